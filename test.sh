@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Kestrel and runs every test (CTest), the
+# PostgreSQL ones inside a throw-away cluster on a free loopback port.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+tools/setup/install-deps.sh
+build=${KESTREL_BUILD_DIR:-build}
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build"
+export QT_QPA_PLATFORM=offscreen
+# pg_virtualenv makes the cluster, exports PGHOST/PGPORT/PGUSER/PGPASSWORD/PGDATABASE
+# for the command and removes the cluster when the command ends, however it ends.
+pg_virtualenv -v 15 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"

@@ -390,10 +390,10 @@ int FaxConnection::sendRecipients(const JobRequest& job)
     int trailingEmpty = 0;
     for (qsizetype i = 0; i < cuts.size(); ++i) {
         const PacketCut& cut = cuts[i];
-        const QByteArray data =
-            cut.recordCount > 0 ? QByteArray(bytes + qsizetype(cut.firstRecord) * recordSize,
-                                             qsizetype(cut.recordCount) * recordSize)
-                                : QByteArray();
+        const QByteArray data = cut.recordCount > 0
+                                    ? QByteArray(bytes + qsizetype(cut.firstRecord) * recordSize,
+                                                 qsizetype(cut.recordCount) * recordSize)
+                                    : QByteArray();
         TcpAnswer answer;
         if (exchange(type, cut.endFlag, cut.position, data, answer) != TcpChannel::TCP_SUCCESS) {
             logLine(fax ? "Failed to send Msg REQ_SEND_CLITASK\r\n"
@@ -632,8 +632,7 @@ int FaxConnection::downloadPackets(quint32 packetType, quint32 ackType, const ch
             return FAXGATE_EXCHANGE_FAILED;
         }
         if (!answer.isData() || answer.logic.messageType != ackType) {
-            logLine("Received unexpected message, MsgType = %d\r\n",
-                    int(answer.logic.messageType));
+            logLine("Received unexpected message, MsgType = %d\r\n", int(answer.logic.messageType));
             return FAXGATE_EXCHANGE_FAILED;
         }
         total += answer.data.size();
@@ -643,8 +642,7 @@ int FaxConnection::downloadPackets(quint32 packetType, quint32 ackType, const ch
             return FAXGATE_EXCHANGE_FAILED;
         }
         if (target.file().write(answer.data) != answer.data.size()) {
-            logLine("Failed to write the downloaded file %s\r\n",
-                    qPrintable(target.finalPath()));
+            logLine("Failed to write the downloaded file %s\r\n", qPrintable(target.finalPath()));
             return FAXGATE_NO_SLOT;
         }
         if (answer.logic.position == PKT_LAST || answer.logic.position == PKT_ONLY)
@@ -722,20 +720,19 @@ int FaxConnection::fetchRecvFile(const QByteArray& record, const QString& localF
         if (!fetched)
             return FAXGATE_UPLOAD_FAILED;
     } else {
-        const int rc = downloadPackets(REQ_RECV_MSGFILEPACKET, REQ_RECV_MSGFILEPACKET_ACK,
-                                       "Failed to send REQ_RECV_MSGFILEPACKET Msg to Server\r\n",
-                                       target);
+        const int rc =
+            downloadPackets(REQ_RECV_MSGFILEPACKET, REQ_RECV_MSGFILEPACKET_ACK,
+                            "Failed to send REQ_RECV_MSGFILEPACKET Msg to Server\r\n", target);
         logLine("Tcp Transmit file costtime = %d\r\n", int(clock.elapsed() / 1000));
         if (rc != FAXGATE_OK)
             return rc;
     }
     if (!target.commit()) {
-        logLine("Failed to create recv File,File Name = %s\r\n",
-                qPrintable(target.finalPath()));
+        logLine("Failed to create recv File,File Name = %s\r\n", qPrintable(target.finalPath()));
         return FAXGATE_NO_SLOT;
     }
-    if (exchange(REQ_REMOVE_SPECIFICFILE, 1, PKT_ONLY, nameField(kRecvFolder + namePart),
-                 answer) != TcpChannel::TCP_SUCCESS)
+    if (exchange(REQ_REMOVE_SPECIFICFILE, 1, PKT_ONLY, nameField(kRecvFolder + namePart), answer) !=
+        TcpChannel::TCP_SUCCESS)
         logLine("Failed to send REQ_REMOVE_SPECIFICFILE to Server\r\n");
     else if (!answer.isData())
         logLine("Received a Non PHY_MSG_SENDDATA Msg after send REQ_REMOVE_SPECIFICFILE,"
@@ -784,8 +781,7 @@ int FaxConnection::downloadClientFile(const QByteArray& fileName, const QString&
         return FAXGATE_EXCHANGE_FAILED;
     }
     if (ready != 1) {
-        logLine("Failed to download the new client file, filename = %s\r\n",
-                fileName.constData());
+        logLine("Failed to download the new client file, filename = %s\r\n", fileName.constData());
         return FAXGATE_EXCHANGE_FAILED;
     }
     if (!target.begin(localFolder, bare)) {
@@ -873,8 +869,7 @@ int FaxConnection::modifyUserSetting(const UserSetting& setting)
     putU32(record, 4, setting.value4);
     putText(record, 8, 100, textOf(setting.text, sizeof setting.text));
     TcpAnswer answer;
-    if (exchange(REQ_MODIFY_USERSETTING, 0, PKT_ONLY, record, answer) !=
-        TcpChannel::TCP_SUCCESS) {
+    if (exchange(REQ_MODIFY_USERSETTING, 0, PKT_ONLY, record, answer) != TcpChannel::TCP_SUCCESS) {
         logLine("Failed to send REQ_MODIFY_USERSETTING Msg to Server\r\n");
         return FAXGATE_EXCHANGE_FAILED;
     }

@@ -18,9 +18,23 @@ namespace faxgate {
 class FaxConnection
 {
 public:
-    enum State { CONN_LINK_LOST = 1, CONN_LOGGED_IN = 2, CONN_FREE = 3, CONN_OPENING = 4 };
-    enum class RecipientKind { Fax, PhFax };
-    enum class StepOrder { JobNumberFirst, ChecksFirst };
+    enum State
+    {
+        CONN_LINK_LOST = 1,
+        CONN_LOGGED_IN = 2,
+        CONN_FREE = 3,
+        CONN_OPENING = 4
+    };
+    enum class RecipientKind
+    {
+        Fax,
+        PhFax
+    };
+    enum class StepOrder
+    {
+        JobNumberFirst,
+        ChecksFirst
+    };
 
     struct OpenRequest
     {
@@ -83,7 +97,11 @@ public:
 
 private:
     struct ListQuery;
-    enum class JobStep { Continue, Stop };
+    enum class JobStep
+    {
+        Continue,
+        Stop
+    };
 
     int exchange(quint32 type, quint8 endFlag, quint8 position, const QByteArray& data,
                  TcpAnswer& answer);

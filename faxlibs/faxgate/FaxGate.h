@@ -20,21 +20,23 @@
 #define FAXGATE_EXPORT
 #endif
 
-enum FaxGateResult {
+enum FaxGateResult
+{
     FAXGATE_OK = 0,
     FAXGATE_LOGIN_REFUSED = -1,
-    FAXGATE_BAD_ARGUMENT = -3,   // bad handle or a text over its limit
+    FAXGATE_BAD_ARGUMENT = -3,    // bad handle or a text over its limit
     FAXGATE_EXCHANGE_FAILED = -4, // not logged in, or the exchange failed or was malformed
-    FAXGATE_BAD_FAX_FILE = -5,   // not a .TIF file, or the server refused the job
+    FAXGATE_BAD_FAX_FILE = -5,    // not a .TIF file, or the server refused the job
     FAXGATE_UPLOAD_FAILED = -6,
     FAXGATE_LIST_EMPTY = -7,
     FAXGATE_BAD_FAX_NUMBER = -8,
-    FAXGATE_NO_SLOT = -9,        // no connection slot, or the local file was not created
+    FAXGATE_NO_SLOT = -9, // no connection slot, or the local file was not created
     FAXGATE_CHANGE_REFUSED = -10
 };
 
 // Year, month (1-12), day, hour, minute, second; local time.
-typedef struct FaxTime {
+typedef struct FaxTime
+{
     uint16_t year;
     uint16_t month;
     uint16_t day;
@@ -43,29 +45,32 @@ typedef struct FaxTime {
     uint16_t second;
 } FaxTime;
 
-typedef struct FaxRecipient {
+typedef struct FaxRecipient
+{
     char faxNumber[28]; // digits and '-', at most 27 bytes
     unsigned char passThrough[4];
 } FaxRecipient;
 
-typedef struct PhFaxRecipient {
+typedef struct PhFaxRecipient
+{
     char faxNumber[28];
     char recipientName[52];
     char recipientNote[52];
     unsigned char passThrough[4];
 } PhFaxRecipient;
 
-typedef struct AdvancedJobInfo {
-    uint32_t jobKind;        // 1 or 2
-    uint32_t option4;        // job record offset 44
-    char text8[28];          // job record offset 16
-    uint32_t option36;       // 0..3, job record offset 176
-    FaxTime wantedSendTime;  // local time
-    uint32_t option52;       // job record offset 200
-    uint32_t option56;       // job record offset 204
-    char text60[100];        // job record offset 208
-    uint32_t option160;      // job record offset 308
-    uint32_t promptVoice;    // 1: upload promptVoiceFile with the job
+typedef struct AdvancedJobInfo
+{
+    uint32_t jobKind;       // 1 or 2
+    uint32_t option4;       // job record offset 44
+    char text8[28];         // job record offset 16
+    uint32_t option36;      // 0..3, job record offset 176
+    FaxTime wantedSendTime; // local time
+    uint32_t option52;      // job record offset 200
+    uint32_t option56;      // job record offset 204
+    char text60[100];       // job record offset 208
+    uint32_t option160;     // job record offset 308
+    uint32_t promptVoice;   // 1: upload promptVoiceFile with the job
     char promptVoiceFile[240];
     uint32_t option408;
     int32_t option412;
@@ -76,20 +81,24 @@ typedef struct AdvancedJobInfo {
     char text432[60];
 } AdvancedJobInfo;
 
-typedef struct ResultTask {
+typedef struct ResultTask
+{
     unsigned char data[48];
 } ResultTask;
 
-typedef struct RecvTask {
+typedef struct RecvTask
+{
     unsigned char head[164];
     char fileName[120]; // as the server names it, possibly with a folder part
 } RecvTask;
 
-typedef struct UserInfo {
+typedef struct UserInfo
+{
     unsigned char data[336];
 } UserInfo;
 
-typedef struct UserSetting {
+typedef struct UserSetting
+{
     uint32_t value0;
     uint32_t value4;
     char text[100]; // at most 99 bytes

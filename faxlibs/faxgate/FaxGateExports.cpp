@@ -119,8 +119,8 @@ int GetUserInfo(int handle, UserInfo* info)
     return c->getUserInfo(info);
 }
 
-int SendFaxToServer(int handle, const char* faxFile, int /*unused*/,
-                    const FaxRecipient* recipients, int count, char* jobNo)
+int SendFaxToServer(int handle, const char* faxFile, int /*unused*/, const FaxRecipient* recipients,
+                    int count, char* jobNo)
 {
     if (!recipientsWellFormed(recipients, count))
         return FAXGATE_BAD_ARGUMENT;
@@ -140,8 +140,8 @@ int SendPHFaxToServer(int handle, const char* faxFile, int jobKind,
                    false, FaxConnection::StepOrder::JobNumberFirst, jobNo);
 }
 
-int SendFaxJobToServer(int handle, const char* faxFile, const FaxRecipient* recipients,
-                       int count, AdvancedJobInfo info, char* jobNo)
+int SendFaxJobToServer(int handle, const char* faxFile, const FaxRecipient* recipients, int count,
+                       AdvancedJobInfo info, char* jobNo)
 {
     if (!recipientsWellFormed(recipients, count))
         return FAXGATE_BAD_ARGUMENT;

@@ -30,8 +30,9 @@ FaxGateSettings FaxGateSettings::load()
         std::max(1, ini->value(QStringLiteral("Network/MaxWaitSeconds"), 300).toInt());
     s.waitSeconds = std::clamp(ini->value(QStringLiteral("Network/WaitSeconds"), 60).toInt(), 1,
                                s.maxWaitSeconds);
-    s.ftpTransfer = ini->value(QStringLiteral("Transfer/Mode")).toString().compare(
-                        QStringLiteral("ftp"), Qt::CaseInsensitive) == 0;
+    s.ftpTransfer = ini->value(QStringLiteral("Transfer/Mode"))
+                        .toString()
+                        .compare(QStringLiteral("ftp"), Qt::CaseInsensitive) == 0;
     const qint64 maxMb = ini->value(QStringLiteral("Transfer/MaxDownloadMB"), 256).toLongLong();
     s.maxDownloadBytes = std::max<qint64>(1, maxMb) * 1024 * 1024;
     return s;

@@ -51,12 +51,10 @@ FaxTime makeUTime(time_t timeValue)
 {
     tm local{};
     localtime_r(&timeValue, &local);
-    return FaxTime{static_cast<uint16_t>(local.tm_year + 1900),
-                   static_cast<uint16_t>(local.tm_mon + 1),
-                   static_cast<uint16_t>(local.tm_mday),
-                   static_cast<uint16_t>(local.tm_hour),
-                   static_cast<uint16_t>(local.tm_min),
-                   static_cast<uint16_t>(local.tm_sec)};
+    return FaxTime{
+        static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint16_t>(local.tm_mon + 1),
+        static_cast<uint16_t>(local.tm_mday),        static_cast<uint16_t>(local.tm_hour),
+        static_cast<uint16_t>(local.tm_min),         static_cast<uint16_t>(local.tm_sec)};
 }
 
 AdvancedJobInfo defaultJobInfo(time_t now)

@@ -8,16 +8,24 @@
 
 namespace faxgate {
 
-enum PhysicalType : quint32 {
+enum PhysicalType : quint32
+{
     PHY_CONN_REQUEST = 1,
     PHY_CONN_ACCEPT = 2,
     PHY_MSG_SENDDATA = 3,
     PHY_CONN_UNAVAILBLE = 10
 };
 
-enum PacketPosition : quint8 { PKT_FIRST = 0, PKT_MIDDLE = 1, PKT_LAST = 2, PKT_ONLY = 3 };
+enum PacketPosition : quint8
+{
+    PKT_FIRST = 0,
+    PKT_MIDDLE = 1,
+    PKT_LAST = 2,
+    PKT_ONLY = 3
+};
 
-enum MessageType : quint32 {
+enum MessageType : quint32
+{
     REQ_SERVER_AUTH = 1,
     REQ_SERVER_AUTH_ACK = 2,
     REQ_INITSEND_CLIJOB = 3,

@@ -83,8 +83,7 @@ QByteArray FtpChannel::urlPath(const QByteArray& remoteName)
 
 QByteArray FtpChannel::url(const QByteArray& remoteName) const
 {
-    return "ftp://" + m_host + ":" + QByteArray::number(m_access.port) + "/" +
-           urlPath(remoteName);
+    return "ftp://" + m_host + ":" + QByteArray::number(m_access.port) + "/" + urlPath(remoteName);
 }
 
 static std::unique_ptr<CURL, CurlDeleter> prepare(const QByteArray& url, const FtpAccess& access,
@@ -113,7 +112,8 @@ static std::unique_ptr<CURL, CurlDeleter> prepare(const QByteArray& url, const F
 FtpChannel::Outcome FtpChannel::put(const QString& localPath, const QByteArray& remoteName,
                                     QString* error)
 {
-    std::unique_ptr<FILE, FileCloser> in(std::fopen(QFile::encodeName(localPath).constData(), "rb"));
+    std::unique_ptr<FILE, FileCloser> in(
+        std::fopen(QFile::encodeName(localPath).constData(), "rb"));
     if (!in) {
         *error = QStringLiteral("cannot read %1").arg(localPath);
         return FTP_TRANSFER_FAILED;
@@ -126,8 +126,7 @@ FtpChannel::Outcome FtpChannel::put(const QString& localPath, const QByteArray& 
     }
     curl_easy_setopt(curl.get(), CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_READDATA, in.get());
-    curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE,
-                     curl_off_t(QFile(localPath).size()));
+    curl_easy_setopt(curl.get(), CURLOPT_INFILESIZE_LARGE, curl_off_t(QFile(localPath).size()));
     const CURLcode code = curl_easy_perform(curl.get());
     if (code == CURLE_OK)
         return FTP_OK;

@@ -11,7 +11,12 @@ namespace faxgate {
 class FtpChannel
 {
 public:
-    enum Outcome { FTP_OK, FTP_NO_CONNECTION, FTP_TRANSFER_FAILED };
+    enum Outcome
+    {
+        FTP_OK,
+        FTP_NO_CONNECTION,
+        FTP_TRANSFER_FAILED
+    };
 
     FtpChannel(const QByteArray& host, const FtpAccess& access, int waitSeconds,
                qint64 maxDownloadBytes);

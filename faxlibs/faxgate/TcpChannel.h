@@ -13,7 +13,8 @@ class ApiLogFile;
 class TcpChannel
 {
 public:
-    enum Result {
+    enum Result
+    {
         TCP_SUCCESS = 0,
         TCP_FAILED = 1,
         TCP_TIMEOUT = 2,
@@ -21,8 +22,17 @@ public:
         TCP_MALFORMED = 5,
         TCP_NO_MEMORY = 11
     };
-    enum ConnectResult { CONNECT_LINKED = 0, CONNECT_FAILED = 1, CONNECT_TIMEOUT = 2 };
-    enum LinkState { LINK_UNLINKED = 0, LINK_LINKED = 2 };
+    enum ConnectResult
+    {
+        CONNECT_LINKED = 0,
+        CONNECT_FAILED = 1,
+        CONNECT_TIMEOUT = 2
+    };
+    enum LinkState
+    {
+        LINK_UNLINKED = 0,
+        LINK_LINKED = 2
+    };
 
     TcpChannel() = default;
     ~TcpChannel() { close(); }
@@ -45,10 +55,21 @@ public:
     static bool resolveAddress(const QByteArray& address, in_addr* out);
 
 private:
-    enum class Wait { Ready, TimedOut, Failed };
+    enum class Wait
+    {
+        Ready,
+        TimedOut,
+        Failed
+    };
     struct ReadOutcome
     {
-        enum Kind { Complete, Closed, Error, TimedOut } kind = Complete;
+        enum Kind
+        {
+            Complete,
+            Closed,
+            Error,
+            TimedOut
+        } kind = Complete;
         int bytes = 0;
         int error = 0;
     };

@@ -10,6 +10,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace faxgate {
@@ -129,6 +130,9 @@ int TcpChannel::connect()
         close();
         return CONNECT_FAILED;
     }
+    // A server that stops reading must not hold a send beyond the wait either.
+    const timeval limit{m_waitSeconds, 0};
+    setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     const QByteArray hello = encodeMsgHead({0, PHY_CONN_REQUEST, 0});
     if (::send(m_socket, hello.constData(), size_t(hello.size()), MSG_NOSIGNAL) != hello.size()) {
         close();

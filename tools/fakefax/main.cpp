@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <csignal>
+#include <pthread.h>
+#include <thread>
 
 namespace {
 
@@ -55,6 +57,19 @@ int main(int argc, char** argv)
     parser.addOptions({port, account, recvFax, clientFile, results, split, silent, ftp, store});
     parser.process(app);
 
+    // Ctrl+C and kill end the event loop from a thread of their own, never inside a handler;
+    // blocked here so that every later thread leaves them to that one.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGINT);
+    sigaddset(&endSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+    std::thread([endSignals] {
+        int signal = 0;
+        sigwait(&endSignals, &signal);
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    }).detach();
+
     fakefax::FakeFaxServer server;
     QTextStream out(stdout);
     server.onLog = [&out](const QString& line) { out << line << Qt::endl; };
@@ -90,8 +105,6 @@ int main(int argc, char** argv)
     if (server.ftpPort())
         out << ", FTP on 127.0.0.1:" << server.ftpPort();
     out << Qt::endl;
-    std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
-    std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
     const int rc = app.exec();
     server.stop();
     return rc;

@@ -407,13 +407,20 @@ void tst_FaxGateExports::silentServerIsBoundedByTheWait()
 
 void tst_FaxGateExports::callerWaitIsCappedBySetting()
 {
-    writeSettings({{QStringLiteral("Network/MaxWaitSeconds"), 1}});
-    m_fake->setSilentOn(29);
+    // OpenConnection waits as long as the setting says, OpenConnectionEx at most that long.
+    writeSettings({{QStringLiteral("Network/WaitSeconds"), 1},
+                   {QStringLiteral("Network/MaxWaitSeconds"), 1}});
+    m_fake->setSilentOn(1);
     int handle = -1;
     QElapsedTimer clock;
     clock.start();
+    QCOMPARE(OpenConnection(&handle, "127.0.0.1", m_fake->port(), "alice", "", "secret"), -4);
+    QVERIFY(clock.elapsed() < 4000);
+    m_fake->setSilentOn(29);
+    clock.restart();
     QCOMPARE(open(&handle, 100000), -4);
     QVERIFY(clock.elapsed() < 4000);
+    QVERIFY(logText(handle).contains("Failed tp Send REQ_SERVER_AUTHEX Msg to the Server\r\n"));
 }
 
 // ---- sending ----

@@ -11,8 +11,12 @@ CtiLogWriter::CtiLogWriter(QString folder) : m_folder(std::move(folder)) {}
 
 QString CtiLogWriter::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Kestrel/VocalineOcx");
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // Without a home the per-user temporary folder is the place, never the filesystem root.
+    if (base.isEmpty())
+        base = QDir::tempPath() + QStringLiteral("/kestrel-") +
+               qEnvironmentVariable("USER", QStringLiteral("user"));
+    return base + QStringLiteral("/Kestrel/VocalineOcx");
 }
 
 QString CtiLogWriter::ReadIniString(const QString& file, const QString& section, const QString& key,
@@ -53,8 +57,12 @@ void CtiLogWriter::WriteCtiLog(const QString& fileName, qint32 number, const QSt
 {
     if (!enabled || m_folder.isEmpty())
         return;
-    if (!QDir().mkpath(m_folder))
-        return;
+    if (!QFileInfo::exists(m_folder)) {
+        // A folder we make ourselves is the user's own: the logs name lines and callers.
+        if (!QDir().mkpath(m_folder))
+            return;
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     QFile file(filePath(fileName));
     if (!file.open(QIODevice::Append | QIODevice::Text))
         return;

@@ -4,6 +4,8 @@
 #include "SwitchAnswerFrames.h"
 #include "SwitchPacket.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -326,6 +328,43 @@ private slots:
         EventRecorder rec(&cti);
         cti.UDPBroadCastResProecss(F::udpShortState(3, 4, 2, 9, 1, 6));
         QCOMPARE(rec.events, QStringList{"UDPDataArrival(3,4,2,1,6,9,0,,)"});
+    }
+
+    void networkManagementDiagnostics()
+    {
+        QTemporaryDir logs;
+        QFile ini(QDir(logs.path()).filePath("debug.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[DEBUG]\ndebugPacket=99\n");
+        ini.close();
+        MemoryPropertyStore s;
+        s.setValue("logFolder", logs.path());
+        CTISrv cti(&s);
+        EventRecorder rec(&cti);
+        cti.cmdSendDataToRemotePBX(1, 2, 3, QByteArray::fromHex("0a1bff"));
+        cti.zorvikToCTISrvResProcess(F::netData(12, 1, 2, 5, "hello"));
+        // A length beyond the data field still delivers the frame; the dump stops at the field.
+        cti.zorvikToCTISrvResProcess(F::netData(12, 1, 2, 400, QByteArray(300, 'x')));
+        QCOMPARE(rec.names, (QStringList{"netManageDataReceived", "netManageDataReceived"}));
+
+        auto lines = [&logs](const char* name) {
+            QFile f(QDir(logs.path()).filePath(name));
+            return f.open(QIODevice::ReadOnly)
+                       ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                       : QStringList{};
+        };
+        const QStringList sent = lines("sendData.log");
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(
+            sent.first().endsWith("(0): Send Data! dataType[11] length[3] data:[0xA 0x1B 0xFF ]"),
+            qPrintable(sent.first()));
+        const QStringList received = lines("net.log");
+        QCOMPARE(received.size(), 2);
+        QVERIFY2(received.first().endsWith(
+                     "(0):  receive data! dataType[12] length[5] data:[0x68 0x65 0x6C 0x6C 0x6F ]"),
+                 qPrintable(received.first()));
+        QVERIFY(received.last().contains("length[400] data:[0x78 "));
+        QCOMPARE(received.last().count("0x78"), 300);
     }
 
     void shortFramesReadAsZeroBeyondTheirEnd()

@@ -12,9 +12,7 @@
 using namespace SwitchPacket;
 namespace F = SwitchAnswerFrames;
 
-namespace {
-
-QString dialledNumber(const QByteArray& frame)
+QString FakeSwitch::dialledNumber(const QByteArray& frame)
 {
     static const char digits[] = "?1234567890*#ABCD";
     const int count = qBound(0, int(readI16(frame, 16)), 20);
@@ -25,8 +23,6 @@ QString dialledNumber(const QByteArray& frame)
     }
     return number;
 }
-
-} // namespace
 
 FakeSwitch::FakeSwitch(QObject* parent)
     : QObject(parent), m_server(new QTcpServer(this)), m_udp(new QUdpSocket(this)),

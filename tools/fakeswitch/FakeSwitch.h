@@ -72,6 +72,8 @@ public:
     // Requests the control sent, oldest first.
     QList<QByteArray> received() const { return m_received; }
     QList<QByteArray> receivedOf(qint16 typeCode, int subTypeCode = -1) const;
+    // The number a dial request (24/18) carries, in digits, "*", "#" and A-D.
+    static QString dialledNumber(const QByteArray& frame);
     void clearReceived() { m_received.clear(); }
 
     // Scripting: everything goes to every logged-in connection.
@@ -83,6 +85,9 @@ public:
     void reportLineState(const LineStateRecord& record);
     // An outside caller (through trunk fromTrunk when given) rings extension lineId.
     void ringLine(qint16 lineId, const QString& callerPhone, qint16 fromTrunk = -1);
+    // The extension's handset is picked up (line state TIS_DIAL): the state in which the
+    // application server dials for a client.
+    void pickUpLine(qint16 lineId) { setLineState(lineId, TIS_DIAL); }
     void answerLine(qint16 lineId);
     void hangUpLine(qint16 lineId);
     void setLineState(qint16 lineId, quint8 state);

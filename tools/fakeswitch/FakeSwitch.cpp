@@ -286,8 +286,8 @@ void FakeSwitch::handleCallControl(Client& client, const QByteArray& frame)
 {
     const qint16 id = lineId(frame);
     const qint16 sub = subTypeCode(frame);
-    if (!m_lines.contains(id) && sub != 18)
-        return;
+    if (!m_lines.contains(id))
+        return; // a line the switch does not have
     FakeLine& line = m_lines[id];
     switch (sub) {
     case 18:

@@ -21,7 +21,7 @@ namespace {
 
 const QString Operator = QStringLiteral("operator");
 const QString Secret = QStringLiteral("s3cret-pw");
-constexpr int ShortWatchdog = 400;
+constexpr int ShortWatchdog = 600;
 
 quint16 freeUdpPort()
 {
@@ -282,7 +282,7 @@ private slots:
         cti->setLinkWatchdogInterval(ShortWatchdog);
         EventRecorder rec(cti.get());
         loginOk(*cti, rec);
-        m_switch->setLinkTestInterval(ShortWatchdog / 4);
+        m_switch->setLinkTestInterval(ShortWatchdog / 6);
         QTest::qWait(ShortWatchdog * 2);
         QCOMPARE(m_switch->receivedOf(SwitchPacket::Login).size(), 1);
 

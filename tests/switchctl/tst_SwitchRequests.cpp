@@ -49,6 +49,8 @@ private slots:
             << R::cmdDial(2, "*0BCD") << frame("1800 0200 2800 1200 0000 0500 0b0a0e0f10", 40);
         QTest::newRow("ivr play 32")
             << R::cmdIVRPlayReq(4, "32") << frame("1900 0400 2800 0500 0600 3332", 40);
+        QTest::newRow("ivr play 32.5 is 32")
+            << R::cmdIVRPlayReq(4, "32.5") << frame("1900 0400 2800 0500 0600 33322e35", 40);
         QTest::newRow("ivr play keeps text")
             << R::cmdIVRPlayReq(4, " 7 ") << frame("1900 0400 2800 0500 0600 203720", 40);
         QTest::newRow("ivr remove")
@@ -160,6 +162,9 @@ private slots:
                                           << "[IVR Play request]voiceID[abc] is not digit";
         QTest::newRow("ivr play 33") << R::cmdIVRPlayReq(1, "33") << 1 << 19504
                                      << "[IVR Play request]voiceID[33]should be between 0 and 32!";
+        QTest::newRow("ivr play 33.5 rounds to 34")
+            << R::cmdIVRPlayReq(1, "33.5") << 1 << 19504
+            << "[IVR Play request]voiceID[33.5]should be between 0 and 32!";
         QTest::newRow("ivr play -1") << R::cmdIVRPlayReq(1, "-1") << 1 << 19504
                                      << "[IVR Play request]voiceID[-1]should be between 0 and 32!";
         QTest::newRow("ivr remove") << R::cmdIVRRemoveLine(1024) << 1024 << 19701

@@ -4,6 +4,7 @@
 #include "SwitchPacket.h"
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -11,6 +12,8 @@
 
 using namespace SwitchPacket;
 namespace F = SwitchAnswerFrames;
+
+Q_LOGGING_CATEGORY(lcFakeSwitch, "kestrel.fakeswitch")
 
 QString FakeSwitch::dialledNumber(const QByteArray& frame)
 {
@@ -275,6 +278,7 @@ void FakeSwitch::handleLogin(Client& client, const QByteArray& frame)
         else
             code = QStringLiteral("1000");
     }
+    qCDebug(lcFakeSwitch) << "login of" << user << "type" << loginType << "answered" << code;
     if (code == QLatin1String("1000"))
         client.user = user;
     reply(client, F::loginAnswer(0, code));

@@ -288,8 +288,10 @@ private slots:
 
         m_switch->setLinkTestInterval(0);
         QTRY_COMPARE_WITH_TIMEOUT(rec.only("loginOK").size(), 2, ShortWatchdog * 5);
-        QCOMPARE(m_switch->receivedOf(SwitchPacket::Login).size(), 2);
-        QCOMPARE(m_switch->clientCount(), 1); // the silent link was closed, a new one opened
+        // The new link may log in before the switch has noticed the old one close (then it
+        // answers 1003 once and the watchdog tries again), so count at least two logins.
+        QVERIFY(m_switch->receivedOf(SwitchPacket::Login).size() >= 2);
+        QTRY_COMPARE(m_switch->clientCount(), 1); // the silent link was closed, a new one opened
         QVERIFY(!rec.names.contains("sockError"));
     }
 

@@ -28,7 +28,8 @@ const QString NetLog = QStringLiteral("net.log");
 const QString SendDataLog = QStringLiteral("sendData.log");
 const QString CtiLog = QStringLiteral("ctiLog.txt");
 
-// Socket error numbers as the switch link has always reported them (Windows Sockets).
+// Socket errors are reported in the Windows Sockets numbering (10061 refused, ...), which
+// is what operators of the switch look these numbers up in.
 qint32 socketErrorNumber(QAbstractSocket::SocketError error)
 {
     switch (error) {

@@ -183,7 +183,7 @@ SwitchRequest cmdIVRPlayReq(qint16 ID, const QString& voiceID)
         return refuse(ID, 19502, label + "voiceID[" + voiceID + "] is NULL");
     if (!readsAsNumber(voiceID))
         return refuse(ID, 19503, label + "voiceID[" + voiceID + "] is not digit");
-    // Halves go to the even neighbour, as the switch's own tools convert numbers.
+    // Halves go to the even neighbour (banker's rounding).
     const double value = std::nearbyint(voiceID.trimmed().toDouble());
     if (!(value >= -32768.0 && value <= 32767.0)) {
         SwitchRequest r;

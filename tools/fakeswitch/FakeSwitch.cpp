@@ -267,9 +267,9 @@ void FakeSwitch::handleLogin(Client& client, const QByteArray& frame)
         bool elsewhere = false;
         for (const auto& c : m_clients)
             elsewhere = elsewhere || (c.get() != &client && c->user == user);
-        if (!m_accounts.contains(user))
+        if (!m_openLogin && !m_accounts.contains(user))
             code = QStringLiteral("1001");
-        else if (m_accounts.value(user) != password)
+        else if (!m_openLogin && m_accounts.value(user) != password)
             code = QStringLiteral("1002");
         else if (!m_loginTypes.isEmpty() && !m_loginTypes.contains(loginType))
             code = QStringLiteral("1004");

@@ -54,6 +54,9 @@ public:
 
     // Accounts and login answers.
     void addAccount(const QString& userName, const QString& password);
+    // Takes any name and password (still judging login type and double logins): for runs by
+    // hand against a control with whatever login it has.
+    void setOpenLogin(bool open) { m_openLogin = open; }
     // Login sub-types the switch knows; empty (the default) accepts all.
     void setAcceptedLoginTypes(const QSet<qint16>& types) { m_loginTypes = types; }
     // Answers every login with this code instead of judging it (empty: judge).
@@ -132,6 +135,7 @@ private:
     QHash<QString, QString> m_accounts;
     QSet<qint16> m_loginTypes;
     QString m_forcedLoginResult;
+    bool m_openLogin = false;
     QMap<qint16, FakeLine> m_lines;
     QString m_version = QStringLiteral("Zorvik fake switch 1.0");
     QList<QByteArray> m_received;

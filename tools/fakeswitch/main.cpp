@@ -77,9 +77,10 @@ int main(int argc, char** argv)
     QCommandLineOption udpOption(QStringLiteral("udp-port"),
                                  QStringLiteral("UDP port the broadcasts go to (5009)."),
                                  QStringLiteral("port"), QStringLiteral("5009"));
-    QCommandLineOption accountOption(QStringLiteral("account"),
-                                     QStringLiteral("A login the switch knows (repeatable)."),
-                                     QStringLiteral("user:password"));
+    QCommandLineOption accountOption(
+        QStringLiteral("account"),
+        QStringLiteral("A login the switch knows (repeatable; without one any login is taken)."),
+        QStringLiteral("user:password"));
     QCommandLineOption loginTypeOption(
         QStringLiteral("login-type"),
         QStringLiteral("A login sub-type the switch knows (repeatable; default: all)."),
@@ -111,8 +112,11 @@ int main(int argc, char** argv)
         }
         sw.addAccount(account.left(colon), account.mid(colon + 1));
     }
-    if (parser.values(accountOption).isEmpty())
-        err << "no --account given: every login is refused with 1001\n";
+    if (parser.values(accountOption).isEmpty()) {
+        err << "no --account given: any user name and password may log in\n";
+        err.flush();
+        sw.setOpenLogin(true);
+    }
     QSet<qint16> types;
     for (const QString& t : parser.values(loginTypeOption))
         types.insert(static_cast<qint16>(t.toInt()));

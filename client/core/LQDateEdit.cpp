@@ -5,7 +5,9 @@
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 
@@ -141,6 +143,17 @@ void TLQDateEdit::writeBack()
         clearDate();
         m_loading = false;
     }
+}
+
+void TLQDateEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+    if (erase && !isCleared() && lineEdit()->selectedText() == lineEdit()->text()) {
+        clearDate();
+        event->accept();
+        return;
+    }
+    QDateEdit::keyPressEvent(event);
 }
 
 void TLQDateEdit::focusInEvent(QFocusEvent* event)

@@ -42,6 +42,8 @@ public:
     static QDate dateFromField(const QVariant& value);
 
 protected:
+    // Delete or Backspace with the whole date selected empties the edit.
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

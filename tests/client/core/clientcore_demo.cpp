@@ -7,6 +7,7 @@
 #include "LQDateEdit.h"
 #include "PeriodChoice.h"
 #include "Set_UserUI.h"
+#include "T_Dialog.h"
 #include "T_Set.h"
 #include "TreeFill.h"
 #include "UiStyle.h"
@@ -22,8 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPieSeries>
+#include <QScreen>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -128,6 +132,29 @@ int main(int argc, char** argv)
     calendar->adjustSize();
     save(calendar, out, QStringLiteral("calendar"));
     calendar->hide();
+
+    // The real popup, as a user opens it: a click on the edit's arrow, then the screen.
+    TT_DialogForm popupHost;
+    auto* hostLayout = new QVBoxLayout(&popupHost);
+    auto* popupEdit = new TLQDateEdit;
+    popupEdit->setDateValue(QDate(2024, 5, 15));
+    hostLayout->addWidget(new QLabel(QStringLiteral("签约日期：")));
+    hostLayout->addWidget(popupEdit);
+    popupHost.resize(300, 80);
+    popupHost.move(40, 40);
+    popupHost.show();
+    QApplication::processEvents();
+    const QPointF arrow(popupEdit->width() - 6, popupEdit->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, popupEdit->mapToGlobal(arrow),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(popupEdit, &press);
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        screen->grabWindow(0, 0, 0, 420, 380).save(out.filePath(QStringLiteral("popup.png")));
+    }
+    popupHost.hide();
 
     auto* series = new QPieSeries;
     series->append(QStringLiteral("华北"), 42);

@@ -22,6 +22,7 @@ private slots:
     void damagedTextIsReported();
     void displayAndEditFormats();
     void calendarButtons();
+    void deletingTheWholeDateClearsIt();
 };
 
 void TestLQDateEdit::showsTheFieldsDate_data()
@@ -162,6 +163,25 @@ void TestLQDateEdit::calendarButtons()
     QVERIFY(record.fieldValue(QStringLiteral("Plan_Date")).isNull());
     today->click();
     QCOMPARE(edit.dateValue(), QDate::currentDate());
+}
+
+void TestLQDateEdit::deletingTheWholeDateClearsIt()
+{
+    VariantRecord record;
+    record.addField(QStringLiteral("Plan_Date"), QStringLiteral("2024-05-15"));
+    TLQDateEdit edit;
+    edit.BindField(&record, QStringLiteral("Plan_Date"), false);
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    QTRY_VERIFY(edit.hasFocus());
+    edit.setSelectedSection(QDateTimeEdit::DaySection); // part of the date: a section edit
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QVERIFY(!edit.isCleared());
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QVERIFY(edit.isCleared());
+    QCOMPARE(record.fieldValue(QStringLiteral("Plan_Date")), QVariant(QString()));
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestLQDateEdit)

@@ -32,6 +32,10 @@ QImage fromDocumentPage(const QImage& page, double xres, double yres, bool dithe
 // A picture: fitted into the fax page, centred across it and dithered.
 QImage fromPicture(const QImage& picture);
 
+// A grey copy of image resampled to size: averaging the source pixels each
+// target pixel covers when shrinking, linear between pixels when growing.
+QImage resampledGray(const QImage& image, QSize size);
+
 // Bilevel form of an image, colour index 1 black.
 QImage toBilevel(const QImage& image, bool dither);
 

@@ -44,6 +44,11 @@ int FaxPrinter::printPdf(const QString& pdf, const QString& tiffTarget, int last
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), pages.path());
 
+    // Ghostscript numbers its output through the '%' in the name; one in the
+    // folder's own name must stay a plain '%'.
+    const QString outputPattern = QString(pages.path()).replace(u'%', QStringLiteral("%%")) +
+                                  QStringLiteral("/page-%05d.pgm");
+
     FaxTiffWriter writer(tiffTarget);
     if (!writer.isOpen())
         return fail(QStringLiteral("cannot write %1: %2").arg(tiffTarget, writer.errorString()));
@@ -65,7 +70,7 @@ int FaxPrinter::printPdf(const QString& pdf, const QString& tiffTarget, int last
             QStringLiteral("-dGraphicsAlphaBits=4"),
             QStringLiteral("-dFirstPage=%1").arg(first),
             QStringLiteral("-dLastPage=%1").arg(last),
-            QStringLiteral("-sOutputFile=") + pages.filePath(QStringLiteral("page-%05d.pgm")),
+            QStringLiteral("-sOutputFile=") + outputPattern,
             QStringLiteral("-f"),
             QFileInfo(pdf).absoluteFilePath(),
         };

@@ -250,15 +250,18 @@ void tst_DocRaster::convertsOfficeDocuments()
     const QString sheet = src(QStringLiteral("报价单.xlsx"));
     const QString deck = src(QStringLiteral("deck.ppt"));
     QVERIFY(TestDocuments::writeText(text, 12));
-    QVERIFY(TestDocuments::writeWorkbook(sheet, 12));
+    QVERIFY(TestDocuments::writeWorkbook(sheet, 2500)); // far more than 30 pages
     QVERIFY(TestDocuments::writePresentation(deck, 3));
 
-    QCOMPARE(convert(QStringList{text, sheet, deck}.join(u';'), target()), 5);
+    // One page of text, the first 30 pages of the workbook, three slides.
+    QCOMPARE(convert(QStringList{text, sheet, deck}.join(u';'), target()), 34);
     const QList<TestTiffPage> pages = readTestTiff(target());
-    QCOMPARE(pages.size(), 5);
+    QCOMPARE(pages.size(), 34);
     verifyFaxPages(pages);
-    for (int slide = 2; slide < 5; ++slide)
-        QVERIFY(pages[slide].height > 2000); // slides lie in landscape and are turned upright
+    for (int page = 0; page < 31; ++page)
+        QVERIFY(pages[page].height < 2500);
+    for (int slide = 31; slide < 34; ++slide)
+        QVERIFY(pages[slide].height > 2700); // wide slides are turned upright
     QVERIFY(!QFile::exists(QStringLiteral("PWNED")));
     QVERIFY(!QFile::exists(src(QStringLiteral("PWNED"))));
 }

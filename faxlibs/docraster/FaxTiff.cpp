@@ -202,8 +202,8 @@ bool FaxTiffWriter::addPage(const QImage& page, int pageNumber, int pageTotal)
     TIFFSetField(m_tiff, TIFFTAG_YRESOLUTION, float(FaxPage::YResolution));
     TIFFSetField(m_tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(m_tiff, TIFFTAG_ROWSPERSTRIP, height);
-    TIFFSetField(m_tiff, TIFFTAG_PAGENUMBER, uint16_t(qMax(0, pageNumber - 1)),
-                 uint16_t(qMax(0, pageTotal)));
+    TIFFSetField(m_tiff, TIFFTAG_PAGENUMBER, uint16_t(qBound(0, pageNumber - 1, 65535)),
+                 uint16_t(qBound(0, pageTotal, 65535)));
     TIFFSetField(m_tiff, TIFFTAG_SOFTWARE, "Kestrel DocRaster");
 
     const int bytes = (mono.width() + 7) / 8;

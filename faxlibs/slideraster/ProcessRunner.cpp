@@ -59,6 +59,10 @@ ProcessRunner::Result ProcessRunner::run(const QString& program, const QStringLi
         return result;
     }
     const qint64 group = process.processId();
+    const auto endGroup = [group] {
+        if (group > 1)
+            ::kill(pid_t(-group), SIGKILL);
+    };
 
     while (process.state() != QProcess::NotRunning) {
         const qint64 left = deadline.remainingTime();
@@ -71,7 +75,7 @@ ProcessRunner::Result ProcessRunner::run(const QString& program, const QStringLi
     if (process.state() != QProcess::NotRunning) {
         qCWarning(lcSlideRaster) << program << "did not finish within" << timeoutMs
                                  << "ms; ending it";
-        ::kill(pid_t(-group), SIGKILL);
+        endGroup();
         process.waitForFinished(5000);
         keepTail(result.output, process.readAll());
         result.outcome = Outcome::TimedOut;
@@ -83,6 +87,6 @@ ProcessRunner::Result ProcessRunner::run(const QString& program, const QStringLi
     result.outcome =
         process.exitStatus() == QProcess::NormalExit ? Outcome::Finished : Outcome::Crashed;
     if (!result.ok())
-        ::kill(pid_t(-group), SIGKILL); // helpers a failed run may have left behind
+        endGroup(); // helpers a failed run may have left behind
     return result;
 }

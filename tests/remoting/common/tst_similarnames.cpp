@@ -20,7 +20,32 @@ private slots:
     void report_data();
     void report();
     void replyRoundTrip();
+    void wholeSearch();
 };
+
+void TestSimilarNames::wholeSearch()
+{
+    const QList<QStringList> areas{{"中国", "广东省", "深圳"}};
+    QStringList rows{"华强电子世界", "赛格广场", "深圳华强实业", "华强"};
+    int read = 0;
+    auto next = [&](QString* value) {
+        if (read >= rows.size())
+            return false;
+        *value = rows[read++];
+        return true;
+    };
+    QCOMPARE(SimilarNames::search(QStringLiteral("深圳华强电子有限公司"), areas, next),
+             QStringLiteral("相似结果如下:\r\n华强电子世界\r\n深圳华强实业\r\n华强\r\n"
+                            "...................\r\n被忽略的关键字如下:\r\n深圳\r\n有限\r\n"
+                            "公司\r\n电子\r\n"));
+    QCOMPARE(read, rows.size());
+
+    // The scan stops reading rows once 45 hits are in.
+    read = 0;
+    rows = QStringList(100, QStringLiteral("华强"));
+    SimilarNames::search(QStringLiteral("华强"), {}, next);
+    QCOMPARE(read, 45);
+}
 
 void TestSimilarNames::noiseWordList()
 {

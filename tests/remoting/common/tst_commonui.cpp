@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
+#include <QMdiArea>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -90,6 +91,15 @@ void TestCommonUi::formExists()
     QVERIFY(!FormExists(QStringLiteral("custmanageform")));
     delete window;
     QVERIFY(!FormExists(QStringLiteral("CustManageForm")));
+
+    QMdiArea area;
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("GoodsSalesMangerForm"));
+    area.addSubWindow(form);
+    QVERIFY(FormExists(QStringLiteral("GoodsSalesMangerForm")));
+    auto* control = new QLabel(&area);
+    control->setObjectName(QStringLiteral("NotAForm"));
+    QVERIFY(!FormExists(QStringLiteral("NotAForm")));
 }
 
 void TestCommonUi::alignControlsRight()

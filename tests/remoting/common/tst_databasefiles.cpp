@@ -1,6 +1,7 @@
 // Compaction of the local database file and the list of known database servers.
 #include "DatabaseCompaction.h"
 #include "SqlServerList.h"
+#include "TestRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,5 +169,5 @@ void TestDatabaseFiles::serverListEmpty()
     QVERIFY(items.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestDatabaseFiles)
+KESTREL_TEST_CLASS(TestDatabaseFiles)
 #include "tst_databasefiles.moc"

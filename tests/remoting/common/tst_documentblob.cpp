@@ -1,5 +1,6 @@
 // The document blob: a little-endian length and a zlib stream, read back strictly.
 #include "DocumentBlob.h"
+#include "TestRegistry.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -209,5 +210,5 @@ void TestDocumentBlob::refusedBlobLeavesTargetUntouched()
     QCOMPARE(target.data(), QByteArray("keep"));
 }
 
-QTEST_GUILESS_MAIN(TestDocumentBlob)
+KESTREL_TEST_CLASS(TestDocumentBlob)
 #include "tst_documentblob.moc"

@@ -1,5 +1,6 @@
 // Decoding of encoded words in mail headers.
 #include "MimeWords.h"
+#include "TestRegistry.h"
 
 #include <QTest>
 
@@ -110,5 +111,5 @@ void TestMimeWords::charsets()
     QCOMPARE(DecodeCharset(bytes, charset), expected);
 }
 
-QTEST_GUILESS_MAIN(TestMimeWords)
+KESTREL_TEST_CLASS(TestMimeWords)
 #include "tst_mimewords.moc"

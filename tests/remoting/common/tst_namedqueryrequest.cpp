@@ -2,6 +2,7 @@
 // typed value lists, and a decoder that refuses malformed input instead of reading past it.
 #include "NamedQueryRequest.h"
 #include "NamedQueryText.h"
+#include "TestRegistry.h"
 
 #include <QDate>
 #include <QTest>
@@ -342,5 +343,5 @@ void TestNamedQueryRequest::decodeRejects()
     QCOMPARE(request.queryName, QStringLiteral("untouched"));
 }
 
-QTEST_GUILESS_MAIN(TestNamedQueryRequest)
+KESTREL_TEST_CLASS(TestNamedQueryRequest)
 #include "tst_namedqueryrequest.moc"

@@ -1,6 +1,7 @@
 // Building the SQL text of a named query: operator marks, condition clauses, the "@where"
 // slot and the parameter placeholders, filled in one pass.
 #include "NamedQueryText.h"
+#include "TestRegistry.h"
 
 #include <QDate>
 #include <QTest>
@@ -270,5 +271,5 @@ void TestNamedQueryText::tooFewValuesRefused()
     QVERIFY(!error.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestNamedQueryText)
+KESTREL_TEST_CLASS(TestNamedQueryText)
 #include "tst_namedquerytext.moc"

@@ -1,5 +1,6 @@
 // The text scrambler of settings files and of the similar-name reply.
 #include "HexText.h"
+#include "TestRegistry.h"
 #include "TextScrambler.h"
 
 #include <QTest>
@@ -125,6 +126,10 @@ void TestScrambler::settingsKeyChoice()
     if (explicitKey >= 0)
         ScrambleKeys::setSettingsKey(static_cast<std::uint16_t>(explicitKey));
     QCOMPARE(int(ScrambleKeys::settingsKey()), expected);
+    const QString password = QStringLiteral("数据库口令");
+    const QString stored = ScrambleSettingText(password);
+    QCOMPARE(stored, ScrambleText(password, static_cast<std::uint16_t>(expected)));
+    QCOMPARE(UnscrambleSettingText(stored), password);
 }
 
 void TestScrambler::parseKey_data()
@@ -151,5 +156,5 @@ void TestScrambler::parseKey()
         QCOMPARE(int(parsed), key);
 }
 
-QTEST_GUILESS_MAIN(TestScrambler)
+KESTREL_TEST_CLASS(TestScrambler)
 #include "tst_scrambler.moc"

@@ -1,6 +1,7 @@
 // The similar-name search rules: cutting place names and common words, collecting hits
 // and composing the report.
 #include "SimilarNames.h"
+#include "TestRegistry.h"
 
 #include <QTest>
 
@@ -153,5 +154,5 @@ void TestSimilarNames::replyRoundTrip()
     QCOMPARE(SimilarNames::unscrambleReply(reply), report);
 }
 
-QTEST_GUILESS_MAIN(TestSimilarNames)
+KESTREL_TEST_CLASS(TestSimilarNames)
 #include "tst_similarnames.moc"

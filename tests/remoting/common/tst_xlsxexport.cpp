@@ -1,6 +1,7 @@
 // Spreadsheet export of a model, and the export flow with its questions: an existing file
 // is replaced only by a finished workbook.
 #include "GridExportFlow.h"
+#include "TestRegistry.h"
 #include "XlsxExport.h"
 #include "ZipEntries.h"
 
@@ -222,5 +223,5 @@ void TestXlsxExport::newFileGetsExtension()
     QVERIFY(QFile::permissions(prompts.finished).testFlag(QFileDevice::ReadOther));
 }
 
-QTEST_GUILESS_MAIN(TestXlsxExport)
+KESTREL_TEST_CLASS(TestXlsxExport)
 #include "tst_xlsxexport.moc"

@@ -726,12 +726,14 @@ void DataSet::setFilter(const QString& expression)
 {
     FilterExpression f = FilterExpression::parse(expression);
     f.setCaseInsensitive(m_filterCaseInsensitive);
-    if (!m_fields.isEmpty())
+    const bool bound = !m_fields.isEmpty() || f.isEmpty();
+    if (bound)
         f.bind(m_fields);
     if (isActive())
         checkBrowseMode();
     m_filter = std::move(f);
     m_filterText = expression;
+    m_filterBound = bound;
     if (m_filtered && isActive())
         rebuildView(currentRec());
 }
@@ -740,6 +742,10 @@ void DataSet::setFiltered(bool on)
 {
     if (m_filtered == on)
         return;
+    if (on && !m_filterBound && !m_fields.isEmpty()) {
+        m_filter.bind(m_fields); // raises for a field the data set lacks; filtering stays off
+        m_filterBound = true;
+    }
     if (isActive())
         checkBrowseMode();
     m_filtered = on;
@@ -776,11 +782,16 @@ void DataSet::refilter()
 
 void DataSet::rebindFilter()
 {
+    m_filterBound = true;
     if (m_filterText.trimmed().isEmpty())
         return;
     try {
         m_filter.bind(m_fields);
     } catch (const DataError&) {
+        // a filter that no longer fits the fields only matters while filtering is on
+        m_filterBound = false;
+        if (!m_filtered)
+            return;
         m_filtered = false;
         throw;
     }

@@ -282,6 +282,7 @@ private:
     QString m_filterText;
     FilterExpression m_filter;
     bool m_filtered = false;
+    bool m_filterBound = true;
     bool m_filterCaseInsensitive = false;
     RecordFilter m_recordFilter;
     QList<SortKey> m_sort;

@@ -480,6 +480,28 @@ private slots:
         QCOMPARE(source.changeCount(), 1);
     }
 
+    void filterThatNoLongerFitsTheFields()
+    {
+        DataSet ds;
+        fixtures::fillCustomers(ds);
+        ds.setFilter("Cust_Level=2");
+        DataSet other;
+        other.setFields({DataField("x", FieldKind::Integer)});
+        other.open();
+        other.appendRecord({1});
+        ds.copyFrom(other); // filtering is off: the stale filter does not matter yet
+        QCOMPARE(ds.recordCount(), 1);
+        QVERIFY_THROWS_EXCEPTION(DataError, ds.setFiltered(true));
+        QVERIFY(!ds.isFiltered());
+
+        fixtures::fillCustomers(ds);
+        ds.setFilter("Cust_Level=2");
+        ds.setFiltered(true);
+        QVERIFY_THROWS_EXCEPTION(DataError, ds.copyFrom(other)); // loaded, filtering switched off
+        QVERIFY(!ds.isFiltered());
+        QCOMPARE(ds.recordCount(), 1);
+    }
+
     void disabledControlsSendOneReset()
     {
         DataSet ds;

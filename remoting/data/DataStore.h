@@ -60,7 +60,7 @@ private:
         FieldKind kind = FieldKind::Text;
         std::vector<quint64> cells;
         std::vector<quint64> nullBits;
-        QByteArray arena;
+        std::vector<char> arena; // QByteArray::append reallocates far too often here
         qsizetype garbage = 0;
     };
 

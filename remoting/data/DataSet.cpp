@@ -254,6 +254,27 @@ bool DataSet::prior()
     return false;
 }
 
+DataSet::Bookmark DataSet::bookmark() const
+{
+    return m_current >= 0 ? m_rows[m_view[m_current]].serial : 0;
+}
+
+bool DataSet::gotoBookmark(Bookmark bookmark)
+{
+    requireActive();
+    if (bookmark == 0)
+        return false;
+    checkBrowseMode();
+    for (size_t row = 0; row < m_view.size(); ++row) {
+        if (m_rows[m_view[row]].serial == bookmark) {
+            m_bof = m_eof = false;
+            moveCursor(int(row));
+            return true;
+        }
+    }
+    return false;
+}
+
 // --- values ----------------------------------------------------------------------
 
 int DataSet::slotOfRow(int row) const
@@ -371,6 +392,7 @@ void DataSet::startInsert(bool atEnd)
     RowRec rec;
     rec.slot = m_store.allocateSlot();
     rec.status = RowStatus::Inserted;
+    rec.serial = m_nextSerial++;
     m_rows.push_back(rec);
     m_insertRec = int(m_rows.size()) - 1;
     m_insertAtEnd = atEnd;
@@ -1134,6 +1156,8 @@ void DataSet::adoptRows(const QList<DataField>& fields, DataStore&& store,
     m_fields = fields;
     m_store = std::move(store);
     m_rows = std::move(rows);
+    for (RowRec& rec : m_rows)
+        rec.serial = m_nextSerial++;
     m_order.resize(m_rows.size());
     std::iota(m_order.begin(), m_order.end(), 0);
     m_editSlot = -1;
@@ -1172,18 +1196,22 @@ void DataSet::copyFrom(const DataSet& other, bool withChangeLog)
     for (int id : other.m_order) {
         RowRec rec = other.m_rows[id];
         if (!withChangeLog) {
-            if (rec.status == RowStatus::Deleted) {
-                store.releaseSlot(rec.slot);
+            if (rec.status == RowStatus::Deleted)
                 continue;
-            }
-            store.releaseSlot(rec.origSlot);
             rec.origSlot = -1;
             rec.status = RowStatus::Unmodified;
         }
         rows.push_back(rec);
     }
-    // slots of rows that are not in the copy (edit buffers, cancelled inserts) stay
-    // unused in the copied store; they are few and are reused by later edits
+    // slots that no copied row uses (the other's edit buffer, its deleted rows when the
+    // log is left behind) are freed for reuse
+    std::vector<bool> used(size_t(store.slotCapacity()), false);
+    for (const RowRec& rec : rows) {
+        used[size_t(rec.slot)] = true;
+        if (rec.origSlot >= 0)
+            used[size_t(rec.origSlot)] = true;
+    }
+    store.releaseUnused(used);
     adoptRows(other.m_fields, std::move(store), std::move(rows));
 }
 

@@ -125,6 +125,16 @@ public:
     bool bof() const { return m_bof || m_view.empty(); }
     bool eof() const { return m_eof || m_view.empty(); }
 
+    // A bookmark names a row for as long as it exists, whatever moves around it
+    // (sorting, filtering, edits, merging); 0 names no row.
+    using Bookmark = quint32;
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark bookmark); // false when the row is gone or filtered out
+
+    // The request that filled the data set, kept so that it can be run again.
+    QString commandText() const { return m_commandText; }
+    void setCommandText(const QString& text) { m_commandText = text; }
+
     // --- values of the current row ------------------------------------------------
     QVariant value(int field) const;
     QVariant value(QStringView name) const { return value(indexOf(name)); }
@@ -236,6 +246,7 @@ private:
         int slot = -1;     // current values (original values of a deleted row)
         int origSlot = -1; // original values of a modified row
         RowStatus status = RowStatus::Unmodified;
+        quint32 serial = 0; // bookmark, unique within this data set's life
     };
 
     void requireActive() const;
@@ -286,6 +297,9 @@ private:
     bool m_filterCaseInsensitive = false;
     RecordFilter m_recordFilter;
     QList<SortKey> m_sort;
+
+    QString m_commandText;
+    quint32 m_nextSerial = 1;
 
     int m_disableCount = 0;
     bool m_batchResetSent = false;

@@ -109,6 +109,17 @@ void DataStore::releaseSlot(int slot)
     m_freeSlots.push_back(slot);
 }
 
+void DataStore::releaseUnused(const std::vector<bool>& used)
+{
+    std::vector<bool> free(size_t(m_slotCount), false);
+    for (int slot : m_freeSlots)
+        free[size_t(slot)] = true;
+    for (int slot = 0; slot < m_slotCount; ++slot) {
+        if (!free[size_t(slot)] && !(size_t(slot) < used.size() && used[size_t(slot)]))
+            releaseSlot(slot);
+    }
+}
+
 int DataStore::duplicateSlot(int slot)
 {
     const int copy = allocateSlot();

@@ -26,6 +26,8 @@ public:
     int allocateSlot();         // all values NULL
     int appendSlots(int count); // count new slots, all NULL; returns the first
     void releaseSlot(int slot);
+    // Releases every slot that used[] does not mark and that is not free already.
+    void releaseUnused(const std::vector<bool>& used);
     int duplicateSlot(int slot);
     void copySlot(int from, int to);
     int slotCapacity() const { return m_slotCount; }

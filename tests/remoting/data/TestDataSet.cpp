@@ -535,6 +535,55 @@ private slots:
         QCOMPARE(reset.count(), 0);
     }
 
+    void bookmarksFollowTheirRow()
+    {
+        DataSet ds;
+        fixtures::fillCustomers(ds);
+        ds.locate(u"Cust_ID", "c3");
+        const DataSet::Bookmark mark = ds.bookmark();
+        QVERIFY(mark != 0);
+        ds.setSortFields("Cust_Name DESC");
+        ds.setRecNo(0);
+        editRow(ds, "c1", "Cust_Name", "z");
+        ds.mergeChangeLog();
+        QVERIFY(ds.gotoBookmark(mark));
+        QCOMPARE(ds.text(u"Cust_ID"), QStringLiteral("c3"));
+        ds.setFilter("Cust_ID <> 'c3'");
+        ds.setFiltered(true);
+        QVERIFY(!ds.gotoBookmark(mark));
+        ds.setFiltered(false);
+        ds.locate(u"Cust_ID", "c3");
+        ds.deleteRecord();
+        QVERIFY(!ds.gotoBookmark(mark));
+        QVERIFY(!ds.gotoBookmark(0));
+    }
+
+    void commandTextSurvivesReloads()
+    {
+        DataSet ds;
+        ds.setCommandText("000007pmx_Abc");
+        fixtures::fillCustomers(ds);
+        ds.loadPacket(ds.toPacket());
+        QCOMPARE(ds.commandText(), QStringLiteral("000007pmx_Abc"));
+    }
+
+    void copyDropsTheOthersEditBuffer()
+    {
+        DataSet source;
+        fixtures::fillCustomers(source);
+        source.edit();
+        source.setValue(u"Cust_Memo", QString(100000, QChar('x')));
+        DataSet copy;
+        copy.copyFrom(source);
+        QCOMPARE(copy.value(u"Cust_Memo").toString(), QStringLiteral("老客户"));
+        copy.first();
+        copy.edit();
+        copy.setValue(u"Cust_Memo", "y");
+        copy.post(); // reuses the freed buffer slot
+        QCOMPARE(copy.delta().rowCount(), 1);
+        QCOMPARE(source.state(), DataSet::State::Edit);
+    }
+
     void insertForbidden()
     {
         DataSet ds;

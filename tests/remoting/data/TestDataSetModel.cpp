@@ -187,6 +187,24 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    void editOfARowThatMovedIsRefused()
+    {
+        DataSet ds;
+        fixtures::fillCustomers(ds);
+        ds.setSortFields("Cust_Level");
+        DataSetModel model(&ds);
+        ds.setRecNo(0); // c2, level 1
+        ds.edit();
+        ds.setValue(u"Cust_Level", 9);
+        // posting moves c2 to the end, so row 3 no longer is the row the view meant
+        QVERIFY(!model.setData(model.index(3, 1), "x"));
+        QVERIFY(!model.lastError().isEmpty());
+        QCOMPARE(ds.state(), DataSet::State::Browse);
+        QCOMPARE(ds.changeCount(), 1);
+        QVERIFY(model.setData(model.index(3, 1), "x"));
+        QCOMPARE(ds.text(u"Cust_ID"), QStringLiteral("c2"));
+    }
+
     void survivesTheDataSet()
     {
         auto* ds = new DataSet;

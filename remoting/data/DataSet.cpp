@@ -286,19 +286,40 @@ int DataSet::slotOfRow(int row) const
     return m_rows[m_view[row]].slot;
 }
 
+// Reading a field of an empty data set gives NULL, as windows read fields of sets
+// that may have no row.
 QVariant DataSet::value(int field) const
 {
+    if (m_current < 0) {
+        requireField(field);
+        return {};
+    }
     return valueAt(m_current, field);
 }
 
 bool DataSet::isNull(int field) const
 {
+    if (m_current < 0) {
+        requireField(field);
+        return true;
+    }
     return isNullAt(m_current, field);
 }
 
 QString DataSet::text(int field) const
 {
+    if (m_current < 0) {
+        requireField(field);
+        return {};
+    }
     return textAt(m_current, field);
+}
+
+void DataSet::requireField(int field) const
+{
+    requireActive();
+    if (field < 0 || field >= fieldCount())
+        throw DataError(QStringLiteral("字段序号 %1 超出范围").arg(field));
 }
 
 QVariant DataSet::valueAt(int row, int field) const

@@ -136,6 +136,7 @@ public:
     void setCommandText(const QString& text) { m_commandText = text; }
 
     // --- values of the current row ------------------------------------------------
+    // Without a current row (an empty view) fields read as NULL.
     QVariant value(int field) const;
     QVariant value(QStringView name) const { return value(indexOf(name)); }
     bool isNull(int field) const;
@@ -251,6 +252,7 @@ private:
 
     void requireActive() const;
     void requireWritable() const;
+    void requireField(int field) const;
     int slotOfRow(int row) const;
     int currentRec() const { return m_current >= 0 ? m_view[m_current] : -1; }
     void setState(State s);

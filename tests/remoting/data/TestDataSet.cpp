@@ -97,7 +97,11 @@ private slots:
         empty.first();
         QVERIFY(empty.eof() && empty.bof());
         QCOMPARE(empty.recNo(), -1);
-        QVERIFY_THROWS_EXCEPTION(DataError, empty.value(0));
+        QVERIFY(empty.value(0).isNull()); // fields of an empty set read as NULL
+        QVERIFY(empty.isNull(u"Cust_Name"));
+        QCOMPARE(empty.text(u"Cust_Name"), QString());
+        QVERIFY_THROWS_EXCEPTION(DataError, empty.value(u"nope"));
+        QVERIFY_THROWS_EXCEPTION(DataError, empty.valueAt(0, 0));
     }
 
     void valuesNeedEditState()

@@ -147,6 +147,24 @@ private slots:
         QCOMPARE(shownIds(), QStringList{"b"});
     }
 
+    void quotedValuesCannotChangeTheFilter_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("plain") << "abc" << QStringList{"d"};
+        QTest::newRow("quote inside") << "O'Brien" << QStringList{"a"};
+        QTest::newRow("injection attempt") << "x' or ID<>'" << QStringList{};
+        QTest::newRow("chinese") << "张三" << QStringList{"b"};
+    }
+
+    void quotedValuesCannotChangeTheFilter()
+    {
+        QFETCH(QString, value);
+        QFETCH(QStringList, shown);
+        m_ds.setFilter("Name=" + FilterExpression::quote(value));
+        QCOMPARE(shownIds(), shown);
+    }
+
     void errorNamesThePosition()
     {
         try {

@@ -421,9 +421,9 @@ void DataSet::startInsert(bool atEnd)
     m_view.insert(m_view.begin() + pos, m_insertRec);
     notifyInsert(false, pos);
     m_bof = m_eof = false;
-    m_current = -2; // force the current-row notice
+    m_current = pos;
     setState(State::Insert);
-    moveCursor(pos);
+    notifyCurrent();
 }
 
 void DataSet::checkBrowseMode()

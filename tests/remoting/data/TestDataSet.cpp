@@ -588,6 +588,23 @@ private slots:
         QCOMPARE(source.state(), DataSet::State::Edit);
     }
 
+    void currentRowNotices()
+    {
+        DataSet ds;
+        fixtures::fillCustomers(ds);
+        QList<int> rows;
+        connect(&ds, &DataSet::currentChanged, this, [&rows](int row) { rows << row; });
+        ds.next();
+        ds.next();
+        ds.first();
+        ds.first(); // already there: no notice
+        ds.locate(u"Cust_ID", "c4");
+        ds.locate(u"Cust_ID", "nope");
+        ds.append();
+        ds.cancel();
+        QCOMPARE(rows, QList<int>({1, 2, 0, 3, 4, 3}));
+    }
+
     void insertForbidden()
     {
         DataSet ds;

@@ -588,6 +588,31 @@ private slots:
         QCOMPARE(source.state(), DataSet::State::Edit);
     }
 
+    void repeatedEditsKeepEveryValue()
+    {
+        // many large edits make the text store reclaim the space of replaced values
+        DataSet ds;
+        fixtures::fillCustomers(ds);
+        for (int i = 0; i < 300; ++i) {
+            ds.setRecNo(i % 4);
+            ds.edit();
+            ds.setValue(u"Cust_Memo", QString(2000, QChar(0x4E00 + i)));
+            ds.post();
+            if (i % 7 == 0)
+                ds.mergeChangeLog();
+        }
+        for (int row = 0; row < 4; ++row) {
+            const int last = 296 + row; // the last i with i % 4 == row
+            QCOMPARE(ds.textAt(row, ds.indexOf(u"Cust_Memo")), QString(2000, QChar(0x4E00 + last)));
+        }
+        QCOMPARE(fixtures::column(ds, "Cust_Name"),
+                 QStringList({"北京远航", "上海星辰", "abc", "ABD"}));
+        ds.cancelUpdates();
+        DataSet back;
+        back.loadPacket(ds.toPacket());
+        QCOMPARE(back.toPacket(), ds.toPacket());
+    }
+
     void currentRowNotices()
     {
         DataSet ds;

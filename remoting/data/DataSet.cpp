@@ -48,6 +48,15 @@ QString RecordRef::text(QStringView name) const
     return text(m_dataSet->indexOf(name));
 }
 
+QVariantList RecordRef::values() const
+{
+    QVariantList out;
+    out.reserve(m_dataSet->fieldCount());
+    for (int f = 0; f < m_dataSet->fieldCount(); ++f)
+        out.append(value(f));
+    return out;
+}
+
 // --- structure -------------------------------------------------------------------
 
 DataSet::DataSet(QObject* parent) : QObject(parent) {}
@@ -363,6 +372,22 @@ void DataSet::setValue(int field, const QVariant& v)
     const QVariant converted = convertForField(m_fields[field], v);
     m_store.setValue(field, slotOfRow(m_current), converted);
     notifyRowChanged(m_current);
+}
+
+int DataSet::assignFieldsByName(const RecordRef& source)
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw DataError(QStringLiteral("数据集不在编辑或插入状态，不能复制字段"));
+    const QList<DataField>& from = source.dataSet()->fields();
+    int count = 0;
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const int target = fieldIndex(from[i].name);
+        if (target < 0)
+            continue;
+        setValue(target, source.value(int(i)));
+        ++count;
+    }
+    return count;
 }
 
 QVariant DataSet::originalValue(int field) const

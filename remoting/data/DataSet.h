@@ -51,6 +51,8 @@ public:
     bool isNull(QStringView name) const;
     QString text(int field) const;
     QString text(QStringView name) const;
+    QVariantList values() const; // one value per field
+    const DataSet* dataSet() const { return m_dataSet; }
 
 private:
     const DataSet* m_dataSet;
@@ -147,6 +149,9 @@ public:
     void setValue(QStringView name, const QVariant& v) { setValue(indexOf(name), v); }
     void setNull(int field) { setValue(field, QVariant()); }
     void setNull(QStringView name) { setValue(indexOf(name), QVariant()); }
+    // Copies every field of source whose name this data set also has (ignoring case)
+    // into the row being edited; returns how many fields were set.
+    int assignFieldsByName(const RecordRef& source);
     QVariant originalValue(int field) const; // before the logged change; NULL for new rows
 
     // --- values of any view row ---------------------------------------------------

@@ -613,6 +613,22 @@ private slots:
         QCOMPARE(back.toPacket(), ds.toPacket());
     }
 
+    void assignFieldsByNameCopiesMatchingFields()
+    {
+        DataSet source;
+        fixtures::fillCustomers(source);
+        DataSet target;
+        target.setFields({DataField("CUST_ID", FieldKind::Text),
+                          DataField("Other", FieldKind::Integer),
+                          DataField("cust_level", FieldKind::Text)});
+        target.open();
+        target.append();
+        QCOMPARE(target.assignFieldsByName(source.currentRecord()), 2);
+        target.post();
+        QCOMPARE(target.currentRecord().values(), QVariantList({"c1", QVariant(), "3"}));
+        QVERIFY_THROWS_EXCEPTION(DataError, target.assignFieldsByName(source.currentRecord()));
+    }
+
     void currentRowNotices()
     {
         DataSet ds;

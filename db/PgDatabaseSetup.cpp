@@ -74,7 +74,8 @@ public:
                          QString* error) const
     {
         const QVariant handle = db().driver()->handle();
-        PGconn* conn = handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0
+        PGconn* conn = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
+                                            qstrcmp(handle.typeName(), "pg_conn*") == 0)
                            ? *static_cast<PGconn* const*>(handle.data())
                            : nullptr;
         if (!conn) {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+namespace kestrel {
+
+// The stored form of documents and mail attachments: the uncompressed length as a 32-bit
+// little-endian signed integer, then a zlib stream (RFC 1950) of the data at zlib's default
+// level. (qCompress writes its length big-endian, so it cannot read or write this form.)
+class DocumentBlob
+{
+public:
+    // Largest uncompressed size a blob may declare. A stated length above this, or above
+    // what the compressed bytes could possibly hold, is refused before anything is
+    // allocated.
+    static constexpr qint64 kMaxUncompressedSize = qint64(1) << 30;
+
+    static bool compress(const QByteArray& data, QByteArray* blob, QString* error = nullptr);
+    static bool decompress(const QByteArray& blob, QByteArray* data, QString* error = nullptr);
+};
+
+// Reads the whole source from its start, clears the target (a QBuffer or a file) and
+// writes the blob; both devices are left at their start. False with a message when a
+// device cannot be read, cleared or written.
+bool CompressStream(QIODevice& source, QIODevice& target, QString* error = nullptr);
+
+// Reads the blob from the source's start and writes the data at the target's current
+// position (the target is not cleared), then puts the target at its start. A short,
+// damaged or implausible blob gives false and a message and leaves the target unchanged.
+bool DecompressStream(QIODevice& source, QIODevice& target, QString* error = nullptr);
+
+} // namespace kestrel

@@ -1,0 +1,295 @@
+#include "NamedQueryText.h"
+
+#include "QueryValue.h"
+#include "TextLists.h"
+
+#include <QStringList>
+
+namespace kestrel {
+
+namespace {
+
+using Kind = QueryValue::Kind;
+
+struct Slot
+{
+    QString name;
+    QString replacement;
+};
+
+void setError(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+}
+
+QString operatorText(ConditionOperator op)
+{
+    switch (op) {
+    case ConditionOperator::LessOrEqual:
+        return QStringLiteral(" <= ");
+    case ConditionOperator::GreaterOrEqual:
+        return QStringLiteral(" >= ");
+    case ConditionOperator::NotEqual:
+        return QStringLiteral(" <> ");
+    case ConditionOperator::Greater:
+        return QStringLiteral(" > ");
+    case ConditionOperator::Less:
+        return QStringLiteral(" < ");
+    default:
+        return {};
+    }
+}
+
+QString numberClause(const QString& field, ConditionOperator op, const QString& number)
+{
+    switch (op) {
+    case ConditionOperator::Equal:
+        return field + QLatin1Char('=') + number;
+    case ConditionOperator::LessOrEqual:
+    case ConditionOperator::GreaterOrEqual:
+    case ConditionOperator::NotEqual:
+    case ConditionOperator::Greater:
+    case ConditionOperator::Less:
+        return field + operatorText(op) + number;
+    case ConditionOperator::In:
+        return field + QLatin1String(" in (") + number + QLatin1Char(')');
+    default:
+        return {}; // "like" and raw forms take no number
+    }
+}
+
+QString textClause(const QString& field, ConditionOperator op, const QString& text)
+{
+    const QString inside = QueryValue::escapeQuotes(text);
+    switch (op) {
+    case ConditionOperator::Equal:
+        return field + QLatin1String("='") + inside + QLatin1Char('\'');
+    case ConditionOperator::BeginsWith:
+        return field + QLatin1String(" like '") + inside + QLatin1String("%'");
+    case ConditionOperator::EndsWith:
+        return field + QLatin1String(" like '%") + inside + QLatin1Char('\'');
+    case ConditionOperator::Contains:
+        return field + QLatin1String(" like '%") + inside + QLatin1String("%'");
+    case ConditionOperator::LessOrEqual:
+    case ConditionOperator::GreaterOrEqual:
+    case ConditionOperator::NotEqual:
+    case ConditionOperator::Greater:
+    case ConditionOperator::Less:
+        return field + operatorText(op) + QLatin1Char('\'') + inside + QLatin1Char('\'');
+    case ConditionOperator::In:
+        return field + QLatin1String(" in (") + text + QLatin1Char(')');
+    case ConditionOperator::Raw:
+        return field + text;
+    }
+    return {};
+}
+
+// The replacement of one parameter, or false when the placeholder stays as it is.
+bool parameterReplacement(const QString& name, const QVariant& value, QString* replacement)
+{
+    const Kind kind = QueryValue::kind(value);
+    if (name.startsWith(QLatin1Char('@'))) {
+        switch (kind) {
+        case Kind::Null:
+            *replacement = QStringLiteral("null");
+            return true;
+        case Kind::Number:
+            *replacement = QueryValue::numberText(value);
+            return true;
+        case Kind::Text:
+            *replacement = QueryValue::sqlLiteral(QueryValue::text(value));
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (name.startsWith(QLatin1Char('&'))) {
+        switch (kind) {
+        case Kind::Null:
+            replacement->clear();
+            return true;
+        case Kind::Number:
+            *replacement = QueryValue::numberText(value);
+            return true;
+        case Kind::Text:
+            *replacement = QueryValue::text(value);
+            return true;
+        case Kind::Boolean:
+            *replacement = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+            return true;
+        case Kind::Other:
+            return false;
+        }
+    }
+    return false;
+}
+
+bool parameterSlots(const QString& paramNames, const QVariantList& paramValues,
+                    QList<Slot>* slotList, QString* error)
+{
+    const QStringList names = SplitString(QLatin1Char(','), paramNames);
+    if (names.size() > paramValues.size()) {
+        setError(error, QStringLiteral("查询参数有 %1 个，但参数值只有 %2 个")
+                            .arg(names.size())
+                            .arg(paramValues.size()));
+        return false;
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString replacement;
+        if (!names[i].isEmpty() && parameterReplacement(names[i], paramValues[i], &replacement))
+            slotList->append({names[i], replacement});
+    }
+    return true;
+}
+
+// One left-to-right pass over text; at each position the first listed slot whose name
+// starts there is replaced and the scan continues after that name in the original text.
+QString fillSlots(const QString& text, const QList<Slot>& slotList)
+{
+    if (slotList.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const Slot* hit = nullptr;
+        for (const Slot& slot : slotList) {
+            if (QStringView(text).sliced(i).startsWith(slot.name)) {
+                hit = &slot;
+                break;
+            }
+        }
+        if (hit) {
+            out += hit->replacement;
+            i += hit->name.size();
+        } else {
+            out += text[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ConditionOperator ParseConditionOperator(const QString& entry)
+{
+    if (entry.endsWith(QLatin1Char('#')))
+        return ConditionOperator::Raw;
+    const bool leadingPercent = entry.startsWith(QLatin1Char('%'));
+    const bool trailingPercent = entry.endsWith(QLatin1Char('%'));
+    if (leadingPercent && trailingPercent)
+        return ConditionOperator::Contains;
+    if (leadingPercent)
+        return ConditionOperator::EndsWith;
+    if (trailingPercent)
+        return ConditionOperator::BeginsWith;
+    if (entry.endsWith(QLatin1String("<=")))
+        return ConditionOperator::LessOrEqual;
+    if (entry.endsWith(QLatin1String(">=")))
+        return ConditionOperator::GreaterOrEqual;
+    if (entry.endsWith(QLatin1String("<>")))
+        return ConditionOperator::NotEqual;
+    if (entry.endsWith(QLatin1Char('>')))
+        return ConditionOperator::Greater;
+    if (entry.endsWith(QLatin1Char('<')))
+        return ConditionOperator::Less;
+    if (entry.endsWith(QLatin1String("in"), Qt::CaseSensitive))
+        return ConditionOperator::In;
+    return ConditionOperator::Equal;
+}
+
+QString ConditionFieldName(const QString& entry)
+{
+    switch (ParseConditionOperator(entry)) {
+    case ConditionOperator::Equal:
+        return entry;
+    case ConditionOperator::BeginsWith:
+    case ConditionOperator::Greater:
+    case ConditionOperator::Less:
+    case ConditionOperator::Raw:
+        return entry.chopped(1);
+    case ConditionOperator::EndsWith:
+        return entry.mid(1);
+    case ConditionOperator::Contains:
+        return entry.size() >= 2 ? entry.mid(1, entry.size() - 2) : QString();
+    case ConditionOperator::LessOrEqual:
+    case ConditionOperator::GreaterOrEqual:
+    case ConditionOperator::NotEqual:
+    case ConditionOperator::In:
+        return entry.chopped(2);
+    }
+    return entry;
+}
+
+QString ConditionClause(const QString& entry, const QVariant& value)
+{
+    const ConditionOperator op = ParseConditionOperator(entry);
+    const QString field = ConditionFieldName(entry);
+    switch (QueryValue::kind(value)) {
+    case Kind::Null:
+        return field + QLatin1String(" is null");
+    case Kind::Number:
+        return numberClause(field, op, QueryValue::numberText(value));
+    case Kind::Text:
+        return textClause(field, op, QueryValue::text(value));
+    case Kind::Boolean:
+        return field + (value.toBool() ? QLatin1String("<>0") : QLatin1String("=0"));
+    case Kind::Other:
+        return {};
+    }
+    return {};
+}
+
+bool BuildWhereText(const QString& condFields, const QVariantList& condValues, QString* where,
+                    QString* error)
+{
+    const QStringList entries = SplitString(QLatin1Char(','), condFields);
+    if (entries.isEmpty()) {
+        *where = QStringLiteral(" where 1=1 ");
+        return true;
+    }
+    if (entries.size() > condValues.size()) {
+        setError(error, QStringLiteral("查询条件有 %1 个，但条件值只有 %2 个")
+                            .arg(entries.size())
+                            .arg(condValues.size()));
+        return false;
+    }
+    QStringList clauses;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString clause = ConditionClause(entries[i], condValues[i]);
+        if (!clause.isEmpty())
+            clauses.append(clause);
+    }
+    *where = clauses.isEmpty() ? QStringLiteral(" ")
+                               : QLatin1String(" where ") + clauses.join(QLatin1String(" and ")) +
+                                     QLatin1Char(' ');
+    return true;
+}
+
+bool BuildNamedQuerySQL(const QString& sqlTemplate, const QString& condFields,
+                        const QVariantList& condValues, const QString& paramNames,
+                        const QVariantList& paramValues, QString* sql, QString* error)
+{
+    QString where;
+    if (!BuildWhereText(condFields, condValues, &where, error))
+        return false;
+    QList<Slot> slotList{{QStringLiteral("@where"), where}};
+    if (!parameterSlots(paramNames, paramValues, &slotList, error))
+        return false;
+    *sql = fillSlots(sqlTemplate, slotList);
+    return true;
+}
+
+bool SubstituteQueryParams(const QString& text, const QString& paramNames,
+                           const QVariantList& paramValues, QString* sql, QString* error)
+{
+    QList<Slot> slotList;
+    if (!parameterSlots(paramNames, paramValues, &slotList, error))
+        return false;
+    *sql = fillSlots(text, slotList);
+    return true;
+}
+
+} // namespace kestrel

@@ -1,0 +1,622 @@
+#include "DataPacket.h"
+
+#include "DataError.h"
+#include "DataSet.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <bit>
+#include <cstring>
+
+namespace kestrel {
+
+namespace {
+
+constexpr char kDataSetMagic[4] = {'K', 'D', 'S', 'P'};
+constexpr char kDeltaMagic[4] = {'K', 'D', 'L', 'T'};
+constexpr quint8 kFlagChangeLog = 0x01;
+// 0001-01-01T00:00:00 and 9999-12-31T23:59:59.999 as wall-clock milliseconds
+constexpr qint64 kMinMSecs = -62135596800000LL;
+constexpr qint64 kMaxMSecs = 253402300799999LL;
+
+// --- writing ---------------------------------------------------------------------------
+
+class Writer
+{
+public:
+    explicit Writer(qsizetype reserve) { m_out.reserve(reserve); }
+
+    void bytes(const char* data, qsizetype size) { m_out.append(data, size); }
+    void u8(quint8 v) { m_out.append(char(v)); }
+    void u16(quint16 v)
+    {
+        u8(quint8(v));
+        u8(quint8(v >> 8));
+    }
+    void u32(quint32 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            u8(quint8(v >> (8 * i)));
+    }
+    void varint(quint64 v)
+    {
+        char buf[10];
+        int n = 0;
+        while (v >= 0x80) {
+            buf[n++] = char((v & 0x7f) | 0x80);
+            v >>= 7;
+        }
+        buf[n++] = char(v);
+        m_out.append(buf, n);
+    }
+    void zigzag(qint64 v) { varint((quint64(v) << 1) ^ quint64(v >> 63)); }
+    void f64(double v)
+    {
+        const quint64 bits = std::bit_cast<quint64>(v);
+        char buf[8];
+        for (int i = 0; i < 8; ++i)
+            buf[i] = char(bits >> (8 * i));
+        m_out.append(buf, 8);
+    }
+    void str(const QString& s)
+    {
+        const QByteArray utf8 = s.toUtf8();
+        varint(quint64(utf8.size()));
+        m_out.append(utf8);
+    }
+    QByteArray take() { return std::move(m_out); }
+
+private:
+    QByteArray m_out;
+};
+
+qint64 toWallClock(const QDateTime& dt)
+{
+    return QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch();
+}
+
+QDateTime fromWallClock(qint64 ms)
+{
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    return QDateTime(utc.date(), utc.time());
+}
+
+void writeHeader(Writer& w, const char* magic, quint8 flags, const QList<DataField>& fields)
+{
+    w.bytes(magic, 4);
+    w.u16(DataPacket::kVersion);
+    w.u8(flags);
+    w.u32(quint32(fields.size()));
+    for (const DataField& f : fields) {
+        w.u8(quint8(f.kind));
+        w.u32(quint32(std::max(0, f.size)));
+        w.str(f.name);
+        w.str(f.caption);
+    }
+}
+
+void writeStoreValue(Writer& w, const DataStore& store, int col, int slot)
+{
+    switch (store.kind(col)) {
+    case FieldKind::Text:
+    case FieldKind::WideText:
+    case FieldKind::Memo:
+    case FieldKind::Blob: {
+        const QByteArrayView b = store.bytesAt(col, slot);
+        w.varint(quint64(b.size()));
+        w.bytes(b.data(), b.size());
+        break;
+    }
+    case FieldKind::Boolean:
+        w.u8(store.booleanAt(col, slot) ? 1 : 0);
+        break;
+    case FieldKind::Integer:
+    case FieldKind::DateTime:
+        w.zigzag(store.integerAt(col, slot));
+        break;
+    case FieldKind::Float:
+    case FieldKind::Currency:
+        w.f64(store.doubleAt(col, slot));
+        break;
+    }
+}
+
+void writeStoreRecord(Writer& w, const DataStore& store, int slot)
+{
+    const int n = store.columnCount();
+    for (int base = 0; base < n; base += 8) {
+        quint8 bits = 0;
+        for (int i = 0; i < 8 && base + i < n; ++i) {
+            if (store.isNull(base + i, slot))
+                bits |= quint8(1u << i);
+        }
+        w.u8(bits);
+    }
+    for (int col = 0; col < n; ++col) {
+        if (!store.isNull(col, slot))
+            writeStoreValue(w, store, col, slot);
+    }
+}
+
+void writeVariantValue(Writer& w, FieldKind kind, const QVariant& v)
+{
+    switch (kind) {
+    case FieldKind::Text:
+    case FieldKind::WideText:
+    case FieldKind::Memo: {
+        const QByteArray utf8 = v.toString().toUtf8();
+        w.varint(quint64(utf8.size()));
+        w.bytes(utf8.constData(), utf8.size());
+        break;
+    }
+    case FieldKind::Blob: {
+        const QByteArray b = v.toByteArray();
+        w.varint(quint64(b.size()));
+        w.bytes(b.constData(), b.size());
+        break;
+    }
+    case FieldKind::Boolean:
+        w.u8(v.toBool() ? 1 : 0);
+        break;
+    case FieldKind::Integer:
+        w.zigzag(v.toLongLong());
+        break;
+    case FieldKind::DateTime:
+        w.zigzag(toWallClock(v.toDateTime()));
+        break;
+    case FieldKind::Float:
+    case FieldKind::Currency:
+        w.f64(v.toDouble());
+        break;
+    }
+}
+
+void writeVariantRecord(Writer& w, const QList<DataField>& fields, const QVariantList& values)
+{
+    const int n = int(fields.size());
+    for (int base = 0; base < n; base += 8) {
+        quint8 bits = 0;
+        for (int i = 0; i < 8 && base + i < n; ++i) {
+            if (values[base + i].isNull())
+                bits |= quint8(1u << i);
+        }
+        w.u8(bits);
+    }
+    for (int col = 0; col < n; ++col) {
+        if (!values[col].isNull())
+            writeVariantValue(w, fields[col].kind, values[col]);
+    }
+}
+
+// --- reading ---------------------------------------------------------------------------
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray& bytes)
+        : m_data(reinterpret_cast<const uchar*>(bytes.constData())), m_size(bytes.size())
+    {
+    }
+
+    [[noreturn]] void fail(const QString& what) const
+    {
+        throw DataError(QStringLiteral("数据包无效（第%1字节）：%2").arg(m_pos).arg(what));
+    }
+
+    qsizetype pos() const { return m_pos; }
+    qsizetype remaining() const { return m_size - m_pos; }
+    void need(qsizetype n) const
+    {
+        if (n < 0 || n > remaining())
+            fail(QStringLiteral("数据不完整"));
+    }
+    const char* raw(qsizetype n)
+    {
+        need(n);
+        const char* p = reinterpret_cast<const char*>(m_data + m_pos);
+        m_pos += n;
+        return p;
+    }
+    quint8 u8()
+    {
+        need(1);
+        return m_data[m_pos++];
+    }
+    quint16 u16()
+    {
+        need(2);
+        const quint16 v = quint16(m_data[m_pos] | (m_data[m_pos + 1] << 8));
+        m_pos += 2;
+        return v;
+    }
+    quint32 u32()
+    {
+        need(4);
+        quint32 v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= quint32(m_data[m_pos + i]) << (8 * i);
+        m_pos += 4;
+        return v;
+    }
+    quint64 varint()
+    {
+        quint64 v = 0;
+        for (int i = 0; i < 10; ++i) {
+            const quint8 b = u8();
+            if (i == 9 && b > 1)
+                fail(QStringLiteral("整数编码超出范围"));
+            v |= quint64(b & 0x7f) << (7 * i);
+            if (!(b & 0x80))
+                return v;
+        }
+        fail(QStringLiteral("整数编码过长"));
+    }
+    qint64 zigzag()
+    {
+        const quint64 u = varint();
+        return qint64(u >> 1) ^ -qint64(u & 1);
+    }
+    double f64()
+    {
+        need(8);
+        quint64 bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits |= quint64(m_data[m_pos + i]) << (8 * i);
+        m_pos += 8;
+        return std::bit_cast<double>(bits);
+    }
+    qsizetype length()
+    {
+        const quint64 n = varint();
+        if (n > quint64(remaining()))
+            fail(QStringLiteral("长度 %1 超出数据包").arg(n));
+        return qsizetype(n);
+    }
+    QString str()
+    {
+        const qsizetype n = length();
+        return QString::fromUtf8(raw(n), n);
+    }
+
+private:
+    const uchar* m_data;
+    qsizetype m_size;
+    qsizetype m_pos = 0;
+};
+
+struct Header
+{
+    quint8 flags = 0;
+    QList<DataField> fields;
+    quint32 rowCount = 0;
+};
+
+Header readHeader(Reader& r, const char* magic, const QString& what)
+{
+    if (r.remaining() < 4 || std::memcmp(r.raw(4), magic, 4) != 0)
+        throw DataError(QStringLiteral("数据包无效：不是%1").arg(what));
+    const quint16 version = r.u16();
+    if (version != DataPacket::kVersion)
+        r.fail(QStringLiteral("不支持的版本 %1").arg(version));
+    Header h;
+    h.flags = r.u8();
+    if (h.flags & ~kFlagChangeLog)
+        r.fail(QStringLiteral("未知的标志 %1").arg(h.flags));
+    const quint32 fieldCount = r.u32();
+    // every field takes at least 7 bytes
+    if (quint64(fieldCount) * 7 > quint64(r.remaining()))
+        r.fail(QStringLiteral("字段个数 %1 超出数据包").arg(fieldCount));
+    h.fields.reserve(qsizetype(fieldCount));
+    for (quint32 i = 0; i < fieldCount; ++i) {
+        DataField f;
+        const quint8 kind = r.u8();
+        if (kind < kFirstFieldKind || kind > kLastFieldKind)
+            r.fail(QStringLiteral("字段类型 %1 无效").arg(kind));
+        f.kind = FieldKind(kind);
+        const quint32 size = r.u32();
+        if (size > quint32(std::numeric_limits<int>::max()))
+            r.fail(QStringLiteral("字段长度 %1 无效").arg(size));
+        f.size = int(size);
+        f.name = r.str();
+        f.caption = r.str();
+        if (f.name.trimmed().isEmpty())
+            r.fail(QStringLiteral("字段名为空"));
+        for (const DataField& other : std::as_const(h.fields)) {
+            if (other.name.compare(f.name, Qt::CaseInsensitive) == 0)
+                r.fail(QStringLiteral("字段“%1”重复").arg(f.name));
+        }
+        h.fields.append(f);
+    }
+    h.rowCount = r.u32();
+    const qsizetype minRecord = (fieldCount + 7) / 8;
+    if (h.rowCount > 0 && fieldCount == 0)
+        r.fail(QStringLiteral("没有字段的数据包不能有记录"));
+    if (minRecord > 0 && quint64(h.rowCount) * quint64(minRecord) > quint64(r.remaining()))
+        r.fail(QStringLiteral("记录个数 %1 超出数据包").arg(h.rowCount));
+    return h;
+}
+
+// Reads one record. In the measuring pass (store == nullptr) it only checks and
+// counts the bytes of text and blob columns; in the filling pass it writes slot.
+void readRecord(Reader& r, const QList<DataField>& fields, DataStore* store, int slot,
+                std::vector<qsizetype>& columnBytes)
+{
+    const int n = int(fields.size());
+    const qsizetype bitmapBytes = (n + 7) / 8;
+    const uchar* bits = reinterpret_cast<const uchar*>(r.raw(bitmapBytes));
+    if (n % 8 != 0 && (bits[bitmapBytes - 1] >> (n % 8)) != 0)
+        r.fail(QStringLiteral("空值标记的多余位不为零"));
+    for (int col = 0; col < n; ++col) {
+        if ((bits[col / 8] >> (col % 8)) & 1u)
+            continue; // NULL: the slot already holds NULL
+        switch (fields[col].kind) {
+        case FieldKind::Text:
+        case FieldKind::WideText:
+        case FieldKind::Memo:
+        case FieldKind::Blob: {
+            const qsizetype len = r.length();
+            const char* data = r.raw(len);
+            if (store)
+                store->setBytes(col, slot, data, len);
+            else
+                columnBytes[col] += len;
+            break;
+        }
+        case FieldKind::Boolean: {
+            const quint8 b = r.u8();
+            if (b > 1)
+                r.fail(QStringLiteral("布尔值 %1 无效").arg(b));
+            if (store)
+                store->setBoolean(col, slot, b != 0);
+            break;
+        }
+        case FieldKind::Integer: {
+            const qint64 v = r.zigzag();
+            if (store)
+                store->setInteger(col, slot, v);
+            break;
+        }
+        case FieldKind::DateTime: {
+            const qint64 v = r.zigzag();
+            if (v < kMinMSecs || v > kMaxMSecs)
+                r.fail(QStringLiteral("日期时间超出范围"));
+            if (store)
+                store->setInteger(col, slot, v);
+            break;
+        }
+        case FieldKind::Float:
+        case FieldKind::Currency: {
+            const double v = r.f64();
+            if (store)
+                store->setDouble(col, slot, v);
+            break;
+        }
+        }
+    }
+}
+
+QVariant readValue(Reader& r, FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::Text:
+    case FieldKind::WideText:
+    case FieldKind::Memo:
+        return r.str();
+    case FieldKind::Blob: {
+        const qsizetype len = r.length();
+        return QByteArray(r.raw(len), len);
+    }
+    case FieldKind::Boolean: {
+        const quint8 b = r.u8();
+        if (b > 1)
+            r.fail(QStringLiteral("布尔值 %1 无效").arg(b));
+        return b != 0;
+    }
+    case FieldKind::Integer:
+        return qlonglong(r.zigzag());
+    case FieldKind::DateTime: {
+        const qint64 v = r.zigzag();
+        if (v < kMinMSecs || v > kMaxMSecs)
+            r.fail(QStringLiteral("日期时间超出范围"));
+        return fromWallClock(v);
+    }
+    case FieldKind::Float:
+    case FieldKind::Currency:
+        return r.f64();
+    }
+    return {};
+}
+
+QVariantList readVariantRecord(Reader& r, const QList<DataField>& fields)
+{
+    const int n = int(fields.size());
+    const qsizetype bitmapBytes = (n + 7) / 8;
+    const uchar* bits = reinterpret_cast<const uchar*>(r.raw(bitmapBytes));
+    if (n % 8 != 0 && (bits[bitmapBytes - 1] >> (n % 8)) != 0)
+        r.fail(QStringLiteral("空值标记的多余位不为零"));
+    QVariantList values;
+    values.reserve(n);
+    for (int col = 0; col < n; ++col) {
+        if ((bits[col / 8] >> (col % 8)) & 1u)
+            values.append(QVariant());
+        else
+            values.append(readValue(r, fields[col].kind));
+    }
+    return values;
+}
+
+} // namespace
+
+// --- data-set packets --------------------------------------------------------------------
+
+QByteArray DataPacket::encode(const DataSet& ds, bool withChangeLog)
+{
+    const DataStore& store = ds.m_store;
+    Writer w(ds.isActive() ? ds.m_store.memoryUsage() / 2 + 64 : 64);
+    writeHeader(w, kDataSetMagic, withChangeLog ? kFlagChangeLog : 0, ds.m_fields);
+    if (!ds.isActive()) {
+        w.u32(0);
+        return w.take();
+    }
+    std::vector<int> rows;
+    rows.reserve(ds.m_order.size());
+    for (int id : ds.m_order) {
+        if (withChangeLog || ds.m_rows[id].status != RowStatus::Deleted)
+            rows.push_back(id);
+    }
+    w.u32(quint32(rows.size()));
+    for (int id : rows) {
+        const auto& rec = ds.m_rows[id];
+        if (withChangeLog) {
+            w.u8(quint8(rec.status));
+            if (rec.status == RowStatus::Modified)
+                writeStoreRecord(w, store, rec.origSlot);
+        }
+        writeStoreRecord(w, store, rec.slot);
+    }
+    return w.take();
+}
+
+void DataPacket::decode(const QByteArray& packet, DataSet& ds)
+{
+    Reader r(packet);
+    const Header h = readHeader(r, kDataSetMagic, QStringLiteral("数据集"));
+    const bool withLog = h.flags & kFlagChangeLog;
+    const qsizetype rowsStart = r.pos();
+
+    // pass 1: check everything and measure
+    std::vector<qsizetype> columnBytes(size_t(h.fields.size()), 0);
+    qsizetype slotCount = 0;
+    for (quint32 i = 0; i < h.rowCount; ++i) {
+        quint8 status = 0;
+        if (withLog) {
+            status = r.u8();
+            if (status > quint8(RowStatus::Deleted))
+                r.fail(QStringLiteral("记录状态 %1 无效").arg(status));
+            if (status == quint8(RowStatus::Modified)) {
+                readRecord(r, h.fields, nullptr, -1, columnBytes);
+                ++slotCount;
+            }
+        }
+        readRecord(r, h.fields, nullptr, -1, columnBytes);
+        ++slotCount;
+    }
+    if (r.remaining() != 0)
+        r.fail(QStringLiteral("数据包末尾有多余的 %1 字节").arg(r.remaining()));
+    if (slotCount > std::numeric_limits<int>::max() / 2)
+        r.fail(QStringLiteral("记录太多"));
+
+    // pass 2: fill
+    DataStore store;
+    store.reset(h.fields);
+    for (int col = 0; col < int(h.fields.size()); ++col) {
+        if (columnBytes[col] > 0)
+            store.reserveBytes(col, columnBytes[col]);
+    }
+    int slot = store.appendSlots(int(slotCount));
+    std::vector<DataSet::RowRec> rows(h.rowCount);
+    Reader fill(packet);
+    (void)fill.raw(rowsStart);
+    for (quint32 i = 0; i < h.rowCount; ++i) {
+        DataSet::RowRec& rec = rows[i];
+        if (withLog) {
+            rec.status = RowStatus(fill.u8());
+            if (rec.status == RowStatus::Modified) {
+                rec.origSlot = slot;
+                readRecord(fill, h.fields, &store, slot++, columnBytes);
+            }
+        }
+        rec.slot = slot;
+        readRecord(fill, h.fields, &store, slot++, columnBytes);
+    }
+    ds.adoptRows(h.fields, std::move(store), std::move(rows));
+}
+
+bool DataPacket::isDataSetPacket(const QByteArray& bytes)
+{
+    return bytes.size() >= 4 && std::memcmp(bytes.constData(), kDataSetMagic, 4) == 0;
+}
+
+bool DataPacket::isDeltaPacket(const QByteArray& bytes)
+{
+    return bytes.size() >= 4 && std::memcmp(bytes.constData(), kDeltaMagic, 4) == 0;
+}
+
+// --- delta packets -------------------------------------------------------------------------
+
+QByteArray DataPacket::encodeDelta(const DataDelta& delta)
+{
+    Writer w(256);
+    writeHeader(w, kDeltaMagic, 0, delta.fields());
+    w.u32(quint32(delta.rowCount()));
+    const QList<DataField>& fields = delta.fields();
+    for (const DataDelta::Row& row : delta.rows()) {
+        w.u8(quint8(row.kind));
+        switch (row.kind) {
+        case ChangeKind::Modified:
+            writeVariantRecord(w, fields, row.original);
+            for (FieldChange c : row.changes)
+                w.u8(quint8(c));
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                if (row.changes[i] == FieldChange::SetValue)
+                    writeVariantValue(w, fields[i].kind, row.values[i]);
+            }
+            break;
+        case ChangeKind::Inserted:
+            writeVariantRecord(w, fields, row.values);
+            break;
+        case ChangeKind::Deleted:
+            writeVariantRecord(w, fields, row.original);
+            break;
+        }
+    }
+    return w.take();
+}
+
+DataDelta DataPacket::decodeDelta(const QByteArray& packet)
+{
+    Reader r(packet);
+    const Header h = readHeader(r, kDeltaMagic, QStringLiteral("变更数据包"));
+    if (h.flags != 0)
+        r.fail(QStringLiteral("未知的标志 %1").arg(h.flags));
+    DataDelta delta(h.fields);
+    const int n = int(h.fields.size());
+    for (quint32 i = 0; i < h.rowCount; ++i) {
+        const quint8 kind = r.u8();
+        switch (kind) {
+        case quint8(ChangeKind::Modified): {
+            const QVariantList original = readVariantRecord(r, h.fields);
+            QList<FieldChange> changes;
+            changes.reserve(n);
+            for (int f = 0; f < n; ++f) {
+                const quint8 c = r.u8();
+                if (c > quint8(FieldChange::SetNull))
+                    r.fail(QStringLiteral("字段变更状态 %1 无效").arg(c));
+                changes.append(FieldChange(c));
+            }
+            QVariantList values = original;
+            for (int f = 0; f < n; ++f) {
+                if (changes[f] == FieldChange::SetValue)
+                    values[f] = readValue(r, h.fields[f].kind);
+                else if (changes[f] == FieldChange::SetNull)
+                    values[f] = QVariant();
+            }
+            delta.addModified(original, changes, values);
+            break;
+        }
+        case quint8(ChangeKind::Inserted):
+            delta.addInserted(readVariantRecord(r, h.fields));
+            break;
+        case quint8(ChangeKind::Deleted):
+            delta.addDeleted(readVariantRecord(r, h.fields));
+            break;
+        default:
+            r.fail(QStringLiteral("变更类型 %1 无效").arg(kind));
+        }
+    }
+    if (r.remaining() != 0)
+        r.fail(QStringLiteral("数据包末尾有多余的 %1 字节").arg(r.remaining()));
+    return delta;
+}
+
+} // namespace kestrel

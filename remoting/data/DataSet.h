@@ -1,0 +1,294 @@
+#pragma once
+
+#include "DataDelta.h"
+#include "DataField.h"
+#include "DataStore.h"
+#include "FilterExpression.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace kestrel {
+
+class DataSet;
+
+// Status of a row in the change log.
+enum class RowStatus : quint8
+{
+    Unmodified = 0,
+    Modified = 1,
+    Inserted = 2,
+    Deleted = 3
+};
+
+struct SortKey
+{
+    QString field;
+    bool descending = false;
+    bool operator==(const SortKey&) const = default;
+};
+
+enum class LocateOption
+{
+    CaseInsensitive = 0x1,
+    PartialKey = 0x2, // the field's text begins with the value
+    Contains = 0x4,   // the field's text contains the value
+};
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
+
+// Read access to one row of a data set without moving its cursor. Valid until the
+// data set changes.
+class RecordRef
+{
+public:
+    RecordRef(const DataSet* dataSet, int slot) : m_dataSet(dataSet), m_slot(slot) {}
+    QVariant value(int field) const;
+    QVariant value(QStringView name) const;
+    bool isNull(int field) const;
+    bool isNull(QStringView name) const;
+    QString text(int field) const;
+    QString text(QStringView name) const;
+
+private:
+    const DataSet* m_dataSet;
+    int m_slot;
+};
+
+// An in-memory table with a cursor, a change log, filters, sorting and locating: what
+// every window and the server hold query results in. Rows keep the order in which they
+// were loaded or added ("data-set order"); the view is that order less deleted and
+// filtered-out rows, sorted when a sort is set. The cursor (recNo, 0-based) walks the
+// view. Field names are found ignoring case.
+//
+// Editing: edit()/append()/insert() start an edit of the current row or a new row;
+// setValue() writes into it; post() stores it, cancel() drops it. Moving the cursor,
+// locating, filtering or sorting posts a pending edit first. While change logging is
+// on (the default), every posted change is kept in the change log until
+// mergeChangeLog() accepts or cancelUpdates() reverts it; delta() takes it out.
+//
+// Errors (no such field, wrong state, a value that does not fit) raise DataError.
+class DataSet : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Edit,
+        Insert
+    };
+    Q_ENUM(State)
+
+    using RecordFilter = std::function<bool(const RecordRef&)>;
+
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    // --- structure -------------------------------------------------------------
+    // Replaces the fields; drops all rows and the change log and closes the data set.
+    void setFields(const QList<DataField>& fields);
+    void addField(const DataField& field); // only while closed
+    const QList<DataField>& fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    const DataField& field(int index) const { return m_fields[index]; }
+    int fieldIndex(QStringView name) const; // -1 when absent
+    int indexOf(QStringView name) const;    // DataError when absent
+    bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
+    void setFieldCaption(QStringView name, const QString& caption);
+
+    // --- open / close ----------------------------------------------------------
+    void open();  // opens with the current fields and rows (an empty table after setFields)
+    void close(); // drops rows and change log; keeps fields, filter and sort
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    void clear(); // removes every row and the change log; stays open
+
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+    // When off, append() and insert() are silently ignored (windows that forbid new rows).
+    bool insertAllowed() const { return m_insertAllowed; }
+    void setInsertAllowed(bool on) { m_insertAllowed = on; }
+
+    // --- cursor ----------------------------------------------------------------
+    int recordCount() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_view.empty(); }
+    int recNo() const { return m_current; } // -1 when empty
+    bool setRecNo(int row);                 // false when row is out of range
+    void first();
+    void last();
+    bool next();  // false (and eof) at the end
+    bool prior(); // false (and bof) at the start
+    bool bof() const { return m_bof || m_view.empty(); }
+    bool eof() const { return m_eof || m_view.empty(); }
+
+    // --- values of the current row ------------------------------------------------
+    QVariant value(int field) const;
+    QVariant value(QStringView name) const { return value(indexOf(name)); }
+    bool isNull(int field) const;
+    bool isNull(QStringView name) const { return isNull(indexOf(name)); }
+    QString text(int field) const;
+    QString text(QStringView name) const { return text(indexOf(name)); }
+    void setValue(int field, const QVariant& value); // only in Edit or Insert state
+    void setValue(QStringView name, const QVariant& v) { setValue(indexOf(name), v); }
+    void setNull(int field) { setValue(field, QVariant()); }
+    void setNull(QStringView name) { setValue(indexOf(name), QVariant()); }
+    QVariant originalValue(int field) const; // before the logged change; NULL for new rows
+
+    // --- values of any view row ---------------------------------------------------
+    QVariant valueAt(int row, int field) const;
+    QString textAt(int row, int field) const;
+    bool isNullAt(int row, int field) const;
+    RecordRef record(int row) const;
+    RecordRef currentRecord() const { return record(m_current); }
+
+    // --- editing -----------------------------------------------------------------
+    void edit();   // on an empty data set: append()
+    void append(); // new row at the end
+    void insert(); // new row before the current one
+    void post();
+    void cancel();
+    void deleteRecord();
+    void appendRecord(const QVariantList& values); // append, one value per field, post
+    // Posts an edit or insertion in progress (nothing when browsing).
+    void checkBrowseMode();
+
+    // --- change log --------------------------------------------------------------
+    bool logChanges() const { return m_logChanges; }
+    void setLogChanges(bool on) { m_logChanges = on; }
+    int changeCount() const; // rows modified, inserted or deleted (posted changes only)
+    bool hasChanges() const { return changeCount() > 0; }
+    RowStatus rowStatus() const; // of the current row
+    RowStatus rowStatusAt(int row) const;
+    FieldChange fieldChange(int field) const; // of the current row, against its original
+    void mergeChangeLog();                    // accepts every change (posts a pending edit first)
+    void cancelUpdates();                     // reverts every change (cancels a pending edit first)
+    bool revertRecord();     // reverts the current row's change; false when it had none
+    DataDelta delta() const; // posted changes, in data-set order
+
+    // --- filter ------------------------------------------------------------------
+    // Parses the expression against the fields (DataError when it is wrong; the old
+    // filter then stays). It takes effect while filtering is on.
+    void setFilter(const QString& expression);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+    void setFilterCaseInsensitive(bool on);
+    // A record filter runs beside the expression while filtering is on.
+    void setRecordFilter(RecordFilter filter);
+    void clearRecordFilter() { setRecordFilter({}); }
+    bool hasRecordFilter() const { return bool(m_recordFilter); }
+    void refilter(); // applies the filters again (a record filter's inputs changed)
+
+    // --- sorting -----------------------------------------------------------------
+    void setSort(const QList<SortKey>& keys); // stable; empty for data-set order
+    QList<SortKey> sort() const { return m_sort; }
+    // "A;B DESC;c" style: fields separated by ';', each optionally followed by DESC/ASC.
+    void setSortFields(const QString& spec);
+
+    // --- locating ----------------------------------------------------------------
+    // Moves to the first view row whose fields match values (one value per field);
+    // without a match the cursor stays and the result is false.
+    bool locate(const QStringList& fields, const QVariantList& values, LocateOptions options = {});
+    bool locate(QStringView field, const QVariant& value, LocateOptions options = {});
+    int findRow(const QStringList& fields, const QVariantList& values,
+                LocateOptions options = {}) const; // -1 when none; the cursor stays
+
+    // --- batch updates -------------------------------------------------------------
+    // While controls are disabled no view signal is sent; enabling them again sends one
+    // reset when anything changed and the current row when it moved. Calls nest.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // --- copying and packets -----------------------------------------------------
+    // Takes the other data set's fields and rows (with its change log, or with it
+    // merged); keeps this data set's filter and sort.
+    void copyFrom(const DataSet& other, bool withChangeLog = true);
+    QByteArray toPacket(bool withChangeLog = true) const;
+    void loadPacket(const QByteArray& packet); // DataError for a malformed packet
+    void saveToFile(const QString& path, bool withChangeLog = true) const;
+    void loadFromFile(const QString& path);
+
+    qsizetype memoryUsage() const; // bytes held for rows and values
+
+signals:
+    void aboutToReset();
+    void resetDone();
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
+    void rowChanged(int row); // values of a view row changed
+    void currentChanged(int row);
+    void stateChanged(kestrel::DataSet::State state);
+
+private:
+    friend class RecordRef;
+    friend class DataPacket;
+    friend class SqlDataLoader;
+
+    struct RowRec
+    {
+        int slot = -1;     // current values (original values of a deleted row)
+        int origSlot = -1; // original values of a modified row
+        RowStatus status = RowStatus::Unmodified;
+    };
+
+    void requireActive() const;
+    void requireWritable() const;
+    int slotOfRow(int row) const;
+    int currentRec() const { return m_current >= 0 ? m_view[m_current] : -1; }
+    void setState(State s);
+    void startInsert(bool atEnd);
+    void rebuildView(int keepRec);
+    void computeView(int keepRec);
+    bool passesFilter(int slot) const;
+    void sortView();
+    void compactRows();
+    void moveCursor(int row);
+    bool matchRow(int slot, const QList<int>& columns, const QVariantList& values,
+                  LocateOptions options) const;
+    void adoptRows(const QList<DataField>& fields, DataStore&& store, std::vector<RowRec>&& rows);
+    void rebindFilter();
+
+    // signal helpers that respect disabled controls
+    void beginBatchReset();
+    void notifyReset(bool before);
+    void notifyInsert(bool before, int row);
+    void notifyRemove(bool before, int row);
+    void notifyRowChanged(int row);
+    void notifyCurrent();
+
+    QList<DataField> m_fields;
+    DataStore m_store;
+    std::vector<RowRec> m_rows;
+    std::vector<int> m_order; // record ids in data-set order, deleted ones included
+    std::vector<int> m_view;  // record ids shown
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    State m_state = State::Inactive;
+    int m_editSlot = -1;  // edit buffer (Edit state)
+    int m_insertRec = -1; // record being inserted (Insert state)
+    bool m_insertAtEnd = false;
+    bool m_logChanges = true;
+    bool m_readOnly = false;
+    bool m_insertAllowed = true;
+
+    QString m_filterText;
+    FilterExpression m_filter;
+    bool m_filtered = false;
+    bool m_filterCaseInsensitive = false;
+    RecordFilter m_recordFilter;
+    QList<SortKey> m_sort;
+
+    int m_disableCount = 0;
+    bool m_batchResetSent = false;
+    bool m_currentMoved = false;
+};
+
+} // namespace kestrel

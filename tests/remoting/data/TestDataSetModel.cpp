@@ -1,0 +1,7 @@
+#include <QTest>
+class TestDataSetModel : public QObject
+{
+    Q_OBJECT
+};
+QTEST_GUILESS_MAIN(TestDataSetModel)
+#include "TestDataSetModel.moc"

@@ -1,0 +1,7 @@
+#include <QTest>
+class TestFilterExpression : public QObject
+{
+    Q_OBJECT
+};
+QTEST_GUILESS_MAIN(TestFilterExpression)
+#include "TestFilterExpression.moc"

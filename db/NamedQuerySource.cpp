@@ -69,9 +69,10 @@ public:
     }
 
 private:
-    bool fail(const QString& message)
+    bool fail(const QString& message, int line = 0)
     {
-        *m_error = QStringLiteral("%1:%2: %3").arg(m_source).arg(m_line).arg(message);
+        *m_error =
+            QStringLiteral("%1:%2: %3").arg(m_source).arg(line > 0 ? line : m_line).arg(message);
         return false;
     }
 
@@ -173,17 +174,17 @@ private:
         NamedQuery q = m_current->query;
         q.query = joinText(m_current->queryLines);
         q.memo = joinText(m_current->memoLines);
-        m_line = q.line;
         if (q.query.isEmpty())
-            return fail(QStringLiteral("query %1 has no SQL text").arg(q.name));
+            return fail(QStringLiteral("query %1 has no SQL text").arg(q.name), q.line);
         if (m_current->inSqlite && q.memo.isEmpty())
-            return fail(QStringLiteral("query %1 has an empty SQLite text").arg(q.name));
+            return fail(QStringLiteral("query %1 has an empty SQLite text").arg(q.name), q.line);
         const QStringList used = q.slotNames();
         QStringList marked = q.sessionParams.keys() + q.rawIdentifiers.keys() + q.samples.keys();
         for (const QString& slot : marked)
             if (!used.contains(slot))
                 return fail(QStringLiteral("query %1 marks %2, which its text does not use")
-                                .arg(q.name, slot));
+                                .arg(q.name, slot),
+                            q.line);
         m_out->append(q);
         m_current.reset();
         return true;

@@ -25,7 +25,7 @@ struct NamedQuery
     bool beforeLogin = false;
     QMap<QString, SessionValue> sessionParams; // "@Name" / "&Name" -> value
     QMap<QString, QStringList> rawIdentifiers; // "&Name" -> identifiers it may take
-    QMap<QString, QString> samples;            // slot -> SQL text the open check puts there
+    QMap<QString, QString> samples;            // slot -> sample value for the open check
     QString sourceName;
     int line = 0;
 
@@ -42,7 +42,8 @@ struct NamedQuery
 //   -- before-login                         callable before a login
 //   -- session: @Name = user_id|user_name|right_group|department_id
 //   -- raw: &Name = Ident1, Ident2          identifiers an "&" value may be
-//   -- sample: @Name = SQL text             what the open check puts in the slot
+//   -- sample: @Name = value                a sample value for the open check
+//                                           (what a client sends; raw text for "&")
 // Then the PostgreSQL text; a line "-- sqlite:" starts the SQLite text when
 // it must differ. Other "--" lines are comments and are dropped; the query ends
 // at the next "-- name:" line or the end of the file.

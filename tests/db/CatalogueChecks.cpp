@@ -1,5 +1,6 @@
 #include "CatalogueChecks.h"
 
+#include <NamedQueryText.h>
 #include <SqlDialect.h>
 
 #include <QSqlError>
@@ -12,23 +13,26 @@ namespace CatalogueChecks {
 
 QString sampleText(const NamedQuery& query, bool sqlite)
 {
-    QString text = query.textFor(sqlite);
-    text.replace(QLatin1String("@where"), QLatin1String(" where 1=1 "));
     QStringList names = query.slotNames();
-    // Longer names first, so that a name never eats the start of a longer one.
+    // Longer names first: where two names start at one place, the first listed wins.
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QVariantList values;
     for (const QString& slot : names) {
-        QString value;
         if (query.samples.contains(slot))
-            value = query.samples.value(slot);
-        else if (query.rawIdentifiers.contains(slot))
-            value = query.rawIdentifiers.value(slot).value(0);
+            values << query.samples.value(slot);
+        else if (slot.startsWith(QLatin1Char('&')))
+            values << (query.rawIdentifiers.contains(slot)
+                           ? query.rawIdentifiers.value(slot).value(0)
+                           : QStringLiteral("'1'"));
         else
-            value = QStringLiteral("'1'");
-        text.replace(slot, value);
+            values << QStringLiteral("1");
     }
-    return text;
+    QString sql, error;
+    if (!kestrel::BuildNamedQuerySQL(query.textFor(sqlite), QString(), {QVariant()},
+                                     names.join(QLatin1Char(',')), values, &sql, &error))
+        return QStringLiteral("-- cannot build: ") + error;
+    return sql;
 }
 
 QStringList openProblems(QSqlDatabase& db, const QList<NamedQuery>& queries)

@@ -10,9 +10,9 @@
 // that return a password column.
 namespace CatalogueChecks {
 
-// The SQL text of a query with " where 1=1 " in its "@where" slot and its
-// parameter slots filled with their samples: a sample given in the source,
-// else the first identifier allowed for an "&" slot, else the text '1'.
+// The SQL text of a query as the shared query-text builder makes it from an
+// empty condition list and sample parameter values: the sample the source
+// gives, else for an "&" slot the first identifier allowed, else '1'.
 QString sampleText(const NamedQuery& query, bool sqlite);
 
 QStringList openProblems(QSqlDatabase& db, const QList<NamedQuery>& queries);

@@ -2,6 +2,7 @@
 
 #include <DbSources.h>
 #include <NamedQuerySource.h>
+#include <QueryCatalogueFile.h>
 #include <SchemaInstaller.h>
 #include <TestPgCluster.h>
 
@@ -9,9 +10,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Every named query of the catalogue sources opens on a fresh database of
-// each kind, with no conditions and sample parameters, and none returns a
-// password column.
+// Every named query of the catalogue opens on a fresh database of each kind,
+// with no conditions and sample parameters, and none returns the password
+// column. The queries are taken from a catalogue file written from the
+// sources and read back, as the server and the local mode read it.
 class TestCatalogueOpen : public QObject
 {
     Q_OBJECT
@@ -28,20 +30,31 @@ private:
 
 void TestCatalogueOpen::initTestCase()
 {
+    QList<NamedQuery> sources;
     QString error;
-    QVERIFY2(NamedQuerySource::parse(DbSources::queries(), &m_queries, &error), qPrintable(error));
-    QVERIFY(!m_queries.isEmpty());
+    QVERIFY2(NamedQuerySource::parse(DbSources::queries(), &sources, &error), qPrintable(error));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ClientCtrl.dll"));
+    QVERIFY2(QueryCatalogueFile::write(sources, path, &error), qPrintable(error));
+    QVERIFY2(QueryCatalogueFile::read(path, &m_queries, &error), qPrintable(error));
+    QCOMPARE(m_queries.size(), sources.size());
+    // Samples live only in the sources.
+    for (int i = 0; i < sources.size(); ++i)
+        m_queries[i].samples = sources[i].samples;
 }
 
 void TestCatalogueOpen::sampleText()
 {
     NamedQuery q;
     q.query = "select * from &TableName @where and a = @A and ab = @AB and u = &U";
+    q.memo = "select * from &TableName @where and a = @A";
     q.rawIdentifiers.insert("&TableName", {"Sale_Order", "Stock_Order"});
-    q.samples.insert("@AB", "'2026-01-01'");
+    q.samples.insert("@AB", "2026-01-01");
     QCOMPARE(CatalogueChecks::sampleText(q, false),
              QStringLiteral("select * from Sale_Order  where 1=1  and a = '1' and ab = "
                             "'2026-01-01' and u = '1'"));
+    QCOMPARE(CatalogueChecks::sampleText(q, true),
+             QStringLiteral("select * from Sale_Order  where 1=1  and a = '1'"));
 }
 
 void TestCatalogueOpen::sqlite()

@@ -1,5 +1,11 @@
 #include <DbSources.h>
 #include <NamedQuerySource.h>
+#include <QueryCatalogueFile.h>
+
+#include <DataSet.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QtTest>
 
@@ -21,6 +27,10 @@ private slots:
     void builtInSourcesParse();
     void lookupQueriesArePresent();
     void beforeLoginQueries();
+    void catalogueFileRoundTrip();
+    void catalogueFileFields();
+    void catalogueFileRejects_data();
+    void catalogueFileRejects();
 };
 
 namespace {
@@ -135,6 +145,12 @@ void TestNamedQuerySource::errorsNameTheirFileAndLine()
         {{"10_a.sql", "-- name: A\nselect 1\n\n-- name: B\n-- raw: &X = a b\nselect &X\n"}},
         &queries, &error));
     QVERIFY2(error.startsWith(QLatin1String("10_a.sql:5: ")), qPrintable(error));
+    QVERIFY(!NamedQuerySource::parse({{"10_a.sql", "-- name: A\nselect 1\n\n-- name: A\n"}},
+                                     &queries, &error));
+    QVERIFY2(error.startsWith(QLatin1String("10_a.sql:4: ")), qPrintable(error));
+    QVERIFY(!NamedQuerySource::parse({{"10_a.sql", "\n-- name: A\n-- raw: &X = a\nselect 1\n"}},
+                                     &queries, &error));
+    QVERIFY2(error.startsWith(QLatin1String("10_a.sql:2: ")), qPrintable(error));
 }
 
 void TestNamedQuerySource::duplicateAcrossFiles()
@@ -298,6 +314,76 @@ void TestNamedQuerySource::beforeLoginQueries()
     QCOMPARE(open, QStringList({"CustomFieldName", "CustomTableName", "pmx_Right_Class",
                                 "pmx_Right_Group", "pmx_Right_Module", "pmx_Right_QueryRight",
                                 "pmx_Right_UserRight", "pmx_User_Department"}));
+}
+
+void TestNamedQuerySource::catalogueFileRoundTrip()
+{
+    QList<NamedQuery> queries;
+    QString error;
+    QVERIFY(NamedQuerySource::parse(
+        {{"q.sql",
+          "-- name: pmx_A\n-- before-login\nselect '甲' from A @where\n"
+          "-- name: pmx_B\n-- session: @U = user_id\n-- raw: &T = Sale_Order, Stock_Order\n"
+          "select * from &T where u = @U\n-- sqlite:\nselect * from &T where u=@U\n"}},
+        &queries, &error));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ClientCtrl.dll");
+    QVERIFY2(QueryCatalogueFile::write(queries, path, &error), qPrintable(error));
+    QList<NamedQuery> back;
+    QVERIFY2(QueryCatalogueFile::read(path, &back, &error), qPrintable(error));
+    QCOMPARE(back.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(back[i].name, queries[i].name);
+        QCOMPARE(back[i].query, queries[i].query);
+        QCOMPARE(back[i].memo, queries[i].memo);
+        QCOMPARE(back[i].beforeLogin, queries[i].beforeLogin);
+        QCOMPARE(back[i].sessionParams, queries[i].sessionParams);
+        QCOMPARE(back[i].rawIdentifiers, queries[i].rawIdentifiers);
+    }
+}
+
+void TestNamedQuerySource::catalogueFileFields()
+{
+    // Readers that know only the three classic fields find them by name.
+    kestrel::DataSet dataSet;
+    QueryCatalogueFile::fill({}, dataSet);
+    for (const char* field :
+         {"functionname", "query", "memo", "beforelogin", "sessionparams", "rawidents"})
+        QVERIFY2(dataSet.hasField(QString::fromLatin1(field)), field);
+}
+
+void TestNamedQuerySource::catalogueFileRejects_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray() << "cannot read";
+    QTest::newRow("not a packet") << QByteArray("select 1") << "is not a query catalogue";
+    kestrel::DataSet other;
+    other.setFields({kestrel::DataField("name", kestrel::FieldKind::Text, 10)});
+    other.open();
+    QTest::newRow("other data set") << other.toPacket(false) << "is not a query catalogue";
+    kestrel::DataSet bad;
+    QueryCatalogueFile::fill({}, bad);
+    bad.appendRecord({"pmx_X", "select 1", "", false, "@U=nobody", ""});
+    QTest::newRow("bad marks") << bad.toPacket(false) << "do not parse";
+}
+
+void TestNamedQuerySource::catalogueFileRejects()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ClientCtrl.dll");
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QList<NamedQuery> queries;
+    QString error;
+    QVERIFY(!QueryCatalogueFile::read(path, &queries, &error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY(queries.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestNamedQuerySource)

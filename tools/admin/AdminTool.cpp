@@ -3,7 +3,10 @@
 #include "SecretReader.h"
 
 #include <AccountPassword.h>
+#include <DbSources.h>
+#include <NamedQuerySource.h>
 #include <PgDatabaseSetup.h>
+#include <QueryCatalogueFile.h>
 #include <SchemaInstaller.h>
 #include <SqliteDatabaseCreator.h>
 
@@ -93,6 +96,8 @@ int AdminTool::run(const QStringList& arguments)
         return setupPg(rest);
     if (command == QLatin1String("set-password"))
         return setPassword(rest);
+    if (command == QLatin1String("build-catalogue"))
+        return buildCatalogue(rest);
     if (command == QLatin1String("-h") || command == QLatin1String("--help") ||
         command == QLatin1String("help")) {
         printCommands();
@@ -109,7 +114,8 @@ void AdminTool::printCommands()
              "Commands:\n"
              "  create-sqlite <path>   make a fresh SQLite database (UserData.dll)\n"
              "  setup-pg               make a PostgreSQL database with its own login role\n"
-             "  set-password           set the password of a user's operator account\n\n"
+             "  set-password           set the password of a user's operator account\n"
+             "  build-catalogue        write the query catalogue (ClientCtrl.dll)\n\n"
              "kestrel-admin <command> --help describes a command.\n";
     m_out.flush();
 }
@@ -391,6 +397,49 @@ int AdminTool::setPassword(const QStringList& arguments)
     if (!AccountPassword::set(db, userId, password, &error))
         return failure(error);
     m_out << "Password set.\n";
+    m_out.flush();
+    return Done;
+}
+
+int AdminTool::buildCatalogue(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes the query catalogue (ClientCtrl.dll) from the named-query sources:\n"
+                       "the ones built into the program, or the .sql files of a folder."));
+    parser.addOptions({
+        {{QStringLiteral("output")},
+         QStringLiteral("The catalogue file to write."),
+         QStringLiteral("path")},
+        {{QStringLiteral("sources")},
+         QStringLiteral("A folder of named-query sources (*.sql) to use instead of the "
+                        "built-in ones."),
+         QStringLiteral("folder")},
+    });
+    int exitCode = Done;
+    if (!parse(parser, arguments, &exitCode))
+        return exitCode;
+    if (!parser.positionalArguments().isEmpty())
+        return usage(QStringLiteral("build-catalogue takes no positional arguments"));
+    const QString output = parser.value(QStringLiteral("output"));
+    if (output.isEmpty())
+        return usage(QStringLiteral("build-catalogue needs --output"));
+    QList<SqlSourceFile> sources = DbSources::queries();
+    if (parser.isSet(QStringLiteral("sources"))) {
+        const QString folder = parser.value(QStringLiteral("sources"));
+        if (!QFileInfo(folder).isDir())
+            return failure(QStringLiteral("there is no folder %1").arg(folder));
+        sources = DbSources::fromDirectory(folder);
+        if (sources.isEmpty())
+            return failure(QStringLiteral("the folder %1 holds no .sql file").arg(folder));
+    }
+    QList<NamedQuery> queries;
+    QString error;
+    if (!NamedQuerySource::parse(sources, &queries, &error))
+        return failure(error);
+    if (!QueryCatalogueFile::write(queries, output, &error))
+        return failure(error);
+    m_out << "Wrote " << queries.size() << " named queries to " << output << "\n";
     m_out.flush();
     return Done;
 }

@@ -1,6 +1,8 @@
 #include "AdminRunner.h"
 
 #include <AccountPassword.h>
+#include <DbSources.h>
+#include <QueryCatalogueFile.h>
 #include <SeedKeys.h>
 
 #include <QDir>
@@ -24,6 +26,9 @@ private slots:
     void help();
     void createAndSetPassword_data();
     void createAndSetPassword();
+    void buildCatalogue_data();
+    void buildCatalogue();
+    void buildsCatalogueOfTheBuild();
 
 private:
     QProcessEnvironment environment() const;
@@ -124,6 +129,11 @@ void TestKestrelAdmin::badArguments_data()
     QTest::newRow("password: empty")
         << sp + QStringList{"--password-stdin"} << QByteArray("\n") << "the password is empty";
     QTest::newRow("password: none given") << sp << QByteArray() << "no password given";
+    QTest::newRow("catalogue: no output")
+        << QStringList{"build-catalogue"} << QByteArray() << "needs --output";
+    QTest::newRow("catalogue: positional")
+        << QStringList{"build-catalogue", "--output", m_dir.filePath("c.dll"), "x"} << QByteArray()
+        << "no positional arguments";
 }
 
 void TestKestrelAdmin::badArguments()
@@ -236,6 +246,60 @@ void TestKestrelAdmin::createAndSetPassword()
     QVERIFY(!run.out.contains(password) && !run.err.contains(password));
     QCOMPARE(checkPassword(path, password), AccountPassword::Check::Ok);
     QCOMPARE(checkPassword(path, QStringLiteral("pass 密码 1")), AccountPassword::Check::Wrong);
+}
+
+void TestKestrelAdmin::buildCatalogue_data()
+{
+    QTest::addColumn<QString>("source"); // one file of the sources folder; empty: no file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("good") << "-- name: pmx_A\nselect 1 @where\n-- name: pmx_B\nselect 2 @where\n"
+                          << 0 << "Wrote 2 named queries";
+    QTest::newRow("broken") << "-- name: pmx_A\nselect 1\n-- name: pmx_A\nselect 2\n"
+                            << 1 << "10_area.sql:3: query pmx_A is defined twice";
+    QTest::newRow("empty folder") << "" << 1 << "holds no .sql file";
+}
+
+void TestKestrelAdmin::buildCatalogue()
+{
+    QFETCH(QString, source);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir sources;
+    if (!source.isEmpty()) {
+        QFile file(sources.filePath("10_area.sql"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(source.toUtf8());
+    }
+    const QString output =
+        m_dir.filePath(QStringLiteral("cat-%1.dll").arg(QTest::currentDataTag()));
+    const AdminRun run = runAdmin(
+        {"build-catalogue", "--sources", sources.path(), "--output", output}, {}, environment());
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2((run.out + run.err).contains(message), qPrintable(run.out + run.err));
+    QCOMPARE(QFile::exists(output), exitCode == 0);
+    if (exitCode == 0) {
+        QList<NamedQuery> queries;
+        QString error;
+        QVERIFY2(QueryCatalogueFile::read(output, &queries, &error), qPrintable(error));
+        QCOMPARE(queries.size(), 2);
+    }
+}
+
+void TestKestrelAdmin::buildsCatalogueOfTheBuild()
+{
+    // The build writes ClientCtrl.dll from the sources the library holds.
+    const QString path = qEnvironmentVariable("KESTREL_BINARY_DIR") + "/ClientCtrl.dll";
+    QList<NamedQuery> built, sources;
+    QString error;
+    QVERIFY2(QueryCatalogueFile::read(path, &built, &error), qPrintable(error));
+    QVERIFY(NamedQuerySource::parse(DbSources::queries(), &sources, &error));
+    QStringList builtNames, sourceNames;
+    for (const NamedQuery& q : built)
+        builtNames << q.name;
+    for (const NamedQuery& q : sources)
+        sourceNames << q.name;
+    QCOMPARE(builtNames, sourceNames);
 }
 
 QTEST_GUILESS_MAIN(TestKestrelAdmin)

@@ -89,6 +89,7 @@ AdminTool::AdminTool() : m_out(stdout), m_err(stderr) {}
 int AdminTool::run(const QStringList& arguments)
 {
     const QString command = arguments.value(1);
+    m_command = command;
     const QStringList rest = QStringList{arguments.value(0)} + arguments.mid(2);
     if (command == QLatin1String("create-sqlite"))
         return createSqlite(rest);
@@ -143,7 +144,13 @@ bool AdminTool::parse(QCommandLineParser& parser, const QStringList& arguments, 
         return false;
     }
     if (parser.isSet(help)) {
-        m_out << parser.helpText();
+        // The first line names the program as it was started; name the command too.
+        QString text = parser.helpText();
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+        const qsizetype options = text.indexOf(QLatin1String(" [options]"));
+        if (options >= 0 && options < lineEnd)
+            text.replace(0, options, QStringLiteral("Usage: kestrel-admin ") + m_command);
+        m_out << text;
         m_out.flush();
         *exitCode = Done;
         return false;

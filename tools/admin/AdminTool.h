@@ -39,6 +39,7 @@ private:
     int failure(const QString& message);
     void printCommands();
 
+    QString m_command;
     QTextStream m_out;
     QTextStream m_err;
 };

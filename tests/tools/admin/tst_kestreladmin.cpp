@@ -208,11 +208,14 @@ void TestKestrelAdmin::help()
 {
     for (const QStringList& arguments :
          {QStringList{"--help"}, QStringList{"create-sqlite", "--help"},
-          QStringList{"setup-pg", "--help"}, QStringList{"set-password", "--help"}}) {
+          QStringList{"setup-pg", "--help"}, QStringList{"set-password", "--help"},
+          QStringList{"build-catalogue", "--help"}}) {
         const AdminRun run = runAdmin(arguments, {}, environment());
         QVERIFY(run.finished);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(run.out.contains(QLatin1String("Usage")));
+        QVERIFY2(run.out.startsWith(QLatin1String("Usage: kestrel-admin ") +
+                                    QString(arguments.first()).remove(QLatin1String("--help"))),
+                 qPrintable(run.out));
     }
 }
 

@@ -1,0 +1,3 @@
+#include "FaxGateLogging.h"
+
+Q_LOGGING_CATEGORY(lcFaxGate, "kestrel.faxgate")

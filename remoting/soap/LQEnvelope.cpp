@@ -159,8 +159,8 @@ TLQResponse ReadResponse(const QByteArray& envelope)
         response.fault = true;
         while (reader.NextChildElement()) {
             const QString name = reader.Reader().name().toString();
-            const QString text = reader.Reader().readElementText(
-                QXmlStreamReader::IncludeChildElements);
+            const QString text =
+                reader.Reader().readElementText(QXmlStreamReader::IncludeChildElements);
             if (name == u"faultcode")
                 response.faultCode = text;
             else if (name == u"faultstring")

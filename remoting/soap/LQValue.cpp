@@ -7,10 +7,10 @@ namespace LQValue {
 namespace {
 ELQError mismatch(const QString& what, const QVariant& value)
 {
-    return ELQError(QStringLiteral("%1 的类型不符: %2")
-                        .arg(what, QString::fromLatin1(value.metaType().name()
-                                                           ? value.metaType().name()
-                                                           : "Empty")));
+    return ELQError(
+        QStringLiteral("%1 的类型不符: %2")
+            .arg(what,
+                 QString::fromLatin1(value.metaType().name() ? value.metaType().name() : "Empty")));
 }
 } // namespace
 

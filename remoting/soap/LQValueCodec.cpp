@@ -80,8 +80,8 @@ QString readText(TLQXmlReader& reader)
         case QXmlStreamReader::ProcessingInstruction:
             break;
         case QXmlStreamReader::StartElement:
-            throw ELQError(QStringLiteral("值中不应有子元素: %1")
-                               .arg(reader.Reader().name().toString()));
+            throw ELQError(
+                QStringLiteral("值中不应有子元素: %1").arg(reader.Reader().name().toString()));
         default:
             reader.CheckError();
             throw ELQError(QStringLiteral("值元素不完整"));
@@ -91,8 +91,8 @@ QString readText(TLQXmlReader& reader)
 
 QByteArray fromBase64(const QString& text, const QString& type)
 {
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         throw badValue(type, text);
     return std::move(decoded.decoded);
@@ -276,8 +276,7 @@ void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& v
         return;
     case QMetaType::LongLong:
     case QMetaType::Long:
-        writeTyped(writer, name, QStringLiteral("xsd:long"),
-                   QString::number(value.toLongLong()));
+        writeTyped(writer, name, QStringLiteral("xsd:long"), QString::number(value.toLongLong()));
         return;
     case QMetaType::ULongLong:
     case QMetaType::ULong:

@@ -6,7 +6,8 @@
 
 // The description of an invokable interface: what the proxy and the invoker need to turn a call
 // into an envelope and back (operation names, parameter names and kinds, result kind).
-enum class TLQTypeKind {
+enum class TLQTypeKind
+{
     None,     // no result
     WideText, // QString
     AnsiText, // 8-bit text; UTF-8 on this platform, a QString in C++

@@ -79,21 +79,22 @@ void TLQInvoker::DispatchRequest(const QByteArray& request, QByteArray& response
             throw ELQBadRequest(e.Message());
         }
         if (call.operation != operation || call.nameSpace != nameSpace)
-            throw ELQBadRequest(QStringLiteral("The envelope does not match the action %1").arg(action));
+            throw ELQBadRequest(
+                QStringLiteral("The envelope does not match the action %1").arg(action));
 
         QVariantList arguments;
         for (const TLQParamInfo& param : method->Params) {
             const auto found = std::find_if(call.arguments.cbegin(), call.arguments.cend(),
                                             [&](const auto& a) { return a.first == param.Name; });
             if (found == call.arguments.cend())
-                throw ELQBadRequest(QStringLiteral("Parameter %1 of %2 missing")
-                                        .arg(param.Name, operation));
+                throw ELQBadRequest(
+                    QStringLiteral("Parameter %1 of %2 missing").arg(param.Name, operation));
             arguments.append(toDeclared(found->second, param.Kind, param.Name));
         }
         std::unique_ptr<TLQInvokable> instance = Registry->CreateImplementation(entry->Info.IID);
         if (!instance)
-            throw ELQBadRequest(QStringLiteral("No invokable class implements interface %1")
-                                    .arg(entry->Info.Name));
+            throw ELQBadRequest(
+                QStringLiteral("No invokable class implements interface %1").arg(entry->Info.Name));
         instance->SetCallContext(context);
         const QVariant result = entry->Stub(*instance, *method, arguments);
         response = LQEnvelope::WriteResponse(nameSpace, operation,

@@ -52,9 +52,9 @@ bool ContainsMarkerLine(const QByteArray& text)
             return false;
         const bool startsLine = at == 0 || text.at(at - 1) == '\n';
         const qsizetype after = at + marker.size();
-        const bool endsLine = after == text.size() || text.at(after) == '\n' ||
-                              (text.at(after) == '\r' && after + 1 < text.size() &&
-                               text.at(after + 1) == '\n');
+        const bool endsLine =
+            after == text.size() || text.at(after) == '\n' ||
+            (text.at(after) == '\r' && after + 1 < text.size() && text.at(after + 1) == '\n');
         if (startsLine && endsLine)
             return true;
         from = at + 1;

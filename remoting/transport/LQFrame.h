@@ -43,7 +43,12 @@ QByteArray JoinCollected(const QByteArrayList& lines);
 // A received message text split the way the receiver dispatches it.
 struct TLQMessage
 {
-    enum class Kind { Request, Response, Notice };
+    enum class Kind
+    {
+        Request,
+        Response,
+        Notice
+    };
     Kind kind = Kind::Notice;
     QByteArray guid;    // request and response: the call-GUID line
     QByteArray payload; // request: the lines after the GUID joined with CR LF;

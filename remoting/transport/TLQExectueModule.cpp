@@ -4,17 +4,20 @@
 #include "LQTransportLog.h"
 #include "TLQLink.h"
 
+#include <QThread>
+
 TLQExectueModule::TLQExectueModule(QObject* parent) : QObject(parent) {}
 
 TLQExectueModule::~TLQExectueModule() = default;
 
 void TLQExectueModule::Bind(std::shared_ptr<TLQLink> link, TLQThreadObj* threadObj,
-                            quint32 clientId)
+                            quint32 clientId, QThread* readerThread)
 {
     QMutexLocker locker(&m_bindLock);
     m_link = std::move(link);
     m_threadObj = threadObj;
     m_clientId = clientId;
+    m_readerThread = readerThread;
 }
 
 std::shared_ptr<TLQLink> TLQExectueModule::link() const
@@ -82,6 +85,11 @@ bool TLQExectueModule::Execute(const QByteArray& request, QByteArray& response)
     const std::shared_ptr<TLQLink> current = link();
     if (!current)
         throw ELQConnectionError(TLQLink::NotConnectedError());
+    {
+        QMutexLocker locker(&m_bindLock);
+        if (m_readerThread == QThread::currentThread())
+            throw ELQError(QStringLiteral("不能在连接自己的线程中调用客户端"));
+    }
     current->Call(request, response, CallTimeout);
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QThread;
 class TLQLink;
 class TLQRIO;
 class TLQThreadObj;
@@ -33,7 +34,8 @@ public:
     int CallTimeout = DefaultCallTimeout;
 
     // Set by the transport on connect.
-    void Bind(std::shared_ptr<TLQLink> link, TLQThreadObj* threadObj, quint32 clientId);
+    void Bind(std::shared_ptr<TLQLink> link, TLQThreadObj* threadObj, quint32 clientId,
+              QThread* readerThread);
     TLQThreadObj* ThreadObj() const { return m_threadObj; }
     bool Connected() const;
 
@@ -43,6 +45,8 @@ public:
     void SendText(const QByteArray& text);
     // One server-to-client call; throws ELQConnectionError when the client is gone, the link
     // drops while waiting or CallTimeout passes. No lock of the connection is held while waiting.
+    // Never call it on the connection's own thread (inside a served request): only that thread
+    // reads the answer, so such a call is refused at once.
     bool Execute(const QByteArray& request, QByteArray& response) override;
 
 signals:
@@ -58,4 +62,5 @@ private:
     std::shared_ptr<TLQLink> m_link;
     TLQThreadObj* m_threadObj = nullptr;
     quint32 m_clientId = 0;
+    QThread* m_readerThread = nullptr;
 };

@@ -115,8 +115,7 @@ bool TLQLink::ReadMessage(QByteArray& text)
             return false;
         }
         if (!m_reader.Feed(m_readBuffer.constData(), got)) {
-            qCWarning(lcTransport) << "link from" << m_peerAddress
-                                   << "ended:" << m_reader.Error();
+            qCWarning(lcTransport) << "link from" << m_peerAddress << "ended:" << m_reader.Error();
             Shutdown();
             return false;
         }

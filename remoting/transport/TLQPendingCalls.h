@@ -12,7 +12,12 @@
 class TLQPendingCalls
 {
 public:
-    enum class Outcome { Answered, Closed, TimedOut };
+    enum class Outcome
+    {
+        Answered,
+        Closed,
+        TimedOut
+    };
 
     // Must come before the request is written, so an early answer finds its call.
     void Register(const QByteArray& guid);

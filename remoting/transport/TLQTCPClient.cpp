@@ -69,7 +69,7 @@ void TLQTCPClient::Connect(int timeoutMs)
         m_reader = std::move(reader);
         m_reader->start();
     }
-    qCInfo(lcTransport) << "connected to" << Host << Port << (ProxyUsed ? "through proxy" : "");
+    qCDebug(lcTransport) << "connected to" << Host << Port << (ProxyUsed ? "through proxy" : "");
 }
 
 void TLQTCPClient::Disconnect()

@@ -79,8 +79,8 @@ void TLQTCPServer::acceptPeer(int fd)
     reapFinished();
     QMutexLocker locker(&m_threadsLock);
     if (int(m_threads.size()) >= ThreadPoolSize) {
-        qCWarning(lcTransport) << "connection from" << LQSocket::PeerAddress(fd)
-                               << "refused: all" << ThreadPoolSize << "connection threads busy";
+        qCWarning(lcTransport) << "connection from" << LQSocket::PeerAddress(fd) << "refused: all"
+                               << ThreadPoolSize << "connection threads busy";
         LQSocket::Close(fd);
         return;
     }
@@ -116,7 +116,7 @@ TLQThreadObj* TLQTCPServer::PeerConnected(const std::shared_ptr<TLQLink>& link)
         count = m_connections.size();
     }
     const quint32 id = threadObj->ClientID();
-    qCInfo(lcTransport) << "connection" << id << "from" << link->PeerAddress();
+    qCDebug(lcTransport) << "connection" << id << "from" << link->PeerAddress();
     if (MaxConnection > 0 && count > MaxConnection)
         emit OnMaxConnection(threadObj, id);
     emit OnConnect(threadObj, id);
@@ -152,7 +152,7 @@ void TLQTCPServer::PeerDisconnected(TLQThreadObj* threadObj, TLQLink& link)
     QMutexLocker locker(&m_listLock);
     m_connections.remove(id);
     delete threadObj;
-    qCInfo(lcTransport) << "connection" << id << "ended";
+    qCDebug(lcTransport) << "connection" << id << "ended";
 }
 
 TLQThreadObj* TLQTCPServer::FindConnection(quint32 clientId) const

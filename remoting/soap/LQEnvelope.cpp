@@ -32,6 +32,9 @@ public:
         m_writer.writeEndDocument();
         if (m_writer.hasError())
             throw ELQError(QStringLiteral("无法写出 SOAP 消息"));
+        // The writer ends the document with a line break; the envelope stays one line.
+        while (m_text.endsWith('\n'))
+            m_text.chop(1);
         return m_text;
     }
 

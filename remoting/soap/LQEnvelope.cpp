@@ -35,11 +35,13 @@ public:
         // The writer ends the document with a line break; the envelope stays one line.
         while (m_text.endsWith('\n'))
             m_text.chop(1);
-        return m_text;
+        return LQValueCodec::SpliceBulk(m_text, m_bulk);
     }
+    QByteArrayList* Bulk() { return &m_bulk; }
 
 private:
     QByteArray m_text;
+    QByteArrayList m_bulk;
     QXmlStreamWriter m_writer;
 };
 
@@ -102,7 +104,7 @@ QByteArray WriteRequest(const QString& nameSpace, const QString& operation,
     QXmlStreamWriter& writer = envelope.Writer();
     startOperation(writer, nameSpace, operation);
     for (const auto& [name, value] : arguments)
-        LQValueCodec::WriteValue(writer, name, value);
+        LQValueCodec::WriteValue(writer, name, value, envelope.Bulk());
     writer.writeEndElement();
     return envelope.Finish();
 }
@@ -114,7 +116,7 @@ QByteArray WriteResponse(const QString& nameSpace, const QString& operation, boo
     QXmlStreamWriter& writer = envelope.Writer();
     startOperation(writer, nameSpace, operation + QStringLiteral("Response"));
     if (hasResult)
-        LQValueCodec::WriteValue(writer, QStringLiteral("return"), result);
+        LQValueCodec::WriteValue(writer, QStringLiteral("return"), result, envelope.Bulk());
     writer.writeEndElement();
     return envelope.Finish();
 }

@@ -43,6 +43,24 @@ bool xmlSafe(const QString& text)
     return true;
 }
 
+const QString BulkElement = QStringLiteral("LQBulk");
+
+void writeBase64(QXmlStreamWriter& writer, const QString& name, const QString& type,
+                 const QByteArray& data, QByteArrayList* bulk)
+{
+    QByteArray base64 = data.toBase64();
+    writer.writeStartElement(name);
+    writer.writeAttribute(QStringLiteral("xsi:type"), type);
+    if (bulk && base64.size() >= BulkThreshold) {
+        writer.writeEmptyElement(BulkElement);
+        writer.writeAttribute(QStringLiteral("n"), QString::number(bulk->size()));
+        bulk->append(std::move(base64));
+    } else {
+        writer.writeCharacters(QString::fromLatin1(base64));
+    }
+    writer.writeEndElement();
+}
+
 void writeTyped(QXmlStreamWriter& writer, const QString& name, const QString& type,
                 const QString& text)
 {
@@ -66,22 +84,46 @@ ELQError badValue(const QString& type, QStringView text)
     return ELQError(QStringLiteral("无效的 %1 值: %2").arg(type, text.left(40).toString()));
 }
 
-QString readText(TLQXmlReader& reader)
+// The text content of the current element. When it is exactly one set-aside base64 run, that
+// run comes back in raw (text empty), with no detour through a QString; raw stays null otherwise.
+QString readText(TLQXmlReader& reader, QByteArray& raw)
 {
     QString text;
+    bool any = false;
+    const auto spill = [&] {
+        if (!raw.isNull()) {
+            text = QString::fromLatin1(raw);
+            raw = QByteArray();
+        }
+    };
     while (true) {
         switch (reader.Next()) {
         case QXmlStreamReader::Characters:
+            spill();
             text.append(reader.Reader().text());
+            any = true;
             break;
         case QXmlStreamReader::EndElement:
             return text;
         case QXmlStreamReader::Comment:
         case QXmlStreamReader::ProcessingInstruction:
             break;
-        case QXmlStreamReader::StartElement:
-            throw ELQError(
-                QStringLiteral("值中不应有子元素: %1").arg(reader.Reader().name().toString()));
+        case QXmlStreamReader::StartElement: {
+            if (reader.Reader().name() != BulkElement || !reader.Reader().namespaceUri().isEmpty())
+                throw ELQError(
+                    QStringLiteral("值中不应有子元素: %1").arg(reader.Reader().name().toString()));
+            const QByteArray& run =
+                reader.Bulk(reader.Reader().attributes().value(QStringLiteral("n")));
+            if (!any) {
+                raw = run;
+            } else {
+                spill();
+                text.append(QString::fromLatin1(run));
+            }
+            any = true;
+            reader.SkipElement();
+            break;
+        }
         default:
             reader.CheckError();
             throw ELQError(QStringLiteral("值元素不完整"));
@@ -89,12 +131,12 @@ QString readText(TLQXmlReader& reader)
     }
 }
 
-QByteArray fromBase64(const QString& text, const QString& type)
+QByteArray fromBase64(const QString& text, const QByteArray& raw, const QString& type)
 {
-    auto decoded =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded = QByteArray::fromBase64Encoding(raw.isNull() ? text.toLatin1() : raw,
+                                                  QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        throw badValue(type, text);
+        throw badValue(type, raw.isNull() ? text : QString::fromLatin1(raw.left(40)));
     return std::move(decoded.decoded);
 }
 
@@ -112,8 +154,13 @@ QVariant parseInteger(const QString& text, const QString& type)
     return QVariant::fromValue(value);
 }
 
-QVariant parseScalar(const QString& type, const QString& text)
+QVariant parseScalar(const QString& type, const QString& text, const QByteArray& raw)
 {
+    const bool base64Kind = type == XsdType + QLatin1String("base64Binary") ||
+                            type == LqType + QLatin1String("DataPacket") ||
+                            type == LqType + QLatin1String("UTF16");
+    if (!raw.isNull() && !base64Kind)
+        return parseScalar(type, QString::fromLatin1(raw), QByteArray());
     if (type == XsdType + QLatin1String("string"))
         return text;
     if (type == XsdType + QLatin1String("int")) {
@@ -177,11 +224,11 @@ QVariant parseScalar(const QString& type, const QString& text)
         return value;
     }
     if (type == XsdType + QLatin1String("base64Binary"))
-        return fromBase64(text, type);
+        return fromBase64(text, raw, type);
     if (type == LqType + QLatin1String("DataPacket"))
-        return TLQDataPacket::ToVariant(fromBase64(text, type));
+        return TLQDataPacket::ToVariant(fromBase64(text, raw, type));
     if (type == LqType + QLatin1String("UTF16")) {
-        const QByteArray units = fromBase64(text, type);
+        const QByteArray units = fromBase64(text, raw, type);
         if (units.size() % 2)
             throw badValue(type, text);
         QString value(units.size() / 2, Qt::Uninitialized);
@@ -224,7 +271,8 @@ void WriteText(QXmlStreamWriter& writer, const QString& text)
         writer.writeCharacters(text.mid(start));
 }
 
-void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& value)
+void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& value,
+                QByteArrayList* bulk)
 {
     if (LQValue::IsEmpty(value)) {
         writer.writeStartElement(name);
@@ -233,8 +281,8 @@ void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& v
         return;
     }
     if (LQValue::IsDataPacket(value)) {
-        writeTyped(writer, name, QStringLiteral("lq:DataPacket"),
-                   QString::fromLatin1(value.value<TLQDataPacket>().Data.toBase64()));
+        writeBase64(writer, name, QStringLiteral("lq:DataPacket"),
+                    value.value<TLQDataPacket>().Data, bulk);
         return;
     }
     switch (value.metaType().id()) {
@@ -252,8 +300,7 @@ void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& v
                 units[2 * i] = char(c & 0xFF);
                 units[2 * i + 1] = char(c >> 8);
             }
-            writeTyped(writer, name, QStringLiteral("lq:UTF16"),
-                       QString::fromLatin1(units.toBase64()));
+            writeBase64(writer, name, QStringLiteral("lq:UTF16"), units, bulk);
             return;
         }
         writer.writeStartElement(name);
@@ -305,8 +352,7 @@ void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& v
                    value.toTime().toString(Qt::ISODateWithMs));
         return;
     case QMetaType::QByteArray:
-        writeTyped(writer, name, QStringLiteral("xsd:base64Binary"),
-                   QString::fromLatin1(value.toByteArray().toBase64()));
+        writeBase64(writer, name, QStringLiteral("xsd:base64Binary"), value.toByteArray(), bulk);
         return;
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
@@ -316,7 +362,7 @@ void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& v
         writer.writeAttribute(QStringLiteral("SOAP-ENC:arrayType"),
                               QStringLiteral("xsd:anyType[%1]").arg(items.size()));
         for (const QVariant& item : items)
-            WriteValue(writer, QStringLiteral("item"), item);
+            WriteValue(writer, QStringLiteral("item"), item, bulk);
         writer.writeEndElement();
         return;
     }
@@ -326,7 +372,77 @@ void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& v
     }
 }
 
-TLQXmlReader::TLQXmlReader(const QByteArray& document) : m_reader(document) {}
+TLQXmlReader::TLQXmlReader(const QByteArray& document)
+{
+    m_reader.addData(ExtractBulk(document, m_bulk));
+}
+
+const QByteArray& TLQXmlReader::Bulk(QStringView n) const
+{
+    bool ok = false;
+    const qsizetype index = n.toLongLong(&ok);
+    if (!ok || index < 0 || index >= m_bulk.size())
+        throw ELQError(QStringLiteral("无效的数据块引用: %1").arg(n.toString()));
+    return m_bulk.at(index);
+}
+
+QByteArray SpliceBulk(const QByteArray& document, const QByteArrayList& bulk)
+{
+    if (bulk.isEmpty())
+        return document;
+    qsizetype total = document.size();
+    for (const QByteArray& run : bulk)
+        total += run.size();
+    QByteArray out;
+    out.reserve(total);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < bulk.size(); ++i) {
+        // Text never yields a raw '<', so the placeholder cannot be forged by a value.
+        const QByteArray placeholder = "<LQBulk n=\"" + QByteArray::number(i) + "\"/>";
+        const qsizetype at = document.indexOf(placeholder, from);
+        if (at < 0)
+            throw ELQError(QStringLiteral("无法写出 SOAP 消息"));
+        out.append(document.constData() + from, at - from);
+        out.append(bulk.at(i));
+        from = at + placeholder.size();
+    }
+    out.append(document.constData() + from, document.size() - from);
+    return out;
+}
+
+QByteArray ExtractBulk(const QByteArray& document, QByteArrayList& bulk)
+{
+    static const auto isBase64 = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '/' || c == '=';
+    };
+    const char* data = document.constData();
+    const qsizetype size = document.size();
+    QByteArray out;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] != '>')
+            continue;
+        qsizetype end = i + 1;
+        while (end < size && isBase64(data[end]))
+            ++end;
+        if (end - (i + 1) < BulkThreshold || end >= size || data[end] != '<') {
+            i = end - 1;
+            continue;
+        }
+        if (out.isNull())
+            out.reserve(size / 8 + 256);
+        out.append(data + copied, i + 1 - copied);
+        out.append("<LQBulk n=\"" + QByteArray::number(bulk.size()) + "\"/>");
+        bulk.append(document.mid(i + 1, end - (i + 1)));
+        copied = end;
+        i = end - 1;
+    }
+    if (out.isNull())
+        return document;
+    out.append(data + copied, size - copied);
+    return out;
+}
 
 QXmlStreamReader::TokenType TLQXmlReader::Next()
 {
@@ -420,7 +536,9 @@ QVariant ReadValue(TLQXmlReader& reader, int depth)
             items.append(ReadValue(reader, depth + 1));
         return items;
     }
-    return parseScalar(type, readText(reader));
+    QByteArray raw;
+    const QString text = readText(reader, raw);
+    return parseScalar(type, text, raw);
 }
 
 } // namespace LQValueCodec

@@ -32,13 +32,23 @@ void DeclarePrefixes(QXmlStreamWriter& writer);
 void WriteText(QXmlStreamWriter& writer, const QString& text);
 
 // One value as element <name xsi:type=...>; throws ELQError for a kind that cannot travel.
-void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& value);
+// With bulk given, base64 content of BulkThreshold bytes or more is not pushed through the
+// XML writer (far too slow for megabytes) but left as a placeholder element that SpliceBulk
+// replaces with the base64 text afterwards: the document is the same, only faster to make.
+void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& value,
+                QByteArrayList* bulk = nullptr);
+inline constexpr qsizetype BulkThreshold = 1024;
+QByteArray SpliceBulk(const QByteArray& document, const QByteArrayList& bulk);
+// The reader's counterpart: cuts every run of BulkThreshold or more base64 characters that is
+// the whole content of an element out of document, leaving a placeholder element.
+QByteArray ExtractBulk(const QByteArray& document, QByteArrayList& bulk);
 
 // A QXmlStreamReader that remembers the namespace declarations in scope, so that the QName in an
 // xsi:type attribute can be resolved. Documents with a DTD are refused.
 class TLQXmlReader
 {
 public:
+    // Long base64 contents are set aside first (ExtractBulk) and handed back by ReadValue.
     explicit TLQXmlReader(const QByteArray& document);
     QXmlStreamReader::TokenType Next();
     QXmlStreamReader& Reader() { return m_reader; }
@@ -50,8 +60,11 @@ public:
     QString Resolve(QStringView qname) const;
     // Throws ELQError with the reader's error, if any.
     void CheckError() const;
+    // The base64 text set aside under placeholder number n; throws when there is none.
+    const QByteArray& Bulk(QStringView n) const;
 
 private:
+    QByteArrayList m_bulk;
     QXmlStreamReader m_reader;
     QList<QPair<QString, QString>> m_declarations;
     QList<qsizetype> m_marks;

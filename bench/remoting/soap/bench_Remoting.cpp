@@ -33,8 +33,8 @@ public:
     {
     }
     QDateTime GetDateTime() override { return QDateTime::currentDateTime(); }
-    qint32 IsExist(const QString&, const QString&, const QString&, const QString&,
-                   const QVariant&, const QString&) override
+    qint32 IsExist(const QString&, const QString&, const QString&, const QString&, const QVariant&,
+                   const QString&) override
     {
         return 0;
     }
@@ -154,7 +154,7 @@ BENCHMARK(BM_SmallCallRoundTrip)->Iterations(20000)->Unit(benchmark::kMicrosecon
 void BM_CallsPerSecond100Connections(benchmark::State& state)
 {
     constexpr int Connections = 100;
-    constexpr int CallsPerConnection = 1000;         // bounded count ...
+    constexpr int CallsPerConnection = 1000;             // bounded count ...
     constexpr auto TimeLimit = std::chrono::seconds(10); // ... and bounded time
     Rig rig(Connections);
     for (auto _ : state) {

@@ -29,6 +29,7 @@ inline bool SameValue(const QVariant& a, const QVariant& b)
     if (a.metaType().id() == QMetaType::Double && std::isnan(a.toDouble()))
         return std::isnan(b.toDouble());
     if (a.metaType().id() == QMetaType::QDateTime)
-        return a.toDateTime() == b.toDateTime() && a.toDateTime().timeSpec() == b.toDateTime().timeSpec();
+        return a.toDateTime() == b.toDateTime() &&
+               a.toDateTime().timeSpec() == b.toDateTime().timeSpec();
     return a == b;
 }

@@ -14,8 +14,8 @@ namespace {
 
 QVariant roundTrip(const QVariant& value)
 {
-    const QByteArray envelope = LQEnvelope::WriteRequest(QStringLiteral("urn:t"), QStringLiteral("Op"),
-                                                         {{QStringLiteral("V"), value}});
+    const QByteArray envelope = LQEnvelope::WriteRequest(
+        QStringLiteral("urn:t"), QStringLiteral("Op"), {{QStringLiteral("V"), value}});
     const LQEnvelope::TLQRequest request = LQEnvelope::ReadRequest(envelope);
     if (request.arguments.size() != 1)
         return QStringLiteral("<lost>");
@@ -120,20 +120,47 @@ private slots:
         QTest::newRow("date") << QVariant(QDate(1999, 2, 28));
         QTest::newRow("binary") << QVariant(QByteArray("\x00\xff\r\n", 4));
         QTest::newRow("data packet") << packet("\x00\x01packet\r\n");
+        QTest::newRow("large data packet")
+            << TLQDataPacket::ToVariant(QByteArray(300000, '\x7f') + QByteArray("\0\1", 2));
+        QTest::newRow("large binary") << QVariant(QByteArray(5000, '\xfe'));
+        QTest::newRow("long text of base64 letters") << QVariant(QString(5000, u'A'));
+        QTest::newRow("long digits as text") << QVariant(QString(3000, u'7'));
+        QTest::newRow("long text with control characters")
+            << QVariant(QString(3000, u'\x02') + QStringLiteral("中"));
         QTest::newRow("empty array") << QVariant(QVariantList{});
         QVariantList deltas;
         for (int i = 0; i < 36; ++i)
             deltas.append(i % 3 == 2 ? LQValue::Null() : packet(QByteArray::number(i).constData()));
         QTest::newRow("36 deltas with null slots") << QVariant(deltas);
         QTest::newRow("mixed nested")
-            << QVariant(QVariantList{1, QStringLiteral("二"), 3.5, true, LQValue::Null(), QVariant(),
-                                     QVariantList{packet("p"), QVariantList{}}});
+            << QVariant(QVariantList{1, QStringLiteral("二"), 3.5, true, LQValue::Null(),
+                                     QVariant(), QVariantList{packet("p"), QVariantList{}}});
     }
     void valuesRoundTripWithTheirKind()
     {
         QFETCH(QVariant, value);
         const QVariant back = roundTrip(value);
         QVERIFY2(SameValue(back, value), qPrintable(back.toString()));
+    }
+
+    void setAsideBase64MakesTheSameDocument()
+    {
+        const QVariant value = QVariantList{TLQDataPacket::ToVariant(QByteArray(4000, 'p')),
+                                            QString(2000, u'Q'), QByteArray(3000, 'b')};
+        QByteArray plain;
+        {
+            QXmlStreamWriter writer(&plain);
+            LQValueCodec::WriteValue(writer, QStringLiteral("V"), value);
+        }
+        QByteArray withBulk;
+        QByteArrayList bulk;
+        {
+            QXmlStreamWriter writer(&withBulk);
+            LQValueCodec::WriteValue(writer, QStringLiteral("V"), value, &bulk);
+        }
+        QCOMPARE(bulk.size(), 2);
+        QVERIFY(withBulk.size() < plain.size() - 9000); // both base64 runs set aside
+        QCOMPARE(LQValueCodec::SpliceBulk(withBulk, bulk), plain);
     }
 
     void nullAndEmptyStayApart()
@@ -196,14 +223,15 @@ private slots:
             "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body><NS1:Op "
             "xmlns:NS1=\"urn:t\">";
         const QByteArray tail = "</NS1:Op></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-        QTest::newRow("dtd") << "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]>" + head +
-                                    "<V>&a;</V>" + tail;
+        QTest::newRow("dtd") << "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]>" +
+                                    head + "<V>&a;</V>" + tail;
         QByteArray deep;
         for (int i = 0; i < 40; ++i)
             deep += "<item xsi:type=\"SOAP-ENC:Array\">";
         for (int i = 0; i < 40; ++i)
             deep += "</item>";
-        QTest::newRow("arrays nested too deep") << head + "<V xsi:type=\"SOAP-ENC:Array\">" + deep + "</V>" + tail;
+        QTest::newRow("arrays nested too deep")
+            << head + "<V xsi:type=\"SOAP-ENC:Array\">" + deep + "</V>" + tail;
         QTest::newRow("unknown type") << head + "<V xsi:type=\"xsd:hexBinary\">00</V>" + tail;
         QTest::newRow("bad base64") << head + "<V xsi:type=\"xsd:base64Binary\">@@@</V>" + tail;
         QTest::newRow("bad integer") << head + "<V xsi:type=\"xsd:int\">12x</V>" + tail;
@@ -233,15 +261,18 @@ private slots:
                                                 {QStringLiteral("TableName"), QStringLiteral("t")},
                                                 {QStringLiteral("FieldName"), QStringLiteral("f")},
                                                 {QStringLiteral("ClientID"), QStringLiteral("1")}};
-        QTest::newRow("served") << action + call(QStringLiteral("GetLikeName"), likeArgs) << QString();
+        QTest::newRow("served") << action + call(QStringLiteral("GetLikeName"), likeArgs)
+                                << QString();
         QTest::newRow("no action line")
             << call(QStringLiteral("GetLikeName"), likeArgs)
             << QStringLiteral("SOAP-ENV:Client|No SOAPAction in the request");
         QTest::newRow("unknown namespace")
-            << "<?xml SoapAction=\"urn:Other#GetLikeName\"?>\r\n" + call(QStringLiteral("GetLikeName"), likeArgs)
+            << "<?xml SoapAction=\"urn:Other#GetLikeName\"?>\r\n" +
+                   call(QStringLiteral("GetLikeName"), likeArgs)
             << QStringLiteral("SOAP-ENV:Client|No interface registered for namespace urn:Other");
         QTest::newRow("unknown operation")
-            << "<?xml SoapAction=\"urn:Unit2-ILQAPPServer#DropAll\"?>\r\n" + call(QStringLiteral("DropAll"), {})
+            << "<?xml SoapAction=\"urn:Unit2-ILQAPPServer#DropAll\"?>\r\n" +
+                   call(QStringLiteral("DropAll"), {})
             << QStringLiteral("SOAP-ENV:Client|Interface ILQAPPServer has no operation DropAll");
         QTest::newRow("parameter missing")
             << action + call(QStringLiteral("GetLikeName"), likeArgs.mid(1))
@@ -253,13 +284,15 @@ private slots:
             << QStringLiteral("SOAP-ENV:Client|FindName 的类型不符: int");
         QTest::newRow("exception in the method")
             << "<?xml SoapAction=\"urn:Unit2-ILQAPPServer#SetSQL\"?>\r\n" +
-                   call(QStringLiteral("SetSQL"), {{QStringLiteral("SQLStr"), QStringLiteral("fail")},
-                                                   {QStringLiteral("ClientID"), QStringLiteral("1")}})
+                   call(QStringLiteral("SetSQL"),
+                        {{QStringLiteral("SQLStr"), QStringLiteral("fail")},
+                         {QStringLiteral("ClientID"), QStringLiteral("1")}})
             << QStringLiteral("SOAP-ENV:Server|查询失败：表不存在\r\n第二行");
         QTest::newRow("standard exception in the method")
             << "<?xml SoapAction=\"urn:Unit2-ILQAPPServer#SetSQL\"?>\r\n" +
-                   call(QStringLiteral("SetSQL"), {{QStringLiteral("SQLStr"), QStringLiteral("std")},
-                                                   {QStringLiteral("ClientID"), QStringLiteral("1")}})
+                   call(QStringLiteral("SetSQL"),
+                        {{QStringLiteral("SQLStr"), QStringLiteral("std")},
+                         {QStringLiteral("ClientID"), QStringLiteral("1")}})
             << QStringLiteral("SOAP-ENV:Server|plain failure");
     }
     void invokerAnswers()
@@ -320,7 +353,8 @@ private slots:
             rio.AppServer().GetDateTime();
             QFAIL("no error");
         } catch (const ELQError& e) {
-            QCOMPARE(e.Message(), QStringLiteral("No Message processing node set, Conveyance not set"));
+            QCOMPARE(e.Message(),
+                     QStringLiteral("No Message processing node set, Conveyance not set"));
         }
         TLQInvoker invoker;
         DirectConveyance conveyance(invoker);

@@ -230,7 +230,8 @@ private slots:
         auto client = connectClient(&id);
         QVERIFY(client);
         QVERIFY(id != 0);
-        QCOMPARE(client->server().GetParam(QString::number(id)), QVariant(QStringLiteral("110111")));
+        QCOMPARE(client->server().GetParam(QString::number(id)),
+                 QVariant(QStringLiteral("110111")));
         QVERIFY(qAbs(client->server().GetDateTime().secsTo(QDateTime::currentDateTime())) < 5);
     }
 
@@ -271,15 +272,16 @@ private slots:
         quint32 id = 0;
         auto client = connectClient(&id);
         QVERIFY(client);
-        const QString block = QStringLiteral("77^;&&;^张三^;&&;^pmx_Customer,客户资料\r\n第二行^;&&;^李四,王五");
+        const QString block =
+            QStringLiteral("77^;&&;^张三^;&&;^pmx_Customer,客户资料\r\n第二行^;&&;^李四,王五");
         clientInfoOf(id).ReceiveMsg(block);
         {
             QMutexLocker locker(&seen.lock);
             QCOMPARE(seen.messages, QStringList{block});
         }
-        const QVariant like = client->server().GetLikeName(QStringLiteral("北京华夏科技有限公司"),
-                                                           QStringLiteral("客户"),
-                                                           QStringLiteral("f"), QString::number(id));
+        const QVariant like = client->server().GetLikeName(
+            QStringLiteral("北京华夏科技有限公司"), QStringLiteral("客户"), QStringLiteral("f"),
+            QString::number(id));
         QCOMPARE(like, QVariant(QStringLiteral("北京华夏科技有限公司|客户")));
     }
 
@@ -295,7 +297,8 @@ private slots:
             QCOMPARE(fault.Message(), QStringLiteral("对象名 'pmx_无此表' 无效。"));
         }
         QVERIFY(client->transport.Connected());
-        const QVariant packet = client->server().SetSQL(QStringLiteral("pmx_Customer"), QString::number(id));
+        const QVariant packet =
+            client->server().SetSQL(QStringLiteral("pmx_Customer"), QString::number(id));
         QVERIFY(SameValue(packet, TLQDataPacket::ToVariant("pmx_Customer")));
     }
 

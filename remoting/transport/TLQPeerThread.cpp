@@ -27,11 +27,13 @@ void TLQPeerThread::run()
         qCWarning(lcTransport) << "setting up the connection of" << link->PeerAddress()
                                << "failed:" << e.what();
         link->Shutdown();
+        m_ending.store(true);
     }
     if (threadObj) {
         QByteArray text;
         while (link->ReadMessage(text))
             m_server->PeerExecute(threadObj, *link, text);
+        m_ending.store(true);
         m_server->PeerDisconnected(threadObj, *link);
     }
     m_done.store(true);

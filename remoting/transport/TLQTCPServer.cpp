@@ -78,7 +78,9 @@ void TLQTCPServer::acceptPeer(int fd)
 {
     reapFinished();
     QMutexLocker locker(&m_threadsLock);
-    if (int(m_threads.size()) >= ThreadPoolSize) {
+    const auto busy = std::count_if(m_threads.begin(), m_threads.end(),
+                                    [](const auto& thread) { return !thread->Ending(); });
+    if (busy >= ThreadPoolSize) {
         qCWarning(lcTransport) << "connection from" << LQSocket::PeerAddress(fd) << "refused: all"
                                << ThreadPoolSize << "connection threads busy";
         LQSocket::Close(fd);

@@ -318,6 +318,25 @@ private slots:
         QCOMPARE(LQFrame::Classify(good->ReadMessage()).guid, QByteArray("{EE}"));
     }
 
+    void connectionsBeyondTheThreadPoolAreClosed()
+    {
+        start();
+        m_server->ThreadPoolSize = 2;
+        auto first = connectPeer();
+        auto second = connectPeer();
+        TestRawPeer third;
+        QVERIFY(third.ConnectTo(m_server->ListeningPort()));
+        QVERIFY(third.PeerClosed());
+        QCOMPARE(m_server->ConnectionCount(), 2);
+        // A freed thread takes the next connection.
+        first->Close();
+        QVERIFY(waitUntil([&] { return m_server->ConnectionCount() == 1; }));
+        auto fourth = connectPeer();
+        QVERIFY(waitUntil([&] { return m_server->ConnectionCount() == 2; }));
+        fourth->Send(request("{FF}", "served"));
+        QCOMPARE(LQFrame::Classify(fourth->ReadMessage()).guid, QByteArray("{FF}"));
+    }
+
     void stoppingEndsEveryConnection()
     {
         start();

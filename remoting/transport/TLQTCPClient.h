@@ -18,6 +18,8 @@ class TListenThread;
 // read by its own reader thread. Calls from this side go through Execute and wait for their
 // answers; calls from the peer are run by Invoker on the reader thread and answered there.
 // Set the connection fields before Connect; they are not read while a connection stands.
+// Connect (after a dropped link) and the destructor wait for the old reader thread, so a served
+// call or an OnRead handler must hand its work to the main thread without waiting for it.
 class TLQTCPClient : public QObject, public ILQConveyance
 {
     Q_OBJECT

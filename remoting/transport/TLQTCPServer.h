@@ -26,7 +26,12 @@ class TLQPeerThread;
 // OnConnect, OnDisConnect and OnMaxConnection are emitted on the connection's thread; the
 // object is valid during a direct call only (after OnDisConnect it is freed), so a receiver in
 // another thread should keep the Client ID and find the object again with FindConnection under
-// ConnectionListLock().
+// ConnectionListLock(). Set the fields before SetActive(true).
+//
+// Server-to-client calls: under ConnectionListLock(), FindConnection(id), then the proxy of its
+// data module (TLQRemoteDataModule::LQRIO1->ClientInfo()). Such a call waits at most the
+// message module's CallTimeout and fails at once when the client leaves: the leaving
+// connection's thread wakes it before it takes the list lock to free the connection.
 class TLQTCPServer : public QObject
 {
     Q_OBJECT

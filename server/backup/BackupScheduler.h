@@ -24,6 +24,8 @@ class BackupScheduler : public QObject
     Q_OBJECT
 public:
     static constexpr int kCheckIntervalMs = 10000;
+    // The tray menu item that calls backupNow().
+    static QString MenuText() { return QStringLiteral("数据备份"); }
     using Clock = std::function<QDateTime()>;
 
     // configPath: BackUpConfig.ini; the schedule is read from it right away.

@@ -16,10 +16,13 @@ bool isTrue(const QString& text)
 
 RelaySettings RelaySettings::fromSection(const QHash<QString, QString>& values)
 {
+    return fromLookup([&values](const QString& key) { return values.value(key); });
+}
+
+RelaySettings RelaySettings::fromLookup(const std::function<QString(const QString& key)>& value)
+{
     RelaySettings s;
-    const auto text = [&values](const char* key) {
-        return values.value(QString::fromUtf8(key)).trimmed();
-    };
+    const auto text = [&value](const char* key) { return value(QString::fromUtf8(key)).trimmed(); };
     s.enabled = isTrue(text("是否使用中转"));
     s.relayHost = text("中转服务器");
     s.user = text("用户名");

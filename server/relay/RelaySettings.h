@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 namespace kestrel {
 
 // ConfigServer.ini [IP服务] as the tunnel uses it. Passwords are held unscrambled, in memory only.
@@ -24,6 +26,8 @@ struct RelaySettings
 
     // From the section's key=value pairs (missing keys take their defaults).
     static RelaySettings fromSection(const QHash<QString, QString>& values);
+    // From a lookup of the section's keys (an empty text for a missing key).
+    static RelaySettings fromLookup(const std::function<QString(const QString& key)>& value);
 };
 
 } // namespace kestrel

@@ -55,6 +55,14 @@ public:
                 return m_grid->columnTitle(column);
             }
         }
+        if (orientation == Qt::Vertical && role == Qt::DisplayRole) {
+            // the row indicator: a mark on the current record, nothing on the others
+            const kestrel::DataSet* ds = dataSet();
+            return ds && ds->recNo() == section ? QString(QChar(0x25B6)) : QString();
+        }
+        if (orientation == Qt::Vertical && role == Qt::TextAlignmentRole) {
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        }
         return DataSetModel::headerData(section, orientation, role);
     }
 
@@ -177,7 +185,7 @@ TLQDBGrid::TLQDBGrid(QWidget* parent) : QTableView(parent)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    verticalHeader()->setFixedWidth(14);
+    verticalHeader()->setFixedWidth(16);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
     connect(header, &QHeaderView::sectionResized, this, &TLQDBGrid::onSectionResized);
@@ -543,6 +551,9 @@ void TLQDBGrid::onCurrentRowChanged(const QModelIndex& current)
 
 void TLQDBGrid::onDataSetCurrentChanged(int row)
 {
+    if (m_model->rowCount() > 0) {
+        emit m_model->headerDataChanged(Qt::Vertical, 0, m_model->rowCount() - 1);
+    }
     if (m_followingCursor || row < 0 || row >= m_model->rowCount()) {
         return;
     }

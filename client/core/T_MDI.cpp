@@ -13,7 +13,6 @@ TT_MDIForm::TT_MDIForm(QWidget* parent) : TT_RootForm(parent)
 {
     setWindowTitle(QStringLiteral("子窗口模板"));
     setModal(false);
-    setWindowFlag(Qt::Window, parent == nullptr);
     ClearStatus();
     FindDialog = new TFilterForm(this);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -88,6 +89,7 @@ private slots:
     void selectionColours_data();
     void selectionColours();
     void currentRowIsTheCursor();
+    void checkListKeepsTheFieldInStep();
 };
 
 void TestDataGrid::titleClicksAlternate_data()
@@ -409,6 +411,24 @@ void TestDataGrid::currentRowIsTheCursor()
     QCOMPARE(ds->recNo(), 2);
     ds->setRecNo(1);
     QCOMPARE(w.grid->currentIndex().row(), 1);
+}
+
+void TestDataGrid::checkListKeepsTheFieldInStep()
+{
+    auto ds = makeCustomerDataSet();
+    ds->setRecNo(3); // its memo is null
+    QListWidget list;
+    auto* phone = new QListWidgetItem(QStringLiteral("电话"), &list);
+    auto* mail = new QListWidgetItem(QStringLiteral("邮件"), &list);
+    phone->setCheckState(Qt::Checked);
+    GridHelpers::CheckListToField(phone, ds.get(), "Cust_Memo");
+    mail->setCheckState(Qt::Checked);
+    GridHelpers::CheckListToField(mail, ds.get(), "Cust_Memo");
+    QCOMPARE(ds->text(u"Cust_Memo"), QStringLiteral("电话\r\n邮件\r\n"));
+    phone->setCheckState(Qt::Unchecked);
+    GridHelpers::CheckListToField(phone, ds.get(), "Cust_Memo");
+    QCOMPARE(ds->text(u"Cust_Memo"), QStringLiteral("邮件\r\n"));
+    QCOMPARE(ds->state(), DataSet::State::Edit);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestDataGrid)

@@ -429,6 +429,27 @@ void TLQDBGrid::setCaptionResolver(CaptionResolver resolver)
     g_captionResolver = std::move(resolver);
 }
 
+std::optional<QString> TLQDBGrid::customCaption(const QString& fieldName, int gridTag,
+                                                const CaptionLookup& fieldCaptions,
+                                                const CaptionLookup& tableCaptions)
+{
+    const QString key = FieldDisplay::captionKey(fieldName);
+    if (fieldCaptions) {
+        if (std::optional<QString> caption = fieldCaptions(key)) {
+            return caption;
+        }
+    }
+    if (gridTag == 0 && tableCaptions) {
+        if (std::optional<QString> caption = tableCaptions(key)) {
+            return caption;
+        }
+    }
+    if (fieldCaptions) {
+        return fieldCaptions(fieldName);
+    }
+    return std::nullopt;
+}
+
 void TLQDBGrid::applyCustomCaptions()
 {
     if (!g_captionResolver) {

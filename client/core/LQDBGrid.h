@@ -107,6 +107,14 @@ public:
     using CaptionResolver =
         std::function<std::optional<QString>(const QString& fieldName, int gridTag)>;
     static void setCaptionResolver(CaptionResolver resolver);
+    // The rule by which a column is titled from the custom captions: the caption of the
+    // field's key (the name less "_name" or "name"; "cust_name" whole), else the caption of
+    // the table of that key when the grid's tag is 0, else the caption of the whole field
+    // name. Each lookup gives the caption of a name (letter case ignored) or nullopt.
+    using CaptionLookup = std::function<std::optional<QString>(const QString& name)>;
+    static std::optional<QString> customCaption(const QString& fieldName, int gridTag,
+                                                const CaptionLookup& fieldCaptions,
+                                                const CaptionLookup& tableCaptions);
     void applyCustomCaptions();
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }

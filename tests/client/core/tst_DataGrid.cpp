@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMap>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -90,6 +91,9 @@ private slots:
     void selectionColours();
     void currentRowIsTheCursor();
     void checkListKeepsTheFieldInStep();
+    void customCaptions_data();
+    void customCaptions();
+    void captionsReachTheColumnsOnShow();
 };
 
 void TestDataGrid::titleClicksAlternate_data()
@@ -429,6 +433,68 @@ void TestDataGrid::checkListKeepsTheFieldInStep()
     GridHelpers::CheckListToField(phone, ds.get(), "Cust_Memo");
     QCOMPARE(ds->text(u"Cust_Memo"), QStringLiteral("邮件\r\n"));
     QCOMPARE(ds->state(), DataSet::State::Edit);
+}
+
+namespace {
+
+TLQDBGrid::CaptionLookup lookupIn(const QMap<QString, QString>& captions)
+{
+    return [captions](const QString& name) -> std::optional<QString> {
+        for (auto it = captions.begin(); it != captions.end(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+                return it.value();
+            }
+        }
+        return std::nullopt;
+    };
+}
+
+} // namespace
+
+void TestDataGrid::customCaptions_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("title"); // empty: the designed title stays
+    QTest::newRow("key of a _name field") << "Cust_Type_Name" << 0 << QStringLiteral("客户类型");
+    QTest::newRow("table of the key") << "Cust_Area_Name" << 0 << QStringLiteral("地区表");
+    QTest::newRow("no table caption with tag 1") << "Cust_Area_Name" << 1 << QString();
+    QTest::newRow("cust_name keeps its name") << "CUST_NAME" << 1 << QStringLiteral("客户名称");
+    QTest::newRow("name suffix without underscore")
+        << "User_Sale_ManName" << 0 << QStringLiteral("业务员");
+    QTest::newRow("whole name last") << "Cust_Level_Name" << 1 << QStringLiteral("级别名称");
+    QTest::newRow("nothing known") << "Cust_Fax" << 0 << QString();
+}
+
+void TestDataGrid::customCaptions()
+{
+    QFETCH(QString, field);
+    QFETCH(int, tag);
+    QFETCH(QString, title);
+    const QMap<QString, QString> fields{{"Cust_Type", QStringLiteral("客户类型")},
+                                        {"Cust_Name", QStringLiteral("客户名称")},
+                                        {"User_Sale_Man", QStringLiteral("业务员")},
+                                        {"Cust_Level_Name", QStringLiteral("级别名称")}};
+    const QMap<QString, QString> tables{{"cust_area", QStringLiteral("地区表")},
+                                        {"Cust_Type", QStringLiteral("类型表")}};
+    const std::optional<QString> caption =
+        TLQDBGrid::customCaption(field, tag, lookupIn(fields), lookupIn(tables));
+    QCOMPARE(caption.value_or(QString()), title);
+}
+
+void TestDataGrid::captionsReachTheColumnsOnShow()
+{
+    auto ds = makeCustomerDataSet();
+    TLQDBGrid::setCaptionResolver([](const QString& field, int tag) {
+        return TLQDBGrid::customCaption(field, tag, lookupIn({{"Cust_Grade", "客户等级"}}), {});
+    });
+    {
+        GridWindow w(ds.get());
+        w.window->show();
+        QCOMPARE(w.titles(), (QStringList{QStringLiteral("客户名称"), QStringLiteral("客户等级"),
+                                          QStringLiteral("重要客户"), QStringLiteral("备注")}));
+    }
+    TLQDBGrid::setCaptionResolver({});
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestDataGrid)

@@ -19,12 +19,9 @@ QString sectionName(const QString& line) // trimmed header
 
 } // namespace
 
-IniFile::IniFile(const QString& path) : m_path(path)
-{
-    reload();
-}
+IniFile::IniFile(const QString& path) : m_path(path) {}
 
-void IniFile::reload()
+void IniFile::reload() const
 {
     m_lines.clear();
     QFile file(m_path);
@@ -76,6 +73,7 @@ int IniFile::findKey(int sectionLine, const QString& key) const
 QString IniFile::readString(const QString& section, const QString& key,
                             const QString& defaultValue) const
 {
+    reload();
     const int header = findSection(section);
     const int line = header < 0 ? -1 : findKey(header, key);
     if (line < 0) {
@@ -87,6 +85,7 @@ QString IniFile::readString(const QString& section, const QString& key,
 
 bool IniFile::hasKey(const QString& section, const QString& key) const
 {
+    reload();
     const int header = findSection(section);
     return header >= 0 && findKey(header, key) >= 0;
 }
@@ -98,6 +97,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     single.replace(QLatin1Char('\r'), QLatin1Char(' '))
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QString entry = key.trimmed() + QLatin1Char('=') + single;
+    reload();
     int header = findSection(section);
     if (header < 0) {
         if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty()) {

@@ -86,6 +86,7 @@ private slots:
     void layoutSavedAndRestored();
     void layoutThatDoesNotFitIsIgnored();
     void layoutKeepsOtherSections();
+    void holdersOfOneFileKeepEachOthersWrites();
     void hoverHintShowsCellText();
     void selectionColours_data();
     void selectionColours();
@@ -366,6 +367,26 @@ void TestDataGrid::layoutKeepsOtherSections()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("[客户管理]\r\n隐藏字段=")));
+}
+
+void TestDataGrid::holdersOfOneFileKeepEachOthersWrites()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("UserCtrl.dll");
+    IniFile grids(path);
+    IniFile styleDialog(path);
+    QCOMPARE(grids.readString("LoginForm", "UIType", "1"), QStringLiteral("1")); // no file yet
+    grids.writeString("CustManageFormLQDBGrid1", "LQDBGrid1Width", "10,20");
+    styleDialog.writeString("LoginForm", "UIType", "4");
+    grids.writeString("CustManageFormLQDBGrid1", "LQDBGrid1Name", "A,B");
+    styleDialog.writeString(QStringLiteral("客户管理"), QStringLiteral("隐藏字段"), "x\ny");
+    IniFile reader(path);
+    QCOMPARE(reader.readString("LoginForm", "UIType"), QStringLiteral("4"));
+    QCOMPARE(reader.readString("custmanageformlqdbgrid1", "LQDBGRID1WIDTH"),
+             QStringLiteral("10,20"));
+    QCOMPARE(reader.readString("CustManageFormLQDBGrid1", "LQDBGrid1Name"), QStringLiteral("A,B"));
+    QCOMPARE(reader.readString(QStringLiteral("客户管理"), QStringLiteral("隐藏字段")),
+             QStringLiteral("x y")); // a value stays on its line
 }
 
 void TestDataGrid::hoverHintShowsCellText()

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using kestrel::DataSet;
@@ -68,6 +70,7 @@ private slots:
     void enterConfirmsEscCloses();
     void recordCountInStatusBar();
     void menuRightsHook();
+    void findShowsTheDialogThenTheCount();
 };
 
 void TestFindDialog::fieldListFromVisibleColumns()
@@ -258,6 +261,25 @@ void TestFindDialog::menuRightsHook()
     list.UpdateMenuRights();
     QCOMPARE(asked, &list);
     TT_MDIForm::setMenuRightsHook({});
+}
+
+void TestFindDialog::findShowsTheDialogThenTheCount()
+{
+    QStringList panel;
+    TT_MDIForm::setStatusSink([&](const QString& text) { panel << text; });
+    auto ds = makeCustomerDataSet();
+    CustomerList list(ds.get());
+    list.FindDialog->FieldName = "Cust_Name";
+    bool wasModal = false;
+    QTimer::singleShot(0, list.FindDialog, [&] {
+        wasModal = list.FindDialog->isVisible() && list.FindDialog->isModal();
+        list.FindDialog->searchEdit()->setText(QStringLiteral("天津"));
+        list.FindDialog->okButton()->click();
+    });
+    list.Find();
+    QVERIFY(wasModal);
+    QVERIFY(list.FindDialog->Applied);
+    QCOMPARE(panel.last(), QStringLiteral("共1条记录"));
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestFindDialog)

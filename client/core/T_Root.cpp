@@ -1,5 +1,6 @@
 #include "T_Root.h"
 
+#include "LQDBGrid.h"
 #include "LQDateEdit.h"
 
 #include <QAbstractItemView>
@@ -17,6 +18,15 @@ TT_RootForm::TT_RootForm(QWidget* parent) : QDialog(parent)
 
 void TT_RootForm::PrepareControls()
 {
+    const QList<TLQDBGrid*> grids = findChildren<TLQDBGrid*>();
+    for (TLQDBGrid* grid : grids) {
+        // once per grid: a later show must not undo what the user changed meanwhile
+        if (!grid->layoutFile() && TLQDBGrid::userSettings()) {
+            grid->setLayoutFile(TLQDBGrid::userSettings());
+            grid->LoadLayout();
+        }
+        grid->applyCustomCaptions();
+    }
     const QList<QDateEdit*> dateEdits = findChildren<QDateEdit*>();
     for (QDateEdit* edit : dateEdits) {
         if (qobject_cast<TLQDateEdit*>(edit)) {

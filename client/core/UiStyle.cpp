@@ -1,10 +1,11 @@
 #include "UiStyle.h"
 
+#include "IniFile.h"
+
 #include "ClientCoreLog.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QSettings>
 
 namespace {
 
@@ -86,7 +87,7 @@ QString sheetOf(const Palette& p)
 
 } // namespace
 
-UiStyleManager::UiStyleManager(QSettings* userSettings, QObject* parent)
+UiStyleManager::UiStyleManager(IniFile* userSettings, QObject* parent)
     : QObject(parent), m_userSettings(userSettings)
 {
 }
@@ -155,8 +156,8 @@ void UiStyleManager::ApplyUIStyle(int uiType, bool fromDialog)
     }
     m_current = style;
     if (fromDialog && m_userSettings) {
-        m_userSettings->setValue(QStringLiteral("LoginForm/UIType"), QString::number(uiType));
-        m_userSettings->sync();
+        m_userSettings->writeString(QStringLiteral("LoginForm"), QStringLiteral("UIType"),
+                                    QString::number(uiType));
     }
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         app->setStyleSheet(styleSheet(style));

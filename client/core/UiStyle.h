@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-class QSettings;
+class IniFile;
 
 // The client's looks; the values are those that the message dialogs and the style dialog
 // know them by.
@@ -27,7 +27,7 @@ class UiStyleManager : public QObject
 public:
     // userSettings: the open UserCtrl.dll, where the style dialog's choice is kept
     // (section "LoginForm", key "UIType"); may be null.
-    explicit UiStyleManager(QSettings* userSettings = nullptr, QObject* parent = nullptr);
+    explicit UiStyleManager(IniFile* userSettings = nullptr, QObject* parent = nullptr);
 
     // "UIType": 0 BlueGlass, 1 DeepBlue, 2 MacOS, 3 Protein, 4 WinXP, 5 the theme file,
     // anything else DeepBlue.
@@ -53,7 +53,7 @@ signals:
     void styleChanged(UiStyle style);
 
 private:
-    QSettings* m_userSettings;
+    IniFile* m_userSettings;
     QString m_themeFile;
     std::optional<UiStyle> m_current;
 };

@@ -1,6 +1,7 @@
 #include "About.h"
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
+#include "IniFile.h"
 #include "Set_UserUI.h"
 #include "UiStyle.h"
 
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -61,17 +61,18 @@ void TestUiStyleAbout::styleForType()
 void TestUiStyleAbout::applyStoresOnlyTheUsersChoice()
 {
     QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("UserCtrl.dll")), QSettings::IniFormat);
+    IniFile settings(dir.filePath(QStringLiteral("UserCtrl.dll")));
     UiStyleManager styles(&settings);
     QSignalSpy changed(&styles, &UiStyleManager::styleChanged);
 
     styles.ApplyUIStyle(2); // start-up: applied, not stored
     QCOMPARE(*styles.current(), UiStyle::MacOS);
     QCOMPARE(qApp->styleSheet(), UiStyleManager::builtInStyleSheet(UiStyle::MacOS));
-    QVERIFY(!settings.contains(QStringLiteral("LoginForm/UIType")));
+    QVERIFY(!settings.hasKey(QStringLiteral("LoginForm"), QStringLiteral("UIType")));
 
     styles.ApplyUIStyle(0, true);
-    QCOMPARE(settings.value(QStringLiteral("LoginForm/UIType")).toString(), QStringLiteral("0"));
+    QCOMPARE(settings.readString(QStringLiteral("LoginForm"), QStringLiteral("UIType")),
+             QStringLiteral("0"));
     QCOMPARE(qApp->styleSheet(), UiStyleManager::builtInStyleSheet(UiStyle::BlueGlass));
     styles.ApplyUIStyle(0, true); // unchanged: nothing happens
     QCOMPARE(changed.count(), 2);
@@ -105,7 +106,7 @@ void TestUiStyleAbout::themeFileStyle()
 void TestUiStyleAbout::styleDialogAppliesAndRemembers()
 {
     QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("UserCtrl.dll")), QSettings::IniFormat);
+    IniFile settings(dir.filePath(QStringLiteral("UserCtrl.dll")));
     UiStyleManager styles(&settings);
     styles.ApplyUIStyle(1);
     DialogRecorder dialogs;
@@ -119,7 +120,7 @@ void TestUiStyleAbout::styleDialogAppliesAndRemembers()
         QTest::mouseClick(form.applyButton(), Qt::LeftButton);
         QVERIFY(form.isVisible()); // "应 用" keeps the dialog open
         QCOMPARE(qApp->styleSheet(), UiStyleManager::builtInStyleSheet(UiStyle::WinXP));
-        QCOMPARE(settings.value(QStringLiteral("LoginForm/UIType")).toString(),
+        QCOMPARE(settings.readString(QStringLiteral("LoginForm"), QStringLiteral("UIType")),
                  QStringLiteral("4"));
         form.styleButton(3)->setChecked(true); // Protein, by OK
         QTest::mouseClick(form.okButton(), Qt::LeftButton);

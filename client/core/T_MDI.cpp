@@ -1,0 +1,82 @@
+#include "T_MDI.h"
+
+#include "Filter.h"
+
+namespace {
+
+TT_MDIForm::StatusSink g_statusSink;
+TT_MDIForm::MenuRightsHook g_menuRightsHook;
+
+} // namespace
+
+TT_MDIForm::TT_MDIForm(QWidget* parent) : TT_RootForm(parent)
+{
+    setWindowTitle(QStringLiteral("子窗口模板"));
+    setModal(false);
+    ClearStatus();
+    FindDialog = new TFilterForm(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void TT_MDIForm::ShowStatus()
+{
+    ClearStatus();
+}
+
+void TT_MDIForm::ClearStatus()
+{
+    showStatusText(QString());
+}
+
+void TT_MDIForm::Find()
+{
+    FindDialog->exec();
+    ShowStatus();
+}
+
+void TT_MDIForm::UpdateMenuRights()
+{
+    if (g_menuRightsHook) {
+        g_menuRightsHook(this);
+    }
+}
+
+QString TT_MDIForm::recordCountText(int count, bool totalWording)
+{
+    return (totalWording ? QStringLiteral("共计") : QStringLiteral("共")) + QString::number(count) +
+           QStringLiteral("条记录");
+}
+
+void TT_MDIForm::ShowRecordCount(int count, bool totalWording)
+{
+    showStatusText(recordCountText(count, totalWording));
+}
+
+void TT_MDIForm::setStatusSink(StatusSink sink)
+{
+    g_statusSink = std::move(sink);
+}
+
+void TT_MDIForm::showStatusText(const QString& text)
+{
+    if (g_statusSink) {
+        g_statusSink(text);
+    }
+}
+
+void TT_MDIForm::setMenuRightsHook(MenuRightsHook hook)
+{
+    g_menuRightsHook = std::move(hook);
+}
+
+void TT_MDIForm::FormActivate()
+{
+    TT_RootForm::FormActivate();
+    ShowStatus();
+}
+
+void TT_MDIForm::FormClose()
+{
+    TT_RootForm::FormClose();
+    ClearStatus();
+}

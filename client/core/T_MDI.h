@@ -1,0 +1,51 @@
+#pragma once
+
+#include "T_Root.h"
+
+#include <functional>
+
+class TFilterForm;
+
+// The list window, a child of the main window. It owns a find dialog, shows its record
+// count in the first panel of the main window's status bar and offers what the main
+// window's toolbar calls: find, refresh. Closing a list window destroys it.
+class TT_MDIForm : public TT_RootForm
+{
+    Q_OBJECT
+
+public:
+    explicit TT_MDIForm(QWidget* parent = nullptr);
+
+    TFilterForm* FindDialog = nullptr;
+
+    // Shows the record count; the base shows nothing (ClearStatus). List windows call
+    // ShowRecordCount with the data set of their visible page.
+    virtual void ShowStatus();
+    virtual void ClearStatus();
+    // The find dialog, modally; then the record count again. Windows set
+    // FindDialog->Grid and FieldName for their visible page beforehand.
+    virtual void Find();
+    // Reloads the window's data sets (refresh button, F5).
+    virtual void RefreshData() {}
+    // Enables the window's new, edit and delete actions from the user's rights; the base
+    // hands the window to the rights hook when one is installed.
+    virtual void UpdateMenuRights();
+
+    // "共" + count + "条记录" (or "共计" + ...), as list windows report their rows.
+    static QString recordCountText(int count, bool totalWording = false);
+    void ShowRecordCount(int count, bool totalWording = false);
+
+    // Where the first panel of the main window's status bar is written; the main window
+    // installs it. Without one the text goes nowhere.
+    using StatusSink = std::function<void(const QString& text)>;
+    static void setStatusSink(StatusSink sink);
+    static void showStatusText(const QString& text);
+
+    // The rights model's check of a list window's menu items.
+    using MenuRightsHook = std::function<void(TT_MDIForm* window)>;
+    static void setMenuRightsHook(MenuRightsHook hook);
+
+protected:
+    void FormActivate() override;
+    void FormClose() override;
+};

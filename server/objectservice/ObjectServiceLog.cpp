@@ -1,0 +1,3 @@
+#include "ObjectServiceLog.h"
+
+Q_LOGGING_CATEGORY(lcObjectService, "kestrel.server.objectservice")

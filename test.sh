@@ -9,6 +9,4 @@ export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
-# pg_virtualenv makes the cluster, exports PGHOST/PGPORT/PGUSER/PGPASSWORD/PGDATABASE
-# for the command and removes the cluster when the command ends, however it ends.
-pg_virtualenv -v 15 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+tools/setup/pg-throwaway.sh ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"

@@ -24,6 +24,29 @@ void setError(QString* error, const QString& message)
         *error = message;
 }
 
+bool runVacuum(QSqlDatabase& db, const QString& target, QString* error)
+{
+    {
+        // A file that is not a database opens fine and fails on its first read.
+        QSqlQuery check(db);
+        if (!check.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+            setError(error, check.lastError().text());
+            return false;
+        }
+    }
+    QSqlQuery vacuum(db);
+    if (!vacuum.prepare(QStringLiteral("vacuum into ?"))) {
+        setError(error, vacuum.lastError().text());
+        return false;
+    }
+    vacuum.addBindValue(target);
+    if (!vacuum.exec()) {
+        setError(error, vacuum.lastError().text());
+        return false;
+    }
+    return true;
+}
+
 // Runs VACUUM INTO on a connection of its own, removed again in every case.
 bool vacuumInto(const QString& source, const QString& target, QString* error)
 {
@@ -33,22 +56,11 @@ bool vacuumInto(const QString& source, const QString& target, QString* error)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(source);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
-            setError(error, db.lastError().text());
-        } else {
-            QSqlQuery check(db);
-            QSqlQuery vacuum(db);
-            if (!check.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-                setError(error, check.lastError().text());
-            } else if (!vacuum.prepare(QStringLiteral("vacuum into ?"))) {
-                setError(error, vacuum.lastError().text());
-            } else {
-                vacuum.addBindValue(target);
-                ok = vacuum.exec();
-                if (!ok)
-                    setError(error, vacuum.lastError().text());
-            }
+        if (db.open()) {
+            ok = runVacuum(db, target, error);
             db.close();
+        } else {
+            setError(error, db.lastError().text());
         }
     }
     QSqlDatabase::removeDatabase(name);

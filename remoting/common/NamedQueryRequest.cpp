@@ -171,10 +171,10 @@ bool NamedQueryRequestCodec::Encode(const NamedQueryRequest& request, QString* o
     static const QVariantList kOneNull{QVariant()};
     QString condValues;
     QString paramValues;
-    if (!EncodeValueList(request.condValues.isEmpty() ? kOneNull : request.condValues, &condValues,
-                         error) ||
-        !EncodeValueList(request.paramValues.isEmpty() ? kOneNull : request.paramValues,
-                         &paramValues, error))
+    const bool noConditions = request.condFields.isEmpty() && request.condValues.isEmpty();
+    const bool noParameters = request.paramNames.isEmpty() && request.paramValues.isEmpty();
+    if (!EncodeValueList(noConditions ? kOneNull : request.condValues, &condValues, error) ||
+        !EncodeValueList(noParameters ? kOneNull : request.paramValues, &paramValues, error))
         return false;
     QString text;
     if (!appendField(text, request.queryName, error) ||

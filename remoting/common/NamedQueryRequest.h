@@ -41,9 +41,11 @@ public:
     // the count and the entries always agree.
     static bool EncodeValueList(const QVariantList& values, QString* out, QString* error = nullptr);
 
-    // The whole request. An empty value list is sent as the list of one Null ("0000013"),
-    // the form that peers expect for "no conditions" and "no parameters". Nothing is
-    // produced when any field is too long.
+    // The whole request. No condition entries and no values (likewise for parameters) is
+    // sent as an empty list with the value list of one Null ("0000013"), the form peers
+    // expect. Otherwise the values go as given, so a count that does not match the entries
+    // reaches the text builder, which refuses it. Nothing is produced when any field is too
+    // long.
     static bool Encode(const NamedQueryRequest& request, QString* out, QString* error = nullptr);
 
     // The server's side. Every length and type digit is checked, nothing is read past the

@@ -1,5 +1,6 @@
 #include "NamedQueryText.h"
 
+#include "NamedQueryRequest.h"
 #include "QueryValue.h"
 #include "TextLists.h"
 
@@ -280,6 +281,13 @@ bool BuildNamedQuerySQL(const QString& sqlTemplate, const QString& condFields,
         return false;
     *sql = fillSlots(sqlTemplate, slotList);
     return true;
+}
+
+bool BuildNamedQuerySQL(const QString& sqlTemplate, const NamedQueryRequest& request, QString* sql,
+                        QString* error)
+{
+    return BuildNamedQuerySQL(sqlTemplate, request.condFields, request.condValues,
+                              request.paramNames, request.paramValues, sql, error);
 }
 
 bool SubstituteQueryParams(const QString& text, const QString& paramNames,

@@ -55,6 +55,12 @@ bool BuildNamedQuerySQL(const QString& sqlTemplate, const QString& condFields,
                         const QVariantList& condValues, const QString& paramNames,
                         const QVariantList& paramValues, QString* sql, QString* error = nullptr);
 
+struct NamedQueryRequest;
+
+// The same for a decoded request (the server's SetSQL).
+bool BuildNamedQuerySQL(const QString& sqlTemplate, const NamedQueryRequest& request, QString* sql,
+                        QString* error = nullptr);
+
 // Fills only the parameter placeholders of text, in the same single pass. "@" names: Null
 // gives "null", a number its text, a text value its SQL literal, other kinds leave the
 // placeholder. "&" names: the value's text unchanged (Null gives the empty text). Other

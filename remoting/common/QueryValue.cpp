@@ -87,4 +87,18 @@ QString QueryValue::sqlLiteral(const QString& text)
     return QLatin1Char('\'') + escapeQuotes(text) + QLatin1Char('\'');
 }
 
+bool QueryValue::isPlainIdentifier(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!letter && !(digit && i > 0))
+            return false;
+    }
+    return true;
+}
+
 } // namespace kestrel

@@ -34,6 +34,11 @@ public:
     static QString sqlLiteral(const QString& text);
     // The inside of that literal (quotes doubled, no enclosing quotes).
     static QString escapeQuotes(const QString& text);
+
+    // True for a name that may be written into SQL as an identifier: ASCII letters, digits
+    // and underscores, not starting with a digit (table, key and field names from a peer
+    // are checked with this, after trimming, before any statement uses them).
+    static bool isPlainIdentifier(const QString& name);
 };
 
 } // namespace kestrel

@@ -91,6 +91,17 @@ QString SimilarNames::composeReport(const QStringList& hits, const QStringList& 
     return report;
 }
 
+QString SimilarNames::search(const QString& name, const QList<QStringList>& areaRows,
+                             const std::function<bool(QString*)>& nextValue)
+{
+    const Stripped stripped = stripIgnoredWords(name, areaRows);
+    Collector collector(stripped.remainder);
+    QString value;
+    while (!collector.isFull() && nextValue(&value))
+        collector.offer(value);
+    return composeReport(collector.hits(), stripped.ignored);
+}
+
 QString SimilarNames::scrambleReply(const QString& report)
 {
     return ScrambleText(report, ScrambleKeys::kLikeNameReplyKey);

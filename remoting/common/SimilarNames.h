@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kestrel {
 
 // The similar-name search that both the server and the client's local path run before a
@@ -48,6 +50,11 @@ public:
 
     // The report: every line followed by CR LF.
     static QString composeReport(const QStringList& hits, const QStringList& ignored);
+
+    // The whole search: strip the name, offer the values that nextValue hands out (it
+    // returns false when the rows are exhausted) until 45 hits, compose the report.
+    static QString search(const QString& name, const QList<QStringList>& areaRows,
+                          const std::function<bool(QString*)>& nextValue);
 
     // The reply as the server sends it and as the client reads it.
     static QString scrambleReply(const QString& report);

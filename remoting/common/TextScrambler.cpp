@@ -63,6 +63,16 @@ QString UnscrambleText(const QString& scrambled, std::uint16_t key)
     return QString::fromUtf8(plain);
 }
 
+QString ScrambleSettingText(const QString& text)
+{
+    return ScrambleText(text, ScrambleKeys::settingsKey());
+}
+
+QString UnscrambleSettingText(const QString& scrambled)
+{
+    return UnscrambleText(scrambled, ScrambleKeys::settingsKey());
+}
+
 bool ScrambleKeys::parseKey(const QString& text, std::uint16_t* key)
 {
     bool ok = false;

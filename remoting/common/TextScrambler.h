@@ -14,6 +14,10 @@ namespace kestrel {
 QString ScrambleText(const QString& text, std::uint16_t key);
 QString UnscrambleText(const QString& scrambled, std::uint16_t key);
 
+// A password of a settings file, under the settings key (ScrambleKeys::settingsKey()).
+QString ScrambleSettingText(const QString& text);
+QString UnscrambleSettingText(const QString& scrambled);
+
 // The keys shared by the client, the server and the administrator's configuration tool.
 // Files and peers depend on their values, so the defaults never change.
 class ScrambleKeys

@@ -21,13 +21,48 @@ constexpr qint64 kMaxMSecs = 253402300799999LL;
 
 // --- writing ---------------------------------------------------------------------------
 
+// Packets are written in two passes: one that counts the bytes, one that writes them
+// into a buffer allocated once at its final size (large buffers are costly to grow).
+class Counter
+{
+public:
+    void bytes(const char*, qsizetype size) { m_size += size; }
+    void u8(quint8) { ++m_size; }
+    void u16(quint16) { m_size += 2; }
+    void u32(quint32) { m_size += 4; }
+    void varint(quint64 v)
+    {
+        do {
+            ++m_size;
+            v >>= 7;
+        } while (v);
+    }
+    void zigzag(qint64 v) { varint((quint64(v) << 1) ^ quint64(v >> 63)); }
+    void f64(double) { m_size += 8; }
+    void str(const QString& s)
+    {
+        const qsizetype n = s.toUtf8().size();
+        varint(quint64(n));
+        m_size += n;
+    }
+    qsizetype size() const { return m_size; }
+
+private:
+    qsizetype m_size = 0;
+};
+
 class Writer
 {
 public:
-    explicit Writer(qsizetype reserve) { m_out.reserve(reserve); }
+    explicit Writer(qsizetype size) : m_out(size, Qt::Uninitialized), m_p(m_out.data()) {}
 
-    void bytes(const char* data, qsizetype size) { m_out.append(data, size); }
-    void u8(quint8 v) { m_out.append(char(v)); }
+    void bytes(const char* data, qsizetype size)
+    {
+        if (size > 0)
+            std::memcpy(m_p, data, size_t(size));
+        m_p += size;
+    }
+    void u8(quint8 v) { *m_p++ = char(v); }
     void u16(quint16 v)
     {
         u8(quint8(v));
@@ -40,34 +75,34 @@ public:
     }
     void varint(quint64 v)
     {
-        char buf[10];
-        int n = 0;
         while (v >= 0x80) {
-            buf[n++] = char((v & 0x7f) | 0x80);
+            *m_p++ = char((v & 0x7f) | 0x80);
             v >>= 7;
         }
-        buf[n++] = char(v);
-        m_out.append(buf, n);
+        *m_p++ = char(v);
     }
     void zigzag(qint64 v) { varint((quint64(v) << 1) ^ quint64(v >> 63)); }
     void f64(double v)
     {
         const quint64 bits = std::bit_cast<quint64>(v);
-        char buf[8];
         for (int i = 0; i < 8; ++i)
-            buf[i] = char(bits >> (8 * i));
-        m_out.append(buf, 8);
+            u8(quint8(bits >> (8 * i)));
     }
     void str(const QString& s)
     {
         const QByteArray utf8 = s.toUtf8();
         varint(quint64(utf8.size()));
-        m_out.append(utf8);
+        bytes(utf8.constData(), utf8.size());
     }
-    QByteArray take() { return std::move(m_out); }
+    QByteArray take()
+    {
+        Q_ASSERT(m_p == m_out.data() + m_out.size());
+        return std::move(m_out);
+    }
 
 private:
     QByteArray m_out;
+    char* m_p;
 };
 
 qint64 toWallClock(const QDateTime& dt)
@@ -81,7 +116,8 @@ QDateTime fromWallClock(qint64 ms)
     return QDateTime(utc.date(), utc.time());
 }
 
-void writeHeader(Writer& w, const char* magic, quint8 flags, const QList<DataField>& fields)
+template <typename Sink>
+void writeHeader(Sink& w, const char* magic, quint8 flags, const QList<DataField>& fields)
 {
     w.bytes(magic, 4);
     w.u16(DataPacket::kVersion);
@@ -95,7 +131,8 @@ void writeHeader(Writer& w, const char* magic, quint8 flags, const QList<DataFie
     }
 }
 
-void writeStoreValue(Writer& w, const DataStore& store, int col, int slot)
+template <typename Sink>
+void writeStoreValue(Sink& w, const DataStore& store, int col, int slot)
 {
     switch (store.kind(col)) {
     case FieldKind::Text:
@@ -121,7 +158,8 @@ void writeStoreValue(Writer& w, const DataStore& store, int col, int slot)
     }
 }
 
-void writeStoreRecord(Writer& w, const DataStore& store, int slot)
+template <typename Sink>
+void writeStoreRecord(Sink& w, const DataStore& store, int slot)
 {
     const int n = store.columnCount();
     for (int base = 0; base < n; base += 8) {
@@ -138,7 +176,8 @@ void writeStoreRecord(Writer& w, const DataStore& store, int slot)
     }
 }
 
-void writeVariantValue(Writer& w, FieldKind kind, const QVariant& v)
+template <typename Sink>
+void writeVariantValue(Sink& w, FieldKind kind, const QVariant& v)
 {
     switch (kind) {
     case FieldKind::Text:
@@ -171,7 +210,8 @@ void writeVariantValue(Writer& w, FieldKind kind, const QVariant& v)
     }
 }
 
-void writeVariantRecord(Writer& w, const QList<DataField>& fields, const QVariantList& values)
+template <typename Sink>
+void writeVariantRecord(Sink& w, const QList<DataField>& fields, const QVariantList& values)
 {
     const int n = int(fields.size());
     for (int base = 0; base < n; base += 8) {
@@ -451,30 +491,36 @@ QVariantList readVariantRecord(Reader& r, const QList<DataField>& fields)
 
 QByteArray DataPacket::encode(const DataSet& ds, bool withChangeLog)
 {
-    const DataStore& store = ds.m_store;
-    Writer w(ds.isActive() ? ds.m_store.memoryUsage() / 2 + 64 : 64);
-    writeHeader(w, kDataSetMagic, withChangeLog ? kFlagChangeLog : 0, ds.m_fields);
-    if (!ds.isActive()) {
-        w.u32(0);
-        return w.take();
-    }
-    std::vector<int> rows;
-    rows.reserve(ds.m_order.size());
-    for (int id : ds.m_order) {
-        if (withChangeLog || ds.m_rows[id].status != RowStatus::Deleted)
-            rows.push_back(id);
-    }
-    w.u32(quint32(rows.size()));
-    for (int id : rows) {
-        const auto& rec = ds.m_rows[id];
-        if (withChangeLog) {
-            w.u8(quint8(rec.status));
-            if (rec.status == RowStatus::Modified)
-                writeStoreRecord(w, store, rec.origSlot);
+    std::vector<std::pair<int, int>> rows; // (original slot or -1, slot) with status
+    std::vector<quint8> statuses;
+    if (ds.isActive()) {
+        rows.reserve(ds.m_order.size());
+        for (int id : ds.m_order) {
+            const auto& rec = ds.m_rows[id];
+            if (!withChangeLog && rec.status == RowStatus::Deleted)
+                continue;
+            const bool modified = withChangeLog && rec.status == RowStatus::Modified;
+            rows.emplace_back(modified ? rec.origSlot : -1, rec.slot);
+            statuses.push_back(quint8(rec.status));
         }
-        writeStoreRecord(w, store, rec.slot);
     }
-    return w.take();
+    auto write = [&](auto& w) {
+        writeHeader(w, kDataSetMagic, withChangeLog ? kFlagChangeLog : 0, ds.m_fields);
+        w.u32(quint32(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (withChangeLog) {
+                w.u8(statuses[i]);
+                if (rows[i].first >= 0)
+                    writeStoreRecord(w, ds.m_store, rows[i].first);
+            }
+            writeStoreRecord(w, ds.m_store, rows[i].second);
+        }
+    };
+    Counter counter;
+    write(counter);
+    Writer writer(counter.size());
+    write(writer);
+    return writer.take();
 }
 
 void DataPacket::decode(const QByteArray& packet, DataSet& ds)
@@ -542,11 +588,27 @@ bool DataPacket::isDeltaPacket(const QByteArray& bytes)
     return bytes.size() >= 4 && std::memcmp(bytes.constData(), kDeltaMagic, 4) == 0;
 }
 
+namespace {
+template <typename Sink>
+void writeDelta(Sink& w, const DataDelta& delta);
+} // namespace
+
 // --- delta packets -------------------------------------------------------------------------
 
 QByteArray DataPacket::encodeDelta(const DataDelta& delta)
 {
-    Writer w(256);
+    Counter counter;
+    writeDelta(counter, delta);
+    Writer writer(counter.size());
+    writeDelta(writer, delta);
+    return writer.take();
+}
+
+namespace {
+
+template <typename Sink>
+void writeDelta(Sink& w, const DataDelta& delta)
+{
     writeHeader(w, kDeltaMagic, 0, delta.fields());
     w.u32(quint32(delta.rowCount()));
     const QList<DataField>& fields = delta.fields();
@@ -570,8 +632,9 @@ QByteArray DataPacket::encodeDelta(const DataDelta& delta)
             break;
         }
     }
-    return w.take();
 }
+
+} // namespace
 
 DataDelta DataPacket::decodeDelta(const QByteArray& packet)
 {

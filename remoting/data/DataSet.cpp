@@ -48,6 +48,15 @@ QString RecordRef::text(QStringView name) const
     return text(m_dataSet->indexOf(name));
 }
 
+QVariantList RecordRef::values() const
+{
+    QVariantList out;
+    out.reserve(m_dataSet->fieldCount());
+    for (int f = 0; f < m_dataSet->fieldCount(); ++f)
+        out.append(value(f));
+    return out;
+}
+
 // --- structure -------------------------------------------------------------------
 
 DataSet::DataSet(QObject* parent) : QObject(parent) {}
@@ -254,6 +263,27 @@ bool DataSet::prior()
     return false;
 }
 
+DataSet::Bookmark DataSet::bookmark() const
+{
+    return m_current >= 0 ? m_rows[m_view[m_current]].serial : 0;
+}
+
+bool DataSet::gotoBookmark(Bookmark bookmark)
+{
+    requireActive();
+    if (bookmark == 0)
+        return false;
+    checkBrowseMode();
+    for (size_t row = 0; row < m_view.size(); ++row) {
+        if (m_rows[m_view[row]].serial == bookmark) {
+            m_bof = m_eof = false;
+            moveCursor(int(row));
+            return true;
+        }
+    }
+    return false;
+}
+
 // --- values ----------------------------------------------------------------------
 
 int DataSet::slotOfRow(int row) const
@@ -265,19 +295,40 @@ int DataSet::slotOfRow(int row) const
     return m_rows[m_view[row]].slot;
 }
 
+// Reading a field of an empty data set gives NULL, as windows read fields of sets
+// that may have no row.
 QVariant DataSet::value(int field) const
 {
+    if (m_current < 0) {
+        requireField(field);
+        return {};
+    }
     return valueAt(m_current, field);
 }
 
 bool DataSet::isNull(int field) const
 {
+    if (m_current < 0) {
+        requireField(field);
+        return true;
+    }
     return isNullAt(m_current, field);
 }
 
 QString DataSet::text(int field) const
 {
+    if (m_current < 0) {
+        requireField(field);
+        return {};
+    }
     return textAt(m_current, field);
+}
+
+void DataSet::requireField(int field) const
+{
+    requireActive();
+    if (field < 0 || field >= fieldCount())
+        throw DataError(QStringLiteral("字段序号 %1 超出范围").arg(field));
 }
 
 QVariant DataSet::valueAt(int row, int field) const
@@ -321,6 +372,22 @@ void DataSet::setValue(int field, const QVariant& v)
     const QVariant converted = convertForField(m_fields[field], v);
     m_store.setValue(field, slotOfRow(m_current), converted);
     notifyRowChanged(m_current);
+}
+
+int DataSet::assignFieldsByName(const RecordRef& source)
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw DataError(QStringLiteral("数据集不在编辑或插入状态，不能复制字段"));
+    const QList<DataField>& from = source.dataSet()->fields();
+    int count = 0;
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const int target = fieldIndex(from[i].name);
+        if (target < 0)
+            continue;
+        setValue(target, source.value(int(i)));
+        ++count;
+    }
+    return count;
 }
 
 QVariant DataSet::originalValue(int field) const
@@ -371,6 +438,7 @@ void DataSet::startInsert(bool atEnd)
     RowRec rec;
     rec.slot = m_store.allocateSlot();
     rec.status = RowStatus::Inserted;
+    rec.serial = m_nextSerial++;
     m_rows.push_back(rec);
     m_insertRec = int(m_rows.size()) - 1;
     m_insertAtEnd = atEnd;
@@ -378,9 +446,9 @@ void DataSet::startInsert(bool atEnd)
     m_view.insert(m_view.begin() + pos, m_insertRec);
     notifyInsert(false, pos);
     m_bof = m_eof = false;
-    m_current = -2; // force the current-row notice
+    m_current = pos;
     setState(State::Insert);
-    moveCursor(pos);
+    notifyCurrent();
 }
 
 void DataSet::checkBrowseMode()
@@ -726,12 +794,14 @@ void DataSet::setFilter(const QString& expression)
 {
     FilterExpression f = FilterExpression::parse(expression);
     f.setCaseInsensitive(m_filterCaseInsensitive);
-    if (!m_fields.isEmpty())
+    const bool bound = !m_fields.isEmpty() || f.isEmpty();
+    if (bound)
         f.bind(m_fields);
     if (isActive())
         checkBrowseMode();
     m_filter = std::move(f);
     m_filterText = expression;
+    m_filterBound = bound;
     if (m_filtered && isActive())
         rebuildView(currentRec());
 }
@@ -740,6 +810,10 @@ void DataSet::setFiltered(bool on)
 {
     if (m_filtered == on)
         return;
+    if (on && !m_filterBound && !m_fields.isEmpty()) {
+        m_filter.bind(m_fields); // raises for a field the data set lacks; filtering stays off
+        m_filterBound = true;
+    }
     if (isActive())
         checkBrowseMode();
     m_filtered = on;
@@ -776,11 +850,16 @@ void DataSet::refilter()
 
 void DataSet::rebindFilter()
 {
+    m_filterBound = true;
     if (m_filterText.trimmed().isEmpty())
         return;
     try {
         m_filter.bind(m_fields);
     } catch (const DataError&) {
+        // a filter that no longer fits the fields only matters while filtering is on
+        m_filterBound = false;
+        if (!m_filtered)
+            return;
         m_filtered = false;
         throw;
     }
@@ -1123,6 +1202,8 @@ void DataSet::adoptRows(const QList<DataField>& fields, DataStore&& store,
     m_fields = fields;
     m_store = std::move(store);
     m_rows = std::move(rows);
+    for (RowRec& rec : m_rows)
+        rec.serial = m_nextSerial++;
     m_order.resize(m_rows.size());
     std::iota(m_order.begin(), m_order.end(), 0);
     m_editSlot = -1;
@@ -1161,18 +1242,22 @@ void DataSet::copyFrom(const DataSet& other, bool withChangeLog)
     for (int id : other.m_order) {
         RowRec rec = other.m_rows[id];
         if (!withChangeLog) {
-            if (rec.status == RowStatus::Deleted) {
-                store.releaseSlot(rec.slot);
+            if (rec.status == RowStatus::Deleted)
                 continue;
-            }
-            store.releaseSlot(rec.origSlot);
             rec.origSlot = -1;
             rec.status = RowStatus::Unmodified;
         }
         rows.push_back(rec);
     }
-    // slots of rows that are not in the copy (edit buffers, cancelled inserts) stay
-    // unused in the copied store; they are few and are reused by later edits
+    // slots that no copied row uses (the other's edit buffer, its deleted rows when the
+    // log is left behind) are freed for reuse
+    std::vector<bool> used(size_t(store.slotCapacity()), false);
+    for (const RowRec& rec : rows) {
+        used[size_t(rec.slot)] = true;
+        if (rec.origSlot >= 0)
+            used[size_t(rec.origSlot)] = true;
+    }
+    store.releaseUnused(used);
     adoptRows(other.m_fields, std::move(store), std::move(rows));
 }
 

@@ -51,6 +51,8 @@ public:
     bool isNull(QStringView name) const;
     QString text(int field) const;
     QString text(QStringView name) const;
+    QVariantList values() const; // one value per field
+    const DataSet* dataSet() const { return m_dataSet; }
 
 private:
     const DataSet* m_dataSet;
@@ -125,7 +127,18 @@ public:
     bool bof() const { return m_bof || m_view.empty(); }
     bool eof() const { return m_eof || m_view.empty(); }
 
+    // A bookmark names a row for as long as it exists, whatever moves around it
+    // (sorting, filtering, edits, merging); 0 names no row.
+    using Bookmark = quint32;
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark bookmark); // false when the row is gone or filtered out
+
+    // The request that filled the data set, kept so that it can be run again.
+    QString commandText() const { return m_commandText; }
+    void setCommandText(const QString& text) { m_commandText = text; }
+
     // --- values of the current row ------------------------------------------------
+    // Without a current row (an empty view) fields read as NULL.
     QVariant value(int field) const;
     QVariant value(QStringView name) const { return value(indexOf(name)); }
     bool isNull(int field) const;
@@ -136,6 +149,9 @@ public:
     void setValue(QStringView name, const QVariant& v) { setValue(indexOf(name), v); }
     void setNull(int field) { setValue(field, QVariant()); }
     void setNull(QStringView name) { setValue(indexOf(name), QVariant()); }
+    // Copies every field of source whose name this data set also has (ignoring case)
+    // into the row being edited; returns how many fields were set.
+    int assignFieldsByName(const RecordRef& source);
     QVariant originalValue(int field) const; // before the logged change; NULL for new rows
 
     // --- values of any view row ---------------------------------------------------
@@ -236,10 +252,12 @@ private:
         int slot = -1;     // current values (original values of a deleted row)
         int origSlot = -1; // original values of a modified row
         RowStatus status = RowStatus::Unmodified;
+        quint32 serial = 0; // bookmark, unique within this data set's life
     };
 
     void requireActive() const;
     void requireWritable() const;
+    void requireField(int field) const;
     int slotOfRow(int row) const;
     int currentRec() const { return m_current >= 0 ? m_view[m_current] : -1; }
     void setState(State s);
@@ -282,9 +300,13 @@ private:
     QString m_filterText;
     FilterExpression m_filter;
     bool m_filtered = false;
+    bool m_filterBound = true;
     bool m_filterCaseInsensitive = false;
     RecordFilter m_recordFilter;
     QList<SortKey> m_sort;
+
+    QString m_commandText;
+    quint32 m_nextSerial = 1;
 
     int m_disableCount = 0;
     bool m_batchResetSent = false;

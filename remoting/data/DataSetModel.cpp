@@ -18,7 +18,10 @@ void DataSetModel::setDataSet(DataSet* dataSet)
         disconnect(m_dataSet, nullptr, this, nullptr);
     m_dataSet = dataSet;
     if (m_dataSet) {
-        connect(m_dataSet, &DataSet::aboutToReset, this, &DataSetModel::beginResetModel);
+        connect(m_dataSet, &DataSet::aboutToReset, this, [this] {
+            m_resetSeen = true;
+            beginResetModel();
+        });
         connect(m_dataSet, &DataSet::resetDone, this, &DataSetModel::endResetModel);
         connect(m_dataSet, &DataSet::rowsAboutToBeInserted, this,
                 [this](int first, int last) { beginInsertRows({}, first, last); });
@@ -101,7 +104,14 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     bool started = false;
     try {
         if (ds.recNo() != index.row()) {
+            // posting the edit of another row may re-sort or re-filter the rows, and
+            // then the index no longer names the row it was made for
+            m_resetSeen = false;
             ds.checkBrowseMode();
+            if (m_resetSeen) {
+                m_lastError = QStringLiteral("记录的位置已经改变，请重新选择");
+                return false;
+            }
             if (!ds.setRecNo(index.row()))
                 return false;
         }

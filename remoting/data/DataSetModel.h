@@ -53,6 +53,7 @@ private:
     QPointer<DataSet> m_dataSet;
     DisplayFormatter m_formatter;
     QString m_lastError;
+    bool m_resetSeen = false;
 };
 
 } // namespace kestrel

@@ -53,7 +53,7 @@ void DataStore::clearRows()
         c.cells.shrink_to_fit();
         c.nullBits.clear();
         c.nullBits.shrink_to_fit();
-        c.arena = QByteArray();
+        c.arena = std::vector<char>();
         c.garbage = 0;
     }
     m_freeSlots.clear();
@@ -109,6 +109,17 @@ void DataStore::releaseSlot(int slot)
     m_freeSlots.push_back(slot);
 }
 
+void DataStore::releaseUnused(const std::vector<bool>& used)
+{
+    std::vector<bool> free(size_t(m_slotCount), false);
+    for (int slot : m_freeSlots)
+        free[size_t(slot)] = true;
+    for (int slot = 0; slot < m_slotCount; ++slot) {
+        if (!free[size_t(slot)] && !(size_t(slot) < used.size() && used[size_t(slot)]))
+            releaseSlot(slot);
+    }
+}
+
 int DataStore::duplicateSlot(int slot)
 {
     const int copy = allocateSlot();
@@ -162,7 +173,7 @@ QByteArrayView DataStore::bytesAt(int column, int slot) const
     if (isNull(column, slot))
         return {};
     const quint64 cell = c.cells[slot];
-    return QByteArrayView(c.arena.constData() + spanOffset(cell), qsizetype(spanLength(cell)));
+    return QByteArrayView(c.arena.data() + spanOffset(cell), qsizetype(spanLength(cell)));
 }
 
 QString DataStore::textAt(int column, int slot) const
@@ -270,7 +281,7 @@ void DataStore::setBoolean(int column, int slot, bool v)
 
 void DataStore::reserveBytes(int column, qsizetype size)
 {
-    m_columns[column].arena.reserve(size);
+    m_columns[column].arena.reserve(size_t(size));
 }
 
 void DataStore::setBytes(int column, int slot, const char* data, qsizetype size)
@@ -278,26 +289,27 @@ void DataStore::setBytes(int column, int slot, const char* data, qsizetype size)
     Column& c = m_columns[column];
     dropBytes(c, slot);
     setNullBit(c, slot, true); // not visible while the arena may be compacted
-    if (c.garbage > 65536 && c.garbage > c.arena.size() / 2)
+    if (c.garbage > 65536 && c.garbage > qsizetype(c.arena.size()) / 2)
         compactArena(c);
-    if (c.arena.size() + size > qsizetype(0xffffffffu))
+    if (c.arena.size() + size_t(size) > size_t(0xffffffffu))
         compactArena(c);
     const quint64 offset = quint64(c.arena.size());
-    c.arena.append(data, size);
+    c.arena.insert(c.arena.end(), data, data + size);
     c.cells[slot] = packSpan(offset, quint64(size));
     setNullBit(c, slot, false);
 }
 
 void DataStore::compactArena(Column& c)
 {
-    QByteArray fresh;
-    fresh.reserve(c.arena.size() - c.garbage);
+    std::vector<char> fresh;
+    fresh.reserve(c.arena.size() - size_t(c.garbage));
     for (int slot = 0; slot < m_slotCount; ++slot) {
         if ((c.nullBits[slot / 64] >> (slot % 64)) & 1u)
             continue;
         const quint64 cell = c.cells[slot];
         const quint64 offset = quint64(fresh.size());
-        fresh.append(c.arena.constData() + spanOffset(cell), qsizetype(spanLength(cell)));
+        const char* from = c.arena.data() + spanOffset(cell);
+        fresh.insert(fresh.end(), from, from + spanLength(cell));
         c.cells[slot] = packSpan(offset, spanLength(cell));
     }
     c.arena = std::move(fresh);
@@ -331,7 +343,7 @@ qsizetype DataStore::memoryUsage() const
     for (const Column& c : m_columns) {
         total += qsizetype(c.cells.capacity() * sizeof(quint64));
         total += qsizetype(c.nullBits.capacity() * sizeof(quint64));
-        total += c.arena.capacity();
+        total += qsizetype(c.arena.capacity());
     }
     return total;
 }

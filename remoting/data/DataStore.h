@@ -26,6 +26,8 @@ public:
     int allocateSlot();         // all values NULL
     int appendSlots(int count); // count new slots, all NULL; returns the first
     void releaseSlot(int slot);
+    // Releases every slot that used[] does not mark and that is not free already.
+    void releaseUnused(const std::vector<bool>& used);
     int duplicateSlot(int slot);
     void copySlot(int from, int to);
     int slotCapacity() const { return m_slotCount; }
@@ -60,7 +62,7 @@ private:
         FieldKind kind = FieldKind::Text;
         std::vector<quint64> cells;
         std::vector<quint64> nullBits;
-        QByteArray arena;
+        std::vector<char> arena; // QByteArray::append reallocates far too often here
         qsizetype garbage = 0;
     };
 

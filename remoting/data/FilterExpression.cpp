@@ -668,6 +668,13 @@ void FilterExpression::bind(const QList<DataField>& fields)
     m_bound = true;
 }
 
+QString FilterExpression::quote(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
 bool FilterExpression::isEmpty() const
 {
     return !m_root;

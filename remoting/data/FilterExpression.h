@@ -38,6 +38,10 @@ public:
     void bind(const QList<DataField>& fields);
 
     bool isEmpty() const;
+
+    // text as a quoted literal for an expression: 'O''Brien'. Values that come from
+    // users or peers go into filters only this way.
+    static QString quote(const QString& text);
     QString text() const { return m_text; }
 
     void setCaseInsensitive(bool on) { m_caseInsensitive = on; }

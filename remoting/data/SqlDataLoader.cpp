@@ -3,6 +3,7 @@
 #include "DataError.h"
 #include "DataSet.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -81,6 +82,7 @@ void SqlDataLoader::load(QSqlQuery& query, DataSet& ds)
         throw DataError(
             QStringLiteral("查询没有打开，无法读取数据：%1").arg(query.lastError().text()));
     const QSqlRecord record = query.record();
+    const bool sqlite = query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite;
     const int n = record.count();
     QList<DataField> fields;
     QList<bool> known;
@@ -89,6 +91,10 @@ void SqlDataLoader::load(QSqlQuery& query, DataSet& ds)
         bool isKnown = true;
         DataField df;
         df.kind = kindFor(f, &isKnown);
+        // SQLite reports the declared type only when it is spelled as the driver expects
+        // ("double precision" comes back as text); its values carry their real type
+        if (sqlite && f.metaType().id() == QMetaType::QString)
+            isKnown = false;
         df.size = df.kind == FieldKind::Text
                       ? (f.metaType().id() == QMetaType::QTime ? 8 : f.length())
                       : 0;

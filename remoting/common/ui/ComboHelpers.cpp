@@ -16,7 +16,7 @@ void FillComboFromDataSet(const QAbstractItemModel* model, QComboBox* combo, int
     }
     QStringList texts;
     for (int row = 0; row < model->rowCount(); ++row) {
-        const QVariant cell = model->data(model->index(row, column), Qt::DisplayRole);
+        const QVariant cell = model->data(model->index(row, column), Qt::EditRole);
         texts.append((!cell.isValid() || cell.isNull()) ? QString() : cell.toString());
     }
     combo->addItems(texts);

@@ -3,15 +3,21 @@
 #include "ControlAlignment.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 
 namespace kestrel {
 
 bool FormExists(const QString& name)
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (const QWidget* window : windows) {
-        if (window->objectName() == name)
+    // List windows live inside the main window's MDI area, so besides the top-level
+    // windows the forms held by an MDI subwindow count too.
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (const QWidget* widget : widgets) {
+        if (widget->objectName() != name)
+            continue;
+        if (widget->isWindow() || qobject_cast<const QMdiSubWindow*>(widget) ||
+            qobject_cast<const QMdiSubWindow*>(widget->parentWidget()))
             return true;
     }
     return false;

@@ -6,7 +6,8 @@
 
 namespace kestrel {
 
-// True when a top-level window of the application carries this object name (exact).
+// True when a window of the application (a top-level window or a form in an MDI area)
+// carries this object name (exact comparison).
 bool FormExists(const QString& name);
 
 // Shows text in the information box "提示".

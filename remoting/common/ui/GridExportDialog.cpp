@@ -1,5 +1,6 @@
 #include "GridExportDialog.h"
 
+#include "CommonUiLog.h"
 #include "ProgressForm.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ bool WidgetGridExportPrompts::confirmOverwrite(const QString& /*path*/)
 void WidgetGridExportPrompts::showError(const QString& message)
 {
     endProgress();
+    qCWarning(lcCommonUi) << "grid export:" << message;
     QMessageBox::critical(m_parent, QStringLiteral("错误"), message);
 }
 

@@ -1,6 +1,8 @@
 // The named-query request on the wire: six-digit lengths counted as GBK counts them,
 // typed value lists, and a decoder that refuses malformed input instead of reading past it.
 #include "NamedQueryRequest.h"
+#include "NamedQueryText.h"
+#include "TestRegistry.h"
 
 #include <QDate>
 #include <QTest>
@@ -20,6 +22,8 @@ private slots:
     void encodeRequestWithoutConditions();
     void encodeRequestLengthsCountGbk();
     void encodeRefusesTooLongField();
+    void entriesWithoutValuesAreNotPadded();
+    void endToEndSql();
     void roundTrip_data();
     void roundTrip();
     void decodeValueList_data();
@@ -145,6 +149,53 @@ void TestNamedQueryRequest::encodeRefusesTooLongField()
     QVERIFY(!NamedQueryRequestCodec::Encode(request, &out, &error));
     QCOMPARE(error, QStringLiteral("长度太长，无法组合出查询条件！"));
     QCOMPARE(out, QStringLiteral("untouched"));
+}
+
+// Only "no entries and no values" becomes the one-Null list; an entry whose value was
+// forgotten must not turn into "F is null" on the server.
+void TestNamedQueryRequest::entriesWithoutValuesAreNotPadded()
+{
+    NamedQueryRequest request;
+    request.queryName = QStringLiteral("q");
+    request.condFields = QStringLiteral("F");
+    QString wire;
+    QVERIFY(NamedQueryRequestCodec::Encode(request, &wire));
+    NamedQueryRequest decoded;
+    QVERIFY(NamedQueryRequestCodec::Decode(wire, &decoded));
+    QVERIFY(decoded.condValues.isEmpty());
+    QString sql;
+    QString error;
+    QVERIFY(!BuildNamedQuerySQL(QStringLiteral("select * from T @where"), decoded, &sql, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+// What the client asks for is what the server builds, Chinese text included.
+void TestNamedQueryRequest::endToEndSql()
+{
+    NamedQueryRequest request;
+    request.queryName = QStringLiteral("pmx_CustManage");
+    request.condFields = QStringLiteral("%Cust_Name%,Cust_Area_City,Cust_Date>=,Cust_Valid");
+    request.condValues = {QStringLiteral("华强'北"), QStringLiteral("深圳"),
+                          QStringLiteral("2008-03-01"), true};
+    request.paramNames = QStringLiteral("@User_Sale_Man_ID");
+    request.paramValues = {QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF")};
+    QString wire;
+    QVERIFY(NamedQueryRequestCodec::Encode(request, &wire));
+    NamedQueryRequest decoded;
+    QString error;
+    QVERIFY2(NamedQueryRequestCodec::Decode(wire, &decoded, &error), qPrintable(error));
+    QCOMPARE(decoded.queryName, request.queryName);
+    const QString sqlTemplate =
+        QStringLiteral("select * from Customers @where and Owner=@User_Sale_Man_ID");
+    QString direct;
+    QString served;
+    QVERIFY(BuildNamedQuerySQL(sqlTemplate, request, &direct));
+    QVERIFY(BuildNamedQuerySQL(sqlTemplate, decoded, &served));
+    QCOMPARE(served, direct);
+    QCOMPARE(served,
+             QStringLiteral("select * from Customers  where Cust_Name like '%华强''北%' and "
+                            "Cust_Area_City='深圳' and Cust_Date >= '2008-03-01' and "
+                            "Cust_Valid<>0  and Owner='6F9619FF-8B86-D011-B42D-00C04FC964FF'"));
 }
 
 void TestNamedQueryRequest::roundTrip_data()
@@ -292,5 +343,5 @@ void TestNamedQueryRequest::decodeRejects()
     QCOMPARE(request.queryName, QStringLiteral("untouched"));
 }
 
-QTEST_GUILESS_MAIN(TestNamedQueryRequest)
+KESTREL_TEST_CLASS(TestNamedQueryRequest)
 #include "tst_namedqueryrequest.moc"

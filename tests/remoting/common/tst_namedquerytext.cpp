@@ -1,6 +1,8 @@
 // Building the SQL text of a named query: operator marks, condition clauses, the "@where"
 // slot and the parameter placeholders, filled in one pass.
 #include "NamedQueryText.h"
+#include "QueryValue.h"
+#include "TestRegistry.h"
 
 #include <QDate>
 #include <QTest>
@@ -26,7 +28,31 @@ private slots:
     void insertedTextIsNeverRescanned();
     void tooFewValuesRefused_data();
     void tooFewValuesRefused();
+    void plainIdentifier_data();
+    void plainIdentifier();
 };
+
+void TestNamedQueryText::plainIdentifier_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("table") << "Cust_MoveCustomers" << true;
+    QTest::newRow("underscore first") << "_x1" << true;
+    QTest::newRow("digit first") << "1abc" << false;
+    QTest::newRow("blank inside") << "Customers x" << false;
+    QTest::newRow("statement") << "T;drop table T" << false;
+    QTest::newRow("quoted") << "\"T\"" << false;
+    QTest::newRow("dotted") << "dbo.T" << false;
+    QTest::newRow("chinese") << "客户" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestNamedQueryText::plainIdentifier()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+    QCOMPARE(QueryValue::isPlainIdentifier(name), plain);
+}
 
 void TestNamedQueryText::parseOperator_data()
 {
@@ -270,5 +296,5 @@ void TestNamedQueryText::tooFewValuesRefused()
     QVERIFY(!error.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestNamedQueryText)
+KESTREL_TEST_CLASS(TestNamedQueryText)
 #include "tst_namedquerytext.moc"

@@ -6,6 +6,7 @@
 #include "HexText.h"
 #include "ModelLocate.h"
 #include "PlatformInfo.h"
+#include "TestRegistry.h"
 #include "TextChecks.h"
 #include "TextLists.h"
 #include "TextSearch.h"
@@ -437,5 +438,5 @@ void TestTextRoutines::platformId()
     QCOMPARE(GetPlatformId(), int(PlatformUnix));
 }
 
-QTEST_GUILESS_MAIN(TestTextRoutines)
+KESTREL_TEST_CLASS(TestTextRoutines)
 #include "tst_textroutines.moc"

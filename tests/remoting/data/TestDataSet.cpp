@@ -97,7 +97,11 @@ private slots:
         empty.first();
         QVERIFY(empty.eof() && empty.bof());
         QCOMPARE(empty.recNo(), -1);
-        QVERIFY_THROWS_EXCEPTION(DataError, empty.value(0));
+        QVERIFY(empty.value(0).isNull()); // fields of an empty set read as NULL
+        QVERIFY(empty.isNull(u"Cust_Name"));
+        QCOMPARE(empty.text(u"Cust_Name"), QString());
+        QVERIFY_THROWS_EXCEPTION(DataError, empty.value(u"nope"));
+        QVERIFY_THROWS_EXCEPTION(DataError, empty.valueAt(0, 0));
     }
 
     void valuesNeedEditState()
@@ -480,6 +484,28 @@ private slots:
         QCOMPARE(source.changeCount(), 1);
     }
 
+    void filterThatNoLongerFitsTheFields()
+    {
+        DataSet ds;
+        fixtures::fillCustomers(ds);
+        ds.setFilter("Cust_Level=2");
+        DataSet other;
+        other.setFields({DataField("x", FieldKind::Integer)});
+        other.open();
+        other.appendRecord({1});
+        ds.copyFrom(other); // filtering is off: the stale filter does not matter yet
+        QCOMPARE(ds.recordCount(), 1);
+        QVERIFY_THROWS_EXCEPTION(DataError, ds.setFiltered(true));
+        QVERIFY(!ds.isFiltered());
+
+        fixtures::fillCustomers(ds);
+        ds.setFilter("Cust_Level=2");
+        ds.setFiltered(true);
+        QVERIFY_THROWS_EXCEPTION(DataError, ds.copyFrom(other)); // loaded, filtering switched off
+        QVERIFY(!ds.isFiltered());
+        QCOMPARE(ds.recordCount(), 1);
+    }
+
     void disabledControlsSendOneReset()
     {
         DataSet ds;
@@ -511,6 +537,113 @@ private slots:
         ds.enableControls();
         QCOMPARE(about.count(), 0);
         QCOMPARE(reset.count(), 0);
+    }
+
+    void bookmarksFollowTheirRow()
+    {
+        DataSet ds;
+        fixtures::fillCustomers(ds);
+        ds.locate(u"Cust_ID", "c3");
+        const DataSet::Bookmark mark = ds.bookmark();
+        QVERIFY(mark != 0);
+        ds.setSortFields("Cust_Name DESC");
+        ds.setRecNo(0);
+        editRow(ds, "c1", "Cust_Name", "z");
+        ds.mergeChangeLog();
+        QVERIFY(ds.gotoBookmark(mark));
+        QCOMPARE(ds.text(u"Cust_ID"), QStringLiteral("c3"));
+        ds.setFilter("Cust_ID <> 'c3'");
+        ds.setFiltered(true);
+        QVERIFY(!ds.gotoBookmark(mark));
+        ds.setFiltered(false);
+        ds.locate(u"Cust_ID", "c3");
+        ds.deleteRecord();
+        QVERIFY(!ds.gotoBookmark(mark));
+        QVERIFY(!ds.gotoBookmark(0));
+    }
+
+    void commandTextSurvivesReloads()
+    {
+        DataSet ds;
+        ds.setCommandText("000007pmx_Abc");
+        fixtures::fillCustomers(ds);
+        ds.loadPacket(ds.toPacket());
+        QCOMPARE(ds.commandText(), QStringLiteral("000007pmx_Abc"));
+    }
+
+    void copyDropsTheOthersEditBuffer()
+    {
+        DataSet source;
+        fixtures::fillCustomers(source);
+        source.edit();
+        source.setValue(u"Cust_Memo", QString(100000, QChar('x')));
+        DataSet copy;
+        copy.copyFrom(source);
+        QCOMPARE(copy.value(u"Cust_Memo").toString(), QStringLiteral("老客户"));
+        copy.first();
+        copy.edit();
+        copy.setValue(u"Cust_Memo", "y");
+        copy.post(); // reuses the freed buffer slot
+        QCOMPARE(copy.delta().rowCount(), 1);
+        QCOMPARE(source.state(), DataSet::State::Edit);
+    }
+
+    void repeatedEditsKeepEveryValue()
+    {
+        // many large edits make the text store reclaim the space of replaced values
+        DataSet ds;
+        fixtures::fillCustomers(ds);
+        for (int i = 0; i < 300; ++i) {
+            ds.setRecNo(i % 4);
+            ds.edit();
+            ds.setValue(u"Cust_Memo", QString(2000, QChar(0x4E00 + i)));
+            ds.post();
+            if (i % 7 == 0)
+                ds.mergeChangeLog();
+        }
+        for (int row = 0; row < 4; ++row) {
+            const int last = 296 + row; // the last i with i % 4 == row
+            QCOMPARE(ds.textAt(row, ds.indexOf(u"Cust_Memo")), QString(2000, QChar(0x4E00 + last)));
+        }
+        QCOMPARE(fixtures::column(ds, "Cust_Name"),
+                 QStringList({"北京远航", "上海星辰", "abc", "ABD"}));
+        ds.cancelUpdates();
+        DataSet back;
+        back.loadPacket(ds.toPacket());
+        QCOMPARE(back.toPacket(), ds.toPacket());
+    }
+
+    void assignFieldsByNameCopiesMatchingFields()
+    {
+        DataSet source;
+        fixtures::fillCustomers(source);
+        DataSet target;
+        target.setFields({DataField("CUST_ID", FieldKind::Text),
+                          DataField("Other", FieldKind::Integer),
+                          DataField("cust_level", FieldKind::Text)});
+        target.open();
+        target.append();
+        QCOMPARE(target.assignFieldsByName(source.currentRecord()), 2);
+        target.post();
+        QCOMPARE(target.currentRecord().values(), QVariantList({"c1", QVariant(), "3"}));
+        QVERIFY_THROWS_EXCEPTION(DataError, target.assignFieldsByName(source.currentRecord()));
+    }
+
+    void currentRowNotices()
+    {
+        DataSet ds;
+        fixtures::fillCustomers(ds);
+        QList<int> rows;
+        connect(&ds, &DataSet::currentChanged, this, [&rows](int row) { rows << row; });
+        ds.next();
+        ds.next();
+        ds.first();
+        ds.first(); // already there: no notice
+        ds.locate(u"Cust_ID", "c4");
+        ds.locate(u"Cust_ID", "nope");
+        ds.append();
+        ds.cancel();
+        QCOMPARE(rows, QList<int>({1, 2, 0, 3, 4, 3}));
     }
 
     void insertForbidden()

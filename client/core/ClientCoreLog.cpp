@@ -1,0 +1,3 @@
+#include "ClientCoreLog.h"
+
+Q_LOGGING_CATEGORY(lcClientCore, "kestrel.client.core")

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The rules of a conversion job: how the source list is read, which converter
+// a file goes to, and how many of its pages reach the fax.
+namespace DocRastRules {
+
+constexpr int MaxSources = 10;
+
+enum class SourceKind
+{
+    None,
+    Pdf,
+    Document,
+    Spreadsheet,
+    PlainText,
+    RichText,
+    Presentation,
+    Tiff,
+    Picture
+};
+
+// Source text "a;b;c": pieces before a ';' are taken as they stand (an empty
+// one too, which then fails the job); the piece after the last ';' only when
+// it is not empty. At most MaxSources paths; the rest of the text is ignored.
+QStringList splitSources(const QString& text);
+
+// The kind is read from the file name's suffix: ".pdf", ".doc*", ".xls*",
+// ".txt", ".rtf", ".ppt*", ".tif*", ".jpg", ".bmp", ".gif", in any case.
+// Folder names play no part.
+SourceKind sourceKind(const QString& path);
+
+// Most pages a source of this kind contributes; 0 for no limit.
+int pageLimit(SourceKind kind);
+
+// A fax target is a file whose suffix starts with "tif".
+bool isTiffTarget(const QString& path);
+
+} // namespace DocRastRules

@@ -1,0 +1,3 @@
+#include "DocRasterLog.h"
+
+Q_LOGGING_CATEGORY(lcDocRaster, "kestrel.docraster")

@@ -1,0 +1,3 @@
+#include "SlideRasterLog.h"
+
+Q_LOGGING_CATEGORY(lcSlideRaster, "kestrel.slideraster")

@@ -1,0 +1,188 @@
+#include "ClientError.h"
+#include "ClientTestMain.h"
+#include "LQDateEdit.h"
+#include "VariantRecord.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPushButton>
+
+class TestLQDateEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showsTheFieldsDate_data();
+    void showsTheFieldsDate();
+    void clearingWritesNullOrEmpty_data();
+    void clearingWritesNullOrEmpty();
+    void changedDateIsWrittenAsText();
+    void dateFieldReceivesDates();
+    void missingFieldIsRefused();
+    void damagedTextIsReported();
+    void displayAndEditFormats();
+    void calendarButtons();
+    void deletingTheWholeDateClearsIt();
+};
+
+void TestLQDateEdit::showsTheFieldsDate_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QDate>("shown");
+    QTest::newRow("text") << QVariant(QStringLiteral("2024-02-29")) << QDate(2024, 2, 29);
+    QTest::newRow("text with time")
+        << QVariant(QStringLiteral("2023-11-05 08:30:00")) << QDate(2023, 11, 5);
+    QTest::newRow("date value") << QVariant(QDate(2021, 7, 1)) << QDate(2021, 7, 1);
+    QTest::newRow("null") << QVariant() << QDate();
+    QTest::newRow("empty text") << QVariant(QString()) << QDate();
+}
+
+void TestLQDateEdit::showsTheFieldsDate()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QDate, shown);
+    VariantRecord record;
+    record.addField(QStringLiteral("Cust_Birthday"), value);
+    TLQDateEdit edit;
+    edit.setDateValue(QDate(2000, 1, 1));
+    edit.BindField(&record, QStringLiteral("CUST_BIRTHDAY"), true); // any letter case
+    QCOMPARE(edit.dateValue(), shown);
+    QCOMPARE(edit.isCleared(), !shown.isValid());
+    QCOMPARE(record.writeCount(), 0); // showing is no edit
+}
+
+void TestLQDateEdit::clearingWritesNullOrEmpty_data()
+{
+    QTest::addColumn<bool>("clearToNull");
+    QTest::addColumn<bool>("clearWith1899");
+    QTest::newRow("null, clear") << true << false;
+    QTest::newRow("empty, clear") << false << false;
+    QTest::newRow("null, 1899-12-30") << true << true;
+    QTest::newRow("empty, 1899-12-30") << false << true;
+}
+
+void TestLQDateEdit::clearingWritesNullOrEmpty()
+{
+    QFETCH(bool, clearToNull);
+    QFETCH(bool, clearWith1899);
+    VariantRecord record;
+    record.addField(QStringLiteral("Plan_Date"), QStringLiteral("2024-05-15"));
+    TLQDateEdit edit;
+    edit.BindField(&record, QStringLiteral("Plan_Date"), clearToNull);
+    if (clearWith1899) {
+        edit.setDate(QDate(1899, 12, 30));
+    } else {
+        edit.clearDate();
+    }
+    const QVariant written = record.fieldValue(QStringLiteral("Plan_Date"));
+    QCOMPARE(written.isNull(), clearToNull);
+    if (!clearToNull) {
+        QCOMPARE(written.typeId(), int(QMetaType::QString));
+        QCOMPARE(written.toString(), QString());
+    }
+    QVERIFY(edit.isCleared());
+    QVERIFY(edit.text().trimmed().isEmpty());
+}
+
+void TestLQDateEdit::changedDateIsWrittenAsText()
+{
+    VariantRecord record;
+    record.addField(QStringLiteral("Plan_Date"));
+    TLQDateEdit edit;
+    edit.BindField(&record, QStringLiteral("plan_date"), false);
+    QVERIFY(edit.isCleared());
+    edit.setDate(QDate(2025, 3, 9));
+    QCOMPARE(record.fieldValue(QStringLiteral("Plan_Date")),
+             QVariant(QStringLiteral("2025-03-09")));
+}
+
+void TestLQDateEdit::dateFieldReceivesDates()
+{
+    VariantRecord record;
+    record.addField(QStringLiteral("Order_Date"), QDate(2024, 1, 2), true);
+    TLQDateEdit edit;
+    edit.BindField(&record, QStringLiteral("Order_Date"), false);
+    edit.setDate(QDate(2024, 1, 3));
+    QCOMPARE(record.fieldValue(QStringLiteral("Order_Date")), QVariant(QDate(2024, 1, 3)));
+    edit.clearDate(); // a date field has no empty text: null
+    QVERIFY(record.fieldValue(QStringLiteral("Order_Date")).isNull());
+}
+
+void TestLQDateEdit::missingFieldIsRefused()
+{
+    VariantRecord record;
+    record.addField(QStringLiteral("Plan_Date"));
+    TLQDateEdit edit;
+    try {
+        edit.BindField(&record, QStringLiteral("Plan_Day"), true);
+        QFAIL("bound to a missing field");
+    } catch (const ClientError& e) {
+        QCOMPARE(e.message(), QStringLiteral("指定的字段无效！"));
+    }
+    QVERIFY(edit.dataSet() == nullptr);
+}
+
+void TestLQDateEdit::damagedTextIsReported()
+{
+    VariantRecord record;
+    record.addField(QStringLiteral("Plan_Date"), QStringLiteral("2024-13-40"));
+    TLQDateEdit edit;
+    QVERIFY_THROWS_EXCEPTION(ClientError,
+                             edit.BindField(&record, QStringLiteral("Plan_Date"), true));
+}
+
+void TestLQDateEdit::displayAndEditFormats()
+{
+    TLQDateEdit edit;
+    edit.setDateValue(QDate(2024, 5, 7));
+    QCOMPARE(edit.text(), QStringLiteral("2024年5月7日"));
+    edit.show();
+    edit.setFocus();
+    QApplication::setActiveWindow(&edit);
+    QTRY_VERIFY(edit.hasFocus());
+    QCOMPARE(edit.text(), QStringLiteral("2024-05-07"));
+    edit.clearFocus();
+    QCOMPARE(edit.text(), QStringLiteral("2024年5月7日"));
+}
+
+void TestLQDateEdit::calendarButtons()
+{
+    VariantRecord record;
+    record.addField(QStringLiteral("Plan_Date"), QStringLiteral("2024-05-15"));
+    TLQDateEdit edit;
+    edit.BindField(&record, QStringLiteral("Plan_Date"), true);
+    QCalendarWidget* calendar = edit.calendarWidget();
+    QVERIFY(calendar->minimumWidth() >= 280);
+    auto* clear = calendar->findChild<QPushButton*>(QStringLiteral("clearButton"));
+    auto* today = calendar->findChild<QPushButton*>(QStringLiteral("todayButton"));
+    QVERIFY(clear && today);
+    QCOMPARE(clear->text(), QStringLiteral("清除"));
+    QCOMPARE(today->text(), QStringLiteral("今天"));
+    clear->click();
+    QVERIFY(edit.isCleared());
+    QVERIFY(record.fieldValue(QStringLiteral("Plan_Date")).isNull());
+    today->click();
+    QCOMPARE(edit.dateValue(), QDate::currentDate());
+}
+
+void TestLQDateEdit::deletingTheWholeDateClearsIt()
+{
+    VariantRecord record;
+    record.addField(QStringLiteral("Plan_Date"), QStringLiteral("2024-05-15"));
+    TLQDateEdit edit;
+    edit.BindField(&record, QStringLiteral("Plan_Date"), false);
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    QTRY_VERIFY(edit.hasFocus());
+    edit.setSelectedSection(QDateTimeEdit::DaySection); // part of the date: a section edit
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QVERIFY(!edit.isCleared());
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QVERIFY(edit.isCleared());
+    QCOMPARE(record.fieldValue(QStringLiteral("Plan_Date")), QVariant(QString()));
+}
+
+KESTREL_CLIENT_TEST_MAIN(TestLQDateEdit)
+#include "tst_LQDateEdit.moc"

@@ -7,6 +7,29 @@
 
 namespace kestrel {
 
+namespace {
+// Holds the transport's list lock (when there is one) for a scope.
+class ListLock
+{
+public:
+    explicit ListLock(QRecursiveMutex* mutex) : m_mutex(mutex)
+    {
+        if (m_mutex)
+            m_mutex->lock();
+    }
+    ~ListLock()
+    {
+        if (m_mutex)
+            m_mutex->unlock();
+    }
+    ListLock(const ListLock&) = delete;
+    ListLock& operator=(const ListLock&) = delete;
+
+private:
+    QRecursiveMutex* m_mutex;
+};
+} // namespace
+
 ServerCore::ServerCore(ClientLinks& links, ActivityLog& log, QObject* parent)
     : QObject(parent), m_links(links), m_log(log), m_list(this)
 {
@@ -30,6 +53,7 @@ bool ServerCore::setUpConnection(TDataModule2& module, const QString& address)
 void ServerCore::clientEvent(int clientId, int code)
 {
     QMutexLocker lock(&m_formLock);
+    ListLock listLock(m_links.listLock());
     const QDateTime now = QDateTime::currentDateTime();
     TDataModule2* module = code == Disconnected ? nullptr : m_links.module(clientId);
     if (code != Disconnected && !module)
@@ -77,6 +101,7 @@ void ServerCore::broadcastOnlineList()
 {
     m_broadcast.stop();
     QMutexLocker lock(&m_formLock);
+    ListLock listLock(m_links.listLock());
     const QString text = TCommBlock{QStringLiteral("00"), {}, {}, m_list.onlineList()}.encode();
     for (const ConnectionList::Row& row : m_list.rows()) {
         if (!m_links.receiveMsg(row.clientId, text))
@@ -87,6 +112,7 @@ void ServerCore::broadcastOnlineList()
 void ServerCore::disconnectSelected(const QList<int>& clientIds)
 {
     QMutexLocker lock(&m_formLock);
+    ListLock listLock(m_links.listLock());
     for (int id : clientIds) {
         if (m_list.indexOf(id) < 0)
             continue;
@@ -100,6 +126,7 @@ void ServerCore::disconnectSelected(const QList<int>& clientIds)
 void ServerCore::disconnectAll(const QList<int>& liveClientIds)
 {
     QMutexLocker lock(&m_formLock);
+    ListLock listLock(m_links.listLock());
     for (int id : liveClientIds) {
         m_links.closeClient(id);
         m_links.disconnect(id);

@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QRecursiveMutex>
 #include <QTimer>
 
 namespace kestrel {
@@ -16,6 +17,9 @@ class ClientLinks
 {
 public:
     virtual ~ClientLinks() = default;
+    // The transport's connection-list lock, taken after the core's own lock while an
+    // event or a broadcast runs, so that no connection is freed meanwhile.
+    virtual QRecursiveMutex* listLock() { return nullptr; }
     // The connection's data module while the connection lives, else nullptr. The caller
     // holds the list lock (ServerCore::lock) while it uses the module.
     virtual TDataModule2* module(int clientId) = 0;

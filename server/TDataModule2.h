@@ -47,6 +47,8 @@ public:
     TDataModule2& operator=(const TDataModule2&) = delete;
 
     int clientId() const { return m_clientId; }
+    // The transport numbers a connection after making its data module.
+    void setClientId(int clientId) { m_clientId = clientId; }
 
     // Opens the connection's database in the calling thread; false with the reason.
     bool openDatabase(QString* error);
@@ -84,7 +86,7 @@ private:
     void requireLogin() const;
     DataDelta hashPasswords(const DataDelta& delta) const;
 
-    const int m_clientId;
+    int m_clientId;
     const QString m_connectionName;
     DatabaseSettings m_dbSettings;
     QueryCatalogue m_catalogue;

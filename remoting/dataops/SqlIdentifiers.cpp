@@ -1,28 +1,12 @@
 #include "SqlIdentifiers.h"
 
-namespace kestrel {
+#include <QueryValue.h>
 
-namespace {
-bool isAsciiLetter(QChar c)
-{
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-}
-bool isAsciiDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-} // namespace
+namespace kestrel {
 
 bool SqlIdentifiers::isPlain(QStringView text)
 {
-    if (text.isEmpty() || isAsciiDigit(text.front()))
-        return false;
-    for (QChar c : text) {
-        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != QLatin1Char('_'))
-            return false;
-    }
-    return true;
+    return QueryValue::isPlainIdentifier(text.toString());
 }
 
 bool SqlIdentifiers::isQualified(QStringView text)

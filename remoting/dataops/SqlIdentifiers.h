@@ -9,7 +9,7 @@ namespace kestrel {
 class SqlIdentifiers
 {
 public:
-    // Letters, digits and underscores, not starting with a digit (ASCII only).
+    // QueryValue::isPlainIdentifier: ASCII letters, digits and underscores, no leading digit.
     static bool isPlain(QStringView text);
     // A plain identifier, or two joined by one "." (table.column).
     static bool isQualified(QStringView text);

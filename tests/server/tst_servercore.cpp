@@ -3,7 +3,11 @@
 #include "ServerFixture.h"
 
 #include <ServerCore.h>
+#include <ServerStartup.h>
 #include <TCommBlock.h>
+
+#include <QDir>
+#include <QFile>
 
 using namespace kestrel;
 
@@ -49,6 +53,8 @@ private slots:
     void disconnectingSelectedRows();
     void goneConnectionGetsNoRow();
     void failingDatabaseClosesTheConnection();
+    void startUpInOrder();
+    void startUpStopsWithAReason();
 
 private:
     int connect(int id, const QString& name = {}, const QString& userId = {},
@@ -193,6 +199,52 @@ void TestServerCore::failingDatabaseClosesTheConnection()
     QVERIFY(
         QString::fromUtf8(log.readAll()).contains(QStringLiteral("127.0.0.9,未知,数据库连接失败")));
     QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
+}
+
+namespace {
+void writeConfig(const QString& folder, const QString& text)
+{
+    QFile file(QDir(folder).filePath("ConfigServer.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+} // namespace
+
+void TestServerCore::startUpInOrder()
+{
+    // The fixture's folder holds data.db and ClientCtrl.dll.
+    writeConfig(m_dir.path(),
+                QStringLiteral("[服务器配置]\r\n数据库类型=SQLite\r\n数据库名=data.db\r\n"
+                               "客户类型=1\r\n"));
+    ActivityLog log;
+    ServerStartup startup(m_dir.path());
+    QString message;
+    QVERIFY2(startup.run(log, &message), qPrintable(message));
+    QVERIFY(startup.mainDatabase().isOpen());
+    QCOMPARE(startup.context().catalogue.size(), 3);
+    QCOMPARE(startup.context().features.digits(), QStringLiteral("100111"));
+    QVERIFY(log.isOpen());
+    TDataModule2 module(1, startup.context());
+    QVERIFY(module.openDatabase(&message));
+}
+
+void TestServerCore::startUpStopsWithAReason()
+{
+    QTemporaryDir empty;
+    writeConfig(empty.path(),
+                QStringLiteral("[服务器配置]\n数据库类型=SQLite\n数据库名=no/such/dir/x.db\n"));
+    ActivityLog log;
+    QString message;
+    {
+        ServerStartup startup(empty.path());
+        QVERIFY(!startup.run(log, &message));
+        QVERIFY(message.startsWith(ServerStartup::kDatabaseFailed));
+    }
+    writeConfig(empty.path(), QStringLiteral("[服务器配置]\n数据库类型=SQLite\n数据库名=x.db\n"));
+    ServerStartup startup(empty.path());
+    QVERIFY(!startup.run(log, &message));
+    QVERIFY(message.contains("ClientCtrl.dll"));
+    QVERIFY(!log.isOpen());
 }
 
 QTEST_MAIN(TestServerCore)

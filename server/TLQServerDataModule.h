@@ -12,6 +12,8 @@ class TLQServerDataModule : public TLQRemoteDataModule
 {
     Q_OBJECT
 public:
+    static constexpr int kClientCallTimeoutMs = 5000;
+
     TLQServerDataModule(int clientId, const ServerContext& context);
     TDataModule2 Data;
 };

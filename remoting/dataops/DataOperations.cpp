@@ -35,6 +35,12 @@ void bindAll(QSqlQuery& query, const QVariantList& values)
         query.bindValue(i, values[i]);
 }
 
+// Text that came over the wire empty may arrive as a null string; it still means ''.
+QString nonNull(const QString& text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
 bool isDateKind(const QVariant& value)
 {
     const int id = value.metaType().id();
@@ -269,14 +275,14 @@ int DataOperations::isExist(const QString& mainKey, const QString& mainKeyValue,
             break;
         case QueryValue::Kind::Text:
             conditions.append(names[i] + QLatin1String("=?"));
-            binds.append(QueryValue::text(value));
+            binds.append(nonNull(QueryValue::text(value)));
             break;
         default:
             break;
         }
     }
     conditions.append(key + QLatin1String("<>?"));
-    binds.append(mainKeyValue);
+    binds.append(nonNull(mainKeyValue));
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.prepare(QLatin1String("select count(*) as RowsCount from ") + table +

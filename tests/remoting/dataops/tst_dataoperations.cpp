@@ -284,6 +284,8 @@ void TestDataOperations::isExistCounts()
 {
     DataOperations o = ops();
     QCOMPARE(o.isExist("Cust_ID", "", "Customer", "Cust_Name", {"Alpha"}), 1);
+    // An empty key that arrives as a null string still excludes nothing.
+    QCOMPARE(o.isExist("Cust_ID", QString(), "Customer", "Cust_Name", {"Alpha"}), 1);
     QCOMPARE(o.isExist("Cust_ID", "c1", "Customer", "Cust_Name", {"Alpha"}), 0);
     QCOMPARE(o.isExist("Cust_ID", "x", "Customer", "Cust_Name", {"O'Brien"}), 1);
     QCOMPARE(o.isExist("Cust_ID", "x", "Customer", "Cust_Memo, Cust_Count", {QVariant(), 2}), 1);
@@ -367,6 +369,8 @@ void TestDataOperations::failingTemplateGivesClosedResult()
     // The connection still serves the next call (on PostgreSQL a failed statement must
     // not leave an aborted transaction behind).
     QCOMPARE(o.isExist("Cust_ID", "", "Customer", "Cust_Name", {"Alpha"}), 1);
+    // An empty key that arrives as a null string still excludes nothing.
+    QCOMPARE(o.isExist("Cust_ID", QString(), "Customer", "Cust_Name", {"Alpha"}), 1);
 }
 
 void TestDataOperations::injectedInListRunsNothing()

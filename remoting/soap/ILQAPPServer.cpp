@@ -32,7 +32,8 @@ const TLQInterfaceInfo& ILQAPPServer::Info()
              {text("FindName"), text("TableName"), text("FieldName"), text("ClientID")},
              TLQTypeKind::Variant},
             {QStringLiteral("Login"),
-             {text("UserName"), text("ClientID"), text("ChildPhone"), text("UserId")},
+             {text("UserName"), text("ClientID"), text("ChildPhone"), text("UserId"),
+              text("Password")},
              TLQTypeKind::None},
             {QStringLiteral("SendMsg"), {text("MSG"), text("ClientID")}, TLQTypeKind::None},
             {QStringLiteral("GetParam"), {text("ClientID")}, TLQTypeKind::Variant},
@@ -61,7 +62,7 @@ QVariant ILQAPPServer::Invoke(TLQInvokable& instance, const TLQMethodInfo& metho
     if (name == u"GetLikeName")
         return server->GetLikeName(s(0), s(1), s(2), s(3));
     if (name == u"Login") {
-        server->Login(s(0), s(1), s(2), s(3));
+        server->Login(s(0), s(1), s(2), s(3), s(4));
         return {};
     }
     if (name == u"SendMsg") {

@@ -30,8 +30,9 @@ public:
     // Text (scrambled).
     virtual QVariant GetLikeName(const QString& FindName, const QString& TableName,
                                  const QString& FieldName, const QString& ClientID) = 0;
+    // Password: checked on the server against the account's salted hash.
     virtual void Login(const QString& UserName, const QString& ClientID, const QString& ChildPhone,
-                       const QString& UserId) = 0;
+                       const QString& UserId, const QString& Password) = 0;
     virtual void SendMsg(const QString& MSG, const QString& ClientID) = 0;
     // Text: the parameter digit string.
     virtual QVariant GetParam(const QString& ClientID) = 0;

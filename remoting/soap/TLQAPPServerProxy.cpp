@@ -38,9 +38,10 @@ QVariant TLQAPPServerProxy::GetLikeName(const QString& FindName, const QString& 
 }
 
 void TLQAPPServerProxy::Login(const QString& UserName, const QString& ClientID,
-                              const QString& ChildPhone, const QString& UserId)
+                              const QString& ChildPhone, const QString& UserId,
+                              const QString& Password)
 {
-    call("Login", {UserName, ClientID, ChildPhone, UserId});
+    call("Login", {UserName, ClientID, ChildPhone, UserId, Password});
 }
 
 void TLQAPPServerProxy::SendMsg(const QString& MSG, const QString& ClientID)

@@ -20,7 +20,7 @@ public:
     QVariant GetLikeName(const QString& FindName, const QString& TableName,
                          const QString& FieldName, const QString& ClientID) override;
     void Login(const QString& UserName, const QString& ClientID, const QString& ChildPhone,
-               const QString& UserId) override;
+               const QString& UserId, const QString& Password) override;
     void SendMsg(const QString& MSG, const QString& ClientID) override;
     QVariant GetParam(const QString& ClientID) override;
 

@@ -55,7 +55,10 @@ public:
     {
         return FindName;
     }
-    void Login(const QString&, const QString&, const QString&, const QString&) override {}
+    void Login(const QString&, const QString&, const QString&, const QString&,
+               const QString&) override
+    {
+    }
     void SendMsg(const QString&, const QString&) override {}
     QVariant GetParam(const QString& ClientID) override { return ClientID; }
 };

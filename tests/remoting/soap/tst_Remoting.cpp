@@ -80,7 +80,8 @@ public:
         check(ClientID);
         return FindName + u'|' + TableName;
     }
-    void Login(const QString&, const QString& ClientID, const QString&, const QString&) override
+    void Login(const QString&, const QString& ClientID, const QString&, const QString&,
+               const QString&) override
     {
         check(ClientID);
     }

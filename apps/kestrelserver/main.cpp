@@ -1,0 +1,113 @@
+// KestrelServer: the application server. One instance per machine; with a display it
+// lives behind a tray icon, without one (or with --headless) it writes its events to
+// standard output as well as to ActiveLog.log.
+#include "TForm1.h"
+
+#include <ActivityLog.h>
+#include <InstanceLock.h>
+#include <ServerCore.h>
+#include <ServerListener.h>
+#include <ServerStartup.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool wantsHeadless(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--headless") == 0)
+            return true;
+    }
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform == "offscreen" || platform == "minimal")
+        return true;
+    return qEnvironmentVariableIsEmpty("DISPLAY") &&
+           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && platform.isEmpty();
+}
+
+// SIGINT and SIGTERM end a headless server the orderly way, through the event loop.
+int g_signalPipe[2] = {-1, -1};
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void installQuitOnSignals(QCoreApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace kestrel;
+    const bool headless = wantsHeadless(argc, argv);
+    std::unique_ptr<QCoreApplication> app;
+    if (headless)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("KestrelServer"));
+
+    InstanceLock instance;
+    if (!instance.acquire())
+        return 0; // a server already runs on this machine
+
+    ActivityLog log;
+    log.setEcho(headless);
+    ServerStartup startup(QCoreApplication::applicationDirPath());
+    QString message;
+    if (!startup.run(log, &message)) {
+        if (headless) {
+            std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+        } else {
+            QMessageBox::critical(nullptr, QStringLiteral("错误"), message);
+        }
+        return 1;
+    }
+
+    ServerListener listener(startup.context(), log);
+    ServerCore& core = listener.core();
+    if (!listener.start(startup.settings().listenPort(), &message)) {
+        if (headless)
+            std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+        else
+            QMessageBox::critical(nullptr, QStringLiteral("错误"), message);
+        return 1;
+    }
+    log.note(QStringLiteral("应用服务器在端口 %1 上等待连接").arg(listener.port()));
+
+    std::unique_ptr<TForm1> window;
+    if (headless) {
+        installQuitOnSignals(*app);
+    } else {
+        QApplication::setQuitOnLastWindowClosed(false);
+        window = std::make_unique<TForm1>(core);
+        QObject::connect(window.get(), &TForm1::exitRequested, app.get(), &QCoreApplication::quit);
+    }
+    const int rc = app->exec();
+    listener.stop();
+    log.note(QStringLiteral("应用服务器已停止"));
+    return rc;
+}

@@ -1,0 +1,330 @@
+#include "DataOperations.h"
+
+#include "DataOpsError.h"
+#include "DataOpsLog.h"
+#include "DeltaStatements.h"
+#include "QueryRequestCheck.h"
+#include "SqlIdentifiers.h"
+
+#include <DataError.h>
+#include <DataSet.h>
+#include <NamedQueryText.h>
+#include <QueryValue.h>
+#include <SimilarNames.h>
+#include <SqlDataLoader.h>
+#include <TextLists.h>
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace kestrel {
+
+namespace {
+
+QString errorText(const QSqlError& error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text() : text;
+}
+
+void bindAll(QSqlQuery& query, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values[i]);
+}
+
+// Text that came over the wire empty may arrive as a null string; it still means ''.
+QString nonNull(const QString& text)
+{
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+bool isDateKind(const QVariant& value)
+{
+    const int id = value.metaType().id();
+    return id == QMetaType::QDate || id == QMetaType::QDateTime || id == QMetaType::QTime;
+}
+
+} // namespace
+
+QString SessionValues::value(SessionField field) const
+{
+    switch (field) {
+    case SessionField::UserId:
+        return userId;
+    case SessionField::UserName:
+        return userName;
+    case SessionField::RightGroupId:
+        return rightGroupId;
+    case SessionField::DepartmentId:
+        return departmentId;
+    }
+    return {};
+}
+
+DataOperations::DataOperations(QSqlDatabase db, QueryCatalogue catalogue)
+    : m_db(std::move(db)), m_catalogue(std::move(catalogue))
+{
+}
+
+SchemaCatalog& DataOperations::schema()
+{
+    if (!m_schema.isLoaded()) {
+        QString error;
+        if (!m_schema.load(m_db, &error))
+            throw DataOpsError(error);
+    }
+    return m_schema;
+}
+
+void DataOperations::requireTable(const QString& table)
+{
+    if (!SqlIdentifiers::isPlain(table))
+        throw DataOpsError(QStringLiteral("表名“%1”不合法").arg(table));
+    if (schema().hasTable(table))
+        return;
+    QString error;
+    if (!m_schema.load(m_db, &error))
+        throw DataOpsError(error);
+    if (!m_schema.hasTable(table))
+        throw DataOpsError(QStringLiteral("数据库中没有表“%1”").arg(table));
+}
+
+void DataOperations::requireColumn(const QString& table, const QString& column)
+{
+    if (!SqlIdentifiers::isPlain(column))
+        throw DataOpsError(QStringLiteral("字段名“%1”不合法").arg(column));
+    requireTable(table);
+    if (!m_schema.hasColumn(table, column))
+        throw DataOpsError(QStringLiteral("表“%1”中没有字段“%2”").arg(table, column));
+}
+
+NamedQueryRequest DataOperations::withSessionValues(const NamedQueryRequest& request,
+                                                    const NamedQueryEntry& entry,
+                                                    const SessionValues& session)
+{
+    if (entry.sessionParams.isEmpty())
+        return request;
+    QStringList names;
+    QVariantList values;
+    for (auto it = entry.sessionParams.cbegin(); it != entry.sessionParams.cend(); ++it) {
+        names.append(it.key());
+        values.append(session.value(it.value()));
+    }
+    const QStringList sent = SplitString(QLatin1Char(','), request.paramNames);
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        if (entry.sessionParams.contains(sent[i]))
+            continue;
+        names.append(sent[i]);
+        values.append(i < request.paramValues.size() ? request.paramValues[i] : QVariant());
+    }
+    NamedQueryRequest out = request;
+    out.paramNames = names.join(QLatin1Char(','));
+    out.paramValues = values;
+    return out;
+}
+
+DataOperations::OpenResult DataOperations::openNamedQuery(const NamedQueryRequest& request,
+                                                          DataSet& result,
+                                                          const SessionValues* session)
+{
+    OpenResult out;
+    const NamedQueryEntry* entry = m_catalogue.find(request.queryName);
+    if (!entry)
+        return out;
+    QString error;
+    if (!QueryRequestCheck::check(request, entry->rawIdentifiers, &error))
+        throw DataOpsError(error);
+    const NamedQueryRequest filled =
+        session ? withSessionValues(request, *entry, *session) : request;
+    QString sql;
+    if (!BuildNamedQuerySQL(entry->text, filled.condFields, filled.condValues, filled.paramNames,
+                            filled.paramValues, &sql, &error)) {
+        result.close();
+        out.status = OpenStatus::Failed;
+        out.error = error;
+        return out;
+    }
+    return openSql(sql, result);
+}
+
+DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& result)
+{
+    OpenResult out;
+    out.sql = sql;
+    out.status = OpenStatus::Failed;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql)) {
+        out.error = errorText(query.lastError());
+        qCDebug(lcDataOps) << "named query did not open:" << out.error;
+        result.close();
+        return out;
+    }
+    try {
+        SqlDataLoader::load(query, result);
+    } catch (const DataError& e) {
+        out.error = e.message();
+        result.close();
+        return out;
+    }
+    for (const DataField& field : result.fields()) {
+        if (SqlIdentifiers::isSecretColumn(field.name)) {
+            result.close();
+            throw DataOpsError(
+                QStringLiteral("查询结果中含有不允许返回的字段“%1”").arg(field.name));
+        }
+    }
+    out.status = OpenStatus::Opened;
+    return out;
+}
+
+QStringList DataOperations::tableColumns(const QString& table)
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QLatin1String("select * from ") + table + QLatin1String(" where 1=2")))
+        throw DataOpsError(errorText(query.lastError()));
+    const QSqlRecord record = query.record();
+    QStringList columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns.append(record.fieldName(i));
+    return columns;
+}
+
+void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFields,
+                                 const QList<std::optional<DataDelta>>& deltas)
+{
+    if (deltas.size() > kMaxDeltas)
+        throw DataOpsError(QStringLiteral("一次最多只能提交 %1 个数据集的修改").arg(kMaxDeltas));
+    const QStringList tables = SqlIdentifiers::splitList(tableNames);
+    const QStringList keys = SqlIdentifiers::splitList(keyFields);
+    for (int i = 0; i < deltas.size(); ++i) {
+        if (!deltas[i])
+            continue;
+        if (i >= tables.size() || i >= keys.size())
+            throw DataOpsError(QStringLiteral("第 %1 个数据集没有对应的表名或主键字段").arg(i + 1));
+        requireColumn(tables[i], keys[i]);
+    }
+    if (!m_db.transaction())
+        throw DataOpsError(errorText(m_db.lastError()));
+    try {
+        QHash<QString, QSqlQuery> prepared; // one prepared statement per text in this call
+        for (int i = 0; i < deltas.size(); ++i) {
+            if (!deltas[i] || deltas[i]->isEmpty())
+                continue;
+            const QStringList columns = tableColumns(tables[i]);
+            const QList<DeltaStatement> statements =
+                DeltaStatements::build(*deltas[i], tables[i], keys[i], columns);
+            for (const DeltaStatement& st : statements) {
+                auto it = prepared.find(st.sql);
+                if (it == prepared.end()) {
+                    QSqlQuery query(m_db);
+                    if (!query.prepare(st.sql))
+                        throw DataOpsError(errorText(query.lastError()));
+                    it = prepared.insert(st.sql, query);
+                }
+                bindAll(*it, st.binds);
+                if (!it->exec())
+                    throw DataOpsError(errorText(it->lastError()));
+                it->finish();
+            }
+        }
+        prepared.clear();
+        if (!m_db.commit())
+            throw DataOpsError(errorText(m_db.lastError()));
+    } catch (const DataOpsError& e) {
+        m_db.rollback();
+        qCInfo(lcDataOps) << "update rolled back:" << e.message();
+        throw;
+    } catch (const std::exception& e) {
+        m_db.rollback();
+        throw DataOpsError(QString::fromUtf8(e.what()));
+    }
+}
+
+int DataOperations::isExist(const QString& mainKey, const QString& mainKeyValue,
+                            const QString& tableName, const QString& fieldsName,
+                            const QVariantList& fieldsValues)
+{
+    const QString table = tableName.trimmed();
+    const QString key = mainKey.trimmed();
+    requireColumn(table, key);
+    const QStringList names = SqlIdentifiers::splitList(fieldsName);
+    if (names.size() > fieldsValues.size())
+        throw DataOpsError(QStringLiteral("字段有 %1 个，但值只有 %2 个")
+                               .arg(names.size())
+                               .arg(fieldsValues.size()));
+    QStringList conditions;
+    QVariantList binds;
+    for (int i = 0; i < names.size(); ++i) {
+        requireColumn(table, names[i]);
+        if (SqlIdentifiers::isSecretColumn(names[i]))
+            throw DataOpsError(QStringLiteral("不能按字段“%1”查询").arg(names[i]));
+        const QVariant& value = fieldsValues[i];
+        if (isDateKind(value))
+            continue;
+        switch (QueryValue::kind(value)) {
+        case QueryValue::Kind::Null:
+            conditions.append(names[i] + QLatin1String(" is null"));
+            break;
+        case QueryValue::Kind::Number:
+            conditions.append(names[i] + QLatin1String("=?"));
+            binds.append(value);
+            break;
+        case QueryValue::Kind::Text:
+            conditions.append(names[i] + QLatin1String("=?"));
+            binds.append(nonNull(QueryValue::text(value)));
+            break;
+        default:
+            break;
+        }
+    }
+    conditions.append(key + QLatin1String("<>?"));
+    binds.append(nonNull(mainKeyValue));
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.prepare(QLatin1String("select count(*) as RowsCount from ") + table +
+                       QLatin1String(" where ") + conditions.join(QLatin1String(" and "))))
+        throw DataOpsError(errorText(query.lastError()));
+    bindAll(query, binds);
+    if (!query.exec() || !query.next())
+        throw DataOpsError(errorText(query.lastError()));
+    return query.value(0).toInt();
+}
+
+QString DataOperations::similarNames(const QString& findName, const QString& tableName,
+                                     const QString& fieldName)
+{
+    const QString table = tableName.trimmed();
+    const QString field = fieldName.trimmed();
+    requireColumn(table, field);
+    if (SqlIdentifiers::isSecretColumn(field))
+        throw DataOpsError(QStringLiteral("不能按字段“%1”查询").arg(field));
+
+    QSqlQuery areas(m_db);
+    areas.setForwardOnly(true);
+    if (!areas.exec(QStringLiteral("select Base_Cust_Area_country,Base_Cust_Area_province,"
+                                   "Base_Cust_Area_City from Base_Cust_Area")))
+        throw DataOpsError(errorText(areas.lastError()));
+    QList<QStringList> areaRows;
+    while (areas.next())
+        areaRows.append(
+            {areas.value(0).toString(), areas.value(1).toString(), areas.value(2).toString()});
+    areas.finish();
+
+    const SimilarNames::Stripped stripped = SimilarNames::stripIgnoredWords(findName, areaRows);
+    SimilarNames::Collector collector(stripped.remainder);
+    QSqlQuery scan(m_db);
+    scan.setForwardOnly(true);
+    if (!scan.exec(QLatin1String("select ") + field + QLatin1String(" from ") + table))
+        throw DataOpsError(errorText(scan.lastError()));
+    while (!collector.isFull() && scan.next()) {
+        if (!scan.isNull(0))
+            collector.offer(scan.value(0).toString());
+    }
+    return SimilarNames::composeReport(collector.hits(), stripped.ignored);
+}
+
+} // namespace kestrel

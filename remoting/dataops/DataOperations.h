@@ -1,0 +1,104 @@
+#pragma once
+
+#include "QueryCatalogue.h"
+#include "SchemaCatalog.h"
+
+#include <DataDelta.h>
+#include <NamedQueryRequest.h>
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+namespace kestrel {
+
+class DataSet;
+
+// Who is calling, as far as the data operations need it: the values that the session
+// parameters of named queries take.
+struct SessionValues
+{
+    QString userId;
+    QString userName;
+    QString rightGroupId;
+    QString departmentId;
+
+    QString value(SessionField field) const;
+};
+
+// The data operations of one database connection, with its own copy of the query
+// catalogue: what the application server runs for each client connection and what the
+// client's local run mode runs on its local database. PostgreSQL and SQLite.
+//
+// Everything a client names is checked before a statement runs: table, key and field
+// names must be plain identifiers and tables and columns of the live schema (ignoring
+// case); named-query requests must pass QueryRequestCheck. Failures raise DataOpsError.
+class DataOperations
+{
+public:
+    static constexpr int kMaxDeltas = 6;
+
+    DataOperations(QSqlDatabase db, QueryCatalogue catalogue);
+
+    QSqlDatabase& database() { return m_db; }
+    const QueryCatalogue& catalogue() const { return m_catalogue; }
+    // The live schema, read on first use and again when a name is not found in it.
+    SchemaCatalog& schema();
+
+    enum class OpenStatus
+    {
+        Opened,      // result holds the rows
+        UnknownName, // no such query in the catalogue; result untouched
+        Failed,      // the text did not open (error holds the database's message); result closed
+    };
+    struct OpenResult
+    {
+        OpenStatus status = OpenStatus::UnknownName;
+        QString sql;
+        QString error;
+    };
+
+    // Builds the named query's text and opens it into result. With a session, the
+    // parameters that the query declares as session values are filled from it (whatever
+    // the request carries). A refused request raises DataOpsError and runs nothing.
+    OpenResult openNamedQuery(const NamedQueryRequest& request, DataSet& result,
+                              const SessionValues* session = nullptr);
+    // The request's own fields with the session's values put in; the session slots come
+    // first, so that no name the client sent can cover one of them.
+    static NamedQueryRequest withSessionValues(const NamedQueryRequest& request,
+                                               const NamedQueryEntry& entry,
+                                               const SessionValues& session);
+    // Opens sql as it stands (a data set reopening its stored text in the local mode).
+    OpenResult openSql(const QString& sql, DataSet& result);
+
+    // Applies up to six deltas in one transaction: delta i to table i with key field i of
+    // the comma lists (blanks around names ignored); a missing delta is skipped. Any
+    // failure rolls everything back and raises DataOpsError with the failure's message.
+    void applyDeltas(const QString& tableNames, const QString& keyFields,
+                     const QList<std::optional<DataDelta>>& deltas);
+
+    // The number of rows of tableName, other than the one whose mainKey is mainKeyValue,
+    // whose fields hold the given values (null: "is null"; numbers and texts: equal;
+    // other kinds: no condition).
+    int isExist(const QString& mainKey, const QString& mainKeyValue, const QString& tableName,
+                const QString& fieldsName, const QVariantList& fieldsValues);
+
+    // The similar-name report (plain text; the server scrambles it for the wire).
+    QString similarNames(const QString& findName, const QString& tableName,
+                         const QString& fieldName);
+
+    // Raises DataOpsError unless table is a plain identifier naming a table of the schema.
+    void requireTable(const QString& table);
+    // Raises DataOpsError unless column is a plain identifier naming a column of table.
+    void requireColumn(const QString& table, const QString& column);
+
+private:
+    QStringList tableColumns(const QString& table);
+
+    QSqlDatabase m_db;
+    QueryCatalogue m_catalogue;
+    SchemaCatalog m_schema;
+};
+
+} // namespace kestrel

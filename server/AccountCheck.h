@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace kestrel {
+
+// Who a logged-in connection works for, read from the database at login.
+struct AccountInfo
+{
+    QString userId;
+    QString userName;
+    QString rightGroupId;
+    QString departmentId;
+};
+
+// The server's own checks of logins and rights, on the connection's database.
+class AccountCheck
+{
+public:
+    enum class Result
+    {
+        Ok,
+        NameMismatch, // the user id does not belong to that name (or does not exist)
+        NoAccount,    // the user has no operator account
+        Forbidden,    // the account is disabled
+        NoPassword,   // no password has been set for the account
+        WrongPassword,
+        Failed // a database error
+    };
+
+    // Checks that userId names the user called userName, that the user has an enabled
+    // operator account and that password matches its stored salted hash. A password still
+    // stored in the clear is accepted once and rewritten as a hash.
+    static Result login(QSqlDatabase& db, const QString& userName, const QString& userId,
+                        const QString& password, AccountInfo* account, QString* error);
+    // The message shown to the user for a refused login.
+    static QString message(Result result);
+
+    // True when rights group groupId holds the system right (bit 16) of rightClass
+    // (letter case of the class name ignored).
+    static bool hasSystemRight(QSqlDatabase& db, const QString& groupId, const QString& rightClass,
+                               QString* error = nullptr);
+
+    // Salted one-way hashes (yescrypt).
+    static QString hashPassword(const QString& password);
+    static bool isHash(const QString& stored);
+    // An empty stored value matches nothing; a value that is not a hash is compared as
+    // it stands (a password from before hashing).
+    static bool verifyPassword(const QString& password, const QString& stored);
+};
+
+} // namespace kestrel

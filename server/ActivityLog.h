@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QMutex>
+#include <QString>
+
+namespace kestrel {
+
+// ActiveLog.log: one line per connection event, "time,address,user,status" and CR LF,
+// appended to the file (UTF-8), which stays open for the program's life. In headless
+// mode every line is echoed to standard output as well.
+class ActivityLog
+{
+public:
+    ~ActivityLog();
+
+    bool open(const QString& path, QString* error = nullptr);
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+    void setEcho(bool on) { m_echo = on; }
+
+    static QString timeText(const QDateTime& time); // "yyyy-MM-dd HH:mm:ss"
+    static QString line(const QDateTime& time, const QString& address, const QString& user,
+                        const QString& status);
+
+    void write(const QDateTime& time, const QString& address, const QString& status,
+               const QString& user);
+    // A free line for standard output (and nothing in the file), for headless events.
+    void note(const QString& text);
+
+private:
+    QFile m_file;
+    QMutex m_mutex;
+    bool m_echo = false;
+};
+
+} // namespace kestrel

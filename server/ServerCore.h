@@ -1,0 +1,80 @@
+#pragma once
+
+#include "ActivityLog.h"
+#include "ConnectionList.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QTimer>
+
+namespace kestrel {
+
+class TDataModule2;
+
+// What the server's rules need of the transport, per connection (Client ID).
+class ClientLinks
+{
+public:
+    virtual ~ClientLinks() = default;
+    // The transport's connection-list lock, taken after the core's own lock while an
+    // event or a broadcast runs, so that no connection is freed meanwhile.
+    virtual QRecursiveMutex* listLock() { return nullptr; }
+    // The connection's data module while the connection lives, else nullptr. The caller
+    // holds the list lock (ServerCore::lock) while it uses the module.
+    virtual TDataModule2* module(int clientId) = 0;
+    virtual QString address(int clientId) = 0;
+    // Calls to the client; false when the client could not be reached.
+    virtual bool setClientID(int clientId) = 0;
+    virtual bool receiveMsg(int clientId, const QString& message) = 0;
+    virtual bool closeClient(int clientId) = 0;
+    virtual void disconnect(int clientId) = 0;
+};
+
+// The server's connection events, online-user broadcast, message relay and
+// disconnects, as the main window runs them, apart from any window: the window (or the
+// headless loop) calls these on the main thread.
+class ServerCore : public QObject
+{
+    Q_OBJECT
+public:
+    // The event codes of the connection threads.
+    enum Event
+    {
+        Connected = 0,
+        LoggedIn = 1,
+        Disconnected = 2,
+        MessageToRelay = 3,
+        TooManyConnections = 4
+    };
+
+    ServerCore(ClientLinks& links, ActivityLog& log, QObject* parent = nullptr);
+
+    ConnectionList& connections() { return m_list; }
+    // Delay of the online-list broadcast after a login or logout (1 s).
+    void setBroadcastDelay(int ms) { m_broadcast.setInterval(ms); }
+
+    // In the connection's thread, right after it is accepted: opens its database. On
+    // failure the reason is logged and the caller closes the connection.
+    bool setUpConnection(TDataModule2& module, const QString& address);
+
+    // On the main thread, for each event of a connection.
+    void clientEvent(int clientId, int code);
+    void broadcastOnlineList();
+    void disconnectSelected(const QList<int>& clientIds);
+    void disconnectAll(const QList<int>& liveClientIds);
+
+    bool broadcastPending() const { return m_broadcast.isActive(); }
+
+signals:
+    void statusChanged(const QString& text);
+
+private:
+    ClientLinks& m_links;
+    ActivityLog& m_log;
+    ConnectionList m_list;
+    QTimer m_broadcast;
+    QMutex m_formLock;
+};
+
+} // namespace kestrel

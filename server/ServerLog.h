@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace kestrel {
+Q_DECLARE_LOGGING_CATEGORY(lcServer)
+} // namespace kestrel

@@ -1,0 +1,89 @@
+#include "ServerSettings.h"
+
+#include <TextScrambler.h>
+
+#include <QDir>
+
+namespace kestrel {
+
+const QString ServerSettings::kServerSection = QStringLiteral("服务器配置");
+const QString ServerSettings::kRelaySection = QStringLiteral("IP服务");
+const QString ServerSettings::kSwitchSection = QStringLiteral("Ordx交换机配置");
+
+QSqlDatabase DatabaseSettings::addConnection(const QString& name) const
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+    db.setDatabaseName(database);
+    if (driver == QLatin1String("QPSQL")) {
+        db.setHostName(host);
+        db.setPort(port);
+        // Operating-system authentication: libpq's peer or Kerberos login as the
+        // account the server runs under, without a stored password.
+        if (!osAuthentication) {
+            db.setUserName(user);
+            db.setPassword(password);
+        }
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    return db;
+}
+
+bool ServerSettings::load(const QString& folder, QString* error)
+{
+    IniFile config, backup;
+    const QDir dir(folder);
+    if (!config.load(dir.filePath(QStringLiteral("ConfigServer.ini")), error) ||
+        !backup.load(dir.filePath(QStringLiteral("BackUpConfig.ini")), error))
+        return false;
+    loadFrom(config, backup);
+    if (m_database.driver == QLatin1String("QSQLITE"))
+        m_database.database = dir.absoluteFilePath(m_database.database);
+    return true;
+}
+
+void ServerSettings::loadFrom(const IniFile& config, const IniFile& backup)
+{
+    m_config = config;
+    m_backup = backup;
+    const QString& s = kServerSection;
+    const QString kind = config.value(s, QStringLiteral("数据库类型")).toLower();
+    m_database = DatabaseSettings();
+    if (kind == QLatin1String("sqlite")) {
+        m_database.driver = QStringLiteral("QSQLITE");
+        m_database.database =
+            config.value(s, QStringLiteral("数据库名"), QStringLiteral("UserData.db"));
+    } else {
+        m_database.database = config.value(s, QStringLiteral("数据库名"), QStringLiteral("corvid"));
+    }
+    m_database.host =
+        config.value(s, QStringLiteral("数据库服务器IP"), QStringLiteral("127.0.0.1"));
+    m_database.port = config.intValue(s, QStringLiteral("数据库端口"), 5432);
+    m_database.user = config.value(s, QStringLiteral("用户名"), QStringLiteral("sa"));
+    m_database.password =
+        UnscrambleText(config.value(s, QStringLiteral("密码")), ScrambleKeys::settingsKey());
+    m_database.osAuthentication = config.value(s, QStringLiteral("身份验证")) == QLatin1String("1");
+    m_listenPort = config.intValue(s, QStringLiteral("端口"), 13008);
+    m_clientType = config.intValue(s, QStringLiteral("客户类型"), 0);
+    m_financeLink = config.intValue(s, QStringLiteral("财务接口版本"), 0);
+    m_relay = config.boolValue(kRelaySection, QStringLiteral("是否使用中转"), false);
+    m_switchConfigured = config.hasSection(kSwitchSection);
+}
+
+FeatureValues FeatureValues::from(const ServerSettings& settings, bool telephonyRunning)
+{
+    FeatureValues f;
+    f.values[1] = telephonyRunning ? 1 : 0;
+    f.values[2] = settings.financeLink();
+    f.values[5] = settings.clientType();
+    return f;
+}
+
+QString FeatureValues::digits() const
+{
+    QString out;
+    for (int v : values)
+        out += QString::number(v);
+    return out;
+}
+
+} // namespace kestrel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "IniFile.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace kestrel {
+
+// The connection parameters of the application database. PostgreSQL through QPSQL is
+// the normal case; a one-machine setup may use an SQLite file (数据库名 is then its path,
+// relative to the program folder).
+struct DatabaseSettings
+{
+    QString driver = QStringLiteral("QPSQL");
+    QString host = QStringLiteral("127.0.0.1");
+    int port = 5432;
+    QString database = QStringLiteral("corvid");
+    QString user = QStringLiteral("sa");
+    QString password; // in the clear, only in memory
+    bool osAuthentication = false;
+
+    // Adds (or replaces) a connection under name with these parameters, not opened.
+    QSqlDatabase addConnection(const QString& name) const;
+};
+
+// ConfigServer.ini and BackUpConfig.ini beside the program, as the server reads them.
+class ServerSettings
+{
+public:
+    static const QString kServerSection; // 服务器配置
+    static const QString kRelaySection;  // IP服务
+    static const QString kSwitchSection; // Ordx交换机配置
+
+    // Reads both files from folder; false with a message when one exists but cannot be read.
+    bool load(const QString& folder, QString* error = nullptr);
+    void loadFrom(const IniFile& config, const IniFile& backup);
+
+    const DatabaseSettings& database() const { return m_database; }
+    int listenPort() const { return m_listenPort; }
+    int clientType() const { return m_clientType; }
+    int financeLink() const { return m_financeLink; }
+    bool relayEnabled() const { return m_relay; }
+    // The switch section is present (telephony is configured).
+    bool switchConfigured() const { return m_switchConfigured; }
+
+    const IniFile& config() const { return m_config; }
+    const IniFile& backup() const { return m_backup; }
+
+private:
+    IniFile m_config;
+    IniFile m_backup;
+    DatabaseSettings m_database;
+    int m_listenPort = 13008;
+    int m_clientType = 0;
+    int m_financeLink = 0;
+    bool m_relay = false;
+    bool m_switchConfigured = false;
+};
+
+// The six feature digits of GetParam: reserved 1, telephony, finance link, database kind
+// (1: the server's database), reserved 1, client type.
+struct FeatureValues
+{
+    int values[6] = {1, 0, 0, 1, 1, 0};
+
+    static FeatureValues from(const ServerSettings& settings, bool telephonyRunning);
+    QString digits() const;
+};
+
+} // namespace kestrel

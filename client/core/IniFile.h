@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A settings file in the INI layout, read and written as UTF-8 text with section and key
+// names kept exactly as they stand (QSettings would percent-encode the Chinese names the
+// client's files use, which other programs and older files do not understand).
+//
+// Lookups compare section and key names exactly; comment lines and the order of sections
+// and keys survive a rewrite. A value is the text after the first "=", trimmed; an
+// optional pair of double quotes around it is removed.
+class IniFile
+{
+public:
+    IniFile() = default;
+    explicit IniFile(const QString& path);
+
+    // Reads the file; a missing file is an empty one (its first save creates it). False
+    // with a message when the file exists but cannot be read.
+    bool load(QString* error = nullptr);
+    // Writes the file at once (through a temporary file, so a failed write keeps the old
+    // one). False with a message on failure.
+    bool save(QString* error = nullptr) const;
+
+    QString path() const { return m_path; }
+    void setPath(const QString& path) { m_path = path; }
+
+    void parse(const QString& text);
+    QString toText() const;
+
+    bool contains(const QString& section, const QString& key) const;
+    QString value(const QString& section, const QString& key,
+                  const QString& defaultValue = QString()) const;
+    int intValue(const QString& section, const QString& key, int defaultValue) const;
+    // "1", "true", "yes", "on" (any case) are true; "0", "false", "no", "off" false; other
+    // or missing values give defaultValue.
+    bool boolValue(const QString& section, const QString& key, bool defaultValue) const;
+
+    void setValue(const QString& section, const QString& key, const QString& value);
+    void setIntValue(const QString& section, const QString& key, int value);
+    void setBoolValue(const QString& section, const QString& key, bool value);
+    bool removeKey(const QString& section, const QString& key);
+
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+
+private:
+    struct Line
+    {
+        QString key; // empty for a comment or blank line
+        QString value;
+        QString raw; // comment or blank lines as they stood
+    };
+    struct Section
+    {
+        QString name; // empty for lines before the first section header
+        QList<Line> lines;
+    };
+
+    const Line* find(const QString& section, const QString& key) const;
+    Section& sectionFor(const QString& name);
+
+    QString m_path;
+    QList<Section> m_sections;
+};

@@ -128,7 +128,8 @@ public:
     bool eof() const { return m_eof || m_view.empty(); }
 
     // A bookmark names a row for as long as it exists, whatever moves around it
-    // (sorting, filtering, edits, merging); 0 names no row.
+    // (sorting, filtering, edits, merging); 0 names no row. Loading new contents
+    // (a packet, a copy, a query) gives every row a new bookmark.
     using Bookmark = quint32;
     Bookmark bookmark() const;
     bool gotoBookmark(Bookmark bookmark); // false when the row is gone or filtered out

@@ -1,0 +1,62 @@
+#include "CatalogueChecks.h"
+
+#include <NamedQueryText.h>
+#include <SqlDialect.h>
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace CatalogueChecks {
+
+QString sampleText(const NamedQuery& query, bool sqlite)
+{
+    QStringList names = query.slotNames();
+    // Longer names first: where two names start at one place, the first listed wins.
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QVariantList values;
+    for (const QString& slot : names) {
+        if (query.samples.contains(slot))
+            values << query.samples.value(slot);
+        else if (slot.startsWith(QLatin1Char('&')))
+            values << (query.rawIdentifiers.contains(slot)
+                           ? query.rawIdentifiers.value(slot).value(0)
+                           : QStringLiteral("'1'"));
+        else
+            values << QStringLiteral("1");
+    }
+    QString sql, error;
+    if (!kestrel::BuildNamedQuerySQL(query.textFor(sqlite), QString(), {QVariant()},
+                                     names.join(QLatin1Char(',')), values, &sql, &error))
+        return QStringLiteral("-- cannot build: ") + error;
+    return sql;
+}
+
+QStringList openProblems(QSqlDatabase& db, const QList<NamedQuery>& queries)
+{
+    const bool sqlite = sqlDialectOf(db) == SqlDialect::Sqlite;
+    QStringList problems;
+    for (const NamedQuery& q : queries) {
+        QSqlQuery query(db);
+        const QString text = sampleText(q, sqlite);
+        if (!query.exec(text)) {
+            problems << QStringLiteral("%1 (%2:%3): %4")
+                            .arg(q.name, q.sourceName)
+                            .arg(q.line)
+                            .arg(query.lastError().text());
+            continue;
+        }
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            if (record.fieldName(i).compare(QLatin1String("Right_UserRight_PassWord"),
+                                            Qt::CaseInsensitive) == 0)
+                problems
+                    << QStringLiteral("%1 returns the column %2").arg(q.name, record.fieldName(i));
+    }
+    return problems;
+}
+
+} // namespace CatalogueChecks

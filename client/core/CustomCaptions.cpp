@@ -43,11 +43,12 @@ void CustomCaptions::Build(const QList<Entry>& entries, DataSet& target)
         values.append(e.caption);
     }
     target.setFields(fields);
-    target.open();
-    if (!fields.isEmpty()) {
-        target.appendRecord(values);
-        target.mergeChangeLog();
+    if (fields.isEmpty()) {
+        return; // no captions: the data set stays closed and every lookup falls back
     }
+    target.open();
+    target.appendRecord(values);
+    target.mergeChangeLog();
 }
 
 QString CustomCaptions::caption(const DataSet& captions, const QString& name,

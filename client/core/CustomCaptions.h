@@ -26,7 +26,7 @@ public:
                                     const QString& captionField);
 
     // Rebuilds target: one text field per entry (the first entry of a name wins), one row
-    // with the captions, no change log.
+    // with the captions, no change log. Without entries target is left closed.
     static void Build(const QList<Entry>& entries, kestrel::DataSet& target);
 
     // The caption of name in a built data set; fallback when it has no such field.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TLQInterfaceInfo.h"
+#include "TLQInvokeRegistry.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// The server interface {723574F3-3838-4380-8BEE-8D43FFD53169}, namespace
+// "urn:Unit2-ILQAPPServer". The client calls it through TLQRIO::AppServer(); the server
+// implements it in an invokable class (derived from TLQInvokable and this) registered with
+// RegisterInvokable. ClientID is always the decimal text of the ID from SetClientID.
+class ILQAPPServer
+{
+public:
+    static constexpr char NameSpace[] = "urn:Unit2-ILQAPPServer";
+
+    virtual ~ILQAPPServer() = default;
+
+    // A data packet (TLQDataPacket), or Null when the query name is not in the catalogue.
+    virtual QVariant SetSQL(const QString& SQLStr, const QString& ClientID) = 0;
+    // DataTables: an array with one change log (TLQDataPacket) per table, Null for none.
+    virtual void UpdateDataTables(const QString& TableNames, const QString& PrimaryKeys,
+                                  const QVariant& DataTables, const QString& ClientID) = 0;
+    virtual QDateTime GetDateTime() = 0;
+    virtual qint32 IsExist(const QString& MainKey, const QString& MainKeyValue,
+                           const QString& TableName, const QString& FieldsName,
+                           const QVariant& FieldsValue, const QString& ClientID) = 0;
+    // Text (scrambled).
+    virtual QVariant GetLikeName(const QString& FindName, const QString& TableName,
+                                 const QString& FieldName, const QString& ClientID) = 0;
+    virtual void Login(const QString& UserName, const QString& ClientID, const QString& ChildPhone,
+                       const QString& UserId) = 0;
+    virtual void SendMsg(const QString& MSG, const QString& ClientID) = 0;
+    // Text: the parameter digit string.
+    virtual QVariant GetParam(const QString& ClientID) = 0;
+
+    static const TLQInterfaceInfo& Info();
+    // Runs one operation on an implementation (the registry's stub for this interface).
+    static QVariant Invoke(TLQInvokable& instance, const TLQMethodInfo& method,
+                           const QVariantList& arguments);
+    // RegisterRemoteInterface(ILQAPPServer, "urn:Unit2-ILQAPPServer").
+    static void Register(TLQInvokeRegistry& registry = TLQInvokeRegistry::Global());
+};

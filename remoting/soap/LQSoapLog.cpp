@@ -1,0 +1,3 @@
+#include "LQSoapLog.h"
+
+Q_LOGGING_CATEGORY(lcSoap, "kestrel.soap")

@@ -1,0 +1,544 @@
+#include "LQValueCodec.h"
+
+#include "ELQError.h"
+#include "LQValue.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace LQValueCodec {
+
+namespace {
+
+const QString XsdType = QStringLiteral("{%1}").arg(QLatin1String(XsdNs));
+const QString LqType = QStringLiteral("{%1}").arg(QLatin1String(KestrelNs));
+const QString EncArray = QStringLiteral("{%1}Array").arg(QLatin1String(SoapEncNs));
+
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// True when every character of text can be written as XML character data.
+bool xmlSafe(const QString& text)
+{
+    const qsizetype size = text.size();
+    const QChar* data = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < size && QChar::isLowSurrogate(data[i + 1].unicode())) {
+                ++i;
+                continue;
+            }
+            return false;
+        }
+        if (!isXmlChar(c))
+            return false;
+    }
+    return true;
+}
+
+const QString BulkElement = QStringLiteral("LQBulk");
+
+void writeBase64(QXmlStreamWriter& writer, const QString& name, const QString& type,
+                 const QByteArray& data, QByteArrayList* bulk)
+{
+    QByteArray base64 = data.toBase64();
+    writer.writeStartElement(name);
+    writer.writeAttribute(QStringLiteral("xsi:type"), type);
+    if (bulk && base64.size() >= BulkThreshold) {
+        writer.writeEmptyElement(BulkElement);
+        writer.writeAttribute(QStringLiteral("n"), QString::number(bulk->size()));
+        bulk->append(std::move(base64));
+    } else {
+        writer.writeCharacters(QString::fromLatin1(base64));
+    }
+    writer.writeEndElement();
+}
+
+void writeTyped(QXmlStreamWriter& writer, const QString& name, const QString& type,
+                const QString& text)
+{
+    writer.writeStartElement(name);
+    writer.writeAttribute(QStringLiteral("xsi:type"), type);
+    writer.writeCharacters(text);
+    writer.writeEndElement();
+}
+
+QString formatDouble(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+ELQError badValue(const QString& type, QStringView text)
+{
+    return ELQError(QStringLiteral("无效的 %1 值: %2").arg(type, text.left(40).toString()));
+}
+
+// The text content of the current element. When it is exactly one set-aside base64 run, that
+// run comes back in raw (text empty), with no detour through a QString; raw stays null otherwise.
+QString readText(TLQXmlReader& reader, QByteArray& raw)
+{
+    QString text;
+    bool any = false;
+    const auto spill = [&] {
+        if (!raw.isNull()) {
+            text = QString::fromLatin1(raw);
+            raw = QByteArray();
+        }
+    };
+    while (true) {
+        switch (reader.Next()) {
+        case QXmlStreamReader::Characters:
+            spill();
+            text.append(reader.Reader().text());
+            any = true;
+            break;
+        case QXmlStreamReader::EndElement:
+            return text;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        case QXmlStreamReader::StartElement: {
+            if (reader.Reader().name() != BulkElement || !reader.Reader().namespaceUri().isEmpty())
+                throw ELQError(
+                    QStringLiteral("值中不应有子元素: %1").arg(reader.Reader().name().toString()));
+            const QByteArray& run =
+                reader.Bulk(reader.Reader().attributes().value(QStringLiteral("n")));
+            if (!any) {
+                raw = run;
+            } else {
+                spill();
+                text.append(QString::fromLatin1(run));
+            }
+            any = true;
+            reader.SkipElement();
+            break;
+        }
+        default:
+            reader.CheckError();
+            throw ELQError(QStringLiteral("值元素不完整"));
+        }
+    }
+}
+
+QByteArray fromBase64(const QString& text, const QByteArray& raw, const QString& type)
+{
+    auto decoded = QByteArray::fromBase64Encoding(raw.isNull() ? text.toLatin1() : raw,
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw badValue(type, raw.isNull() ? text : QString::fromLatin1(raw.left(40)));
+    return std::move(decoded.decoded);
+}
+
+template <class T>
+QVariant parseInteger(const QString& text, const QString& type)
+{
+    bool ok = false;
+    T value{};
+    if constexpr (std::is_signed_v<T>)
+        value = text.trimmed().toLongLong(&ok);
+    else
+        value = text.trimmed().toULongLong(&ok);
+    if (!ok)
+        throw badValue(type, text);
+    return QVariant::fromValue(value);
+}
+
+QVariant parseScalar(const QString& type, const QString& text, const QByteArray& raw)
+{
+    const bool base64Kind = type == XsdType + QLatin1String("base64Binary") ||
+                            type == LqType + QLatin1String("DataPacket") ||
+                            type == LqType + QLatin1String("UTF16");
+    if (!raw.isNull() && !base64Kind)
+        return parseScalar(type, QString::fromLatin1(raw), QByteArray());
+    if (type == XsdType + QLatin1String("string"))
+        return text;
+    if (type == XsdType + QLatin1String("int")) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        if (!ok)
+            throw badValue(type, text);
+        return value;
+    }
+    if (type == XsdType + QLatin1String("unsignedInt")) {
+        bool ok = false;
+        const uint value = text.trimmed().toUInt(&ok);
+        if (!ok)
+            throw badValue(type, text);
+        return value;
+    }
+    if (type == XsdType + QLatin1String("long"))
+        return parseInteger<qlonglong>(text, type);
+    if (type == XsdType + QLatin1String("unsignedLong"))
+        return parseInteger<qulonglong>(text, type);
+    if (type == XsdType + QLatin1String("double")) {
+        const QString t = text.trimmed();
+        if (t == u"INF")
+            return std::numeric_limits<double>::infinity();
+        if (t == u"-INF")
+            return -std::numeric_limits<double>::infinity();
+        if (t == u"NaN")
+            return std::numeric_limits<double>::quiet_NaN();
+        bool ok = false;
+        const double value = t.toDouble(&ok);
+        if (!ok)
+            throw badValue(type, text);
+        return value;
+    }
+    if (type == XsdType + QLatin1String("boolean")) {
+        const QString t = text.trimmed();
+        if (t == u"true" || t == u"1")
+            return true;
+        if (t == u"false" || t == u"0")
+            return false;
+        throw badValue(type, text);
+    }
+    if (type == XsdType + QLatin1String("dateTime")) {
+        if (text.trimmed().isEmpty())
+            return QDateTime();
+        const QDateTime value = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+        if (!value.isValid())
+            throw badValue(type, text);
+        return value;
+    }
+    if (type == XsdType + QLatin1String("date")) {
+        const QDate value = QDate::fromString(text.trimmed(), Qt::ISODate);
+        if (!value.isValid() && !text.trimmed().isEmpty())
+            throw badValue(type, text);
+        return value;
+    }
+    if (type == XsdType + QLatin1String("time")) {
+        const QTime value = QTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+        if (!value.isValid() && !text.trimmed().isEmpty())
+            throw badValue(type, text);
+        return value;
+    }
+    if (type == XsdType + QLatin1String("base64Binary"))
+        return fromBase64(text, raw, type);
+    if (type == LqType + QLatin1String("DataPacket"))
+        return TLQDataPacket::ToVariant(fromBase64(text, raw, type));
+    if (type == LqType + QLatin1String("UTF16")) {
+        const QByteArray units = fromBase64(text, raw, type);
+        if (units.size() % 2)
+            throw badValue(type, text);
+        QString value(units.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < value.size(); ++i)
+            value[i] = QChar(char16_t(quint8(units[2 * i]) | (quint8(units[2 * i + 1]) << 8)));
+        return value;
+    }
+    if (type == LqType + QLatin1String("Empty"))
+        return QVariant();
+    throw ELQError(QStringLiteral("未知的值类型: %1").arg(type));
+}
+
+} // namespace
+
+void DeclarePrefixes(QXmlStreamWriter& writer)
+{
+    writer.writeNamespace(QLatin1String(SoapEnvNs), QStringLiteral("SOAP-ENV"));
+    writer.writeNamespace(QLatin1String(SoapEncNs), QStringLiteral("SOAP-ENC"));
+    writer.writeNamespace(QLatin1String(XsdNs), QStringLiteral("xsd"));
+    writer.writeNamespace(QLatin1String(XsiNs), QStringLiteral("xsi"));
+    writer.writeNamespace(QLatin1String(KestrelNs), QStringLiteral("lq"));
+}
+
+void WriteText(QXmlStreamWriter& writer, const QString& text)
+{
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        if (i > start)
+            writer.writeCharacters(text.mid(start, i - start));
+        writer.writeEntityReference(c == u'\r' ? QStringLiteral("#13") : QStringLiteral("#10"));
+        start = i + 1;
+    }
+    if (start == 0)
+        writer.writeCharacters(text);
+    else if (start < size)
+        writer.writeCharacters(text.mid(start));
+}
+
+void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& value,
+                QByteArrayList* bulk)
+{
+    if (LQValue::IsEmpty(value)) {
+        writer.writeStartElement(name);
+        writer.writeAttribute(QStringLiteral("xsi:type"), QStringLiteral("lq:Empty"));
+        writer.writeEndElement();
+        return;
+    }
+    if (LQValue::IsDataPacket(value)) {
+        writeBase64(writer, name, QStringLiteral("lq:DataPacket"),
+                    value.value<TLQDataPacket>().Data, bulk);
+        return;
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::Nullptr:
+        writer.writeStartElement(name);
+        writer.writeAttribute(QStringLiteral("xsi:nil"), QStringLiteral("true"));
+        writer.writeEndElement();
+        return;
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        if (!xmlSafe(text)) {
+            QByteArray units(text.size() * 2, Qt::Uninitialized);
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t c = text.at(i).unicode();
+                units[2 * i] = char(c & 0xFF);
+                units[2 * i + 1] = char(c >> 8);
+            }
+            writeBase64(writer, name, QStringLiteral("lq:UTF16"), units, bulk);
+            return;
+        }
+        writer.writeStartElement(name);
+        writer.writeAttribute(QStringLiteral("xsi:type"), QStringLiteral("xsd:string"));
+        WriteText(writer, text);
+        writer.writeEndElement();
+        return;
+    }
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        writeTyped(writer, name, QStringLiteral("xsd:int"), QString::number(value.toInt()));
+        return;
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        writeTyped(writer, name, QStringLiteral("xsd:unsignedInt"),
+                   QString::number(value.toUInt()));
+        return;
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+        writeTyped(writer, name, QStringLiteral("xsd:long"), QString::number(value.toLongLong()));
+        return;
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        writeTyped(writer, name, QStringLiteral("xsd:unsignedLong"),
+                   QString::number(value.toULongLong()));
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        writeTyped(writer, name, QStringLiteral("xsd:double"), formatDouble(value.toDouble()));
+        return;
+    case QMetaType::Bool:
+        writeTyped(writer, name, QStringLiteral("xsd:boolean"),
+                   value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+        return;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        writeTyped(writer, name, QStringLiteral("xsd:dateTime"),
+                   dt.isValid() ? dt.toString(Qt::ISODateWithMs) : QString());
+        return;
+    }
+    case QMetaType::QDate:
+        writeTyped(writer, name, QStringLiteral("xsd:date"), value.toDate().toString(Qt::ISODate));
+        return;
+    case QMetaType::QTime:
+        writeTyped(writer, name, QStringLiteral("xsd:time"),
+                   value.toTime().toString(Qt::ISODateWithMs));
+        return;
+    case QMetaType::QByteArray:
+        writeBase64(writer, name, QStringLiteral("xsd:base64Binary"), value.toByteArray(), bulk);
+        return;
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList items = value.toList();
+        writer.writeStartElement(name);
+        writer.writeAttribute(QStringLiteral("xsi:type"), QStringLiteral("SOAP-ENC:Array"));
+        writer.writeAttribute(QStringLiteral("SOAP-ENC:arrayType"),
+                              QStringLiteral("xsd:anyType[%1]").arg(items.size()));
+        for (const QVariant& item : items)
+            WriteValue(writer, QStringLiteral("item"), item, bulk);
+        writer.writeEndElement();
+        return;
+    }
+    default:
+        throw ELQError(QStringLiteral("无法传送此类型的值: %1")
+                           .arg(QString::fromLatin1(value.metaType().name())));
+    }
+}
+
+TLQXmlReader::TLQXmlReader(const QByteArray& document)
+{
+    m_reader.addData(ExtractBulk(document, m_bulk));
+}
+
+const QByteArray& TLQXmlReader::Bulk(QStringView n) const
+{
+    bool ok = false;
+    const qsizetype index = n.toLongLong(&ok);
+    if (!ok || index < 0 || index >= m_bulk.size())
+        throw ELQError(QStringLiteral("无效的数据块引用: %1").arg(n.toString()));
+    return m_bulk.at(index);
+}
+
+QByteArray SpliceBulk(const QByteArray& document, const QByteArrayList& bulk)
+{
+    if (bulk.isEmpty())
+        return document;
+    qsizetype total = document.size();
+    for (const QByteArray& run : bulk)
+        total += run.size();
+    QByteArray out;
+    out.reserve(total);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < bulk.size(); ++i) {
+        // Text never yields a raw '<', so the placeholder cannot be forged by a value.
+        const QByteArray placeholder = "<LQBulk n=\"" + QByteArray::number(i) + "\"/>";
+        const qsizetype at = document.indexOf(placeholder, from);
+        if (at < 0)
+            throw ELQError(QStringLiteral("无法写出 SOAP 消息"));
+        out.append(document.constData() + from, at - from);
+        out.append(bulk.at(i));
+        from = at + placeholder.size();
+    }
+    out.append(document.constData() + from, document.size() - from);
+    return out;
+}
+
+QByteArray ExtractBulk(const QByteArray& document, QByteArrayList& bulk)
+{
+    static const auto isBase64 = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '/' || c == '=';
+    };
+    const char* data = document.constData();
+    const qsizetype size = document.size();
+    QByteArray out;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] != '>')
+            continue;
+        qsizetype end = i + 1;
+        while (end < size && isBase64(data[end]))
+            ++end;
+        if (end - (i + 1) < BulkThreshold || end >= size || data[end] != '<') {
+            i = end - 1;
+            continue;
+        }
+        if (out.isNull())
+            out.reserve(size / 8 + 256);
+        out.append(data + copied, i + 1 - copied);
+        out.append("<LQBulk n=\"" + QByteArray::number(bulk.size()) + "\"/>");
+        bulk.append(document.mid(i + 1, end - (i + 1)));
+        copied = end;
+        i = end - 1;
+    }
+    if (out.isNull())
+        return document;
+    out.append(data + copied, size - copied);
+    return out;
+}
+
+QXmlStreamReader::TokenType TLQXmlReader::Next()
+{
+    if (m_reader.isEndElement() && !m_marks.isEmpty())
+        m_declarations.resize(m_marks.takeLast());
+    const QXmlStreamReader::TokenType token = m_reader.readNext();
+    if (token == QXmlStreamReader::DTD)
+        throw ELQError(QStringLiteral("SOAP 消息中不允许 DTD"));
+    if (token == QXmlStreamReader::StartElement) {
+        m_marks.append(m_declarations.size());
+        for (const QXmlStreamNamespaceDeclaration& d : m_reader.namespaceDeclarations())
+            m_declarations.append({d.prefix().toString(), d.namespaceUri().toString()});
+    }
+    return token;
+}
+
+bool TLQXmlReader::NextChildElement()
+{
+    while (true) {
+        switch (Next()) {
+        case QXmlStreamReader::StartElement:
+            return true;
+        case QXmlStreamReader::EndElement:
+            return false;
+        case QXmlStreamReader::Invalid:
+        case QXmlStreamReader::EndDocument:
+            CheckError();
+            throw ELQError(QStringLiteral("SOAP 消息不完整"));
+        default:
+            break;
+        }
+    }
+}
+
+void TLQXmlReader::SkipElement()
+{
+    int depth = 1;
+    while (depth > 0) {
+        switch (Next()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Invalid:
+        case QXmlStreamReader::EndDocument:
+            CheckError();
+            throw ELQError(QStringLiteral("SOAP 消息不完整"));
+        default:
+            break;
+        }
+    }
+}
+
+QString TLQXmlReader::Resolve(QStringView qname) const
+{
+    const qsizetype colon = qname.indexOf(u':');
+    const QStringView prefix = colon < 0 ? QStringView() : qname.left(colon);
+    const QStringView local = colon < 0 ? qname : qname.mid(colon + 1);
+    for (qsizetype i = m_declarations.size() - 1; i >= 0; --i) {
+        if (m_declarations.at(i).first == prefix)
+            return QLatin1Char('{') + m_declarations.at(i).second + QLatin1Char('}') +
+                   local.toString();
+    }
+    return QStringLiteral("{}") + local.toString();
+}
+
+void TLQXmlReader::CheckError() const
+{
+    if (m_reader.hasError())
+        throw ELQError(QStringLiteral("无效的 SOAP 消息: %1").arg(m_reader.errorString()));
+}
+
+QVariant ReadValue(TLQXmlReader& reader, int depth)
+{
+    if (depth > MaxDepth)
+        throw ELQError(QStringLiteral("数组嵌套过深"));
+    const QXmlStreamAttributes attributes = reader.Reader().attributes();
+    const QStringView nil = attributes.value(QLatin1String(XsiNs), QStringLiteral("nil"));
+    if (nil == u"true" || nil == u"1") {
+        reader.SkipElement();
+        return LQValue::Null();
+    }
+    const QStringView typeName = attributes.value(QLatin1String(XsiNs), QStringLiteral("type"));
+    const QString type =
+        typeName.isEmpty() ? XsdType + QLatin1String("string") : reader.Resolve(typeName);
+    if (type == EncArray) {
+        QVariantList items;
+        while (reader.NextChildElement())
+            items.append(ReadValue(reader, depth + 1));
+        return items;
+    }
+    QByteArray raw;
+    const QString text = readText(reader, raw);
+    return parseScalar(type, text, raw);
+}
+
+} // namespace LQValueCodec

@@ -1,0 +1,85 @@
+#include "TLQRIO.h"
+
+#include "ELQSoapFault.h"
+#include "ILQAPPServer.h"
+#include "ILQClientInfo.h"
+#include "LQEnvelope.h"
+#include "LQValue.h"
+#include "TLQAPPServerProxy.h"
+#include "TLQClientInfoProxy.h"
+
+namespace {
+QVariant toDeclared(const QVariant& value, TLQTypeKind kind, const QString& what)
+{
+    switch (kind) {
+    case TLQTypeKind::WideText:
+    case TLQTypeKind::AnsiText:
+        return LQValue::ToText(value, what);
+    case TLQTypeKind::Int32:
+        return LQValue::ToInt32(value, what);
+    case TLQTypeKind::DateTime:
+        return LQValue::ToDateTime(value, what);
+    case TLQTypeKind::Variant:
+    case TLQTypeKind::None:
+        break;
+    }
+    return value;
+}
+} // namespace
+
+TLQRIO::TLQRIO(QObject* parent) : QObject(parent) {}
+
+TLQRIO::~TLQRIO() = default;
+
+QVariant TLQRIO::Invoke(const TLQInterfaceInfo& intf, const QString& methodName,
+                        const QVariantList& arguments)
+{
+    if (!Conveyance)
+        throw ELQError(QStringLiteral("No Message processing node set, Conveyance not set"));
+    const auto entry = Registry->FindInterface(intf.IID);
+    if (!entry)
+        throw ELQError(QStringLiteral("Interface not registered, UUID = %1")
+                           .arg(intf.IID.toString(QUuid::WithBraces).toUpper()));
+    const TLQMethodInfo* method = entry->Info.FindMethod(methodName);
+    if (!method)
+        throw ELQError(QStringLiteral("Method has no RTTI"));
+    if (arguments.size() != method->Params.size())
+        throw ELQError(QStringLiteral("Wrong number of parameters in method %1").arg(methodName));
+
+    LQEnvelope::TLQArguments named;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const TLQParamInfo& param = method->Params.at(i);
+        named.append({param.Name, toDeclared(arguments.at(i), param.Kind, param.Name)});
+    }
+    QByteArray request = LQEnvelope::ActionLine(entry->NameSpace + u'#' + methodName);
+    request.append(LQEnvelope::WriteRequest(entry->NameSpace, methodName, named));
+    if (OnBeforeExecute)
+        OnBeforeExecute(methodName, request);
+
+    QByteArray response;
+    if (!Conveyance->Execute(request, response))
+        return QVariant();
+    if (OnAfterExecute)
+        OnAfterExecute(methodName, response);
+
+    const LQEnvelope::TLQResponse answer = LQEnvelope::ReadResponse(response);
+    if (answer.fault)
+        throw ELQSoapFault(answer.faultCode, answer.faultString);
+    if (method->Result == TLQTypeKind::None)
+        return QVariant();
+    return toDeclared(answer.result, method->Result, QStringLiteral("返回值"));
+}
+
+ILQAPPServer& TLQRIO::AppServer()
+{
+    if (!m_appServer)
+        m_appServer = std::make_unique<TLQAPPServerProxy>(this);
+    return *m_appServer;
+}
+
+ILQClientInfo& TLQRIO::ClientInfo()
+{
+    if (!m_clientInfo)
+        m_clientInfo = std::make_unique<TLQClientInfoProxy>(this);
+    return *m_clientInfo;
+}

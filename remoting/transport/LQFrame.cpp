@@ -1,0 +1,114 @@
+#include "LQFrame.h"
+
+#include <QUuid>
+
+namespace LQFrame {
+
+namespace {
+bool isTrimmed(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+// Cuts the first line off text at position pos; returns the line without its CR LF / LF.
+QByteArray takeLine(const QByteArray& text, qsizetype& pos)
+{
+    const qsizetype lf = text.indexOf('\n', pos);
+    qsizetype end = lf < 0 ? text.size() : lf;
+    const qsizetype next = lf < 0 ? text.size() : lf + 1;
+    if (lf >= 0 && end > pos && text.at(end - 1) == '\r')
+        --end;
+    QByteArray line = text.mid(pos, end - pos);
+    pos = next;
+    return line;
+}
+} // namespace
+
+QByteArray Trim(const QByteArray& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmed(text.at(begin)))
+        ++begin;
+    while (end > begin && isTrimmed(text.at(end - 1)))
+        --end;
+    if (begin == 0 && end == text.size())
+        return text;
+    return text.mid(begin, end - begin);
+}
+
+QByteArray NewCallGuid()
+{
+    return QUuid::createUuid().toByteArray(QUuid::WithBraces).toUpper();
+}
+
+bool ContainsMarkerLine(const QByteArray& text)
+{
+    const QByteArray marker(EndMarker);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = text.indexOf(marker, from);
+        if (at < 0)
+            return false;
+        const bool startsLine = at == 0 || text.at(at - 1) == '\n';
+        const qsizetype after = at + marker.size();
+        const bool endsLine =
+            after == text.size() || text.at(after) == '\n' ||
+            (text.at(after) == '\r' && after + 1 < text.size() && text.at(after + 1) == '\n');
+        if (startsLine && endsLine)
+            return true;
+        from = at + 1;
+    }
+}
+
+QByteArray ComposeFrame(const QByteArray& text)
+{
+    const QByteArray body = Trim(text);
+    QByteArray frame;
+    frame.reserve(body.size() + 160);
+    for (const char* header : {HeaderLine1, HeaderLine2, HeaderLine3, HeaderLine4, HeaderLine5}) {
+        frame.append(header);
+        frame.append(Crlf);
+    }
+    frame.append(body);
+    frame.append(Crlf);
+    frame.append(EndMarker);
+    frame.append(Crlf);
+    return frame;
+}
+
+QByteArray ComposeMessage(const QByteArray& kind, const QByteArray& guid, const QByteArray& data)
+{
+    QByteArray text;
+    text.reserve(kind.size() + guid.size() + data.size() + 4);
+    text.append(kind).append(Crlf).append(guid).append(Crlf).append(data);
+    return Trim(text);
+}
+
+QByteArray JoinCollected(const QByteArrayList& lines)
+{
+    return Trim(lines.join(Crlf));
+}
+
+TLQMessage Classify(const QByteArray& messageText)
+{
+    TLQMessage message;
+    message.text = messageText;
+    qsizetype pos = 0;
+    const QByteArray kind = takeLine(messageText, pos);
+    if (kind == RequestKind)
+        message.kind = TLQMessage::Kind::Request;
+    else if (kind == ResponseKind)
+        message.kind = TLQMessage::Kind::Response;
+    else
+        return message;
+    message.guid = takeLine(messageText, pos);
+    if (pos >= messageText.size())
+        return message;
+    message.payload = messageText.mid(pos);
+    if (message.kind == TLQMessage::Kind::Response)
+        message.payload.append(Crlf);
+    return message;
+}
+
+} // namespace LQFrame

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+
+// The remoting frame: five header lines, a kind line, a call-GUID line, the payload and the
+// end marker, all 8-bit text lines ending in CR LF. These are the pure rules of writing and
+// classifying a frame; TLQFrameReader cuts frames out of a byte stream.
+namespace LQFrame {
+
+inline constexpr char HeaderLine1[] = "HTTP/1.1 200 OK";
+inline constexpr char HeaderLine2[] = "Connection: keep-alive";
+inline constexpr char HeaderLine3[] = "Content-Type: text/html";
+inline constexpr char HeaderLine4[] = "Content-Length: 4";
+inline constexpr char HeaderLine5[] = "Server: LQTCPServer";
+inline constexpr int HeaderLineCount = 5;
+inline constexpr char RequestKind[] = "Request: From Hal-Vorn Remoting client";
+inline constexpr char ResponseKind[] = "Response: From Hal-Vorn Remoting Server";
+inline constexpr char EndMarker[] = "{E3C04630-FD33-4CA3-847D-4FE00AA8D2AC}";
+inline constexpr char Crlf[] = "\r\n";
+
+// Removes characters with codes 0 to 32 at both ends.
+QByteArray Trim(const QByteArray& text);
+
+// A fresh call GUID in braced upper-case registry form (38 characters).
+QByteArray NewCallGuid();
+
+// True when some line of text (split at LF, a CR before the LF dropped) equals the end
+// marker; such a text would end a frame early on the reader's side.
+bool ContainsMarkerLine(const QByteArray& text);
+
+// The whole frame for one message text (kind, GUID and payload, or a raw notice's text):
+// header lines, the trimmed text and the end marker joined with CR LF, trimmed, plus CR LF.
+QByteArray ComposeFrame(const QByteArray& text);
+
+// kind line, GUID line and payload joined with CR LF and trimmed.
+QByteArray ComposeMessage(const QByteArray& kind, const QByteArray& guid, const QByteArray& data);
+
+// Joins the lines collected between the header lines and the end marker with CR LF and trims
+// the result: the message text as the receiver sees it.
+QByteArray JoinCollected(const QByteArrayList& lines);
+
+// A received message text split the way the receiver dispatches it.
+struct TLQMessage
+{
+    enum class Kind
+    {
+        Request,
+        Response,
+        Notice
+    };
+    Kind kind = Kind::Notice;
+    QByteArray guid;    // request and response: the call-GUID line
+    QByteArray payload; // request: the lines after the GUID joined with CR LF;
+                        // response: the payload lines, each followed by CR LF
+    QByteArray text;    // the whole message text, kind line first
+};
+
+// Exact, case-sensitive compare of the first line against the two kinds.
+TLQMessage Classify(const QByteArray& messageText);
+
+} // namespace LQFrame

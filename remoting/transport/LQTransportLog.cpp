@@ -1,0 +1,3 @@
+#include "LQTransportLog.h"
+
+Q_LOGGING_CATEGORY(lcTransport, "kestrel.transport")

@@ -1,0 +1,100 @@
+#include "TLQExectueModule.h"
+
+#include "ELQError.h"
+#include "LQTransportLog.h"
+#include "TLQLink.h"
+
+#include <QThread>
+
+TLQExectueModule::TLQExectueModule(QObject* parent) : QObject(parent) {}
+
+TLQExectueModule::~TLQExectueModule() = default;
+
+void TLQExectueModule::Bind(std::shared_ptr<TLQLink> link, TLQThreadObj* threadObj,
+                            quint32 clientId, QThread* readerThread)
+{
+    QMutexLocker locker(&m_bindLock);
+    m_link = std::move(link);
+    m_threadObj = threadObj;
+    m_clientId = clientId;
+    m_readerThread = readerThread;
+}
+
+std::shared_ptr<TLQLink> TLQExectueModule::link() const
+{
+    QMutexLocker locker(&m_bindLock);
+    return m_link;
+}
+
+bool TLQExectueModule::Connected() const
+{
+    const std::shared_ptr<TLQLink> current = link();
+    return current && current->IsOpen();
+}
+
+void TLQExectueModule::ServeRequest(const QByteArray& callId, const QByteArray& soapText)
+{
+    if (!Invoker)
+        return;
+    const std::shared_ptr<TLQLink> current = link();
+    if (!current)
+        return;
+    TLQCallContext context;
+    {
+        QMutexLocker locker(&m_bindLock);
+        context.ClientID = m_clientId;
+        context.ThreadObj = m_threadObj;
+    }
+    context.PeerAddress = current->PeerAddress();
+    QByteArray response;
+    try {
+        Invoker->DispatchRequest(soapText, response, context);
+        current->SendResponse(callId, response);
+    } catch (const std::exception& e) {
+        qCWarning(lcTransport) << "serving a request of" << context.PeerAddress
+                               << "failed:" << e.what();
+    }
+}
+
+QByteArray TLQExectueModule::SendRequest(const QByteArray& data)
+{
+    const std::shared_ptr<TLQLink> current = link();
+    if (!current)
+        throw ELQConnectionError(TLQLink::NotConnectedError());
+    return current->SendRequest(data);
+}
+
+void TLQExectueModule::SendResponse(const QByteArray& callId, const QByteArray& data)
+{
+    const std::shared_ptr<TLQLink> current = link();
+    if (!current)
+        throw ELQConnectionError(TLQLink::NotConnectedError());
+    current->SendResponse(callId, data);
+}
+
+void TLQExectueModule::SendText(const QByteArray& text)
+{
+    const std::shared_ptr<TLQLink> current = link();
+    if (!current)
+        throw ELQConnectionError(TLQLink::NotConnectedError());
+    current->SendText(text);
+}
+
+bool TLQExectueModule::Execute(const QByteArray& request, QByteArray& response)
+{
+    const std::shared_ptr<TLQLink> current = link();
+    if (!current)
+        throw ELQConnectionError(TLQLink::NotConnectedError());
+    {
+        QMutexLocker locker(&m_bindLock);
+        if (m_readerThread == QThread::currentThread())
+            throw ELQError(QStringLiteral("不能在连接自己的线程中调用客户端"));
+    }
+    current->Call(request, response, CallTimeout);
+    return true;
+}
+
+void TLQExectueModule::raiseRead(const QByteArray& data)
+{
+    emit OnRead(m_threadObj, data);
+}

@@ -1,0 +1,176 @@
+#include "TLQTCPServer.h"
+
+#include "ELQError.h"
+#include "LQFrame.h"
+#include "LQSocket.h"
+#include "LQTransportLog.h"
+#include "TLQAcceptThread.h"
+#include "TLQExectueModule.h"
+#include "TLQLink.h"
+#include "TLQPeerThread.h"
+#include "TLQThreadObj.h"
+
+#include <QRandomGenerator>
+
+namespace {
+constexpr uint PeerThreadStackSize = 2 * 1024 * 1024;
+}
+
+TLQTCPServer::TLQTCPServer(QObject* parent) : QObject(parent) {}
+
+TLQTCPServer::~TLQTCPServer()
+{
+    SetActive(false);
+}
+
+bool TLQTCPServer::Active() const
+{
+    return m_acceptThread != nullptr;
+}
+
+void TLQTCPServer::SetActive(bool value)
+{
+    if (value == Active())
+        return;
+    if (value) {
+        m_listenFd = LQSocket::Listen(BindAddress, quint16(Port), ListenBacklog);
+        m_listeningPort = LQSocket::LocalPort(m_listenFd);
+        m_acceptThread = std::make_unique<TLQAcceptThread>(this, m_listenFd);
+        m_acceptThread->start();
+        qCInfo(lcTransport) << "listening on port" << m_listeningPort;
+        return;
+    }
+    m_acceptThread->Stop();
+    m_acceptThread->wait();
+    m_acceptThread.reset();
+    LQSocket::Close(m_listenFd);
+    m_listenFd = -1;
+    m_listeningPort = 0;
+    {
+        QMutexLocker locker(&m_listLock);
+        for (TLQThreadObj* threadObj : std::as_const(m_connections))
+            threadObj->Disconnect();
+    }
+    std::list<std::unique_ptr<TLQPeerThread>> threads;
+    {
+        QMutexLocker locker(&m_threadsLock);
+        threads.swap(m_threads);
+    }
+    for (auto& thread : threads)
+        thread->wait();
+    qCInfo(lcTransport) << "stopped listening";
+}
+
+void TLQTCPServer::reapFinished()
+{
+    QMutexLocker locker(&m_threadsLock);
+    for (auto it = m_threads.begin(); it != m_threads.end();) {
+        if ((*it)->Done()) {
+            (*it)->wait();
+            it = m_threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TLQTCPServer::acceptPeer(int fd)
+{
+    reapFinished();
+    QMutexLocker locker(&m_threadsLock);
+    const auto busy = std::count_if(m_threads.begin(), m_threads.end(),
+                                    [](const auto& thread) { return !thread->Ending(); });
+    if (busy >= ThreadPoolSize) {
+        qCWarning(lcTransport) << "connection from" << LQSocket::PeerAddress(fd) << "refused: all"
+                               << ThreadPoolSize << "connection threads busy";
+        LQSocket::Close(fd);
+        return;
+    }
+    auto thread = std::make_unique<TLQPeerThread>(this, fd);
+    thread->setStackSize(PeerThreadStackSize);
+    thread->start();
+    m_threads.push_back(std::move(thread));
+}
+
+quint32 TLQTCPServer::newClientId() const
+{
+    // Random rather than counted, so an ID says nothing about its neighbours; positive, so its
+    // decimal text reads the same as a signed 32-bit number; never 0 ("no ID yet").
+    while (true) {
+        const quint32 id = QRandomGenerator::global()->bounded(1u, 0x7FFFFFFFu);
+        if (!m_connections.contains(id))
+            return id;
+    }
+}
+
+TLQThreadObj* TLQTCPServer::PeerConnected(const std::shared_ptr<TLQLink>& link)
+{
+    std::unique_ptr<QObject> dataModule;
+    if (DataModuleClass)
+        dataModule = DataModuleClass();
+    TLQThreadObj* threadObj = nullptr;
+    int count = 0;
+    {
+        QMutexLocker locker(&m_listLock);
+        const quint32 id = newClientId();
+        threadObj = new TLQThreadObj(id, link, std::move(dataModule));
+        m_connections.insert(id, threadObj);
+        count = m_connections.size();
+    }
+    const quint32 id = threadObj->ClientID();
+    qCDebug(lcTransport) << "connection" << id << "from" << link->PeerAddress();
+    if (MaxConnection > 0 && count > MaxConnection)
+        emit OnMaxConnection(threadObj, id);
+    emit OnConnect(threadObj, id);
+    return threadObj;
+}
+
+void TLQTCPServer::PeerExecute(TLQThreadObj* threadObj, TLQLink& link, const QByteArray& text)
+{
+    TLQExectueModule* module = threadObj->ExectueModule();
+    if (!module)
+        return;
+    const LQFrame::TLQMessage message = LQFrame::Classify(text);
+    switch (message.kind) {
+    case LQFrame::TLQMessage::Kind::Request:
+        module->ServeRequest(message.guid, message.payload);
+        break;
+    case LQFrame::TLQMessage::Kind::Response:
+        link.FileResponse(message.guid, message.payload);
+        break;
+    case LQFrame::TLQMessage::Kind::Notice:
+        module->raiseRead(text);
+        break;
+    }
+}
+
+void TLQTCPServer::PeerDisconnected(TLQThreadObj* threadObj, TLQLink& link)
+{
+    // Wake any call waiting on this client before taking the list lock: the thread that waits
+    // may hold that lock.
+    link.Shutdown();
+    const quint32 id = threadObj->ClientID();
+    emit OnDisConnect(threadObj, id);
+    QMutexLocker locker(&m_listLock);
+    m_connections.remove(id);
+    delete threadObj;
+    qCDebug(lcTransport) << "connection" << id << "ended";
+}
+
+TLQThreadObj* TLQTCPServer::FindConnection(quint32 clientId) const
+{
+    QMutexLocker locker(&m_listLock);
+    return m_connections.value(clientId, nullptr);
+}
+
+QList<TLQThreadObj*> TLQTCPServer::Connections() const
+{
+    QMutexLocker locker(&m_listLock);
+    return m_connections.values();
+}
+
+int TLQTCPServer::ConnectionCount() const
+{
+    QMutexLocker locker(&m_listLock);
+    return m_connections.size();
+}

@@ -138,17 +138,20 @@ bool TDM_ClientForm::DataModuleCreate(const QString& programDir)
         return false;
     }
     if (TelephonyOn) {
-        // Telephony runs in one client per machine: the second one goes without it.
-        m_telephonyLock = std::make_unique<QLockFile>(
-            QDir(ClientTempDir().path()).filePath(QStringLiteral("telephony.lock")));
-        m_telephonyLock->setStaleLockTime(0);
+        // Telephony runs in one client per machine: the second one goes without it. The
+        // lock sits in a subfolder, which emptying the temporary folder leaves alone.
         try {
-            ClientTempDir().GetTempDir();
+            const QDir locks(ClientTempDir().GetTempDir());
+            locks.mkpath(QStringLiteral("locks"));
+            m_telephonyLock =
+                std::make_unique<QLockFile>(locks.filePath(QStringLiteral("locks/telephony.lock")));
+            m_telephonyLock->setStaleLockTime(0);
+            if (!m_telephonyLock->tryLock(0)) {
+                TelephonyOn = false;
+                m_telephonyLock.reset();
+            }
         } catch (...) {
-        }
-        if (!m_telephonyLock->tryLock(0)) {
-            TelephonyOn = false;
-            m_telephonyLock.reset();
+            KestrelApplication::showException(std::current_exception());
         }
     }
     emit startupStatus(QStringLiteral("正在初始化用户权限数据..."));

@@ -4,6 +4,7 @@
 #include "ClientError.h"
 #include "RunModeChoice.h"
 
+#include <DataError.h>
 #include <DataOpsError.h>
 #include <DataSet.h>
 

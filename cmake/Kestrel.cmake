@@ -16,10 +16,18 @@ set(KESTREL_PCH_HEADERS
     <string>
 )
 
-# Warnings, standard and precompiled Qt headers for one of our own targets.
+# One precompiled header of Qt Core for every target: each target compiling its own
+# costs more than a third of a clean build. A target whose flags make the header
+# unusable simply compiles without it.
+add_library(kestrel_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/kestrel_pch.cpp)
+target_link_libraries(kestrel_pch PRIVATE Qt6::Core)
+target_compile_options(kestrel_pch PRIVATE -Wall -Wextra)
+target_precompile_headers(kestrel_pch PRIVATE ${KESTREL_PCH_HEADERS})
+
+# Warnings, standard and the shared precompiled Qt headers for one of our own targets.
 function(kestrel_target_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
-    target_precompile_headers(${target} PRIVATE ${KESTREL_PCH_HEADERS})
+    target_precompile_headers(${target} REUSE_FROM kestrel_pch)
 endfunction()
 
 # kestrel_add_library(name [STATIC|SHARED] SOURCES ... LIBS ...)

@@ -1,34 +1,76 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-// A settings file of the client in the INI layout ("[section]", "key=value" lines), UTF-8
-// text. Section and key names are kept exactly as written, Chinese ones included, and are
-// found without regard to letter case. The file on the disk is the truth: every read and
-// write starts from it, so that several holders of the file (the grids, the style
-// dialog) never write back each other's stale copies. Every write goes to the disk at
-// once; the first write creates the file. Lines the class does not understand stay.
+// A settings file in the INI layout, read and written as UTF-8 text with section and key
+// names kept exactly as they stand (QSettings would percent-encode the Chinese names the
+// client's files use, which other programs and older files do not understand).
+//
+// Lookups compare section and key names exactly; comment lines and the order of sections
+// and keys survive a rewrite. A value is the text after the first "=", trimmed; an
+// optional pair of double quotes around it is removed.
 class IniFile
 {
 public:
+    IniFile() = default;
     explicit IniFile(const QString& path);
 
-    QString fileName() const { return m_path; }
+    // Reads the file; a missing file is an empty one (its first save creates it). False
+    // with a message when the file exists but cannot be read.
+    bool load(QString* error = nullptr);
+    // Writes the file at once (through a temporary file, so a failed write keeps the old
+    // one). False with a message on failure.
+    bool save(QString* error = nullptr) const;
 
-    // The value, or defaultValue when the section or key is missing.
+    QString path() const { return m_path; }
+    QString fileName() const { return m_path; }
+    void setPath(const QString& path) { m_path = path; }
+
+    void parse(const QString& text);
+    QString toText() const;
+
+    bool contains(const QString& section, const QString& key) const;
+    QString value(const QString& section, const QString& key,
+                  const QString& defaultValue = QString()) const;
+    int intValue(const QString& section, const QString& key, int defaultValue) const;
+    // "1", "true", "yes", "on" (any case) are true; "0", "false", "no", "off" false; other
+    // or missing values give defaultValue.
+    bool boolValue(const QString& section, const QString& key, bool defaultValue) const;
+
+    void setValue(const QString& section, const QString& key, const QString& value);
+    void setIntValue(const QString& section, const QString& key, int value);
+    void setBoolValue(const QString& section, const QString& key, bool value);
+    bool removeKey(const QString& section, const QString& key);
+
+    // For holders that share one file on disk (the grids' layouts, the style dialog): read
+    // the file afresh and write straight through, so that no holder overwrites another's
+    // keys with an old copy.
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue = QString()) const;
     bool hasKey(const QString& section, const QString& key) const;
-    // Raises ClientError when the file cannot be written.
     void writeString(const QString& section, const QString& key, const QString& value);
 
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
+
 private:
-    void reload() const;
-    int findSection(const QString& section) const; // line of the "[section]" header, -1
-    int findKey(int sectionLine, const QString& key) const;
-    void save() const;
+    struct Line
+    {
+        QString key; // empty for a comment or blank line
+        QString value;
+        QString raw; // comment or blank lines as they stood
+    };
+    struct Section
+    {
+        QString name; // empty for lines before the first section header
+        QList<Line> lines;
+    };
+
+    const Line* find(const QString& section, const QString& key) const;
+    Section& sectionFor(const QString& name);
 
     QString m_path;
-    mutable QStringList m_lines;
+    QList<Section> m_sections;
 };

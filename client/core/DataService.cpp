@@ -1,0 +1,3 @@
+#include "DataService.h"
+
+DataService::~DataService() = default;

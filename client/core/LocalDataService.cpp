@@ -1,0 +1,308 @@
+#include "LocalDataService.h"
+
+#include "ClientCoreLog.h"
+#include "ClientError.h"
+#include "RunModeChoice.h"
+
+#include <DataError.h>
+#include <DataOpsError.h>
+#include <DataSet.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <filesystem>
+
+using namespace kestrel;
+
+namespace {
+
+QueryCatalogue::TextChoice textChoiceFor(int dbKind)
+{
+    return dbKind == DbKindFile ? QueryCatalogue::TextChoice::MemoOrQuery
+                                : QueryCatalogue::TextChoice::Query;
+}
+
+// The data operations report their own error type; the client's callers expect
+// ClientError with the same text.
+template <typename F>
+auto translated(F&& f)
+{
+    try {
+        return f();
+    } catch (const DataOpsError& e) {
+        throw ClientError(e.message());
+    } catch (const DataError& e) {
+        throw ClientError(e.message());
+    }
+}
+
+bool isSqliteFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    return file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+} // namespace
+
+LocalDataService::LocalDataService(QSqlDatabase db, int dbKind, const QueryCatalogue& catalogue)
+    : m_dbKind(dbKind), m_ops(std::make_unique<DataOperations>(db, catalogue))
+{
+}
+
+LocalDataService::~LocalDataService()
+{
+    m_ops.reset();
+    if (!m_connectionName.isEmpty()) {
+        QSqlDatabase::database(m_connectionName, false).close();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+QString LocalDataService::connectionErrorText(const QString& reason)
+{
+    return QStringLiteral("连接数据库出错，错误信息如下：\r'") + reason + QLatin1Char('\'');
+}
+
+std::unique_ptr<LocalDataService> LocalDataService::open(const QString& programDir, int dbKind,
+                                                         QString* error)
+{
+    const QDir dir(programDir);
+    const QString connectionName =
+        QStringLiteral("kestrel-local-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    LocalServerSettings server;
+    QString filePath;
+    QSqlDatabase db;
+    if (dbKind == DbKindFile) {
+        filePath = dir.filePath(QStringLiteral("UserData.dll"));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(filePath);
+    } else {
+        IniFile ini(dir.filePath(LocalServerSettings::fileName()));
+        QString readError;
+        if (!ini.load(&readError)) {
+            *error = connectionErrorText(readError);
+            return nullptr;
+        }
+        server = LocalServerSettings::read(ini);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setDatabaseName(server.databaseName);
+        if (server.usesPasswordLogin()) {
+            db.setUserName(server.userName);
+            db.setPassword(server.password);
+        }
+    }
+    auto fail = [&](const QString& message) {
+        *error = message;
+        QSqlDatabase::database(connectionName, false).close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return nullptr;
+    };
+    if (dbKind == DbKindFile && !isSqliteFile(filePath)) {
+        return fail(connectionErrorText(QStringLiteral("“%1”不是有效的数据库文件").arg(filePath)));
+    }
+    if (!db.open()) {
+        return fail(connectionErrorText(db.lastError().text()));
+    }
+    if (dbKind == DbKindFile) {
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+    QueryCatalogue catalogue(textChoiceFor(dbKind));
+    QString catalogueError;
+    if (!catalogue.load(dir.filePath(QStringLiteral("ClientCtrl.dll")), &catalogueError)) {
+        return fail(catalogueError);
+    }
+    std::unique_ptr<LocalDataService> service(new LocalDataService(db, dbKind, catalogue));
+    service->m_connectionName = connectionName;
+    service->m_filePath = filePath;
+    service->m_server = server;
+    return service;
+}
+
+void LocalDataService::openNamedQuery(DataSet& dataSet, const NamedQueryRequest& request)
+{
+    QString text;
+    QString error;
+    if (!NamedQueryRequestCodec::Encode(request, &text, &error)) {
+        throw ClientError(error);
+    }
+    SessionValues session{m_session.userId, m_session.userName, m_session.rightGroupId,
+                          m_session.departmentId};
+    const DataOperations::OpenResult result =
+        translated([&] { return m_ops->openNamedQuery(request, dataSet, &session); });
+    if (result.status == DataOperations::OpenStatus::UnknownName) {
+        throw ClientError(QStringLiteral("无法找到") + request.queryName);
+    }
+    if (result.status == DataOperations::OpenStatus::Failed) {
+        qCInfo(lcClientCore) << "named query" << request.queryName
+                             << "did not open:" << result.error;
+        dataSet.close();
+    }
+    // The request, not the SQL, is what the data set keeps: reopening builds the text
+    // again, with the session values of that moment.
+    dataSet.setCommandText(text);
+}
+
+void LocalDataService::reopenDataSet(DataSet& dataSet)
+{
+    NamedQueryRequest request;
+    if (dataSet.commandText().isEmpty() ||
+        !NamedQueryRequestCodec::Decode(dataSet.commandText(), &request)) {
+        dataSet.close();
+        return;
+    }
+    openNamedQuery(dataSet, request);
+}
+
+void LocalDataService::applyDeltas(const QString& tableNames, const QString& keyFields,
+                                   const QList<std::optional<DataDelta>>& deltas)
+{
+    // Deletions by key carry many empty places after the last change log.
+    QList<std::optional<DataDelta>> trimmed = deltas;
+    while (!trimmed.isEmpty() && !trimmed.last()) {
+        trimmed.removeLast();
+    }
+    translated([&] {
+        m_ops->applyDeltas(tableNames, keyFields, trimmed);
+        return 0;
+    });
+}
+
+int LocalDataService::isExist(const QString& mainKey, const QString& mainKeyValue,
+                              const QString& tableName, const QString& fieldsName,
+                              const QVariantList& fieldsValues)
+{
+    return translated(
+        [&] { return m_ops->isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues); });
+}
+
+QString LocalDataService::getLikeName(const QString& findName, const QString& tableName,
+                                      const QString& fieldName)
+{
+    return translated([&] { return m_ops->similarNames(findName, tableName, fieldName); });
+}
+
+QDateTime LocalDataService::getDateTime()
+{
+    return QDateTime::currentDateTime();
+}
+
+QString LocalDataService::getParam()
+{
+    return QStringLiteral("111111111");
+}
+
+void LocalDataService::closeConnection()
+{
+    m_ops->database().close();
+}
+
+bool LocalDataService::backupDatabase(const QString& fileName, QString* error)
+{
+    if (m_dbKind == DbKindFile) {
+        if (QFileInfo::exists(fileName) && !QFile::remove(fileName)) {
+            *error = QStringLiteral("无法覆盖备份文件“%1”").arg(fileName);
+            return false;
+        }
+        QSqlQuery query(m_ops->database());
+        query.prepare(QStringLiteral("VACUUM INTO ?"));
+        query.addBindValue(fileName);
+        if (!query.exec()) {
+            *error = query.lastError().text();
+            return false;
+        }
+        return true;
+    }
+    QProcess dump;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (m_server.usesPasswordLogin()) {
+        env.insert(QStringLiteral("PGPASSWORD"), m_server.password);
+    }
+    dump.setProcessEnvironment(env);
+    QStringList args{QStringLiteral("--format=custom"),
+                     QStringLiteral("--file"),
+                     fileName,
+                     QStringLiteral("--host"),
+                     m_server.host,
+                     QStringLiteral("--port"),
+                     QString::number(m_server.port)};
+    if (m_server.usesPasswordLogin()) {
+        args << QStringLiteral("--username") << m_server.userName;
+    }
+    args << QStringLiteral("--dbname") << m_server.databaseName;
+    dump.start(QStringLiteral("pg_dump"), args);
+    if (!dump.waitForFinished(-1) || dump.exitStatus() != QProcess::NormalExit ||
+        dump.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
+        if (error->isEmpty()) {
+            *error = dump.errorString();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool LocalDataService::restoreDatabase(const QString& fileName, QString* error)
+{
+    if (m_dbKind == DbKindFile) {
+        if (!isSqliteFile(fileName)) {
+            *error = QStringLiteral("“%1”不是有效的数据库备份文件").arg(fileName);
+            return false;
+        }
+        QSqlDatabase db = m_ops->database();
+        db.close();
+        // Copy beside the database first, then swap, so a failed copy keeps the old file.
+        const QString staging = m_filePath + QStringLiteral(".restore");
+        QFile::remove(staging);
+        bool ok = QFile::copy(fileName, staging);
+        if (ok) {
+            std::error_code ec;
+            std::filesystem::rename(staging.toStdString(), m_filePath.toStdString(), ec);
+            ok = !ec;
+        }
+        if (!ok) {
+            *error = QStringLiteral("无法恢复数据库文件“%1”").arg(m_filePath);
+        }
+        db.open();
+        m_ops->schema().load(db);
+        return ok;
+    }
+    QProcess restore;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (m_server.usesPasswordLogin()) {
+        env.insert(QStringLiteral("PGPASSWORD"), m_server.password);
+    }
+    restore.setProcessEnvironment(env);
+    QStringList args{QStringLiteral("--clean"),
+                     QStringLiteral("--if-exists"),
+                     QStringLiteral("--single-transaction"),
+                     QStringLiteral("--host"),
+                     m_server.host,
+                     QStringLiteral("--port"),
+                     QString::number(m_server.port)};
+    if (m_server.usesPasswordLogin()) {
+        args << QStringLiteral("--username") << m_server.userName;
+    }
+    args << QStringLiteral("--dbname") << m_server.databaseName << fileName;
+    restore.start(QStringLiteral("pg_restore"), args);
+    if (!restore.waitForFinished(-1) || restore.exitStatus() != QProcess::NormalExit ||
+        restore.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(restore.readAllStandardError()).trimmed();
+        if (error->isEmpty()) {
+            *error = restore.errorString();
+        }
+        return false;
+    }
+    return true;
+}

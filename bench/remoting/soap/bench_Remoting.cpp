@@ -42,7 +42,7 @@ public:
     {
         return {};
     }
-    void Login(const QString&, const QString&, const QString&, const QString&) override {}
+    void Login(const QString&, const QString&, const QString&, const QString&, const QString&) override {}
     void SendMsg(const QString&, const QString&) override {}
     QVariant GetParam(const QString& ClientID) override
     {

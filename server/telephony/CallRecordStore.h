@@ -13,7 +13,7 @@ struct CallRecordRow
     QString customerId;
     QString contactId;
     QString ownerId;
-    QString type;      // 已接电话, 未接电话, 已拔电话
+    QString type; // 已接电话, 未接电话, 已拔电话
     QString phone;
     QString extension;
     QString situation; // 通话, 忙提示, 空闲时

@@ -15,8 +15,7 @@ QString CallerLookup::listItemPattern(const QString& number)
     return QStringLiteral("%,") + escaped + QStringLiteral(",%");
 }
 
-bool CallerLookup::find(QSqlDatabase db, const QString& number, CallerInfo* caller,
-                        QString* error)
+bool CallerLookup::find(QSqlDatabase db, const QString& number, CallerInfo* caller, QString* error)
 {
     *caller = CallerInfo();
     if (number.isEmpty())

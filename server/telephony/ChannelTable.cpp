@@ -104,8 +104,8 @@ QList<ChannelRecord> ChannelTable::channelRecords() const
     QList<ChannelRecord> out;
     out.reserve(m_entries.size());
     for (const TxCTIData& e : m_entries)
-        out.append({e.queryLine, e.userType, e.otherLine, e.otherUserType, e.lineId,
-                    e.lineUserType, e.state});
+        out.append({e.queryLine, e.userType, e.otherLine, e.otherUserType, e.lineId, e.lineUserType,
+                    e.state});
     return out;
 }
 

@@ -125,10 +125,13 @@ QList<ChannelRecord> decodeChannelTable(const QByteArray& datagram)
     QList<ChannelRecord> records;
     const qint32 count = datagramInteger(datagram);
     for (qint32 i = 0; i < count; ++i) {
-        const QByteArray rec = paddedSlice(datagram, 5 + i * kChannelRecordSize, kChannelRecordSize);
+        const QByteArray rec =
+            paddedSlice(datagram, 5 + i * kChannelRecordSize, kChannelRecordSize);
         if (5 + i * kChannelRecordSize >= datagram.size())
             break;
-        auto i16 = [&rec](int offset) { return qFromLittleEndian<qint16>(rec.constData() + offset); };
+        auto i16 = [&rec](int offset) {
+            return qFromLittleEndian<qint16>(rec.constData() + offset);
+        };
         ChannelRecord c;
         c.queryLine = i16(0);
         c.userType = i16(2);

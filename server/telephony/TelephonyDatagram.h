@@ -12,7 +12,8 @@ namespace kestrel::telephony {
 // The UDP datagrams between the server's telephony and the clients' listeners: one type
 // byte, then a body that depends on the type. Integers are little-endian; texts are UTF-8,
 // NUL-terminated inside fixed fields.
-enum DatagramType : std::uint8_t {
+enum DatagramType : std::uint8_t
+{
     CustomerCall = 10,
     ContactCall = 11,
     UnknownCall = 12,

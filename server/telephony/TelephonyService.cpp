@@ -144,11 +144,11 @@ void TelephonyService::connectControl()
                 onDial(id, ut, assID, assUt, phone);
             });
     const auto plain = [this](quint8 state) {
-        return [this, state](qint16 id, qint16 ut, qint16 assID, qint16 assUt,
-                             const QString& phone) {
-            setState(id, ut, assID, assUt, phone, state);
-            emit lineEventHandled(id);
-        };
+        return
+            [this, state](qint16 id, qint16 ut, qint16 assID, qint16 assUt, const QString& phone) {
+                setState(id, ut, assID, assUt, phone, state);
+                emit lineEventHandled(id);
+            };
     };
     connect(m_cti, &CTISrv::outOfService, this, plain(TIS_OUTOFSERVICE));
     connect(m_cti, &CTISrv::backRing, this, plain(TIS_BACKRING));
@@ -260,7 +260,9 @@ void TelephonyService::onIdle(qint16 id, qint16 userType, qint16 assID, qint16 a
     const auto previous = m_channels.line(id);
     if (previous) {
         if (previous->state == TIS_CALLEDRING && !previous->otherNumber.isEmpty()) {
-            if (findCaller(assPhone)) {
+            // The idle report usually carries no number any more; the missed call is then
+            // matched by the number that rang, so the record keeps its customer.
+            if (findCaller(assPhone.isEmpty() ? previous->otherNumber : assPhone)) {
                 setCallOwnerFromLine(id);
                 addCallRecord(QStringLiteral("未接电话"), previous->otherNumber,
                               QStringLiteral("空闲时"));
@@ -323,7 +325,8 @@ void TelephonyService::notifyIncomingCall(const QString& number)
             if (m_caller.kind == ContactCall)
                 r.contactId = m_caller.contactId;
             r.phone = number;
-            const auto type = std::uint8_t(m_caller.kind == ContactCall ? ContactCall : CustomerCall);
+            const auto type =
+                std::uint8_t(m_caller.kind == ContactCall ? ContactCall : CustomerCall);
             sendNotice(QHostAddress(c.address), callDatagram(type, r));
             m_host->telephonyActivity(QDateTime::currentDateTime(), c.address, m_caller.ownerName,
                                       m_caller.ownerName + QStringLiteral("有来电:") + number);
@@ -386,8 +389,8 @@ void TelephonyService::updateCallDuration(qint16 lineId)
         QString error;
         if (!CallRecordStore::setDuration(m_host->telephonyDatabase(), call.recordId, call.number,
                                           ms, &error))
-            qCCritical(lcTelephony) << "duration of call record" << call.recordId
-                                    << "could not be written:" << error;
+            qCCritical(lcTelephony)
+                << "duration of call record" << call.recordId << "could not be written:" << error;
     }
     m_channels.clearLineCall(lineId, now);
 }
@@ -445,9 +448,9 @@ void TelephonyService::handleCommand(const QByteArray& datagram, const QHostAddr
         record.phone = record.phone.left(kMaxNumber);
         qint32 result = 0;
         if (!clientAt(clients, sender, record.extension)) {
-            qCWarning(lcTelephony) << "telephony command" << *type << "from" << sender.toString()
-                                   << "refused: extension" << record.extension
-                                   << "is not the sender's";
+            qCWarning(lcTelephony)
+                << "telephony command" << *type << "from" << sender.toString()
+                << "refused: extension" << record.extension << "is not the sender's";
         } else if (*type == DialRequest) {
             result = dialForClient(record);
         } else if (*type == TransferRequest) {
@@ -455,10 +458,10 @@ void TelephonyService::handleCommand(const QByteArray& datagram, const QHostAddr
         } else {
             result = setNoDisturbForClient(record, *type == NoDisturbOn);
         }
-        reply(sender, integerDatagram(*type == DialRequest || *type == TransferRequest
-                                          ? DialResult
-                                          : NoDisturbResult,
-                                      result));
+        reply(sender,
+              integerDatagram(*type == DialRequest || *type == TransferRequest ? DialResult
+                                                                               : NoDisturbResult,
+                              result));
         break;
     }
     case ChannelTableRequest:

@@ -60,9 +60,9 @@ signals:
 private:
     void connectControl();
     void loginSwitch();
-    void onOtherLine(qint16 id, qint16 userType, qint16 dstID, qint16 dstUserType,
-                     qint16 dstStatu, quint8 srvCls, const QString& dstPhone,
-                     const QString& dstUserName, qint16 mixData);
+    void onOtherLine(qint16 id, qint16 userType, qint16 dstID, qint16 dstUserType, qint16 dstStatu,
+                     quint8 srvCls, const QString& dstPhone, const QString& dstUserName,
+                     qint16 mixData);
     void onCalledRing(qint16 id, qint16 userType, qint16 assID, qint16 assUserType,
                       const QString& assPhone);
     void onPhoneDisplay(qint16 id, const QString& assPhone);

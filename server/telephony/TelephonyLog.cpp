@@ -1,0 +1,3 @@
+#include "TelephonyLog.h"
+
+Q_LOGGING_CATEGORY(lcTelephony, "kestrel.telephony")

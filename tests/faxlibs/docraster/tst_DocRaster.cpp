@@ -64,6 +64,11 @@ void tst_DocRaster::initTestCase()
     QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("src")));
     QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("out")));
     QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("tmp")));
+    // A busy build machine can need far longer than a desk to start LibreOffice.
+    ConverterTools tools = ConverterTools::current();
+    tools.officeTimeoutMs = 180000;
+    tools.renderTimeoutMs = 180000;
+    ConverterTools::setCurrent(tools);
     // Every conversion must leave this temporary folder as it found it.
     m_oldTmpDir = qgetenv("TMPDIR");
     qputenv("TMPDIR", m_root.filePath(QStringLiteral("tmp")).toLocal8Bit());

@@ -34,6 +34,11 @@ private:
 void tst_SlideRaster::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // A busy build machine can need far longer than a desk to start LibreOffice.
+    ConverterTools tools = ConverterTools::current();
+    tools.officeTimeoutMs = 180000;
+    tools.renderTimeoutMs = 180000;
+    ConverterTools::setCurrent(tools);
 }
 
 bool tst_SlideRaster::writePresentation(const QString& path, int slides)

@@ -2,64 +2,12 @@
 
 #include "ServerLog.h"
 
+#include <AccountPassword.h>
+
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <crypt.h>
-#include <memory>
-
 namespace kestrel {
-
-namespace {
-
-bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
-QByteArray cryptWith(const QString& password, const QByteArray& setting)
-{
-    auto data = std::make_unique<crypt_data>();
-    const char* out = crypt_r(password.toUtf8().constData(), setting.constData(), data.get());
-    if (!out || out[0] == '*')
-        return {};
-    return QByteArray(out);
-}
-
-} // namespace
-
-QString AccountCheck::hashPassword(const QString& password)
-{
-    char salt[CRYPT_GENSALT_OUTPUT_SIZE];
-    if (!crypt_gensalt_rn("$y$", 0, nullptr, 0, salt, sizeof salt)) {
-        qCWarning(lcServer) << "no salt for a password hash";
-        return {};
-    }
-    return QString::fromLatin1(cryptWith(password, QByteArray(salt)));
-}
-
-bool AccountCheck::isHash(const QString& stored)
-{
-    if (!stored.startsWith(QLatin1Char('$')))
-        return false;
-    const int check = crypt_checksalt(stored.toLatin1().constData());
-    return check == CRYPT_SALT_OK || check == CRYPT_SALT_METHOD_LEGACY;
-}
-
-bool AccountCheck::verifyPassword(const QString& password, const QString& stored)
-{
-    if (stored.isEmpty())
-        return false;
-    if (!isHash(stored))
-        return constantTimeEqual(password.toUtf8(), stored.toUtf8());
-    const QByteArray computed = cryptWith(password, stored.toLatin1());
-    return !computed.isEmpty() && constantTimeEqual(computed, stored.toLatin1());
-}
 
 AccountCheck::Result AccountCheck::login(QSqlDatabase& db, const QString& userName,
                                          const QString& userId, const QString& password,
@@ -69,7 +17,7 @@ AccountCheck::Result AccountCheck::login(QSqlDatabase& db, const QString& userNa
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("select u.User_Sale_Man_Name, u.User_Department_ID, r.Right_UserRight_ID, "
-                       "r.Right_Module_ID, r.Right_UserRight_PassWord, r.Right_UserRight_IsForbid "
+                       "r.Right_Module_ID, r.Right_UserRight_IsForbid "
                        "from User_Sale_Man u left join Right_UserRight r "
                        "on r.User_Sale_Man_ID = u.User_Sale_Man_ID where u.User_Sale_Man_ID = ?"));
     query.addBindValue(userId);
@@ -82,30 +30,32 @@ AccountCheck::Result AccountCheck::login(QSqlDatabase& db, const QString& userNa
         return Result::NameMismatch;
     if (query.isNull(2))
         return Result::NoAccount;
-    if (query.value(5).toInt() != 0)
+    if (query.value(4).toInt() != 0)
         return Result::Forbidden;
-    const QString accountId = query.value(2).toString();
-    const QString stored = query.value(4).toString();
     account->userId = userId;
     account->userName = userName;
     account->departmentId = query.value(1).toString();
     account->rightGroupId = query.value(3).toString();
     query.finish();
-    if (stored.isEmpty())
-        return Result::NoPassword;
-    if (!verifyPassword(password, stored))
+    QString checkError;
+    const AccountPassword::Check check = AccountPassword::check(db, userId, password, &checkError);
+    if (error)
+        *error = checkError;
+    switch (check) {
+    case AccountPassword::Check::Ok:
+        return Result::Ok;
+    case AccountPassword::Check::Wrong:
         return Result::WrongPassword;
-    if (!isHash(stored)) {
-        const QString hash = hashPassword(password);
-        QSqlQuery update(db);
-        update.prepare(QStringLiteral("update Right_UserRight set Right_UserRight_PassWord = ? "
-                                      "where Right_UserRight_ID = ?"));
-        update.addBindValue(hash);
-        update.addBindValue(accountId);
-        if (hash.isEmpty() || !update.exec())
-            qCWarning(lcServer) << "a clear password could not be rewritten as a hash";
+    case AccountPassword::Check::NoAccount:
+        return Result::NoAccount;
+    case AccountPassword::Check::Forbidden:
+        return Result::Forbidden;
+    case AccountPassword::Check::NoPassword:
+        return Result::NoPassword;
+    case AccountPassword::Check::Failed:
+        break;
     }
-    return Result::Ok;
+    return Result::Failed;
 }
 
 QString AccountCheck::message(Result result)

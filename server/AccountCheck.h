@@ -30,8 +30,8 @@ public:
     };
 
     // Checks that userId names the user called userName, that the user has an enabled
-    // operator account and that password matches its stored salted hash. A password still
-    // stored in the clear is accepted once and rewritten as a hash.
+    // operator account and that password matches its stored salted hash (AccountPassword of
+    // the database library, which also rewrites a password still stored in the clear).
     static Result login(QSqlDatabase& db, const QString& userName, const QString& userId,
                         const QString& password, AccountInfo* account, QString* error);
     // The message shown to the user for a refused login.
@@ -41,13 +41,6 @@ public:
     // (letter case of the class name ignored).
     static bool hasSystemRight(QSqlDatabase& db, const QString& groupId, const QString& rightClass,
                                QString* error = nullptr);
-
-    // Salted one-way hashes (yescrypt).
-    static QString hashPassword(const QString& password);
-    static bool isHash(const QString& stored);
-    // An empty stored value matches nothing; a value that is not a hash is compared as
-    // it stands (a password from before hashing).
-    static bool verifyPassword(const QString& password, const QString& stored);
 };
 
 } // namespace kestrel

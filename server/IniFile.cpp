@@ -47,6 +47,17 @@ void IniFile::parse(const QString& text)
     }
 }
 
+QMap<QString, QString> IniFile::keyValues() const
+{
+    QMap<QString, QString> values;
+    for (const Entry& e : m_entries) {
+        const QString key = e.section + QLatin1Char('/') + e.key;
+        if (!values.contains(key)) // the first occurrence wins, as in value()
+            values.insert(key, e.value);
+    }
+    return values;
+}
+
 bool IniFile::hasSection(const QString& section) const
 {
     return m_sections.contains(section);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 namespace kestrel {
@@ -23,6 +24,8 @@ public:
     int intValue(const QString& section, const QString& key, int fallback) const;
     // "1", "true", "yes" (any case) are true; "0", "false", "no" false; else fallback.
     bool boolValue(const QString& section, const QString& key, bool fallback) const;
+    // Every value keyed "section/key" (as QSettings lists them), first occurrence.
+    QMap<QString, QString> keyValues() const;
 
 private:
     struct Entry

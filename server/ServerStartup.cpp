@@ -32,11 +32,8 @@ bool ServerStartup::run(ActivityLog& log, QString* message)
         *message = QStringLiteral("无法读取服务器配置文件：%1").arg(error);
         return false;
     }
-    // Telephony is not part of this server yet: with a switch section it still starts,
-    // tells the clients that telephony is off and says so.
-    if (m_settings.switchConfigured())
-        log.note(QStringLiteral("配置了交换机，但本服务器不提供电话功能"));
-    m_context.features = FeatureValues::from(m_settings, false);
+    m_telephony = telephony::readTelephonySettings(m_settings.config().keyValues());
+    m_context.features = FeatureValues::from(m_settings, m_telephony.enabled);
     m_context.database = m_settings.database();
 
     QSqlDatabase db = m_settings.database().addConnection(kMainConnection);

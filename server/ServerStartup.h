@@ -4,6 +4,8 @@
 #include "ServerSettings.h"
 #include "TDataModule2.h"
 
+#include <TelephonySettings.h>
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -26,12 +28,15 @@ public:
     const ServerSettings& settings() const { return m_settings; }
     // What every connection gets (valid after run()).
     const ServerContext& context() const { return m_context; }
+    // The switch section of ConfigServer.ini (valid after run()).
+    const telephony::TelephonySettings& telephonySettings() const { return m_telephony; }
     QSqlDatabase mainDatabase() const;
 
 private:
     QString m_folder;
     ServerSettings m_settings;
     ServerContext m_context;
+    telephony::TelephonySettings m_telephony;
 };
 
 } // namespace kestrel

@@ -7,6 +7,7 @@
 #include <DataPacket.h>
 #include <DataSet.h>
 #include <NamedQueryRequest.h>
+#include <PasswordHash.h>
 #include <SimilarNames.h>
 #include <SqlIdentifiers.h>
 
@@ -138,8 +139,8 @@ DataDelta TDataModule2::hashPasswords(const DataDelta& delta) const
     for (const DataDelta::Row& row : delta.rows()) {
         QVariantList values = row.values;
         const QString given = values.value(field).toString();
-        if (row.kind != ChangeKind::Deleted && !given.isEmpty() && !AccountCheck::isHash(given)) {
-            const QString hash = AccountCheck::hashPassword(given);
+        if (row.kind != ChangeKind::Deleted && !given.isEmpty() && !PasswordHash::isHash(given)) {
+            const QString hash = PasswordHash::make(given);
             if (hash.isEmpty())
                 throw DataOpsError(QStringLiteral("无法生成密码的散列值"));
             values[field] = hash;

@@ -2,6 +2,7 @@
 
 #include <ConnectionList.h>
 #include <ServerCore.h>
+#include <ServerTelephonyHost.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,6 +44,16 @@ TForm1::TForm1(ServerCore& core, QWidget* parent)
     connect(&m_core, &ServerCore::statusChanged, m_status, &QLabel::setText);
     buildTray();
     resize(760, 480);
+}
+
+void TForm1::attachTelephony(ServerTelephonyHost& host)
+{
+    connect(&host, &ServerTelephonyHost::logLine, m_memo, &QPlainTextEdit::appendPlainText);
+    connect(&host, &ServerTelephonyHost::statusChanged, m_label2,
+            [this](const QString& text, bool error) {
+                m_label2->setStyleSheet(error ? QStringLiteral("color: red;") : QString());
+                m_label2->setText(text);
+            });
 }
 
 void TForm1::buildList()

@@ -12,6 +12,7 @@ namespace kestrel {
 
 class ServerCore;
 class ConnectionList;
+class ServerTelephonyHost;
 
 // The server's window "应用服务器": the connection list, the telephony command log, the
 // status bar, the tray icon and their menus. It lives hidden behind the tray icon;
@@ -26,6 +27,8 @@ public:
     static bool needsExitQuestion(int connectionCount) { return connectionCount > 0; }
 
     void showFromTray();
+    // The telephony's command log goes to the memo, its switch status to Label2.
+    void attachTelephony(ServerTelephonyHost& host);
 
 signals:
     void exitRequested();

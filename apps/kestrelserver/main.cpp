@@ -8,6 +8,7 @@
 #include <ServerCore.h>
 #include <ServerListener.h>
 #include <ServerStartup.h>
+#include <ServerTelephonyHost.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -98,15 +99,22 @@ int main(int argc, char** argv)
     }
     log.note(QStringLiteral("应用服务器在端口 %1 上等待连接").arg(listener.port()));
 
+    // The command service, then the switch login when the switch section is there.
+    ServerTelephonyHost telephony(core, log, ServerStartup::kMainConnection,
+                                  startup.settings().financeLink());
+    telephony.start(startup.telephonySettings());
+
     std::unique_ptr<TForm1> window;
     if (headless) {
         installQuitOnSignals(*app);
     } else {
         QApplication::setQuitOnLastWindowClosed(false);
         window = std::make_unique<TForm1>(core);
+        window->attachTelephony(telephony);
         QObject::connect(window.get(), &TForm1::exitRequested, app.get(), &QCoreApplication::quit);
     }
     const int rc = app->exec();
+    telephony.stop();
     listener.stop();
     log.note(QStringLiteral("应用服务器已停止"));
     return rc;

@@ -7,6 +7,7 @@
 
 #include <AccountCheck.h>
 #include <DataSet.h>
+#include <PasswordHash.h>
 #include <QueryCatalogue.h>
 #include <TDataModule2.h>
 
@@ -41,8 +42,8 @@ inline QStringList schemaStatements()
 
 inline QStringList seedStatements()
 {
-    const QString adminHash = kestrel::AccountCheck::hashPassword("admin-pw");
-    const QString salesHash = kestrel::AccountCheck::hashPassword("sales-pw");
+    const QString adminHash = PasswordHash::make("admin-pw");
+    const QString salesHash = PasswordHash::make("sales-pw");
     return {
         QStringLiteral("insert into User_Sale_Man values ('u1', '系统管理员', 'd1'), "
                        "('u2', '张三', 'd2'), ('u3', '李四', 'd2'), ('u4', '王五', 'd2')"),

@@ -212,7 +212,7 @@ void TestDataModule::clearPasswordIsRewrittenAsHash()
     QVERIFY(q.exec("select Right_UserRight_PassWord from Right_UserRight where "
                    "Right_UserRight_ID='a4'") &&
             q.next());
-    QVERIFY(AccountCheck::isHash(q.value(0).toString()));
+    QVERIFY(PasswordHash::isHash(q.value(0).toString()));
     auto again = module(2);
     again->login("王五", "8004", "u4", "plain-pw");
     QVERIFY(again->isLoggedIn());
@@ -257,8 +257,8 @@ void TestDataModule::rightsTablesNeedTheSystemRight()
                    "Right_UserRight_ID='a9'") &&
             q.next());
     const QString stored = q.value(0).toString();
-    QVERIFY(AccountCheck::isHash(stored));
-    QVERIFY(AccountCheck::verifyPassword("new-pw", stored));
+    QVERIFY(PasswordHash::isHash(stored));
+    QVERIFY(PasswordHash::verify("new-pw", stored));
 }
 
 void TestDataModule::similarNamesAreScrambled()

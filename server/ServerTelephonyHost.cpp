@@ -1,0 +1,66 @@
+#include "ServerTelephonyHost.h"
+
+#include <TelephonyService.h>
+
+namespace kestrel {
+
+ServerTelephonyHost::ServerTelephonyHost(ServerCore& core, ActivityLog& log,
+                                         QString databaseConnection, int financeLink,
+                                         QObject* parent)
+    : QObject(parent), m_core(core), m_log(log), m_connection(std::move(databaseConnection)),
+      m_financeLink(financeLink)
+{
+}
+
+ServerTelephonyHost::~ServerTelephonyHost()
+{
+    // The service calls back into this host while it winds down.
+    m_service.reset();
+}
+
+bool ServerTelephonyHost::start(const telephony::TelephonySettings& settings)
+{
+    m_service = std::make_unique<telephony::TelephonyService>(this, settings);
+    return m_service->start();
+}
+
+void ServerTelephonyHost::stop()
+{
+    if (m_service)
+        m_service->stop();
+}
+
+QList<telephony::TelephonyClient> ServerTelephonyHost::telephonyClients() const
+{
+    QList<telephony::TelephonyClient> clients;
+    for (const ConnectionList::Row& row : m_core.connections().rows()) {
+        if (row.status == ConnectionList::kLoggedIn)
+            clients.append({row.clientId, row.userName, row.userId, row.extension, row.address});
+    }
+    return clients;
+}
+
+QSqlDatabase ServerTelephonyHost::telephonyDatabase()
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
+void ServerTelephonyHost::telephonyLog(const QString& line)
+{
+    m_log.note(line);
+    emit logLine(line);
+}
+
+void ServerTelephonyHost::telephonyStatus(const QString& text, bool error)
+{
+    m_log.note(text);
+    emit statusChanged(text, error);
+}
+
+void ServerTelephonyHost::telephonyActivity(const QDateTime& time, const QString& address,
+                                            const QString& userName, const QString& text)
+{
+    m_log.write(time, address, text, userName);
+}
+
+} // namespace kestrel

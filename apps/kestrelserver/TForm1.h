@@ -10,6 +10,7 @@ class QTreeWidget;
 
 namespace kestrel {
 
+class BackupScheduler;
 class ServerCore;
 class ConnectionList;
 
@@ -26,6 +27,11 @@ public:
     static bool needsExitQuestion(int connectionCount) { return connectionCount > 0; }
 
     void showFromTray();
+    // "数据备份" at the head of the tray menu: a backup now, unless one runs or today's
+    // file exists.
+    void addBackupAction(BackupScheduler* backup);
+    // The relay tunnel's status line (Label2).
+    void showRelayStatus(int status);
 
 signals:
     void exitRequested();

@@ -65,6 +65,9 @@ public:
     void disconnectAll(const QList<int>& liveClientIds);
 
     bool broadcastPending() const { return m_broadcast.isActive(); }
+    // The window's lock, taken before the transport's list lock; the backup check holds it
+    // while it decides.
+    QMutex& formLock() { return m_formLock; }
 
 signals:
     void statusChanged(const QString& text);

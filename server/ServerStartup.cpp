@@ -2,6 +2,14 @@
 
 #include "ServerLog.h"
 
+#include <BackupScheduler.h>
+#include <RelayProtocol.h>
+#include <RelaySettings.h>
+#include <TDataModule3.h>
+#ifdef KESTREL_SERVER_OBJECTSERVICES
+#include <IObjectService.h>
+#endif
+
 #include <QDir>
 
 namespace kestrel {
@@ -14,6 +22,7 @@ ServerStartup::ServerStartup(QString programFolder) : m_folder(std::move(program
 
 ServerStartup::~ServerStartup()
 {
+    stopPeriphery();
     if (QSqlDatabase::contains(kMainConnection)) {
         QSqlDatabase::database(kMainConnection, false).close();
         QSqlDatabase::removeDatabase(kMainConnection);
@@ -55,7 +64,67 @@ bool ServerStartup::run(ActivityLog& log, QString* message)
         return false;
     }
     log.note(QStringLiteral("数据库已连接，查询目录共 %1 个查询").arg(catalogue.size()));
+
+    if (m_settings.relayEnabled())
+        startRelay(log);
+    startBackup(log);
+#ifdef KESTREL_SERVER_OBJECTSERVICES
+    static const bool registered = [] {
+        RegisterObjectServices(TLQInvokeRegistry::Global());
+        return true;
+    }();
+    Q_UNUSED(registered);
+#endif
     return true;
+}
+
+void ServerStartup::stopPeriphery()
+{
+    m_relay.reset();
+    if (m_backup)
+        m_backup->stop();
+    m_backup.reset();
+}
+
+BackupSource ServerStartup::backupSource(const DatabaseSettings& database)
+{
+    BackupSource source;
+    source.driver = database.driver;
+    source.host = database.host;
+    source.port = database.port;
+    source.database = database.database;
+    source.user = database.user;
+    source.password = database.password;
+    source.osAuthentication = database.osAuthentication;
+    return source;
+}
+
+void ServerStartup::startRelay(ActivityLog& log)
+{
+    const IniFile& config = m_settings.config();
+    const RelaySettings relay = RelaySettings::fromLookup(
+        [&config](const QString& key) { return config.value(ServerSettings::kRelaySection, key); });
+    // The remote sessions come in through the server's own listener, on its configured port.
+    m_relay = std::make_unique<TDataModule3>(relay, quint16(m_settings.listenPort()));
+    log.note(QStringLiteral("中转服务器 %1：%2").arg(relay.relayHost).arg(relay.relayPort));
+}
+
+void ServerStartup::startBackup(ActivityLog& log)
+{
+    m_backup = std::make_unique<BackupScheduler>(
+        backupSource(m_settings.database()),
+        QDir(m_folder).filePath(QStringLiteral("BackUpConfig.ini")));
+    BackupScheduler* backup = m_backup.get();
+    QObject::connect(backup, &BackupScheduler::backupFinished, backup,
+                     [&log](const QString& file, bool ok, const QString& error) {
+                         if (ok) {
+                             log.note(QStringLiteral("数据备份完成：%1").arg(file));
+                         } else {
+                             qCWarning(lcServer).noquote() << "backup failed:" << file << error;
+                             log.note(QStringLiteral("数据备份失败：%1（%2）").arg(file, error));
+                         }
+                     });
+    backup->start();
 }
 
 } // namespace kestrel

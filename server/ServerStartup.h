@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActivityLog.h"
+#include "BackupJob.h"
 #include "ServerSettings.h"
 #include "TDataModule2.h"
 
@@ -9,11 +10,17 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
 namespace kestrel {
+
+class BackupScheduler;
+class TDataModule3;
 
 // The server's start-up up to the listener, in its order: settings, features, the main
 // database connection (as the application's own role), the query catalogue, the
-// activity log. Each step that fails ends the start with the message to show.
+// activity log, the relay tunnel when it is configured, the backup schedule and the
+// object services. Each step that fails ends the start with the message to show.
 class ServerStartup
 {
 public:
@@ -32,11 +39,26 @@ public:
     const telephony::TelephonySettings& telephonySettings() const { return m_telephony; }
     QSqlDatabase mainDatabase() const;
 
+    // The relay tunnel (null unless [IP服务] 是否使用中转 is on) and the backup schedule,
+    // both made by run(); the backup's 10 s check is already running.
+    TDataModule3* relay() const { return m_relay.get(); }
+    BackupScheduler* backup() const { return m_backup.get(); }
+    // Ends the tunnel and the backup schedule (waiting for a running backup), before the
+    // listener stops.
+    void stopPeriphery();
+
+    static BackupSource backupSource(const DatabaseSettings& database);
+
 private:
+    void startRelay(ActivityLog& log);
+    void startBackup(ActivityLog& log);
+
     QString m_folder;
     ServerSettings m_settings;
     ServerContext m_context;
     telephony::TelephonySettings m_telephony;
+    std::unique_ptr<TDataModule3> m_relay;
+    std::unique_ptr<BackupScheduler> m_backup;
 };
 
 } // namespace kestrel

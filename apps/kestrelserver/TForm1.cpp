@@ -1,6 +1,8 @@
 #include "TForm1.h"
 
+#include <BackupScheduler.h>
 #include <ConnectionList.h>
+#include <RelayProtocol.h>
 #include <ServerCore.h>
 #include <ServerTelephonyHost.h>
 
@@ -87,7 +89,6 @@ void TForm1::buildList()
 void TForm1::buildTray()
 {
     m_trayMenu = new QMenu(this);
-    // "数据备份" joins this menu with the backup schedule.
     m_trayMenu->addAction(QStringLiteral("显示"), this, &TForm1::showFromTray);
     m_trayMenu->addAction(QStringLiteral("退出"), this, &TForm1::exitClicked);
     m_tray = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_ComputerIcon), this);
@@ -155,6 +156,19 @@ void TForm1::exitClicked()
             return;
     }
     emit exitRequested();
+}
+
+void TForm1::addBackupAction(BackupScheduler* backup)
+{
+    auto* action = new QAction(BackupScheduler::MenuText(), m_trayMenu);
+    connect(action, &QAction::triggered, backup, &BackupScheduler::backupNow);
+    const QList<QAction*> actions = m_trayMenu->actions();
+    m_trayMenu->insertAction(actions.isEmpty() ? nullptr : actions.first(), action);
+}
+
+void TForm1::showRelayStatus(int status)
+{
+    m_label2->setText(RelayProtocol::RelayStatusText(status));
 }
 
 void TForm1::showFromTray()

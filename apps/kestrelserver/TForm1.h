@@ -10,6 +10,7 @@ class QTreeWidget;
 
 namespace kestrel {
 
+class BackupScheduler;
 class ServerCore;
 class ConnectionList;
 class ServerTelephonyHost;
@@ -29,6 +30,11 @@ public:
     void showFromTray();
     // The telephony's command log goes to the memo, its switch status to Label2.
     void attachTelephony(ServerTelephonyHost& host);
+    // "数据备份" at the head of the tray menu: a backup now, unless one runs or today's
+    // file exists.
+    void addBackupAction(BackupScheduler* backup);
+    // The relay tunnel's status line (Label2).
+    void showRelayStatus(int status);
 
 signals:
     void exitRequested();

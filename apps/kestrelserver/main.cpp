@@ -4,11 +4,14 @@
 #include "TForm1.h"
 
 #include <ActivityLog.h>
+#include <BackupScheduler.h>
 #include <InstanceLock.h>
+#include <RelayProtocol.h>
 #include <ServerCore.h>
 #include <ServerListener.h>
 #include <ServerStartup.h>
 #include <ServerTelephonyHost.h>
+#include <TDataModule3.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -90,6 +93,8 @@ int main(int argc, char** argv)
 
     ServerListener listener(startup.context(), log);
     ServerCore& core = listener.core();
+    // Nothing runs before the event loop, so the backup check has the lock before its first tick.
+    startup.backup()->setFormLock(&core.formLock());
     if (!listener.start(startup.settings().listenPort(), &message)) {
         if (headless)
             std::fprintf(stderr, "%s\n", message.toUtf8().constData());
@@ -107,14 +112,24 @@ int main(int argc, char** argv)
     std::unique_ptr<TForm1> window;
     if (headless) {
         installQuitOnSignals(*app);
+        if (TDataModule3* relay = startup.relay())
+            QObject::connect(relay, &TDataModule3::RelayStatus, relay, [&log](int status) {
+                log.note(RelayProtocol::RelayStatusText(status));
+            });
     } else {
         QApplication::setQuitOnLastWindowClosed(false);
         window = std::make_unique<TForm1>(core);
         window->attachTelephony(telephony);
         QObject::connect(window.get(), &TForm1::exitRequested, app.get(), &QCoreApplication::quit);
+        window->addBackupAction(startup.backup());
+        if (TDataModule3* relay = startup.relay())
+            QObject::connect(relay, &TDataModule3::RelayStatus, window.get(),
+                             &TForm1::showRelayStatus);
     }
     const int rc = app->exec();
     telephony.stop();
+    // The tunnel's links and a running backup end before the listener does.
+    startup.stopPeriphery();
     listener.stop();
     log.note(QStringLiteral("应用服务器已停止"));
     return rc;

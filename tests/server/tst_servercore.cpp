@@ -2,12 +2,15 @@
 // transport, with real data modules on SQLite.
 #include "ServerFixture.h"
 
+#include <BackupScheduler.h>
 #include <ServerCore.h>
 #include <ServerStartup.h>
 #include <TCommBlock.h>
+#include <TDataModule3.h>
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 
 using namespace kestrel;
 
@@ -55,6 +58,8 @@ private slots:
     void failingDatabaseClosesTheConnection();
     void startUpInOrder();
     void startUpStopsWithAReason();
+    void startUpMakesRelayAndBackupFromSettings_data();
+    void startUpMakesRelayAndBackupFromSettings();
 
 private:
     int connect(int id, const QString& name = {}, const QString& userId = {},
@@ -245,6 +250,62 @@ void TestServerCore::startUpStopsWithAReason()
     QVERIFY(!startup.run(log, &message));
     QVERIFY(message.contains("ClientCtrl.dll"));
     QVERIFY(!log.isOpen());
+}
+
+void TestServerCore::startUpMakesRelayAndBackupFromSettings_data()
+{
+    QTest::addColumn<QString>("relayLine");
+    QTest::addColumn<bool>("relayExpected");
+    QTest::newRow("relay on") << QStringLiteral("是否使用中转=1") << true;
+    QTest::newRow("relay off") << QStringLiteral("是否使用中转=0") << false;
+    QTest::newRow("relay unset") << QString() << false;
+}
+
+void TestServerCore::startUpMakesRelayAndBackupFromSettings()
+{
+    QFETCH(QString, relayLine);
+    QFETCH(bool, relayExpected);
+    QTemporaryDir backups;
+    const QString folder = backups.path() + QLatin1Char('/');
+    writeConfig(m_dir.path(),
+                QStringLiteral("[服务器配置]\n数据库类型=SQLite\n数据库名=data.db\n端口=13999\n"
+                               "[IP服务]\n%1\n中转服务器=127.0.0.1\n用户名=relay-user\n")
+                    .arg(relayLine));
+    {
+        QFile file(QDir(m_dir.path()).filePath("BackUpConfig.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("[备份配置]\n备份日期=%1\n备份时间=23:59:59\n备份目录=%2\n")
+                       .arg(QDate::currentDate().toString("yyyy-MM-dd"), folder)
+                       .toUtf8());
+    }
+    ActivityLog log;
+    ServerStartup startup(m_dir.path());
+    QString message;
+    QVERIFY2(startup.run(log, &message), qPrintable(message));
+
+    QCOMPARE(startup.relay() != nullptr, relayExpected);
+    if (relayExpected) {
+        // The tunnel waits for its first tick before it reaches out.
+        QVERIFY(!startup.relay()->relayConnected());
+        QVERIFY(startup.relay()->timer().isActive());
+    }
+
+    BackupScheduler* backup = startup.backup();
+    QVERIFY(backup);
+    QCOMPARE(backup->schedule().folder, folder);
+    QCOMPARE(backup->databaseName(), QStringLiteral("data"));
+    // The tray's "数据备份" reaches the server's own database.
+    QSignalSpy finished(backup, &BackupScheduler::backupFinished);
+    QVERIFY(backup->backupNow());
+    QVERIFY(finished.wait(10000));
+    QVERIFY2(finished.first().at(1).toBool(), qPrintable(finished.first().at(2).toString()));
+    QVERIFY(QFile::exists(backup->todaysFile()));
+    QVERIFY(backup->todaysFile().startsWith(folder));
+
+    startup.stopPeriphery();
+    QVERIFY(!startup.relay());
+    QVERIFY(!startup.backup());
+    QFile::remove(QDir(m_dir.path()).filePath("BackUpConfig.ini"));
 }
 
 QTEST_MAIN(TestServerCore)

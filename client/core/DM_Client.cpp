@@ -935,37 +935,41 @@ QString TDM_ClientForm::NewDocumentNumber(DataSet& maxDataSet, const QString& nu
 
 // --- local database ---------------------------------------------------------------
 
-bool TDM_ClientForm::BackupDatabase(const QString& fileName)
+bool TDM_ClientForm::BackupDatabase(const QString& fileName, QString* error)
 {
+    QString message = QStringLiteral("只有本地运行方式才能在客户端备份数据库！");
 #ifdef KESTREL_HAVE_LOCAL_DATA
     if (auto* local = dynamic_cast<LocalDataService*>(m_service.get())) {
-        QString error;
-        if (local->backupDatabase(fileName, &error)) {
+        if (local->backupDatabase(fileName, &message)) {
             return true;
         }
-        ClientDialogs::ErrorDialog(error);
-        return false;
     }
 #endif
     Q_UNUSED(fileName);
-    ClientDialogs::ErrorDialog(QStringLiteral("只有本地运行方式才能在客户端备份数据库！"));
+    if (error) {
+        *error = message;
+    } else {
+        ClientDialogs::ErrorDialog(message);
+    }
     return false;
 }
 
-bool TDM_ClientForm::RestoreDatabase(const QString& fileName)
+bool TDM_ClientForm::RestoreDatabase(const QString& fileName, QString* error)
 {
+    QString message = QStringLiteral("只有本地运行方式才能在客户端恢复数据库！");
 #ifdef KESTREL_HAVE_LOCAL_DATA
     if (auto* local = dynamic_cast<LocalDataService*>(m_service.get())) {
-        QString error;
-        if (local->restoreDatabase(fileName, &error)) {
+        if (local->restoreDatabase(fileName, &message)) {
             return true;
         }
-        ClientDialogs::ErrorDialog(error);
-        return false;
     }
 #endif
     Q_UNUSED(fileName);
-    ClientDialogs::ErrorDialog(QStringLiteral("只有本地运行方式才能在客户端恢复数据库！"));
+    if (error) {
+        *error = message;
+    } else {
+        ClientDialogs::ErrorDialog(message);
+    }
     return false;
 }
 

@@ -197,8 +197,9 @@ public:
                               const QString& prefixName);
 
     // --- local database -------------------------------------------------------------
-    bool BackupDatabase(const QString& fileName);
-    bool RestoreDatabase(const QString& fileName);
+    // With error given, a failure's message goes there instead of to the error dialog.
+    bool BackupDatabase(const QString& fileName, QString* error = nullptr);
+    bool RestoreDatabase(const QString& fileName, QString* error = nullptr);
     void CloseLocalConnection();
 
 signals:

@@ -8,6 +8,7 @@
 #include <DataOpsError.h>
 #include <DataSet.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +50,31 @@ bool isSqliteFile(const QString& path)
         return false;
     }
     return file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// A file is taken as a database only when SQLite reads it through: the header alone lets
+// a truncated or overwritten backup through, and restoring that would lose every record.
+bool isSoundSqliteFile(const QString& path)
+{
+    if (!isSqliteFile(path)) {
+        return false;
+    }
+    const QString connection = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool sound = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery check(db);
+            sound = check.exec(QStringLiteral("PRAGMA integrity_check")) && check.next() &&
+                    check.value(0).toString() == QLatin1String("ok") && !check.next();
+            check.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return sound;
 }
 
 } // namespace
@@ -253,26 +279,55 @@ bool LocalDataService::backupDatabase(const QString& fileName, QString* error)
     return true;
 }
 
+QString LocalDataService::previousCopyPath(const QString& filePath, const QDateTime& when)
+{
+    return filePath + QLatin1Char('.') + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           QStringLiteral(".bak");
+}
+
 bool LocalDataService::restoreDatabase(const QString& fileName, QString* error)
 {
     if (m_dbKind == DbKindFile) {
-        if (!isSqliteFile(fileName)) {
-            *error = QStringLiteral("“%1”不是有效的数据库备份文件").arg(fileName);
+        const QString invalid = QStringLiteral("“%1”不是有效的数据库备份文件").arg(fileName);
+        if (!isSoundSqliteFile(fileName)) {
+            *error = invalid;
             return false;
         }
         QSqlDatabase db = m_ops->database();
         db.close();
-        // Copy beside the database first, then swap, so a failed copy keeps the old file.
+        // Copy beside the database and check the copy before the swap, so a failed or
+        // damaged copy keeps the old file; the replaced database stays beside it.
         const QString staging = m_filePath + QStringLiteral(".restore");
         QFile::remove(staging);
-        bool ok = QFile::copy(fileName, staging);
+        bool ok = QFile::copy(fileName, staging) && isSoundSqliteFile(staging);
+        if (!ok) {
+            *error = QFileInfo::exists(staging)
+                         ? invalid
+                         : QStringLiteral("无法恢复数据库文件“%1”").arg(m_filePath);
+        }
+        m_previousCopy.clear();
+        if (ok && QFileInfo::exists(m_filePath)) {
+            const QString previous = previousCopyPath(m_filePath, QDateTime::currentDateTime());
+            QFile::remove(previous);
+            ok = QFile::copy(m_filePath, previous);
+            if (ok) {
+                m_previousCopy = previous;
+            } else {
+                *error = QStringLiteral("无法保留原数据库的副本“%1”").arg(previous);
+            }
+        }
         if (ok) {
             std::error_code ec;
             std::filesystem::rename(staging.toStdString(), m_filePath.toStdString(), ec);
             ok = !ec;
+            if (!ok) {
+                *error = QStringLiteral("无法恢复数据库文件“%1”").arg(m_filePath);
+            }
         }
-        if (!ok) {
-            *error = QStringLiteral("无法恢复数据库文件“%1”").arg(m_filePath);
+        QFile::remove(staging);
+        if (ok) {
+            qCInfo(lcClientCore) << "database restored from" << fileName << "previous copy"
+                                 << m_previousCopy;
         }
         db.open();
         m_ops->schema().load(db);

@@ -5,6 +5,7 @@
 
 #include <DataOperations.h>
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <memory>
 
@@ -50,7 +51,12 @@ public:
     // (a consistent copy taken by the database itself); PostgreSQL goes through pg_dump
     // and pg_restore in their custom format. False with the message on failure.
     bool backupDatabase(const QString& fileName, QString* error);
+    // A restore of the file database first keeps the file it replaces beside it
+    // (previousCopyPath); a file that is no sound database is refused and nothing changes.
     bool restoreDatabase(const QString& fileName, QString* error);
+    // Where the last restore kept the database it replaced; empty when none.
+    QString previousCopy() const { return m_previousCopy; }
+    static QString previousCopyPath(const QString& filePath, const QDateTime& when);
     void closeConnection();
 
     static QString connectionErrorText(const QString& reason);
@@ -58,6 +64,7 @@ public:
 private:
     QString m_connectionName; // owned connection, removed on destruction
     QString m_filePath;       // the SQLite file
+    QString m_previousCopy;
     LocalServerSettings m_server;
     int m_dbKind = 0;
     std::unique_ptr<kestrel::DataOperations> m_ops;

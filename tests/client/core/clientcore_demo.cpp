@@ -1,6 +1,7 @@
 // Renders the client core's windows to PNG files, one per window and UI style, for
 // looking at them. Usage: kestrel_clientcore_demo <output folder>
 #include "About.h"
+#include "BackupData.h"
 #include "ChartBitmap.h"
 #include "ClientDialogs.h"
 #include "KestrelApplication.h"
@@ -26,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPieSeries>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -123,6 +125,15 @@ int main(int argc, char** argv)
     about.showSplashText(QStringLiteral("正在初始化用户权限数据..."));
     save(&about, out, QStringLiteral("about"));
     about.hide();
+
+    TBackupDataForm backup(nullptr);
+    save(&backup, out, QStringLiteral("backup"));
+    backup.backupPathEdit()->setText(QStringLiteral("/home/kestrel/备份/客户数据.auf"));
+    save(&backup, out, QStringLiteral("backup"));
+    backup.pages()->setCurrentIndex(BackupDataRules::RestorePage);
+    backup.restorePathEdit()->setText(QStringLiteral("/home/kestrel/备份/上周.auf"));
+    save(&backup, out, QStringLiteral("restore"));
+    backup.hide();
 
     TLQDateEdit dateEdit;
     dateEdit.setDateValue(QDate(2024, 5, 15));

@@ -91,8 +91,19 @@ TDM_ServerForm::~TDM_ServerForm()
 
 void TDM_ServerForm::setup(const ClientConnectionSettings& settings)
 {
-    m_transport->Host = settings.server;
-    m_transport->Port = settings.port;
+    m_useRelay = settings.useRelay;
+    if (m_useRelay) {
+        m_transport->Host = settings.relayServer;
+        m_transport->Port = settings.relayPort;
+        m_relayUser = settings.relayUser;
+        m_relayPassword = settings.relayPassword;
+        // Emitted on the reader thread; the handler runs on the main thread.
+        connect(m_transport.get(), &TLQTCPClient::OnRead, this,
+                [this](TLQTCPClient*, const QByteArray& data) { RelayRead(data); });
+    } else {
+        m_transport->Host = settings.server;
+        m_transport->Port = settings.port;
+    }
     m_transport->ProxyUsed = settings.useProxy;
     if (settings.useProxy) {
         m_transport->ProxyHost = settings.proxyServer;
@@ -114,15 +125,29 @@ TDM_ServerForm::connectToServer(TDM_ClientForm& client, const ClientConnectionSe
         *error = e.Message();
         return nullptr;
     }
+    if (form->m_useRelay) {
+        try {
+            form->m_transport->SendText(relayLoginText(form->m_relayUser, form->m_relayPassword,
+                                                       TDM_ClientForm::NewGuid()));
+        } catch (const ELQError& e) {
+            *error = e.Message();
+            return nullptr;
+        }
+    }
     // The server sends the ID once it registered the connection; until then no call can
     // be made. A server that never sends it must not hold the start-up for ever.
     QElapsedTimer waited;
     waited.start();
-    while (form->connected() && form->clientId() == 0 && waited.elapsed() < clientIdTimeoutMs) {
+    while (form->connected() && form->clientId() == 0 && !form->m_relayRefused &&
+           waited.elapsed() < clientIdTimeoutMs) {
         QEventLoop loop;
         QTimer::singleShot(50, &loop, &QEventLoop::quit);
         connect(form.get(), &TDM_ServerForm::clientIdArrived, &loop, &QEventLoop::quit);
         loop.exec();
+    }
+    if (form->m_relayRefused) {
+        *error = QStringLiteral("中转帐户名、密码无效！");
+        return nullptr;
     }
     if (form->clientId() == 0) {
         *error =
@@ -369,5 +394,52 @@ void TDM_ServerForm::Timer1Timer()
             // One message that cannot be handled must not hold back the others.
             ClientDialogs::ErrorDialog(ClientError::textOf(std::current_exception()));
         }
+    }
+}
+
+// --- relay -------------------------------------------------------------------------------
+
+namespace {
+constexpr char kRelayLoginTag[] = "{1FF0E882-23BE-4CC2-9A3D-A4B14CA9BF44}";
+constexpr char kRelayCloseTag[] = "{4B90292E-A954-415A-B10F-7ED750FB9690}";
+} // namespace
+
+QByteArray TDM_ServerForm::relayLoginText(const QString& user, const QString& password,
+                                          const QString& key)
+{
+    // The relay only understands its account in the clear on this notice.
+    return QByteArray(kRelayLoginTag) + ',' + user.toUtf8() + ',' + password.toUtf8() + ',' +
+           key.toUtf8();
+}
+
+TDM_ServerForm::RelayReply TDM_ServerForm::relayReply(const QByteArray& text)
+{
+    if (text.contains(kRelayLoginTag)) {
+        const QList<QByteArray> pieces = text.trimmed().split(',');
+        return pieces.value(1).trimmed() == "2" ? RelayReply::Accepted : RelayReply::Refused;
+    }
+    if (text.contains(kRelayCloseTag)) {
+        return RelayReply::Closed;
+    }
+    return RelayReply::None;
+}
+
+void TDM_ServerForm::RelayRead(const QByteArray& data)
+{
+    switch (relayReply(data)) {
+    case RelayReply::Refused:
+        m_relayRefused = true;
+        m_transport->Disconnect();
+        ClientDialogs::WarnDialog(QStringLiteral("中转帐户名、密码无效！"));
+        m_client.StartupFailed = true;
+        m_client.Tag = 2;
+        break;
+    case RelayReply::Closed:
+        m_transport->Disconnect();
+        ClientDialogs::WarnDialog(QStringLiteral("与中转服务器的连接已断开！"));
+        break;
+    case RelayReply::Accepted:
+    case RelayReply::None:
+        break;
     }
 }

@@ -83,6 +83,19 @@ public:
     // Where a message goes: 0 online users, 1 a user message, -1 dropped.
     static int dispatchKind(const QString& type);
 
+    // The relay's answers on the connection.
+    enum class RelayReply
+    {
+        None,
+        Accepted,
+        Refused,
+        Closed
+    };
+    static RelayReply relayReply(const QByteArray& text);
+    static QByteArray relayLoginText(const QString& user, const QString& password,
+                                     const QString& key);
+    void RelayRead(const QByteArray& data);
+
     // What ends the program after the administrator disconnected this client (the default
     // quits the application); tests replace it.
     std::function<void()> endProgram;
@@ -97,6 +110,10 @@ private:
     auto call(F&& f);
 
     TDM_ClientForm& m_client;
+    bool m_useRelay = false;
+    bool m_relayRefused = false;
+    QString m_relayUser;
+    QString m_relayPassword;
     std::atomic<qint32> m_clientId{0};
     mutable QMutex m_queueLock;
     QList<TCommBlock> m_queue;

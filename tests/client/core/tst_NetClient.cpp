@@ -11,12 +11,14 @@
 #include <DM_Server.h>
 #include <DM_User.h>
 #include <DataSet.h>
+#include <FakeRelayServer.h>
 #include <ServerListener.h>
 
 #include <QTcpServer>
 
 using kestrel::ActivityLog;
 using kestrel::DataSet;
+using kestrel::FakeRelayServer;
 using kestrel::ServerContext;
 using kestrel::ServerListener;
 
@@ -37,6 +39,9 @@ private slots:
     void queuedMessagesDispatchedInOrder();
     void changeMessageReloadsOtherClient();
     void administratorDisconnect();
+    void relayReplies_data();
+    void relayReplies();
+    void relayLogin();
 
 private:
     std::unique_ptr<TDM_ClientForm> client(const QString& userName = {}, const QString& userId = {},
@@ -330,6 +335,52 @@ void TestNetClient::administratorDisconnect()
     QCOMPARE(ended, 0); // not at once: after the delay, on the main thread
     QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
     QCOMPARE(dialogs.texts(DialogKind::Error), QStringList{"已经被系统管理员强行断开！"});
+}
+
+void TestNetClient::relayReplies_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("reply");
+    const QByteArray login = "{1FF0E882-23BE-4CC2-9A3D-A4B14CA9BF44}";
+    using R = TDM_ServerForm::RelayReply;
+    QTest::newRow("accepted") << login + ",2" << int(R::Accepted);
+    QTest::newRow("refused") << login + ",1" << int(R::Refused);
+    QTest::newRow("no code") << login << int(R::Refused);
+    QTest::newRow("closed") << QByteArray("{4B90292E-A954-415A-B10F-7ED750FB9690}")
+                            << int(R::Closed);
+    QTest::newRow("other") << QByteArray("hello") << int(R::None);
+}
+
+void TestNetClient::relayReplies()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, reply);
+    QCOMPARE(int(TDM_ServerForm::relayReply(text)), reply);
+}
+
+void TestNetClient::relayLogin()
+{
+    FakeRelayServer relay;
+    relay.setAccount(QStringLiteral("relayuser"), QStringLiteral("relaypw"));
+    QVERIFY(relay.listen());
+    QSignalSpy logins(&relay, &FakeRelayServer::clientLogin);
+    ClientConnectionSettings settings;
+    settings.useRelay = true;
+    settings.relayServer = QStringLiteral("127.0.0.1");
+    settings.relayPort = relay.port();
+    settings.relayUser = QStringLiteral("relayuser");
+    settings.relayPassword = QStringLiteral("wrong");
+    {
+        DialogRecorder dialogs;
+        TDM_ClientForm form;
+        QString error;
+        QVERIFY(!TDM_ServerForm::connectToServer(form, settings, &error, 5000));
+        QCOMPARE(dialogs.texts(DialogKind::Warning), QStringList{"中转帐户名、密码无效！"});
+        QVERIFY(form.StartupFailed);
+        QCOMPARE(form.Tag, 2);
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(logins.at(0).at(0).toBool(), false);
+    }
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestNetClient)

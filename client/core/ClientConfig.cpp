@@ -30,6 +30,7 @@ ClientConnectionSettings ClientConnectionSettings::read(const IniFile& ini)
     s.connectionKind = ini.value(c, QStringLiteral("连接方式"), s.connectionKind);
     s.useRelay = ini.boolValue(c, QStringLiteral("使用中转服务"), s.useRelay);
     s.relayServer = ini.value(c, QStringLiteral("中转服务器"), s.relayServer);
+    s.relayPort = ini.intValue(c, QStringLiteral("中转端口"), s.relayPort);
     s.relayUser = ini.value(c, QStringLiteral("用户名"));
     s.relayPassword = readPassword(ini, c, QStringLiteral("密码"));
     s.useProxy = ini.boolValue(c, QStringLiteral("使用代理"), s.useProxy);

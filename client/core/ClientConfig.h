@@ -22,6 +22,7 @@ struct ClientConnectionSettings
     QString relayServer = QStringLiteral("127.0.0.1");
     QString relayUser;
     QString relayPassword;
+    int relayPort = 8080; // "中转端口"; a key of our own, the relay's usual port by default
     bool useProxy = false;
     QString proxyServer;
     int proxyPort = 808;

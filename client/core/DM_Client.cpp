@@ -340,10 +340,10 @@ void TDM_ClientForm::SetLoginState(const QString& userId, const QString& userNam
     }
 }
 
-void TDM_ClientForm::ServerLogin()
+void TDM_ClientForm::ServerLogin(const QString& password)
 {
     if (RunMode != RunModeLocal) {
-        service().login(CurrentUserName, OwnExtension, CurrentUserID);
+        service().login(CurrentUserName, OwnExtension, CurrentUserID, password);
     }
 }
 

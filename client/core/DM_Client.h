@@ -64,8 +64,9 @@ public:
     // The login: fills the login state and tells the data side who is working.
     void SetLoginState(const QString& userId, const QString& userName, const QString& sex,
                        const QString& departmentId, const QString& rightGroupId);
-    // Login (networked only): who sits at which extension.
-    void ServerLogin();
+    // Login (networked only): who sits at which extension; the server checks the password
+    // and a refusal reaches the caller as an exception.
+    void ServerLogin(const QString& password);
 
     // --- login state -----------------------------------------------------------------
     int RunMode = RunModeNetwork;

@@ -49,9 +49,10 @@ public:
     virtual QDateTime getDateTime() = 0;
     virtual QString getParam() = 0;
 
-    // Tells the server who sits at which extension; nothing in the local run mode.
-    virtual void login(const QString& userName, const QString& extension,
-                       const QString& userId) = 0;
+    // Tells the server who sits at which extension; the server checks the password and
+    // refuses the call when it does not match. Nothing in the local run mode.
+    virtual void login(const QString& userName, const QString& extension, const QString& userId,
+                       const QString& password) = 0;
     // Hands a pushed message (a TCommBlock's text) to the server; nothing locally.
     virtual void sendMsg(const QString& commBlockText) = 0;
 

@@ -44,7 +44,7 @@ public:
                         const QString& fieldName) override;
     QDateTime getDateTime() override;
     QString getParam() override;
-    void login(const QString&, const QString&, const QString&) override {}
+    void login(const QString&, const QString&, const QString&, const QString&) override {}
     void sendMsg(const QString&) override {}
 
     // Backup and restore of the local database. The file database is copied whole

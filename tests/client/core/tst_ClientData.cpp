@@ -79,7 +79,7 @@ public:
     QString getLikeName(const QString&, const QString&, const QString&) override { return {}; }
     QDateTime getDateTime() override { return QDateTime::currentDateTime(); }
     QString getParam() override { return params; }
-    void login(const QString&, const QString&, const QString&) override {}
+    void login(const QString&, const QString&, const QString&, const QString&) override {}
     void sendMsg(const QString& text) override { sent << text; }
 
 private:

@@ -1,0 +1,387 @@
+// The networked data side against the application server started here on loopback:
+// connection and Client ID, login, named queries, saving changes (and keeping them when
+// the server refuses), similar names, and pushed messages between two clients.
+#include "ClientTestMain.h"
+#include "DialogRecorder.h"
+#include "ServerFixture.h"
+
+#include <ClientError.h>
+#include <CommBlock.h>
+#include <DM_Client.h>
+#include <DM_Server.h>
+#include <DM_User.h>
+#include <DataSet.h>
+#include <FakeRelayServer.h>
+#include <ServerListener.h>
+
+#include <QTcpServer>
+
+using kestrel::ActivityLog;
+using kestrel::DataSet;
+using kestrel::FakeRelayServer;
+using kestrel::ServerContext;
+using kestrel::ServerListener;
+
+class TestNetClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void connectsAndReceivesClientId();
+    void clientIdWaitEnds();
+    void refusedPasswordAndAnonymousQueries();
+    void namedQueryAndSave();
+    void failedSaveKeepsTheEdits();
+    void similarNamesArriveReadable();
+    void dispatchKinds_data();
+    void dispatchKinds();
+    void queuedMessagesDispatchedInOrder();
+    void changeMessageReloadsOtherClient();
+    void administratorDisconnect();
+    void relayReplies_data();
+    void relayReplies();
+    void relayLogin();
+
+private:
+    std::unique_ptr<TDM_ClientForm> client(const QString& userName = {}, const QString& userId = {},
+                                           const QString& password = {});
+    TDM_ServerForm& server(TDM_ClientForm& form)
+    {
+        return *static_cast<TDM_ServerForm*>(form.dataService());
+    }
+
+    QTemporaryDir m_dir;
+    ServerContext m_context;
+    ActivityLog m_log;
+    std::unique_ptr<ServerListener> m_listener;
+};
+
+void TestNetClient::initTestCase()
+{
+    const QString path = m_dir.filePath("data.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "setup");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QVERIFY(fixture::run(db, fixture::schemaStatements()));
+        QVERIFY(fixture::run(db, fixture::seedStatements()));
+    }
+    QSqlDatabase::removeDatabase("setup");
+    m_context.database.driver = "QSQLITE";
+    m_context.database.database = path;
+    m_context.catalogue = fixture::catalogue(m_dir);
+    QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
+    m_listener = std::make_unique<ServerListener>(m_context, m_log);
+    m_listener->core().setBroadcastDelay(100);
+    QString error;
+    QVERIFY2(m_listener->start(0, &error, true), qPrintable(error));
+}
+
+void TestNetClient::cleanupTestCase()
+{
+    m_listener.reset();
+}
+
+std::unique_ptr<TDM_ClientForm>
+TestNetClient::client(const QString& userName, const QString& userId, const QString& password)
+{
+    auto form = std::make_unique<TDM_ClientForm>();
+    ClientConnectionSettings settings;
+    settings.server = QStringLiteral("127.0.0.1");
+    settings.port = m_listener->port();
+    QString error;
+    std::unique_ptr<TDM_ServerForm> service =
+        TDM_ServerForm::connectToServer(*form, settings, &error, 5000);
+    if (!service) {
+        qWarning() << "no connection:" << error;
+        return nullptr;
+    }
+    form->useDataService(std::move(service));
+    if (!userName.isEmpty()) {
+        form->CurrentUserName = userName;
+        form->CurrentUserID = userId;
+        form->OwnExtension = QStringLiteral("8002");
+        form->ServerLogin(password);
+    }
+    return form;
+}
+
+void TestNetClient::connectsAndReceivesClientId()
+{
+    auto form = client();
+    QVERIFY(form);
+    QVERIFY(form->ClientID != 0);
+    QCOMPARE(server(*form).clientId(), form->ClientID);
+    QVERIFY(!form->dataService()->isLocal());
+    QCOMPARE(form->RunMode, int(RunModeNetwork));
+    QCOMPARE(form->dataService()->getParam(), QStringLiteral("100110"));
+    QVERIFY(qAbs(form->GetServerTime().secsTo(QDateTime::currentDateTime())) < 60);
+}
+
+void TestNetClient::clientIdWaitEnds()
+{
+    // A peer that accepts the connection but never hands out an ID.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    TDM_ClientForm form;
+    ClientConnectionSettings settings;
+    settings.server = QStringLiteral("127.0.0.1");
+    settings.port = silent.serverPort();
+    QString error;
+    QVERIFY(!TDM_ServerForm::connectToServer(form, settings, &error, 300));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(form.ClientID, 0);
+
+    // Nobody listening: the connection error, no wait.
+    const quint16 port = silent.serverPort();
+    silent.close();
+    settings.port = port;
+    error.clear();
+    QVERIFY(!TDM_ServerForm::connectToServer(form, settings, &error, 300));
+    QVERIFY(!error.isEmpty());
+
+    // Start-up in the networked mode ends with the connection-failure message.
+    QTemporaryDir program;
+    QFile ini(program.filePath("ConfigClient.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(
+        QStringLiteral("[客户端配置]\n服务器=127.0.0.1\n端口=%1\n连接方式=0\n").arg(port).toUtf8());
+    ini.close();
+    TDM_ServerForm::install();
+    DialogRecorder dialogs;
+    TDM_ClientForm startup;
+    startup.ProgramDir = program.path();
+    QVERIFY(!startup.CreateDataModules());
+    QCOMPARE(dialogs.texts(DialogKind::Error), QStringList{"连接软件应用服务器失败！"});
+    TDM_ClientForm::setNetworkServiceFactory({});
+}
+
+void TestNetClient::refusedPasswordAndAnonymousQueries()
+{
+    auto form = client();
+    QVERIFY(form);
+    DataSet customers;
+    QVERIFY_THROWS_EXCEPTION(ClientError, form->OpenNamedQuery(customers, "pmx_Customer"));
+    QVERIFY(!customers.isActive());
+    form->CurrentUserName = QStringLiteral("张三");
+    form->CurrentUserID = QStringLiteral("u2");
+    try {
+        form->ServerLogin(QStringLiteral("wrong"));
+        QFAIL("a wrong password was accepted");
+    } catch (const ClientError& e) {
+        QVERIFY(!e.message().isEmpty());
+    }
+    form->ServerLogin(QStringLiteral("sales-pw"));
+    form->OpenNamedQuery(customers, "pmx_Customer");
+    QVERIFY(customers.isActive());
+}
+
+void TestNetClient::namedQueryAndSave()
+{
+    auto form = client(QStringLiteral("张三"), QStringLiteral("u2"), QStringLiteral("sales-pw"));
+    QVERIFY(form);
+    DataSet* customers = form->module("DM_CustManageForm")->addDataSet("pmx_Customer");
+    form->OpenNamedQuery(*customers, "pmx_Customer", "Cust_Name", {QStringLiteral("Beta")});
+    QVERIFY(customers->isActive());
+    QCOMPARE(customers->recordCount(), 1);
+    QCOMPARE(customers->text(u"Cust_ID"), QStringLiteral("k2"));
+
+    // A name the catalogue does not hold leaves the data set closed.
+    DataSet unknown;
+    form->OpenNamedQuery(unknown, "pmx_NoSuch");
+    QVERIFY(!unknown.isActive());
+
+    DataSet* all = form->module("DM_CustManageForm")->addDataSet("pmx_Customer2");
+    form->OpenNamedQuery(*all, "pmx_Customer");
+    const int before = all->recordCount();
+    all->append();
+    all->setValue(u"Cust_ID", QStringLiteral("n1"));
+    all->setValue(u"Cust_Name", QStringLiteral("新客户"));
+    all->post();
+    DialogRecorder dialogs;
+    QVERIFY(form->ApplyUpdates("Customer", "Cust_ID", {all}));
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(!all->hasChanges());
+    form->ReopenDataSet(*all);
+    QCOMPARE(all->recordCount(), before + 1);
+    QCOMPARE(form->CheckExists("Cust_ID", "", "Customer", "Cust_Name", {QStringLiteral("新客户")}),
+             1);
+}
+
+void TestNetClient::failedSaveKeepsTheEdits()
+{
+    auto form = client(QStringLiteral("张三"), QStringLiteral("u2"), QStringLiteral("sales-pw"));
+    QVERIFY(form);
+    DataSet* all = form->module("DM_CustManageForm")->addDataSet("pmx_Customer");
+    form->OpenNamedQuery(*all, "pmx_Customer");
+    const int before = all->recordCount();
+    all->append();
+    all->setValue(u"Cust_ID", QStringLiteral("k1")); // taken
+    all->setValue(u"Cust_Name", QStringLiteral("重复"));
+    all->post();
+    DialogRecorder dialogs;
+    QVERIFY(!form->ApplyUpdates("Customer", "Cust_ID", {all}));
+    QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
+    QVERIFY(all->hasChanges());
+    QCOMPARE(all->recordCount(), before + 1);
+
+    // Mended, the same edits are saved.
+    all->last();
+    all->edit();
+    all->setValue(u"Cust_ID", QStringLiteral("n2"));
+    all->post();
+    QVERIFY(form->ApplyUpdates("Customer", "Cust_ID", {all}));
+    QVERIFY(!all->hasChanges());
+    QCOMPARE(form->CheckExists("Cust_ID", "", "Customer", "Cust_Name", {QStringLiteral("重复")}),
+             1);
+}
+
+void TestNetClient::similarNamesArriveReadable()
+{
+    auto form = client(QStringLiteral("张三"), QStringLiteral("u2"), QStringLiteral("sales-pw"));
+    QVERIFY(form);
+    const QString report = form->FindSimilarNames("Gamma", "Customer", "Cust_Name");
+    QVERIFY2(report.contains(QStringLiteral("Gamma")), qPrintable(report));
+}
+
+void TestNetClient::dispatchKinds_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("online users") << "0" << 0;
+    QTest::newRow("padded online users") << "00" << 0;
+    QTest::newRow("type 1") << "1" << 1;
+    QTest::newRow("types 2 to 5 dropped") << "3" << -1;
+    QTest::newRow("type 6") << "6" << 1;
+    QTest::newRow("change message") << "77" << 1;
+    QTest::newRow("type 99") << "99" << 1;
+    QTest::newRow("type 100 dropped") << "100" << -1;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("not a number") << "x" << -1;
+}
+
+void TestNetClient::dispatchKinds()
+{
+    QFETCH(QString, type);
+    QFETCH(int, kind);
+    QCOMPARE(TDM_ServerForm::dispatchKind(type), kind);
+}
+
+void TestNetClient::queuedMessagesDispatchedInOrder()
+{
+    auto form = client();
+    QVERIFY(form);
+    form->CurrentUserName = QStringLiteral("张三");
+    TDM_ServerForm& net = server(*form);
+    QStringList online;
+    connect(form.get(), &TDM_ClientForm::onlineUsersChanged, this,
+            [&](const QStringList& users) { online.append(users.join('+')); });
+    // Straight from a worker thread, as the reader thread hands them over.
+    std::thread reader([&] {
+        net.ReceiveMsg(TCommBlock{"0", "", "", "甲,乙"}.encode());
+        net.ReceiveMsg(TCommBlock{"77", "李四", "pmx_A,pmx_B", "张三"}.encode());
+        net.ReceiveMsg(TCommBlock{"77", "李四", "pmx_B", "张三"}.encode());   // already queued
+        net.ReceiveMsg(TCommBlock{"77", "张三", "pmx_Own", "张三"}.encode()); // our own
+        net.ReceiveMsg(TCommBlock{"0", "", "", "甲"}.encode());
+    });
+    reader.join();
+    QTRY_COMPARE_WITH_TIMEOUT(net.queuedMessageCount(), 0, 5000);
+    // The server may push its own online lists in between; ours come in their order.
+    const qsizetype first = online.indexOf(QStringLiteral("甲+乙"));
+    QVERIFY(first >= 0);
+    QCOMPARE(online.value(first + 1), QStringLiteral("甲"));
+    QVERIFY(form->RefreshQueue.contains(QStringLiteral("pmx_A,pmx_B")));
+    QVERIFY(!form->RefreshQueue.contains(QStringLiteral("pmx_B")));
+    QVERIFY(!form->RefreshQueue.contains(QStringLiteral("pmx_Own")));
+}
+
+void TestNetClient::changeMessageReloadsOtherClient()
+{
+    auto watcher = client(QStringLiteral("张三"), QStringLiteral("u2"), QStringLiteral("sales-pw"));
+    auto writer =
+        client(QStringLiteral("系统管理员"), QStringLiteral("u1"), QStringLiteral("admin-pw"));
+    QVERIFY(watcher && writer);
+    DataSet* seen = watcher->module("DM_CustManageForm")->addDataSet("pmx_Customer");
+    watcher->OpenNamedQuery(*seen, "pmx_Customer");
+    const int before = seen->recordCount();
+    QSignalSpy reloaded(watcher.get(), &TDM_ClientForm::dataSetReloaded);
+
+    DataSet* edited = writer->module("DM_CustManageForm")->addDataSet("pmx_Customer");
+    writer->OpenNamedQuery(*edited, "pmx_Customer");
+    edited->append();
+    edited->setValue(u"Cust_ID", QStringLiteral("m1"));
+    edited->setValue(u"Cust_Name", QStringLiteral("推送"));
+    edited->post();
+    QVERIFY(writer->ApplyUpdates("Customer", "Cust_ID", {edited}));
+    writer->SendUserMessage("77", writer->CurrentUserName, "pmx_Customer", QStringLiteral("张三"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(reloaded.contains(QVariantList{QStringLiteral("pmx_Customer")}),
+                             10000);
+    QCOMPARE(seen->recordCount(), before + 1);
+    QVERIFY(watcher->RefreshQueue.isEmpty());
+}
+
+void TestNetClient::administratorDisconnect()
+{
+    auto form = client();
+    QVERIFY(form);
+    TDM_ServerForm& net = server(*form);
+    int ended = 0;
+    net.endProgram = [&] { ++ended; };
+    DialogRecorder dialogs;
+    std::thread reader([&] { net.CloseClient(); });
+    reader.join();
+    QCOMPARE(ended, 0); // not at once: after the delay, on the main thread
+    QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
+    QCOMPARE(dialogs.texts(DialogKind::Error), QStringList{"已经被系统管理员强行断开！"});
+}
+
+void TestNetClient::relayReplies_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("reply");
+    const QByteArray login = "{1FF0E882-23BE-4CC2-9A3D-A4B14CA9BF44}";
+    using R = TDM_ServerForm::RelayReply;
+    QTest::newRow("accepted") << login + ",2" << int(R::Accepted);
+    QTest::newRow("refused") << login + ",1" << int(R::Refused);
+    QTest::newRow("no code") << login << int(R::Refused);
+    QTest::newRow("closed") << QByteArray("{4B90292E-A954-415A-B10F-7ED750FB9690}")
+                            << int(R::Closed);
+    QTest::newRow("other") << QByteArray("hello") << int(R::None);
+}
+
+void TestNetClient::relayReplies()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, reply);
+    QCOMPARE(int(TDM_ServerForm::relayReply(text)), reply);
+}
+
+void TestNetClient::relayLogin()
+{
+    FakeRelayServer relay;
+    relay.setAccount(QStringLiteral("relayuser"), QStringLiteral("relaypw"));
+    QVERIFY(relay.listen());
+    QSignalSpy logins(&relay, &FakeRelayServer::clientLogin);
+    ClientConnectionSettings settings;
+    settings.useRelay = true;
+    settings.relayServer = QStringLiteral("127.0.0.1");
+    settings.relayPort = relay.port();
+    settings.relayUser = QStringLiteral("relayuser");
+    settings.relayPassword = QStringLiteral("wrong");
+    {
+        DialogRecorder dialogs;
+        TDM_ClientForm form;
+        QString error;
+        QVERIFY(!TDM_ServerForm::connectToServer(form, settings, &error, 5000));
+        QCOMPARE(dialogs.texts(DialogKind::Warning), QStringList{"中转帐户名、密码无效！"});
+        QVERIFY(form.StartupFailed);
+        QCOMPARE(form.Tag, 2);
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(logins.at(0).at(0).toBool(), false);
+    }
+}
+
+KESTREL_CLIENT_TEST_MAIN(TestNetClient)
+#include "tst_NetClient.moc"

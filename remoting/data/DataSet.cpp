@@ -878,10 +878,10 @@ void DataSet::setSort(const QList<SortKey>& keys)
         rebuildView(currentRec());
 }
 
-void DataSet::setSortFields(const QString& spec)
+void DataSet::setSortFields(const QString& sortText)
 {
     QList<SortKey> keys;
-    for (const QString& part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString& part : sortText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList words = part.simplified().split(QLatin1Char(' '));
         if (words.isEmpty() || words.first().isEmpty())
             continue;

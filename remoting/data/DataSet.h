@@ -204,7 +204,7 @@ public:
     void setSort(const QList<SortKey>& keys); // stable; empty for data-set order
     QList<SortKey> sort() const { return m_sort; }
     // "A;B DESC;c" style: fields separated by ';', each optionally followed by DESC/ASC.
-    void setSortFields(const QString& spec);
+    void setSortFields(const QString& sortText);
 
     // --- locating ----------------------------------------------------------------
     // Moves to the first view row whose fields match values (one value per field);

@@ -390,7 +390,7 @@ private slots:
 
     void sort_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("sortText");
         QTest::addColumn<QStringList>("order");
         QTest::newRow("integer ascending, stable")
             << "Cust_Level" << QStringList{"c2", "c3", "c4", "c1"};
@@ -406,11 +406,11 @@ private slots:
 
     void sort()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, sortText);
         QFETCH(QStringList, order);
         DataSet ds;
         fixtures::fillCustomers(ds);
-        ds.setSortFields(spec);
+        ds.setSortFields(sortText);
         QCOMPARE(fixtures::column(ds, "Cust_ID"), order);
     }
 

@@ -5,13 +5,13 @@
 #include "ClientDialogs.h"
 #include "ClientError.h"
 #include "ClientTempDir.h"
-#include "CommBlock.h"
 #include "CustomCaptions.h"
 #include "DM_User.h"
 #include "DocumentNumber.h"
 #include "KestrelApplication.h"
 #include "TreeFill.h"
 #include "UiStyle.h"
+#include <TCommBlock.h>
 
 #ifdef KESTREL_HAVE_LOCAL_DATA
 #include "LocalDataService.h"
@@ -546,7 +546,7 @@ void TDM_ClientForm::SendUserMessage(const QString& type, const QString& sender,
     if (RunMode == RunModeLocal || !m_service || m_service->isLocal()) {
         return;
     }
-    m_service->sendMsg(TCommBlock{type, sender, text, recipients}.encode());
+    m_service->sendMsg(kestrel::TCommBlock{type, sender, text, recipients}.encode());
 }
 
 QString TDM_ClientForm::NewGuid()

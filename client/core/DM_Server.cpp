@@ -326,7 +326,7 @@ void TDM_ServerForm::ReceiveMsg(const QString& msg)
 {
     {
         QMutexLocker locker(&m_queueLock);
-        m_queue.append(TCommBlock::decode(msg));
+        m_queue.append(kestrel::TCommBlock::decode(msg));
     }
     QMetaObject::invokeMethod(
         this,
@@ -372,20 +372,20 @@ int TDM_ServerForm::queuedMessageCount() const
 void TDM_ServerForm::Timer1Timer()
 {
     m_timer1.stop();
-    QList<TCommBlock> blocks;
+    QList<kestrel::TCommBlock> blocks;
     {
         QMutexLocker locker(&m_queueLock);
         blocks.swap(m_queue);
     }
-    for (const TCommBlock& block : blocks) {
+    for (const kestrel::TCommBlock& block : blocks) {
         try {
-            switch (dispatchKind(block.Type)) {
+            switch (dispatchKind(block.type)) {
             case 0:
-                m_client.HandleOnlineUsersMessage(block.Recipients);
+                m_client.HandleOnlineUsersMessage(block.recipients);
                 break;
             case 1:
-                m_client.HandleUserMessage(block.Type.trimmed().toInt(), block.Sender, block.Text,
-                                           block.Recipients);
+                m_client.HandleUserMessage(block.type.trimmed().toInt(), block.sender, block.text,
+                                           block.recipients);
                 break;
             default:
                 break;

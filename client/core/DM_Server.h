@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ClientConfig.h"
-#include "CommBlock.h"
 #include "DataService.h"
+#include <TCommBlock.h>
 
 #include <QList>
 #include <QMutex>
@@ -116,7 +116,7 @@ private:
     QString m_relayPassword;
     std::atomic<qint32> m_clientId{0};
     mutable QMutex m_queueLock;
-    QList<TCommBlock> m_queue;
+    QList<kestrel::TCommBlock> m_queue;
     QTimer m_timer1;
     QTimer m_timer3;
     std::unique_ptr<TLQInvokeRegistry> m_registry;

@@ -2,6 +2,20 @@
 
 namespace kestrel {
 
+namespace {
+// Blanks and control characters both go, as the senders' trimming always did.
+QString trimmedOfControls(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+} // namespace
+
 const QString& TCommBlock::separator()
 {
     static const QString sep = QStringLiteral("^;&&;^");
@@ -16,7 +30,7 @@ QString TCommBlock::encode() const
 TCommBlock TCommBlock::decode(const QString& text)
 {
     const QStringList parts = text.split(separator());
-    auto part = [&](int i) { return i < parts.size() ? parts[i].trimmed() : QString(); };
+    auto part = [&](int i) { return i < parts.size() ? trimmedOfControls(parts[i]) : QString(); };
     return TCommBlock{part(0), part(1), part(2), part(3)};
 }
 

@@ -1,6 +1,6 @@
 #include "ClientError.h"
 #include "ClientTestMain.h"
-#include "CommBlock.h"
+#include <TCommBlock.h>
 #include "DM_Client.h"
 #include "DM_User.h"
 #include "DataService.h"
@@ -326,11 +326,11 @@ void TestClientData::refreshAndNotifySendsToOthers()
     QCOMPARE(windows.size(), 1);
     QCOMPARE(windows[0][0].toString(), QStringLiteral("CustManageForm"));
     QCOMPARE(m_fake->sent.size(), 1);
-    const TCommBlock block = TCommBlock::decode(m_fake->sent[0]);
-    QCOMPARE(block.Type, QStringLiteral("77"));
-    QCOMPARE(block.Sender, QStringLiteral("张三"));
-    QCOMPARE(block.Text, QStringLiteral("pmx_Cust_Expenses,pmx_Cust_Expenses_Detail"));
-    QCOMPARE(block.Recipients, QStringLiteral("张三,李四"));
+    const kestrel::TCommBlock block = kestrel::TCommBlock::decode(m_fake->sent[0]);
+    QCOMPARE(block.type, QStringLiteral("77"));
+    QCOMPARE(block.sender, QStringLiteral("张三"));
+    QCOMPARE(block.text, QStringLiteral("pmx_Cust_Expenses,pmx_Cust_Expenses_Detail"));
+    QCOMPARE(block.recipients, QStringLiteral("张三,李四"));
 
     m_fake->local = true;
     m_form->RunMode = RunModeLocal;

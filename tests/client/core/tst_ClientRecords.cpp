@@ -1,6 +1,6 @@
 #include "ClientError.h"
 #include "ClientTestMain.h"
-#include "CommBlock.h"
+#include <TCommBlock.h>
 #include "CustomCaptions.h"
 #include "DeleteDeltas.h"
 #include "DocumentNumber.h"
@@ -118,9 +118,9 @@ void TestClientRecords::commBlock()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, fields);
-    const TCommBlock block = TCommBlock::decode(text);
-    QCOMPARE((QStringList{block.Type, block.Sender, block.Text, block.Recipients}), fields);
-    QCOMPARE(TCommBlock::decode(block.encode()), block);
+    const kestrel::TCommBlock block = kestrel::TCommBlock::decode(text);
+    QCOMPARE((QStringList{block.type, block.sender, block.text, block.recipients}), fields);
+    QCOMPARE(kestrel::TCommBlock::decode(block.encode()), block);
 }
 
 void TestClientRecords::deleteDeltasAcrossGroups()

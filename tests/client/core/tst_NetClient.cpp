@@ -6,7 +6,7 @@
 #include "ServerFixture.h"
 
 #include <ClientError.h>
-#include <CommBlock.h>
+#include <TCommBlock.h>
 #include <DM_Client.h>
 #include <DM_Server.h>
 #include <DM_User.h>
@@ -279,11 +279,11 @@ void TestNetClient::queuedMessagesDispatchedInOrder()
             [&](const QStringList& users) { online.append(users.join('+')); });
     // Straight from a worker thread, as the reader thread hands them over.
     std::thread reader([&] {
-        net.ReceiveMsg(TCommBlock{"0", "", "", "甲,乙"}.encode());
-        net.ReceiveMsg(TCommBlock{"77", "李四", "pmx_A,pmx_B", "张三"}.encode());
-        net.ReceiveMsg(TCommBlock{"77", "李四", "pmx_B", "张三"}.encode());   // already queued
-        net.ReceiveMsg(TCommBlock{"77", "张三", "pmx_Own", "张三"}.encode()); // our own
-        net.ReceiveMsg(TCommBlock{"0", "", "", "甲"}.encode());
+        net.ReceiveMsg(kestrel::TCommBlock{"0", "", "", "甲,乙"}.encode());
+        net.ReceiveMsg(kestrel::TCommBlock{"77", "李四", "pmx_A,pmx_B", "张三"}.encode());
+        net.ReceiveMsg(kestrel::TCommBlock{"77", "李四", "pmx_B", "张三"}.encode());   // already queued
+        net.ReceiveMsg(kestrel::TCommBlock{"77", "张三", "pmx_Own", "张三"}.encode()); // our own
+        net.ReceiveMsg(kestrel::TCommBlock{"0", "", "", "甲"}.encode());
     });
     reader.join();
     QTRY_COMPARE_WITH_TIMEOUT(net.queuedMessageCount(), 0, 5000);

@@ -24,7 +24,9 @@ public:
     // holds the list lock (ServerCore::lock) while it uses the module.
     virtual TDataModule2* module(int clientId) = 0;
     virtual QString address(int clientId) = 0;
-    // Calls to the client; false when the client could not be reached.
+    // Calls to the client. They may run later, off the calling thread, but one client's in
+    // the order made; false when the connection is gone. A client that cannot take its
+    // Client ID is disconnected.
     virtual bool setClientID(int clientId) = 0;
     virtual bool receiveMsg(int clientId, const QString& message) = 0;
     virtual bool closeClient(int clientId) = 0;

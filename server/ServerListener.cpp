@@ -6,8 +6,10 @@
 
 #include <ILQAPPServer.h>
 #include <ILQClientInfo.h>
+#include <TLQExectueModule.h>
 #include <TLQInvokeRegistry.h>
 #include <TLQRIO.h>
+#include <TLQRemoteDataModule.h>
 #include <TLQTCPServer.h>
 #include <TLQThreadObj.h>
 
@@ -31,7 +33,7 @@ void registerInterfaces()
 
 ServerListener::ServerListener(const ServerContext& context, ActivityLog& log, QObject* parent)
     : QObject(parent), m_context(context), m_log(log), m_server(std::make_unique<TLQTCPServer>()),
-      m_core(std::make_unique<ServerCore>(*this, log))
+      m_core(std::make_unique<ServerCore>(*this, log)), m_calls(std::make_unique<ClientCallQueue>())
 {
     registerInterfaces();
     TLQAPPServer::SetCore(m_core.get());
@@ -63,6 +65,7 @@ ServerListener::ServerListener(const ServerContext& context, ActivityLog& log, Q
 ServerListener::~ServerListener()
 {
     stop();
+    m_calls->waitForDone();
     TLQAPPServer::SetCore(nullptr);
 }
 
@@ -134,44 +137,93 @@ QString ServerListener::address(int clientId)
     return obj ? obj->PeerAddress() : QString();
 }
 
+namespace {
+// One call to a client. The list lock is held only to find the connection; the call itself
+// waits without it, so a client that is slow to answer holds up no one else.
 template <class F>
-static bool callClient(TLQTCPServer& server, int clientId, F&& call)
+bool callClient(TLQTCPServer& server, int clientId, F&& call)
 {
-    QMutexLocker lock(&server.ConnectionListLock());
-    TLQThreadObj* obj = server.FindConnection(quint32(clientId));
-    auto* dataModule = obj ? obj->DataModuleAs<TLQRemoteDataModule>() : nullptr;
-    if (!dataModule)
-        return false;
+    std::unique_ptr<ILQConveyance> conveyance;
+    TLQInvokeRegistry* registry = nullptr;
+    {
+        QMutexLocker lock(&server.ConnectionListLock());
+        TLQThreadObj* obj = server.FindConnection(quint32(clientId));
+        auto* dataModule = obj ? obj->DataModuleAs<TLQRemoteDataModule>() : nullptr;
+        if (!dataModule)
+            return false;
+        conveyance = dataModule->LQExectueModule1->DetachedConveyance();
+        registry = dataModule->LQRIO1->Registry;
+    }
+    TLQRIO rio;
+    rio.Conveyance = conveyance.get();
+    rio.Registry = registry;
     try {
-        call(dataModule->LQRIO1->ClientInfo());
+        call(rio.ClientInfo());
         return true;
     } catch (const std::exception& e) {
         qCInfo(lcServer) << "call to client" << clientId << "failed:" << e.what();
         return false;
     }
 }
+} // namespace
+
+bool ServerListener::isLive(int clientId) const
+{
+    QMutexLocker lock(&m_server->ConnectionListLock());
+    return m_server->FindConnection(quint32(clientId)) != nullptr;
+}
 
 bool ServerListener::setClientID(int clientId)
 {
-    return callClient(*m_server, clientId,
-                      [clientId](ILQClientInfo& c) { c.SetClientID(qint32(clientId)); });
+    if (!isLive(clientId))
+        return false;
+    m_calls->post(clientId, [this, clientId] {
+        if (callClient(*m_server, clientId,
+                       [clientId](ILQClientInfo& c) { c.SetClientID(qint32(clientId)); }))
+            return;
+        // A client that cannot take its ID cannot work; its disconnect event removes its row.
+        qCInfo(lcServer) << "connection" << clientId << "closed: no answer to its Client ID";
+        endConnection(clientId);
+    });
+    return true;
 }
 
 bool ServerListener::receiveMsg(int clientId, const QString& message)
 {
-    return callClient(*m_server, clientId, [&](ILQClientInfo& c) { c.ReceiveMsg(message); });
+    if (!isLive(clientId))
+        return false;
+    m_calls->post(clientId, [this, clientId, message] {
+        callClient(*m_server, clientId, [&](ILQClientInfo& c) { c.ReceiveMsg(message); });
+    });
+    return true;
 }
 
 bool ServerListener::closeClient(int clientId)
 {
-    return callClient(*m_server, clientId, [](ILQClientInfo& c) { c.CloseClient(); });
+    if (!isLive(clientId))
+        return false;
+    m_calls->post(clientId, [this, clientId] {
+        callClient(*m_server, clientId, [](ILQClientInfo& c) { c.CloseClient(); });
+    });
+    return true;
 }
 
 void ServerListener::disconnect(int clientId)
 {
+    // After the calls already posted to this client, so a close notice goes out first.
+    m_calls->post(clientId, [this, clientId] { endConnection(clientId); });
+}
+
+void ServerListener::endConnection(int clientId)
+{
     QMutexLocker lock(&m_server->ConnectionListLock());
     if (TLQThreadObj* obj = m_server->FindConnection(quint32(clientId)))
         obj->Disconnect();
+}
+
+void ServerListener::waitForClientCalls()
+{
+    m_calls->waitForDone();
 }
 
 QList<int> ServerListener::liveConnections() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActivityLog.h"
+#include "ClientCallQueue.h"
 #include "ServerCore.h"
 #include "TDataModule2.h"
 
@@ -28,7 +29,11 @@ public:
     int port() const;
     int connectionCount() const;
 
-    // ClientLinks
+    // Blocks until the calls to clients posted so far have run.
+    void waitForClientCalls();
+
+    // ClientLinks. The calls to a client are posted to run off this thread, one client's in
+    // order; true means the connection lived and the call was posted.
     QRecursiveMutex* listLock() override;
     TDataModule2* module(int clientId) override;
     QString address(int clientId) override;
@@ -40,11 +45,14 @@ public:
 
 private:
     void connected(TLQThreadObj* threadObj, quint32 clientId);
+    bool isLive(int clientId) const;
+    void endConnection(int clientId);
 
     ServerContext m_context;
     ActivityLog& m_log;
     std::unique_ptr<TLQTCPServer> m_server;
     std::unique_ptr<ServerCore> m_core;
+    std::unique_ptr<ClientCallQueue> m_calls;
 };
 
 } // namespace kestrel

@@ -94,6 +94,37 @@ bool TLQExectueModule::Execute(const QByteArray& request, QByteArray& response)
     return true;
 }
 
+namespace {
+class DetachedLinkConveyance : public ILQConveyance
+{
+public:
+    DetachedLinkConveyance(std::shared_ptr<TLQLink> link, QThread* readerThread, int timeoutMs)
+        : m_link(std::move(link)), m_readerThread(readerThread), m_timeoutMs(timeoutMs)
+    {
+    }
+    bool Execute(const QByteArray& request, QByteArray& response) override
+    {
+        if (!m_link)
+            throw ELQConnectionError(TLQLink::NotConnectedError());
+        if (m_readerThread == QThread::currentThread())
+            throw ELQError(QStringLiteral("不能在连接自己的线程中调用客户端"));
+        m_link->Call(request, response, m_timeoutMs);
+        return true;
+    }
+
+private:
+    std::shared_ptr<TLQLink> m_link;
+    QThread* m_readerThread;
+    int m_timeoutMs;
+};
+} // namespace
+
+std::unique_ptr<ILQConveyance> TLQExectueModule::DetachedConveyance() const
+{
+    QMutexLocker locker(&m_bindLock);
+    return std::make_unique<DetachedLinkConveyance>(m_link, m_readerThread, CallTimeout);
+}
+
 void TLQExectueModule::raiseRead(const QByteArray& data)
 {
     emit OnRead(m_threadObj, data);

@@ -48,6 +48,10 @@ public:
     // Never call it on the connection's own thread (inside a served request): only that thread
     // reads the answer, so such a call is refused at once.
     bool Execute(const QByteArray& request, QByteArray& response) override;
+    // A conveyance for calls to this client that stays usable after the connection-list lock
+    // is let go: it keeps the link alive, and once the connection has ended its calls fail
+    // at once instead of touching a freed module.
+    std::unique_ptr<ILQConveyance> DetachedConveyance() const;
 
 signals:
     // Messages that are neither request nor response, emitted on the connection's thread.

@@ -131,9 +131,10 @@ QString runClient(quint16 port, int index)
     QThread::msleep(30 * index);
     try {
         Client client(port);
-        // A peer that never answers its Client ID holds up the connects queued behind it
-        // for the server's call bound, so a new client waits longer than that here.
-        for (int i = 0; i < 3000 && client.id() == u"0"; ++i)
+        // The server's calls to a client wait for no other client, so the ID comes as soon as
+        // this connection's database session is open, however many peers misbehave.
+        // The wait stays below the server's call bound (30 s) to show it.
+        for (int i = 0; i < 2000 && client.id() == u"0"; ++i)
             QThread::msleep(10);
         if (client.id() == u"0")
             return QStringLiteral("client %1: no Client ID").arg(index);

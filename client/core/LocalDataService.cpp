@@ -333,6 +333,19 @@ bool LocalDataService::restoreDatabase(const QString& fileName, QString* error)
         m_ops->schema().load(db);
         return ok;
     }
+    // pg_restore replaces the tables in place: dump the database first, beside the chosen
+    // backup, so the data it replaces can be had back.
+    m_previousCopy.clear();
+    const QString previous =
+        previousCopyPath(QFileInfo(fileName).absoluteDir().filePath(m_server.databaseName),
+                         QDateTime::currentDateTime());
+    QString dumpError;
+    if (!backupDatabase(previous, &dumpError)) {
+        QFile::remove(previous);
+        *error = QStringLiteral("无法保留原数据库的副本“%1”：%2").arg(previous, dumpError);
+        return false;
+    }
+    m_previousCopy = previous;
     QProcess restore;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (m_server.usesPasswordLogin()) {

@@ -4,12 +4,14 @@
 #include "DM_Client.h"
 #include "DM_User.h"
 #include "DialogRecorder.h"
+#include "LocalDataService.h"
 #include "TestPgCluster.h"
 
 #include <DataSet.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -333,6 +335,14 @@ void TestLocalData::sqliteCorruptFileEndsStartup()
     QVERIFY(errors[0].startsWith(QStringLiteral("连接数据库出错，错误信息如下：\r'")));
 }
 
+static QString typeName(QSqlDatabase db, const QString& id)
+{
+    QSqlQuery q(db);
+    q.prepare("select Type_Name from Product_Type where Type_ID=?");
+    q.addBindValue(id);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
 void TestLocalData::postgresDataPath()
 {
     KESTREL_REQUIRE_PG();
@@ -363,6 +373,23 @@ void TestLocalData::postgresDataPath()
             QCOMPARE(form.DbKind, int(DbKindServer));
             QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.allTexts().join('|')));
             exercise(form, db);
+
+            // A restore first keeps a dump of the database it replaces.
+            QVERIFY(QSqlQuery(db).exec("insert into Product_Type values ('tb', '备份前')"));
+            const QString backup = dir.filePath("before.dump");
+            QVERIFY(form.BackupDatabase(backup));
+            QVERIFY(
+                QSqlQuery(db).exec("update Product_Type set Type_Name='之后' where Type_ID='tb'"));
+            QVERIFY(form.RestoreDatabase(backup));
+            QCOMPARE(typeName(db, "tb"), QStringLiteral("备份前"));
+            const QString previous =
+                static_cast<LocalDataService*>(form.dataService())->previousCopy();
+            QVERIFY(previous.startsWith(dir.filePath(database) + "."));
+            QVERIFY(QFileInfo(previous).size() > 0);
+            QVERIFY(
+                QSqlQuery(db).exec("update Product_Type set Type_Name='又改' where Type_ID='tb'"));
+            QVERIFY(form.RestoreDatabase(previous));
+            QCOMPARE(typeName(db, "tb"), QStringLiteral("之后"));
         }
         db.close();
     }

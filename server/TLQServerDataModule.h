@@ -12,7 +12,9 @@ class TLQServerDataModule : public TLQRemoteDataModule
 {
     Q_OBJECT
 public:
-    static constexpr int kClientCallTimeoutMs = 5000;
+    // Calls to a client wait on a worker of their own, never on the window or the list
+    // lock, so a busy client gets time to answer before it counts as gone.
+    static constexpr int kClientCallTimeoutMs = 20000;
 
     TLQServerDataModule(int clientId, const ServerContext& context);
     TDataModule2 Data;

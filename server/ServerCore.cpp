@@ -41,7 +41,17 @@ ServerCore::ServerCore(ClientLinks& links, ActivityLog& log, QObject* parent)
 bool ServerCore::setUpConnection(TDataModule2& module, const QString& address)
 {
     QString error;
-    if (module.openDatabase(&error))
+    bool opened = false;
+    {
+        // When a whole office connects at once, a few database log-ins at a time finish
+        // sooner than all of them together, which on a small machine outlast the
+        // database's connect time-out.
+        QSemaphoreReleaser slot;
+        m_databaseLogins.acquire();
+        slot = QSemaphoreReleaser(m_databaseLogins);
+        opened = module.openDatabase(&error);
+    }
+    if (opened)
         return true;
     m_log.write(QDateTime::currentDateTime(), address,
                 QStringLiteral("数据库连接失败: %1").arg(error.simplified()),

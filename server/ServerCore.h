@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QSemaphore>
 #include <QTimer>
 
 namespace kestrel {
@@ -80,6 +81,8 @@ private:
     ConnectionList m_list;
     QTimer m_broadcast;
     QMutex m_formLock;
+    static constexpr int kConcurrentDatabaseLogins = 8;
+    QSemaphore m_databaseLogins{kConcurrentDatabaseLogins};
 };
 
 } // namespace kestrel

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
                rightsfixture::quoted(TDM_ClientForm::NewGuid()) + ", " +
                rightsfixture::quoted(name) + ", User_Department_ID, 0 from User_Department");
     }
-    local.form->ReopenDataSet(*local.form->baseData()->dataSet("pmx_User_Sale_Man"));
+    local.form->ReopenDataSet(RightsData(*local.form).users());
     local.form->TelephonyOn = true;
 
     TBaseData_RightForm window(local.form.get());

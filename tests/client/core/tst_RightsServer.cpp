@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QUuid>
 
 using kestrel::ActivityLog;
 using kestrel::ServerContext;
@@ -40,6 +41,7 @@ private:
     QTemporaryDir m_dir;
     QString m_database;
     QString m_salesGroup;
+    QString m_role;
     ServerContext m_context;
     ActivityLog m_log;
     std::unique_ptr<ServerListener> m_listener;
@@ -75,6 +77,12 @@ void TestRightsServer::initTestCase()
                    quoted(m_salesGroup) + ", 0)"));
     QVERIFY(q.exec("update Right_UserRight set Right_UserRight_PassWord = " +
                    quoted(PasswordHash::make("geheim-1"))));
+    // The server works as an application role, never as a superuser.
+    m_role = "kestrel_rights_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QVERIFY(q.exec(QStringLiteral("create role %1 login password 'app-pw'").arg(m_role)));
+    QVERIFY(q.exec(QStringLiteral("grant select, insert, update, delete on all tables in schema "
+                                  "public to %1")
+                       .arg(m_role)));
 
     const QString catalogue = m_dir.filePath("ClientCtrl.dll");
     QVERIFY(rightsfixture::writeCatalogue(catalogue));
@@ -83,8 +91,8 @@ void TestRightsServer::initTestCase()
     m_context.database.host = TestPgCluster::host();
     m_context.database.port = TestPgCluster::port();
     m_context.database.database = m_database;
-    m_context.database.user = TestPgCluster::user();
-    m_context.database.password = TestPgCluster::password();
+    m_context.database.user = m_role;
+    m_context.database.password = "app-pw";
     QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
     m_listener = std::make_unique<ServerListener>(m_context, m_log);
     QVERIFY2(m_listener->start(0, &error, true), qPrintable(error));
@@ -97,6 +105,15 @@ void TestRightsServer::cleanupTestCase()
     QSqlDatabase::removeDatabase("rights_setup");
     if (!m_database.isEmpty())
         TestPgCluster::dropDatabase(m_database);
+    if (!m_role.isEmpty()) {
+        TestPgCluster::addConnection("rights_maintenance", TestPgCluster::maintenanceDatabase());
+        {
+            QSqlDatabase maintenance = QSqlDatabase::database("rights_maintenance");
+            QSqlQuery(maintenance).exec("drop role if exists " + m_role);
+            maintenance.close();
+        }
+        QSqlDatabase::removeDatabase("rights_maintenance");
+    }
 }
 
 std::unique_ptr<TDM_ClientForm> TestRightsServer::client(const QString& userName,

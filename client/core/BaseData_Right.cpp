@@ -11,6 +11,7 @@
 #include "TreeFill.h"
 
 #include <DataSet.h>
+#include <DataSetModel.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,6 +35,16 @@ TBaseData_RightForm::EditorRunner& editorRunner()
 }
 
 constexpr int kBoxColumns = 4;
+
+// A page of boxes scrolls rather than stretching the window.
+QScrollArea* scrolled(QWidget* content)
+{
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(content);
+    return area;
+}
 
 QTreeWidget* groupTree(QWidget* parent, const QString& name)
 {
@@ -71,6 +82,7 @@ TBaseData_RightForm::TBaseData_RightForm(TDM_ClientForm* client, QWidget* parent
     m_pages->addTab(buildQueryPage(), QStringLiteral("查询权限组设置"));
     m_pages->addTab(buildOperationPage(), QStringLiteral("操作权限组设置"));
     m_pages->setCurrentIndex(0);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] { ShowStatus(); });
     applyVisibility();
     BuildGroupTrees();
     LoadRights();
@@ -105,6 +117,14 @@ QWidget* TBaseData_RightForm::buildAccountPage()
          {QStringLiteral("Right_Module_Name"), QStringLiteral("权限组"), 140},
          {QStringLiteral("Right_UserRight_IsForbid"), QStringLiteral("是否停用"), 80}});
     m_accountGrid->setDataSet(&m_data.userRights());
+    // The disabled flag reads as a yes or no, as Boolean fields do in every grid.
+    m_accountGrid->dataSetModel()->setDisplayFormatter([](const kestrel::DataField& field,
+                                                          const QVariant& value) {
+        if (!value.isNull() &&
+            field.name.compare(QLatin1String("Right_UserRight_IsForbid"), Qt::CaseInsensitive) == 0)
+            return value.toInt() != 0 ? QStringLiteral("是") : QStringLiteral("否");
+        return kestrel::DataSetModel::defaultDisplayText(field, value);
+    });
     m_accountGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     m_newAccount = menuItem(m_accountGrid, bar, QStringLiteral("新增操作员"));
@@ -189,23 +209,23 @@ QWidget* TBaseData_RightForm::buildOperationPage()
     for (int i = 0; i < m_specs.size(); ++i) {
         const RightsBoxes::List& spec = m_specs[i];
         QWidget* list = buildList(i, spec);
-        if (spec.page == QLatin1String("资料编辑")) {
+        if (spec.page == QStringLiteral("资料编辑")) {
             if (!records) {
                 records = new QTabWidget(rights);
                 rights->addTab(records, spec.page);
             }
-            records->addTab(list, spec.panel);
+            records->addTab(scrolled(list), spec.panel);
         } else if (!spec.panel.isEmpty()) {
             if (!upkeep) {
-                upkeep = new QWidget(rights);
+                upkeep = new QWidget;
                 new QVBoxLayout(upkeep);
-                rights->addTab(upkeep, spec.page);
+                rights->addTab(scrolled(upkeep), spec.page);
             }
             auto* box = new QGroupBox(spec.panel, upkeep);
             (new QVBoxLayout(box))->addWidget(list);
             upkeep->layout()->addWidget(box);
         } else {
-            rights->addTab(list, spec.page);
+            rights->addTab(scrolled(list), spec.page);
         }
     }
     if (upkeep)

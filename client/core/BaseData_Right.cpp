@@ -526,6 +526,9 @@ void TBaseData_RightForm::EditGroupClick()
         return;
     runEditor(editor);
     BuildGroupTrees();
+    // The accounts show their group's name.
+    if (editor.Saved)
+        m_data.RefreshAccounts();
 }
 
 void TBaseData_RightForm::DeleteGroupClick()

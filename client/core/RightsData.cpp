@@ -1,6 +1,5 @@
 #include "RightsData.h"
 
-#include "ClientCoreLog.h"
 #include "DM_Client.h"
 #include "DM_User.h"
 #include "RightsBoxes.h"

@@ -33,6 +33,7 @@ private slots:
     void cleanup();
     void everyBoxHasItsClass();
     void generalManagersShowEveryRight();
+    void treesFollowEachOther();
     void newGroupHasEveryClassWithoutRights();
     void groupNameChecks_data();
     void groupNameChecks();
@@ -138,6 +139,35 @@ void TestRightsWindow::generalManagersShowEveryRight()
     QCOMPARE(root->text(0), QStringLiteral("权限组"));
     QCOMPARE(window.operationTree()->currentItem()->text(0), QStringLiteral("总经理"));
     QCOMPARE(window.queryTree()->currentItem()->text(0), QStringLiteral("总经理"));
+}
+
+void TestRightsWindow::treesFollowEachOther()
+{
+    TBaseData_RightForm window(m_local->form.get());
+    const QString sales = makeGroup(window, QStringLiteral("销售部"));
+    const QString managers = groupKey(QStringLiteral("总经理"));
+    QTreeWidgetItem* queryRoot = window.queryTree()->topLevelItem(0);
+    QTreeWidgetItem* managersNode = queryRoot->child(0);
+    QCOMPARE(managersNode->text(0), QStringLiteral("总经理"));
+    window.queryTree()->setCurrentItem(managersNode);
+    QCOMPARE(window.data().CurrentGroupID(), managers);
+    QCOMPARE(window.operationTree()->currentItem()->text(0), QStringLiteral("总经理"));
+    QCOMPARE(window.memberGrid()->dataSet()->recordCount(), 2);
+    QVERIFY(window.rightBox("rotCustomers__Delete")->isChecked());
+    // The root names no group: nothing changes.
+    window.operationTree()->setCurrentItem(window.operationTree()->topLevelItem(0));
+    QCOMPARE(window.data().CurrentGroupID(), managers);
+    window.operationTree()->setCurrentItem(window.operationTree()->topLevelItem(0)->child(1));
+    QCOMPARE(window.data().CurrentGroupID(), sales);
+    QCOMPARE(window.queryTree()->currentItem()->text(0), QStringLiteral("销售部"));
+    QCOMPARE(window.memberGrid()->dataSet()->recordCount(), 0);
+    QVERIFY(!window.rightBox("rotCustomers__Delete")->isChecked());
+    // Editing a group with no group node chosen is refused.
+    DialogRecorder dialogs;
+    window.operationTree()->setCurrentItem(window.operationTree()->topLevelItem(0));
+    window.EditGroupClick();
+    QCOMPARE(dialogs.texts(DialogKind::Information),
+             QStringList{QStringLiteral("请先选择权限组！")});
 }
 
 void TestRightsWindow::newGroupHasEveryClassWithoutRights()

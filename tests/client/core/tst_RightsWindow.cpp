@@ -274,6 +274,19 @@ void TestRightsWindow::allBoxWritesEachChangedClass()
     QCOMPARE(mask(sales, "rotProduct"), 0);
     QCOMPARE(mask(sales, "rotProduct_ChangeStorage"), 0);
     QVERIFY(!window.rightBox("rotProduct__System")->isChecked());
+
+    // The boxes not shown belong to their list all the same: backup and restore is set
+    // only this way.
+    int maintenance = -1;
+    for (int i = 0; i < lists.size(); ++i) {
+        if (lists[i].panel == QStringLiteral("系统维护"))
+            maintenance = i;
+    }
+    QVERIFY(!window.rightBox("rotBackupAndRestore__System")->isVisibleTo(&window));
+    window.allBox(maintenance)->click();
+    QCOMPARE(mask(sales, "rotBackupAndRestore"), 16);
+    QCOMPARE(mask(sales, "rotMailSet"), 16);
+    QCOMPARE(mask(sales, "rotRightSet"), 16);
 }
 
 void TestRightsWindow::generalManagersCannotBeChanged()

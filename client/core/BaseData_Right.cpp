@@ -205,27 +205,27 @@ QWidget* TBaseData_RightForm::buildOperationPage()
     rights->setObjectName(QStringLiteral("RightPages"));
     QTabWidget* records = nullptr;
     QWidget* upkeep = nullptr;
-    m_specs = RightsBoxes::Lists();
-    for (int i = 0; i < m_specs.size(); ++i) {
-        const RightsBoxes::List& spec = m_specs[i];
-        QWidget* list = buildList(i, spec);
-        if (spec.page == QStringLiteral("资料编辑")) {
+    m_designs = RightsBoxes::Lists();
+    for (int i = 0; i < m_designs.size(); ++i) {
+        const RightsBoxes::List& design = m_designs[i];
+        QWidget* list = buildList(i, design);
+        if (design.page == QStringLiteral("资料编辑")) {
             if (!records) {
                 records = new QTabWidget(rights);
-                rights->addTab(records, spec.page);
+                rights->addTab(records, design.page);
             }
-            records->addTab(scrolled(list), spec.panel);
-        } else if (!spec.panel.isEmpty()) {
+            records->addTab(scrolled(list), design.panel);
+        } else if (!design.panel.isEmpty()) {
             if (!upkeep) {
                 upkeep = new QWidget;
                 new QVBoxLayout(upkeep);
-                rights->addTab(scrolled(upkeep), spec.page);
+                rights->addTab(scrolled(upkeep), design.page);
             }
-            auto* box = new QGroupBox(spec.panel, upkeep);
+            auto* box = new QGroupBox(design.panel, upkeep);
             (new QVBoxLayout(box))->addWidget(list);
             upkeep->layout()->addWidget(box);
         } else {
-            rights->addTab(scrolled(list), spec.page);
+            rights->addTab(scrolled(list), design.page);
         }
     }
     if (upkeep)
@@ -238,7 +238,7 @@ QWidget* TBaseData_RightForm::buildOperationPage()
     return page;
 }
 
-QWidget* TBaseData_RightForm::buildList(int list, const RightsBoxes::List& spec)
+QWidget* TBaseData_RightForm::buildList(int list, const RightsBoxes::List& design)
 {
     auto* panel = new QWidget(this);
     auto* grid = new QGridLayout(panel);
@@ -249,11 +249,11 @@ QWidget* TBaseData_RightForm::buildList(int list, const RightsBoxes::List& spec)
             [this, list] { KestrelApplication::guard([this, list] { AllBoxClick(list); }); });
     m_allBoxes.append(all);
     QList<QCheckBox*> boxes;
-    for (const RightsBoxes::Box& spec : spec.boxes) {
+    for (const RightsBoxes::Box& design : design.boxes) {
         QString cls;
-        RightsBoxes::SplitName(spec.name, &cls, nullptr);
+        RightsBoxes::SplitName(design.name, &cls, nullptr);
         auto* box = new QCheckBox(cls.mid(3), panel);
-        box->setObjectName(spec.name);
+        box->setObjectName(design.name);
         connect(box, &QCheckBox::clicked, this,
                 [this, box] { KestrelApplication::guard([this, box] { RightBoxClick(box); }); });
         boxes.append(box);
@@ -276,7 +276,7 @@ void TBaseData_RightForm::applyVisibility()
         for (int i = 0; i < m_lists[list].size(); ++i) {
             QCheckBox* box = m_lists[list][i];
             const bool visible =
-                RightsBoxes::IsShown(m_specs[list].boxes[i].visibility, telephony, finance);
+                RightsBoxes::IsShown(m_designs[list].boxes[i].visibility, telephony, finance);
             // A hidden box stays on the window (its list's "全部" box sets it) but takes no
             // place in the layout.
             if (visible) {

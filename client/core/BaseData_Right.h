@@ -81,7 +81,7 @@ private:
     QWidget* buildAccountPage();
     QWidget* buildQueryPage();
     QWidget* buildOperationPage();
-    QWidget* buildList(int list, const RightsBoxes::List& spec);
+    QWidget* buildList(int list, const RightsBoxes::List& design);
     void applyVisibility();
     QList<QPair<QString, bool>> boxStates() const;
     void writeClass(const QString& rightClass);
@@ -100,7 +100,7 @@ private:
     QList<QCheckBox*> m_boxes;
     QList<QCheckBox*> m_allBoxes;
     QList<QList<QCheckBox*>> m_lists;
-    QList<RightsBoxes::List> m_specs;
+    QList<RightsBoxes::List> m_designs;
     QAction* m_newAccount = nullptr;
     QAction* m_editAccount = nullptr;
     QAction* m_changePassword = nullptr;

@@ -47,4 +47,9 @@ QList<QByteArray> FakeRelayThread::sessions() const
     return ids;
 }
 
+void FakeRelayThread::dropServerLink()
+{
+    onRelayThread([this] { m_relay->dropServerLink(); });
+}
+
 } // namespace kestrel

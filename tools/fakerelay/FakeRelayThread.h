@@ -24,6 +24,8 @@ public:
     FakeRelayServer* relay() const { return m_relay; }
     bool serverLoggedIn() const;
     QList<QByteArray> sessions() const;
+    // Cuts the server's link as a network failure would; the relay tells its clients.
+    void dropServerLink();
 
 private:
     template <typename F>

@@ -79,6 +79,7 @@ private slots:
     void refusedRelayLoginEndsStartup();
     void deleteAcrossManyTables_data();
     void deleteAcrossManyTables();
+    void relayLossWarnsTheClient();
 
 private:
     // A program folder whose ConfigClient.ini sends the client through the relay.
@@ -342,6 +343,34 @@ void TestRelayClient::deleteAcrossManyTables()
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(local ? "local" : "check");
+}
+
+// The server's link to the relay breaks: the relay tells its remote clients, which warn and
+// drop their link; the server's next tick frees the session and logs in again.
+void TestRelayClient::relayLossWarnsTheClient()
+{
+    QTemporaryDir program;
+    DialogRecorder dialogs;
+    auto remote = remoteClient(program);
+    QVERIFY(remote);
+    const int id = remote->ClientID;
+    auto* net = static_cast<TDM_ServerForm*>(remote->dataService());
+    QVERIFY(net->connected());
+
+    m_relay->dropServerLink();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.texts(DialogKind::Warning),
+                              QStringList{"与中转服务器的连接已断开！"}, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!net->connected(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_tunnel->relayConnected(), 5000);
+
+    QSignalSpy statuses(m_tunnel.get(), &TDataModule3::RelayStatus);
+    m_tunnel->Timer1Timer();
+    QCOMPARE(statuses.first().first().toInt(), int(RelayProtocol::StatusConnectFailed));
+    QVERIFY(m_tunnel->sessionIds().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_listener->liveConnections().contains(id), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QVariantList{int(RelayProtocol::StatusConnected)}),
+                             5000);
+    QVERIFY(m_relay->serverLoggedIn());
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestRelayClient)

@@ -145,6 +145,9 @@ TDM_ServerForm::connectToServer(TDM_ClientForm& client, const ClientConnectionSe
         connect(form.get(), &TDM_ServerForm::clientIdArrived, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    // A relay refuses and closes the link at once: its answer, read before the link closed,
+    // may still wait to be handled here when the loop above saw the link closed.
+    QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
     if (form->m_relayRefused) {
         *error = QStringLiteral("中转帐户名、密码无效！");
         return nullptr;

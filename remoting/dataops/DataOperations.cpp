@@ -197,7 +197,7 @@ void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFi
                                  const QList<std::optional<DataDelta>>& deltas)
 {
     if (deltas.size() > kMaxDeltas)
-        throw DataOpsError(QStringLiteral("一次最多只能提交 %1 个数据集的修改").arg(kMaxDeltas));
+        throw DataOpsError(QStringLiteral("一次最多只能提交 %1 个表的修改").arg(kMaxDeltas));
     const QStringList tables = SqlIdentifiers::splitList(tableNames);
     const QStringList keys = SqlIdentifiers::splitList(keyFields);
     for (int i = 0; i < deltas.size(); ++i) {

@@ -37,7 +37,9 @@ struct SessionValues
 class DataOperations
 {
 public:
-    static constexpr int kMaxDeltas = 6;
+    // One update call carries at most this many deltas (a delete across tables uses them
+    // all; saving data sets uses at most six).
+    static constexpr int kMaxDeltas = 36;
 
     DataOperations(QSqlDatabase db, QueryCatalogue catalogue);
 
@@ -72,9 +74,10 @@ public:
     // Opens sql as it stands (a data set reopening its stored text in the local mode).
     OpenResult openSql(const QString& sql, DataSet& result);
 
-    // Applies up to six deltas in one transaction: delta i to table i with key field i of
-    // the comma lists (blanks around names ignored); a missing delta is skipped. Any
-    // failure rolls everything back and raises DataOpsError with the failure's message.
+    // Applies up to kMaxDeltas deltas in one transaction: delta i to table i with key field i
+    // of the comma lists (blanks around names ignored); a missing delta is skipped. More
+    // deltas are refused before anything runs. Any failure rolls everything back and raises
+    // DataOpsError with the failure's message.
     void applyDeltas(const QString& tableNames, const QString& keyFields,
                      const QList<std::optional<DataDelta>>& deltas);
 

@@ -42,7 +42,20 @@ void FakeRelayServer::dropServerLink()
         m_server = nullptr;
         server->close();
         server->deleteLater();
+        releaseClients();
     }
+}
+
+void FakeRelayServer::releaseClients()
+{
+    // The remote clients lose their way in: tell them and let them go.
+    for (const QPointer<RelayLink>& client : std::as_const(m_clients)) {
+        if (client) {
+            client->sendText(RelayProtocol::CloseTag);
+            client->close();
+        }
+    }
+    m_clients.clear();
 }
 
 void FakeRelayServer::onNewConnection()
@@ -128,14 +141,7 @@ void FakeRelayServer::onPeerGone(RelayLink* peer)
 {
     if (peer == m_server) {
         m_server = nullptr;
-        // The remote clients lose their way in: tell them and let them go.
-        for (const QPointer<RelayLink>& client : std::as_const(m_clients)) {
-            if (client) {
-                client->sendText(RelayProtocol::CloseTag);
-                client->close();
-            }
-        }
-        m_clients.clear();
+        releaseClients();
         peer->deleteLater();
         return;
     }

@@ -30,7 +30,8 @@ public:
     bool serverLoggedIn() const { return m_server != nullptr; }
     int keepAlives() const { return m_keepAlives; }
     QList<QByteArray> sessions() const { return m_clients.keys(); }
-    // Cuts the server's link as a network failure would.
+    // Cuts the server's link as a network failure would; the remote clients are told with
+    // the close tag and let go, as when the server's link breaks by itself.
     void dropServerLink();
 
 signals:
@@ -47,6 +48,7 @@ private:
     void fromServer(const QByteArray& text);
     void fromClient(RelayLink* client, const QByteArray& text);
     bool accountMatches(const QByteArray& text) const;
+    void releaseClients();
 
     QTcpServer m_listener;
     QString m_user;

@@ -47,7 +47,8 @@ private slots:
     void nullSlotIsSkipped();
     void badNamesRunNothing_data();
     void badNamesRunNothing();
-    void moreThanSixDeltasRefused();
+    void deltasUpToTheCallsLimit_data();
+    void deltasUpToTheCallsLimit();
     void isExistCounts();
     void similarNamesCutsAndCaps();
     void similarNamesWithoutHits();
@@ -268,16 +269,46 @@ void TestDataOperations::badNamesRunNothing()
     QCOMPARE(scalar("select count(*) from Customer").toInt(), 2);
 }
 
-void TestDataOperations::moreThanSixDeltasRefused()
+void TestDataOperations::deltasUpToTheCallsLimit_data()
 {
-    QList<std::optional<DataDelta>> deltas(7, DataDelta::deleteByKey("Cust_ID", "c1"));
-    QVERIFY_THROWS_EXCEPTION(DataOpsError,
-                             ops().applyDeltas("Customer,Customer,Customer,Customer,Customer,"
-                                               "Customer,Customer",
-                                               "Cust_ID,Cust_ID,Cust_ID,Cust_ID,Cust_ID,"
-                                               "Cust_ID,Cust_ID",
-                                               deltas));
-    QCOMPARE(scalar("select count(*) from Customer").toInt(), 2);
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<int>("slotCount");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("six") << 6 << 6 << true;
+    QTest::newRow("seven") << 7 << 7 << true;
+    QTest::newRow("three in 36 slots") << 3 << 36 << true;
+    QTest::newRow("36") << 36 << 36 << true;
+    QTest::newRow("37 refused") << 37 << 37 << false;
+}
+
+// A delete by key across tables sends one delta per table, up to 36 in one call; slots
+// after the last delta are empty.
+void TestDataOperations::deltasUpToTheCallsLimit()
+{
+    QFETCH(int, tables);
+    QFETCH(int, slotCount);
+    QFETCH(bool, applied);
+    QList<std::optional<DataDelta>> deltas;
+    QStringList names, keys;
+    for (int i = 0; i < tables; ++i) {
+        exec(QStringLiteral("insert into Cust_Link values (%1, 'c1', 'n')").arg(i));
+        DataDelta link({DataField("Link_ID", FieldKind::Integer)});
+        link.addDeleted({i});
+        deltas.append(link);
+        names << "Cust_Link";
+        keys << "Link_ID";
+    }
+    exec("insert into Cust_Link values (999, 'c1', 'kept')");
+    while (deltas.size() < slotCount)
+        deltas.append(std::nullopt);
+    if (applied) {
+        ops().applyDeltas(names.join(','), keys.join(','), deltas);
+        QCOMPARE(scalar("select count(*) from Cust_Link").toInt(), 1);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DataOpsError,
+                                 ops().applyDeltas(names.join(','), keys.join(','), deltas));
+        QCOMPARE(scalar("select count(*) from Cust_Link").toInt(), tables + 1);
+    }
 }
 
 void TestDataOperations::isExistCounts()

@@ -1,0 +1,134 @@
+// The server calls a remote client from its main thread and waits for the answer, as it does
+// when it hands out the Client ID or relays a message. The answer comes back through the
+// tunnel, which the server's start-up also makes on the main thread.
+#include <FakeRelayThread.h>
+#include <RelayProtocol.h>
+#include <TDataModule3.h>
+#include <TLQExectueModule.h>
+#include <TLQInvoker.h>
+#include <TLQRIO.h>
+#include <TLQRemoteDataModule.h>
+#include <TLQTCPClient.h>
+#include <TLQTCPServer.h>
+#include <TLQThreadObj.h>
+
+#include <QTest>
+
+using namespace kestrel;
+
+namespace {
+
+// What the server asks of its clients here.
+class IGreetTest
+{
+public:
+    virtual ~IGreetTest() = default;
+    virtual QString Greet(const QString& Text) = 0;
+
+    static const TLQInterfaceInfo& Info()
+    {
+        static const TLQInterfaceInfo info{
+            QStringLiteral("IGreetTest"),
+            QUuid(QStringLiteral("{0E5B7A21-3C4D-4F6A-8B9C-2D3E4F5A6B7C}")),
+            {{QStringLiteral("Greet"),
+              {{QStringLiteral("Text"), TLQTypeKind::WideText}},
+              TLQTypeKind::WideText}}};
+        return info;
+    }
+    static QVariant Invoke(TLQInvokable& instance, const TLQMethodInfo&, const QVariantList& args)
+    {
+        return dynamic_cast<IGreetTest&>(instance).Greet(args.at(0).toString());
+    }
+};
+
+class GreetImpl : public TLQInvokable, public IGreetTest
+{
+public:
+    QString Greet(const QString& Text) override { return QStringLiteral("远程:") + Text; }
+};
+
+} // namespace
+
+class TestRelayServerCall : public QObject
+{
+    Q_OBJECT
+private slots:
+    void mainThreadWaitsForRemoteClient();
+};
+
+void TestRelayServerCall::mainThreadWaitsForRemoteClient()
+{
+    TLQInvokeRegistry serverRegistry;
+    serverRegistry.RegisterRemoteInterface(
+        IGreetTest::Info(), QStringLiteral("urn:Test-IGreetTest"), &IGreetTest::Invoke);
+    TLQTCPServer server;
+    server.Port = 0;
+    server.BindAddress = QHostAddress::LocalHost;
+    server.DataModuleClass = [&serverRegistry] {
+        auto dataModule = std::make_unique<TLQRemoteDataModule>();
+        dataModule->UseRegistry(&serverRegistry);
+        // Well below the tunnel's own waits, so that a stuck call fails this test first.
+        dataModule->LQExectueModule1->CallTimeout = 10000;
+        return dataModule;
+    };
+    QString answer;
+    QString failure;
+    // On the connection's thread; the call itself is made on the main thread.
+    connect(
+        &server, &TLQTCPServer::OnConnect, this,
+        [&](TLQThreadObj*, quint32 clientId) {
+            QMetaObject::invokeMethod(this, [&, clientId] {
+                QMutexLocker lock(&server.ConnectionListLock());
+                TLQThreadObj* obj = server.FindConnection(clientId);
+                auto* dataModule = obj ? obj->DataModuleAs<TLQRemoteDataModule>() : nullptr;
+                if (!dataModule) {
+                    failure = QStringLiteral("connection gone");
+                    return;
+                }
+                try {
+                    answer = dataModule->LQRIO1
+                                 ->Invoke(IGreetTest::Info(), QStringLiteral("Greet"),
+                                          {QStringLiteral("你好")})
+                                 .toString();
+                } catch (const std::exception& e) {
+                    failure = QString::fromUtf8(e.what());
+                }
+            });
+        },
+        Qt::DirectConnection);
+    server.SetActive(true);
+
+    FakeRelayThread relay(QStringLiteral("acct"), QStringLiteral("pw"));
+    QVERIFY(relay.port() != 0);
+    RelaySettings settings;
+    settings.relayHost = QStringLiteral("127.0.0.1");
+    settings.relayPort = relay.port();
+    settings.user = QStringLiteral("acct");
+    settings.password = QStringLiteral("pw");
+    TDataModule3 tunnel(settings, server.ListeningPort());
+    tunnel.Timer1Timer();
+    QTRY_VERIFY(relay.serverLoggedIn());
+
+    // The remote client answers the server's calls on its reader thread.
+    TLQInvokeRegistry clientRegistry;
+    clientRegistry.RegisterRemoteInterface(
+        IGreetTest::Info(), QStringLiteral("urn:Test-IGreetTest"), &IGreetTest::Invoke);
+    clientRegistry.RegisterInvokable<GreetImpl, IGreetTest>();
+    TLQInvoker invoker;
+    invoker.Registry = &clientRegistry;
+    TLQTCPClient client;
+    client.Host = QStringLiteral("127.0.0.1");
+    client.Port = relay.port();
+    client.Invoker = &invoker;
+    client.Connect(5000);
+    client.SendText(
+        RelayProtocol::ClientLogin(QStringLiteral("acct"), QStringLiteral("pw"), "{K}"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!answer.isEmpty() || !failure.isEmpty(), 30000);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(answer, QStringLiteral("远程:你好"));
+    client.Disconnect();
+}
+
+QTEST_GUILESS_MAIN(TestRelayServerCall)
+#include "tst_relay_servercall.moc"

@@ -60,6 +60,10 @@ void ClientConnectionSettings::write(IniFile& ini) const
     ini.setValue(c, QStringLiteral("连接方式"), connectionKind);
     ini.setBoolValue(c, QStringLiteral("使用中转服务"), useRelay);
     ini.setValue(c, QStringLiteral("中转服务器"), relayServer);
+    // Our own key: written only when it says more than the default does.
+    if (relayPort != ClientConnectionSettings().relayPort ||
+        ini.contains(c, QStringLiteral("中转端口")))
+        ini.setIntValue(c, QStringLiteral("中转端口"), relayPort);
     ini.setValue(c, QStringLiteral("用户名"), relayUser);
     writePassword(ini, c, QStringLiteral("密码"), relayPassword);
     ini.setBoolValue(c, QStringLiteral("使用代理"), useProxy);

@@ -142,6 +142,7 @@ void TestClientConfig::clientSettingsRoundTripWithChineseKeys()
     s.connectionKind = QStringLiteral("2");
     s.useRelay = true;
     s.relayUser = QStringLiteral("中转用户");
+    s.relayPort = 18080;
     s.relayPassword = QStringLiteral("密码 p@ss");
     s.useProxy = true;
     s.proxyServer = QStringLiteral("proxy.local");
@@ -174,6 +175,7 @@ void TestClientConfig::clientSettingsRoundTripWithChineseKeys()
     QCOMPARE(read.runMode(), 2);
     QVERIFY(read.useRelay);
     QCOMPARE(read.relayUser, s.relayUser);
+    QCOMPARE(read.relayPort, 18080);
     QCOMPARE(read.relayPassword, s.relayPassword);
     QVERIFY(read.useProxy);
     QCOMPARE(read.proxyPassword, s.proxyPassword);

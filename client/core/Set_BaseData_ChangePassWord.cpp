@@ -28,6 +28,7 @@ TSet_BaseData_ChangePassWordForm::TSet_BaseData_ChangePassWordForm(TDM_ClientFor
         auto* edit = new QLineEdit(contentPanel());
         edit->setObjectName(name);
         edit->setEchoMode(QLineEdit::Password);
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
         edit->setMinimumWidth(180);
         form->addRow(label, edit);
         return edit;

@@ -14,11 +14,12 @@
 #include <SchemaInstaller.h>
 #include <SqliteDatabaseCreator.h>
 
+#include <QDebug>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <QtTest>
 
 namespace usersfixture {
 
@@ -132,6 +133,8 @@ inline std::unique_ptr<TDM_ClientForm> localClient(const QTemporaryDir& dir,
     auto form = std::make_unique<TDM_ClientForm>();
     form->RunMode = RunModeLocal;
     form->useDataService(std::make_unique<LocalDataService>(db, 0, queries));
+    form->LoadFieldCaptions();
+    form->LoadTableCaptions();
     const QString id = scalar(db,
                               "select User_Sale_Man_ID from User_Sale_Man where "
                               "User_Sale_Man_Name = ?",

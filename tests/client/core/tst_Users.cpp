@@ -8,14 +8,19 @@
 #include <BaseData_User.h>
 #include <ClientError.h>
 #include <DM_User.h>
+#include <LQComboBox.h>
 #include <LQDBGrid.h>
 #include <Set_BaseData_ChangePassWord.h>
+#include <Set_BaseData_Department.h>
+#include <Set_BaseData_User.h>
+#include <Set_BaseData_UserRight.h>
 #include <UserRegisterData.h>
 #include <UserRules.h>
 
 #include <AccountPassword.h>
 #include <DataSet.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -54,6 +59,12 @@ private slots:
     void registerTreeFiltersUsers();
     void registerRefusals_data();
     void registerRefusals();
+    void departmentEditor_data();
+    void departmentEditor();
+    void userEditor_data();
+    void userEditor();
+    void accountEditor_data();
+    void accountEditor();
 
 private:
     QSqlDatabase db() const { return QSqlDatabase::database(m_connection, false); }
@@ -599,6 +610,145 @@ void TestUsers::registerRefusals()
     QCOMPARE(dialogs.allTexts().last(), message);
     QCOMPARE(count(db(), "select count(*) from User_Sale_Man"), 4);
     QCOMPARE(count(db(), "select count(*) from User_Department"), 2);
+}
+
+void TestUsers::departmentEditor_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("new") << "市场部"
+                         << "";
+    QTest::newRow("duplicate") << "销售部"
+                               << "部门名称\"销售部\"已经存在,请检查！";
+    QTest::newRow("blank") << ""
+                           << "请输入部门名称";
+}
+
+void TestUsers::departmentEditor()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    auto form = client("系统管理员");
+    QVERIFY(form);
+    TBaseData_UserForm window(form.get());
+    DialogRecorder dialogs;
+    TSet_BaseData_DepartmentForm editor(form.get(), &window);
+    editor.ActionCode = 0;
+    editor.show();
+    QCOMPARE(editor.windowTitle(), "新建部门");
+    editor.Fields.setText("User_Department_Name", name);
+    editor.Fields.setText("User_Department_Phone", "010-1234");
+    editor.Confirm();
+    QCOMPARE(dialogs.allTexts().value(0), message);
+    QCOMPARE(editor.Saved, message.isEmpty());
+    QCOMPARE(editor.isVisible(), !message.isEmpty()); // a failed check keeps the dialog open
+    QCOMPARE(count(db(), "select count(*) from User_Department"), message.isEmpty() ? 3 : 2);
+    if (message.isEmpty())
+        QCOMPARE(scalar(db(),
+                        "select User_Department_Phone from User_Department where "
+                        "User_Department_Name = ?",
+                        {name}),
+                 "010-1234");
+}
+
+void TestUsers::userEditor_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("chooseTitle");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("new user") << "王五" << true << "";
+    QTest::newRow("no title") << "王五" << false << "请选择职务名称！";
+    QTest::newRow("quote") << "王'五" << true << "用户名中包含有非法字符   ' ，请修改。";
+    QTest::newRow("duplicate") << "张三" << true << "用户名\"张三\"已经存在！,请检查后重新输入！";
+}
+
+void TestUsers::userEditor()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, chooseTitle);
+    QFETCH(QString, message);
+    auto form = client("系统管理员");
+    QVERIFY(form);
+    TBaseData_UserForm window(form.get());
+    DialogRecorder dialogs;
+    TSet_BaseData_UserForm editor(form.get(), &window);
+    editor.ActionCode = 0;
+    editor.DefaultDepartmentID = m_rows.department;
+    editor.show();
+    QCOMPARE(editor.DepartmentCombo->currentText(), "销售部");
+    QCOMPARE(editor.SexCombo->currentText(), "男");
+    editor.Fields.setText("User_Sale_Man_Name", name);
+    if (chooseTitle)
+        editor.FuncCombo->setCurrentText("未确定");
+    editor.ManagerCheck->setChecked(true);
+    editor.Confirm();
+    QCOMPARE(dialogs.allTexts().value(0), message);
+    QCOMPARE(editor.Saved, message.isEmpty());
+    const QString sql = "select count(*) from User_Sale_Man where User_Sale_Man_ID = ?";
+    QCOMPARE(count(db(), sql, {editor.UserID}), message.isEmpty() ? 1 : 0);
+    if (message.isEmpty()) {
+        QCOMPARE(count(db(),
+                       "select count(*) from User_Sale_Man where User_Sale_Man_ID = ? and "
+                       "User_Sale_Man_IfDepartment_Mgr = 1 and User_Sale_Man_Birthday is null",
+                       {editor.UserID}),
+                 1);
+        QCOMPARE(count(db(), "select count(*) from Right_QueryRight where User_Sale_Man_ID = ?",
+                       {editor.UserID}),
+                 1);
+    }
+}
+
+void TestUsers::accountEditor_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("new account") << "王五"
+                                 << "总经理"
+                                 << "";
+    QTest::newRow("second account") << "李四"
+                                    << "总经理"
+                                    << "该用户已存在，请检查！";
+    QTest::newRow("no group") << "王五"
+                              << ""
+                              << "请选择权限组！";
+    QTest::newRow("no user") << ""
+                             << "总经理"
+                             << "请选择用户！";
+}
+
+void TestUsers::accountEditor()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, group);
+    QFETCH(QString, message);
+    auto form = client("系统管理员");
+    QVERIFY(form);
+    QVERIFY(exec(db(),
+                 "insert into User_Sale_Man (User_Sale_Man_ID, User_Sale_Man_Name, "
+                 "User_Department_ID) values ('U-WANG', '王五', ?)",
+                 {m_rows.department}));
+    DialogRecorder dialogs;
+    TSet_BaseData_UserRightForm editor(form.get());
+    editor.ActionCode = 0;
+    editor.show();
+    editor.DepartmentCombo->setCurrentText("销售部");
+    QCOMPARE(editor.UserCombo->count(), 3); // the department's users only
+    editor.UserCombo->setCurrentText(user);
+    editor.GroupCombo->setCurrentText(group);
+    editor.ForbidCheck->setChecked(true);
+    editor.Confirm();
+    QCOMPARE(dialogs.allTexts().value(0), message);
+    QCOMPARE(count(db(), "select count(*) from Right_UserRight where User_Sale_Man_ID = 'U-WANG'"),
+             message.isEmpty() ? 1 : 0);
+    if (message.isEmpty())
+        QCOMPARE(count(db(), "select count(*) from Right_UserRight where User_Sale_Man_ID = "
+                             "'U-WANG' and Right_UserRight_IsForbid = 1 and "
+                             "Right_UserRight_PassWord is null"),
+                 1);
+    editor.close();
+    QVERIFY(!editor.findChild<QComboBox*>() ||
+            !form->baseData()->dataSet("pmx_User_Sale_Man")->isFiltered());
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestUsers)

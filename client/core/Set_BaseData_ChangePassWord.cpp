@@ -81,8 +81,11 @@ bool TSet_BaseData_ChangePassWordForm::LoadAccount()
     m_accountName = account->text(u"User_Sale_Man_Name");
     const int hasField = account->fieldIndex(u"Right_UserRight_HasPassword");
     m_hasPassword = hasField >= 0 && account->value(hasField).toInt() != 0;
+    // Checking the old password logs the connection in as the account's user, so once
+    // logged in (Tag 1) only the own account is offered this way.
+    const bool otherAccount = m_client->Tag == 1 && UserID != m_client->CurrentUserID;
     const QString refusal = UserRules::passwordAccessRefusal(
-        ActionCode, m_accountName, m_client->CurrentUserName, m_hasPassword);
+        ActionCode, m_accountName, m_client->CurrentUserName, m_hasPassword, otherAccount);
     if (!refusal.isEmpty()) {
         ClientDialogs::MessageDialog(refusal);
         return false;

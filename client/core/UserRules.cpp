@@ -136,13 +136,16 @@ QString UserRules::deleteQuestion()
 }
 
 QString UserRules::passwordAccessRefusal(int action, const QString& accountName,
-                                         const QString& currentUserName, bool accountHasPassword)
+                                         const QString& currentUserName, bool accountHasPassword,
+                                         bool otherOwnAccount)
 {
     if (action == int(PasswordAction::Admin)) {
         if (accountName == administratorName() && currentUserName != administratorName())
             return QStringLiteral("系统管理员的密码只能由系统管理员本人修改！");
         return {};
     }
+    if (otherOwnAccount)
+        return QStringLiteral("只能修改自己的密码！");
     // Without a password nobody can prove the account is theirs: the first one is set
     // by an administrator.
     if (!accountHasPassword)

@@ -81,9 +81,11 @@ public:
         Admin = 1, // set from the rights window: no old password
     };
     // Whether the current user may open the dialog for the account at all: the
-    // administrator's password is set without the old one only by the administrator.
+    // administrator's password is set without the old one only by the administrator; a
+    // logged-in user changes only the own password by the old one (otherOwnAccount).
     static QString passwordAccessRefusal(int action, const QString& accountName,
-                                         const QString& currentUserName, bool accountHasPassword);
+                                         const QString& currentUserName, bool accountHasPassword,
+                                         bool otherOwnAccount = false);
     enum class NewPassword
     {
         Ok,

@@ -102,9 +102,14 @@ void TestUsers::cleanup()
 std::unique_ptr<TDM_ClientForm> TestUsers::client(const QString& userName)
 {
     auto form = usersfixture::localClient(*m_dir, userName, &m_connection);
-    if (form && count(db(), "select count(*) from User_Sale_Man where User_Sale_Man_ID = ?",
-                      {m_rows.zhang}) == 0)
-        usersfixture::addRows(db(), m_rows);
+    if (!form || !usersfixture::addRows(db(), m_rows))
+        return nullptr;
+    // Logged in as userName, who may be one of the rows just added.
+    const QString id =
+        scalar(db(), "select User_Sale_Man_ID from User_Sale_Man where User_Sale_Man_Name = ?",
+               {userName});
+    form->SetLoginState(id, userName, "男", QString(), QString());
+    form->Tag = 1;
     return form;
 }
 
@@ -196,19 +201,22 @@ void TestUsers::passwordAccess_data()
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("current");
     QTest::addColumn<bool>("hasPassword");
+    QTest::addColumn<bool>("otherOwn");
     QTest::addColumn<bool>("refused");
     QTest::newRow("own password") << 0 << "张三"
-                                  << "张三" << true << false;
+                                  << "张三" << true << false << false;
+    QTest::newRow("another's by an old password") << 0 << "李四"
+                                                  << "张三" << true << true << true;
     QTest::newRow("own, none set yet") << 0 << "李四"
-                                       << "" << false << true;
+                                       << "" << false << false << true;
     QTest::newRow("administrator sets a user's") << 1 << "张三"
-                                                 << "系统管理员" << true << false;
+                                                 << "系统管理员" << true << false << false;
     QTest::newRow("administrator sets own") << 1 << "系统管理员"
-                                            << "系统管理员" << true << false;
+                                            << "系统管理员" << true << false << false;
     QTest::newRow("another sets administrator's") << 1 << "系统管理员"
-                                                  << "张三" << true << true;
+                                                  << "张三" << true << false << true;
     QTest::newRow("administrator changes own with old") << 0 << "系统管理员"
-                                                        << "系统管理员" << true << false;
+                                                        << "系统管理员" << true << false << false;
 }
 
 void TestUsers::passwordAccess()
@@ -217,8 +225,10 @@ void TestUsers::passwordAccess()
     QFETCH(QString, account);
     QFETCH(QString, current);
     QFETCH(bool, hasPassword);
+    QFETCH(bool, otherOwn);
     QFETCH(bool, refused);
-    QCOMPARE(!UserRules::passwordAccessRefusal(action, account, current, hasPassword).isEmpty(),
+    QCOMPARE(!UserRules::passwordAccessRefusal(action, account, current, hasPassword, otherOwn)
+                  .isEmpty(),
              refused);
 }
 

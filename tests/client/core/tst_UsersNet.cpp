@@ -141,6 +141,7 @@ std::unique_ptr<TDM_ClientForm> TestUsersNet::client(const QString& userName,
     form->OwnExtension = QStringLiteral("8001");
     form->SetLoginState(id, userName, QStringLiteral("男"), QString(), group);
     form->ServerLogin(password);
+    form->Tag = 1;
     return form;
 }
 

@@ -278,7 +278,6 @@ void TBaseData_UserForm::TreeView1Click()
         users->setRecordFilter(
             [department](const RecordRef& r) { return r.text(kDepartmentKey) == department; });
         users->setFiltered(true);
-        users->first();
     }
     FilterActions();
     ShowStatus();

@@ -125,7 +125,7 @@ UserRegisterData::DeleteResult UserRegisterData::DeleteUser(TDM_ClientForm& clie
         // The user's mails and mail settings go by their own keys, so their rows are read
         // and deleted here; only where the schema has the mail tables.
         const auto loadForDelete = [&](const QString& query, const QString& table) -> DataSet* {
-            if (!UserRules::presentTables({table}, schema).size())
+            if (UserRules::presentTables({table}, schema).isEmpty())
                 return nullptr;
             DataSet* set = baseDataSet(client, query);
             client.OpenNamedQuery(*set, query, kUserKey, {userId});

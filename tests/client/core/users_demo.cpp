@@ -2,6 +2,7 @@
 // database to PNG files for looking at them. Usage: kestrel_users_demo <output folder>
 #include "UsersFixture.h"
 
+#include <AccountPassword.h>
 #include <BaseData_User.h>
 #include <DM_User.h>
 #include <KestrelApplication.h>
@@ -70,7 +71,9 @@ int main(int argc, char** argv)
     {
         TSet_BaseData_ChangePassWordForm dialog(client.get());
         dialog.ActionCode = 0;
-        dialog.UserID = rows.zhang;
+        dialog.UserID = client->CurrentUserID;
+        QString setError;
+        AccountPassword::set(db, client->CurrentUserID, QStringLiteral("admin-pw"), &setError);
         dialog.LoadAccount();
         dialog.Edit1->setText(QStringLiteral("old"));
         save(&dialog, out, QStringLiteral("change_password"));

@@ -59,6 +59,8 @@ private slots:
     void registerTreeFiltersUsers();
     void registerRefusals_data();
     void registerRefusals();
+    void registerDeletesUser_data();
+    void registerDeletesUser();
     void departmentEditor_data();
     void departmentEditor();
     void userEditor_data();
@@ -620,6 +622,41 @@ void TestUsers::registerRefusals()
     QCOMPARE(dialogs.allTexts().last(), message);
     QCOMPARE(count(db(), "select count(*) from User_Sale_Man"), 4);
     QCOMPARE(count(db(), "select count(*) from User_Department"), 2);
+}
+
+void TestUsers::registerDeletesUser_data()
+{
+    QTest::addColumn<bool>("ownsCustomer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("deleted") << false << "";
+    QTest::newRow("refused") << true << "该用户还有客户，不能删除！";
+}
+
+void TestUsers::registerDeletesUser()
+{
+    QFETCH(bool, ownsCustomer);
+    QFETCH(QString, message);
+    auto form = client("系统管理员");
+    QVERIFY(form);
+    if (ownsCustomer)
+        QVERIFY(exec(db(),
+                     "insert into Customers (Cust_ID, Cust_Name, User_Sale_Man_ID) values "
+                     "('C1', '甲公司', ?)",
+                     {m_rows.zhang}));
+    TBaseData_UserForm window(form.get());
+    window.show();
+    window.TreeView1->setCurrentItem(window.TreeView1->topLevelItem(0)); // all users
+    QVERIFY(window.Users()->locate(u"User_Sale_Man_Name", "张三"));
+    DialogRecorder dialogs;
+    window.DeleteUserAction->trigger();
+    QCOMPARE(dialogs.shown.value(0).kind, DialogKind::Question);
+    QCOMPARE(dialogs.shown.value(0).text, UserRules::deleteQuestion());
+    QCOMPARE(dialogs.shown.value(1).text, message);
+    QCOMPARE(window.Users()->findRow({"User_Sale_Man_ID"}, {m_rows.zhang}) >= 0, ownsCustomer);
+    QCOMPARE(
+        count(db(), "select count(*) from User_Action where User_Sale_Man_ID = ?", {m_rows.zhang}),
+        ownsCustomer ? 1 : 0);
+    QCOMPARE(window.Actions()->recordCount(), ownsCustomer ? 1 : 0);
 }
 
 void TestUsers::departmentEditor_data()

@@ -14,11 +14,13 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -107,25 +109,31 @@ int main(int argc, char** argv)
     window->CurrentGrid->dataSet()->setRecNo(2);
     save(&main, out, QStringLiteral("basedata_window_area"));
 
+    // The drop-down list is a window of its own: take it from the screen.
     window->pageList()->showPopup();
     QApplication::processEvents();
-    save(&main, out, QStringLiteral("basedata_window_list"));
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, main.x(), main.y(), main.frameGeometry().width(),
+                     main.frameGeometry().height())
+        .save(out.filePath(QStringLiteral("basedata_window_list.png")));
     window->pageList()->hidePopup();
 
-    TSet_AreaForm areaEditor(window->store(), 0, window);
-    save(&areaEditor, out, QStringLiteral("basedata_area_editor"));
-    areaEditor.reject();
+    {
+        TSet_AreaForm areaEditor(window->store(), 0, window);
+        save(&areaEditor, out, QStringLiteral("basedata_area_editor"));
+        areaEditor.reject();
 
-    window->showTable(QStringLiteral("Base_Cust_Rate"));
-    window->CurrentGrid->dataSet()->setRecNo(1);
-    TSet_BaseDataForm editor(window->store(), window->currentTable(), 1, window);
-    save(&editor, out, QStringLiteral("basedata_editor"));
-    editor.reject();
-    window->close();
+        window->showTable(QStringLiteral("Base_Cust_Rate"));
+        window->CurrentGrid->dataSet()->setRecNo(1);
+        TSet_BaseDataForm editor(window->store(), window->currentTable(), 1, window);
+        save(&editor, out, QStringLiteral("basedata_editor"));
+        editor.reject();
+    }
+    sub->close();
 
     auto* custom = new TBaseData_CustomForm(&client);
     QMdiSubWindow* customSub = area->addSubWindow(custom);
-    customSub->resize(760, 470);
+    customSub->setGeometry(0, 0, 760, 470);
     custom->show();
     custom->ShowStatus();
     save(&main, out, QStringLiteral("custom_settings"));

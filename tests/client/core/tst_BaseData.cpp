@@ -390,6 +390,17 @@ void TestBaseData::customCaptionSavedAndRestored()
     DataSet* custom1 = window->store().dataSet(*CustomSettings::find("Custom1"));
     QVERIFY(custom1->recordCount() > 20);
     QCOMPARE(custom1->text(u"DB_Info_FieldName"), QStringLiteral("Cust_Name"));
+    // The default caption is shown, never edited in place; the current one is.
+    TLQDBGrid* grid = window->grid(0);
+    QStyleOptionViewItem option;
+    const auto editorAt = [&](const QString& field) {
+        const QModelIndex index = grid->model()->index(0, custom1->indexOf(field));
+        std::unique_ptr<QWidget> editor(
+            grid->itemDelegate()->createEditor(grid->viewport(), option, index));
+        return editor != nullptr;
+    };
+    QVERIFY(!editorAt("DB_Info_DefaultCaption"));
+    QVERIFY(editorAt("DB_Info_CurrentCaption"));
     custom1->edit();
     custom1->setValue(u"DB_Info_CurrentCaption", QStringLiteral("单位名称"));
     custom1->post();

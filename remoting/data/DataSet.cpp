@@ -517,13 +517,18 @@ void DataSet::cancel()
         notifyRowChanged(m_current);
     } else if (m_state == State::Insert) {
         const int pos = m_current;
+        const int rec = m_insertRec;
+        // Views let go of the row while it is taken away and may move the cursor then; in
+        // the insert state that would post the very row being dropped. Leave it first and
+        // tell the world once the row is gone.
+        m_insertRec = -1;
+        m_state = State::Browse;
         notifyRemove(true, pos);
         m_view.erase(m_view.begin() + pos);
-        m_store.releaseSlot(m_rows[m_insertRec].slot);
-        m_rows[m_insertRec].slot = -1;
-        m_insertRec = -1;
+        m_store.releaseSlot(m_rows[rec].slot);
+        m_rows[rec].slot = -1;
         notifyRemove(false, pos);
-        setState(State::Browse);
+        emit stateChanged(State::Browse);
         m_current = -2;
         moveCursor(m_view.empty() ? -1 : std::min(pos, int(m_view.size()) - 1));
         m_bof = m_eof = m_view.empty();

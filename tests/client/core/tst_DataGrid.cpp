@@ -91,6 +91,8 @@ private slots:
     void selectionColours_data();
     void selectionColours();
     void currentRowIsTheCursor();
+    void cancelledInsertLeavesTheGrid_data();
+    void cancelledInsertLeavesTheGrid();
     void checkListKeepsTheFieldInStep();
     void customCaptions_data();
     void customCaptions();
@@ -436,6 +438,33 @@ void TestDataGrid::currentRowIsTheCursor()
     QCOMPARE(ds->recNo(), 2);
     ds->setRecNo(1);
     QCOMPARE(w.grid->currentIndex().row(), 1);
+}
+
+void TestDataGrid::cancelledInsertLeavesTheGrid_data()
+{
+    QTest::addColumn<bool>("atEnd");
+    QTest::newRow("appended") << true;
+    QTest::newRow("inserted") << false;
+}
+
+void TestDataGrid::cancelledInsertLeavesTheGrid()
+{
+    QFETCH(bool, atEnd);
+    auto ds = makeCustomerDataSet();
+    const int rows = ds->recordCount();
+    GridWindow w(ds.get());
+    w.window->show();
+    ds->setRecNo(1);
+    atEnd ? ds->append() : ds->insert();
+    ds->setValue(u"Cust_Name", QStringLiteral("未保存"));
+    QCOMPARE(w.grid->model()->rowCount(), rows + 1);
+    // The grid lets go of the row while it is taken away, which must not post it.
+    ds->cancel();
+    QCOMPARE(ds->state(), DataSet::State::Browse);
+    QCOMPARE(ds->recordCount(), rows);
+    QCOMPARE(w.grid->model()->rowCount(), rows);
+    QVERIFY(!ds->locate(u"Cust_Name", QStringLiteral("未保存")));
+    QVERIFY(ds->changeCount() == 0);
 }
 
 void TestDataGrid::checkListKeepsTheFieldInStep()

@@ -1,0 +1,30 @@
+// KestrelDesk: the desktop client. Start-up picks the run mode by the files in the program's
+// folder (or the folder given with --dir), a user logs in, and the main window runs until
+// it is closed.
+#include "DeskStartup.h"
+
+#include <CoreWindows.h>
+#include <DM_Server.h>
+#include <KestrelApplication.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    KestrelApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("KestrelDesk"));
+    const DeskArguments arguments =
+        DeskArguments::parse(app.arguments(), QCoreApplication::applicationDirPath());
+    if (arguments.help) {
+        std::fputs(DeskArguments::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!arguments.ok) {
+        std::fprintf(stderr, "KestrelDesk: %s\n%s", arguments.error.toLocal8Bit().constData(),
+                     DeskArguments::usage().toLocal8Bit().constData());
+        return 2;
+    }
+    TDM_ServerForm::install();
+    RegisterCoreWindows();
+    return runDesk(arguments.programDir);
+}

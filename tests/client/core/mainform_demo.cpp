@@ -1,0 +1,72 @@
+// Renders the main window to PNG files for looking at it (run under Xvfb); not a test.
+// Usage: kestrel_mainform_demo <folder with UserData.dll and ClientCtrl.dll> <output folder>
+#include "ClientDialogs.h"
+#include "CoreWindows.h"
+#include "DM_Client.h"
+#include "DM_User.h"
+#include "KestrelApplication.h"
+#include "Main.h"
+
+#include <DataSet.h>
+
+#include <QDir>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <cstdio>
+
+namespace {
+
+std::unique_ptr<TDM_ClientForm> startAs(const QString& dir, const QString& userName, int width)
+{
+    auto client = std::make_unique<TDM_ClientForm>();
+    if (!client->DataModuleCreate(dir)) {
+        return nullptr;
+    }
+    kestrel::DataSet* users = client->baseData()->addDataSet("pmx_Right_UserRight");
+    if (!users->locate(u"User_Sale_Man_Name", userName)) {
+        return nullptr;
+    }
+    client->SetLoginState(users->text(u"User_Sale_Man_ID"), userName, "男",
+                          users->text(u"User_Department_ID"), users->text(u"Right_Module_ID"));
+    client->Tag = 1;
+    client->ScreenWidth = width;
+    return client;
+}
+
+bool render(const QString& dir, const QDir& out, int width, int height, const QString& name)
+{
+    auto client = startAs(dir, QStringLiteral("系统管理员"), width);
+    if (!client) {
+        return false;
+    }
+    TMainForm main(std::move(client));
+    main.show();
+    main.setWindowState(Qt::WindowNoState);
+    main.setGeometry(0, 0, width, height);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+    }
+    main.grab().save(out.filePath(name + QStringLiteral(".png")));
+    main.close();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    KestrelApplication app(argc, argv);
+    if (argc < 3) {
+        std::fputs("usage: kestrel_mainform_demo <data folder> <output folder>\n", stderr);
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    RegisterCoreWindows();
+    // The closing question answers itself.
+    ClientDialogs::setPresenter([](DialogKind, const QString&) { return true; });
+    const bool ok = render(dir, out, 1280, 800, QStringLiteral("main_full")) &&
+                    render(dir, out, 800, 600, QStringLiteral("main_compact"));
+    return ok ? 0 : 1;
+}

@@ -255,8 +255,10 @@ void TMainForm::buildStatusBar()
         auto* panel = new QLabel(bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFixedWidth(kPanelWidths[i]);
-        panel->setFrameShape(QFrame::Panel);
-        panel->setFrameShadow(QFrame::Sunken);
+        // Light sunken panels, readable on the status bar of every style.
+        panel->setStyleSheet(QStringLiteral(
+            "QLabel { background-color: #f4f7fb; color: #1b2b44; border: 1px solid #7f93b3;"
+            " padding: 0 4px; }"));
         bar->addWidget(panel);
         m_panels.append(panel);
     }

@@ -6,6 +6,7 @@
 #include "DM_User.h"
 #include "KestrelApplication.h"
 #include "Main.h"
+#include "SideBar.h"
 
 #include <DataSet.h>
 
@@ -47,6 +48,10 @@ bool render(const QString& dir, const QDir& out, int width, int height, const QS
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
     }
+    if (name.endsWith(u"_settings")) {
+        main.visibleSideBar()->suiPanel1Click(4);
+        QCoreApplication::processEvents();
+    }
     main.grab().save(out.filePath(name + QStringLiteral(".png")));
     main.close();
     return true;
@@ -67,6 +72,7 @@ int main(int argc, char** argv)
     // The closing question answers itself.
     ClientDialogs::setPresenter([](DialogKind, const QString&) { return true; });
     const bool ok = render(dir, out, 1280, 800, QStringLiteral("main_full")) &&
-                    render(dir, out, 800, 600, QStringLiteral("main_compact"));
+                    render(dir, out, 800, 600, QStringLiteral("main_compact")) &&
+                    render(dir, out, 800, 600, QStringLiteral("main_compact_settings"));
     return ok ? 0 : 1;
 }

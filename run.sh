@@ -35,8 +35,11 @@ desk="$root/$build/apps/kestreldesk/KestrelDesk"
 work=${KESTREL_DESK_DIR:-$HOME/.local/share/kestrel/desk}
 
 new_password() {
-    # 16 characters from letters and digits, from the kernel's random source.
-    LC_ALL=C tr -dc 'A-Za-z0-9' </dev/urandom | head -c 16
+    # 16 letters and digits from the kernel's random source (no pipe is cut short,
+    # which pipefail would count as a failure).
+    local text
+    text=$(head -c 64 /dev/urandom | base64 -w0 | LC_ALL=C tr -dc 'A-Za-z0-9')
+    echo "${text:0:16}"
 }
 
 set_admin_password() {

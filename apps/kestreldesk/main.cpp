@@ -11,10 +11,12 @@
 
 int main(int argc, char** argv)
 {
-    KestrelApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("KestrelDesk"));
-    const DeskArguments arguments =
-        DeskArguments::parse(app.arguments(), QCoreApplication::applicationDirPath());
+    // The arguments first: help and mistakes need no display.
+    QStringList list;
+    for (int i = 0; i < argc; ++i) {
+        list << QString::fromLocal8Bit(argv[i]);
+    }
+    DeskArguments arguments = DeskArguments::parse(list, QString());
     if (arguments.help) {
         std::fputs(DeskArguments::usage().toLocal8Bit().constData(), stdout);
         return 0;
@@ -23,6 +25,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "KestrelDesk: %s\n%s", arguments.error.toLocal8Bit().constData(),
                      DeskArguments::usage().toLocal8Bit().constData());
         return 2;
+    }
+    KestrelApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("KestrelDesk"));
+    if (arguments.programDir.isEmpty()) {
+        arguments.programDir = QCoreApplication::applicationDirPath();
     }
     TDM_ServerForm::install();
     RegisterCoreWindows();

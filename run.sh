@@ -19,7 +19,7 @@ desk_args=()
 for arg in "$@"; do
     case "$arg" in
         --reset-password) reset_password=1 ;;
-        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) desk_args+=("$arg") ;;
     esac
 done

@@ -4,6 +4,7 @@
 #include "BackupData.h"
 #include "ClientCoreLog.h"
 #include "ClientDialogs.h"
+#include "CustomCaptions.h"
 #include "DM_Client.h"
 #include "Filter.h"
 #include "KestrelApplication.h"
@@ -304,6 +305,7 @@ void TMainForm::FormCreate()
     setWindowTitle(m_client->SystemTitle);
     m_fullBar->LayoutSidePanels();
     m_compactBar->LayoutSidePanels();
+    connectGrids();
 
     ServerTime = QDateTime::currentDateTime();
     KestrelApplication::guard([this] {
@@ -972,6 +974,37 @@ void TMainForm::freeChildWindows()
     }
 }
 
+void TMainForm::connectGrids()
+{
+    // The grids of every window keep their layouts in this machine's UserCtrl.dll and title
+    // their columns with the custom captions of the logged-in data layer.
+    TLQDBGrid::setUserSettings(&m_client->UserSettings);
+    const QPointer<TDM_ClientForm> client = m_client.get();
+    TLQDBGrid::setCaptionResolver(
+        [client](const QString& fieldName, int gridTag) -> std::optional<QString> {
+            if (!client) {
+                return std::nullopt;
+            }
+            auto lookupIn = [](const kestrel::DataSet& captions) {
+                return [&captions](const QString& name) -> std::optional<QString> {
+                    if (captions.fieldIndex(name) < 0) {
+                        return std::nullopt;
+                    }
+                    const QString caption = CustomCaptions::caption(captions, name);
+                    return caption.isEmpty() ? std::nullopt : std::optional<QString>(caption);
+                };
+            };
+            return TLQDBGrid::customCaption(fieldName, gridTag, lookupIn(client->CustomFieldName()),
+                                            lookupIn(client->CustomTableName()));
+        });
+}
+
+void TMainForm::disconnectGrids()
+{
+    TLQDBGrid::setUserSettings(nullptr);
+    TLQDBGrid::setCaptionResolver({});
+}
+
 void TMainForm::shutDown()
 {
     Ready = false;
@@ -983,6 +1016,7 @@ void TMainForm::shutDown()
         m_client->queueTimer().stop();
     }
     freeChildWindows();
+    disconnectGrids();
     if (m_client) {
         m_client->DataModuleDestroy();
         m_client.reset();
@@ -1011,6 +1045,7 @@ void TMainForm::StopForRelogin()
     m_timer2.stop();
     stopHooks();
     freeChildWindows();
+    disconnectGrids();
     m_panels[0]->clear();
     showMinimized();
 }

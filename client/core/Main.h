@@ -131,6 +131,8 @@ private:
     void startHooks();
     void stopHooks();
     void freeChildWindows();
+    void connectGrids();
+    void disconnectGrids();
     TT_MDIForm* activeListWindow() const;
     void runEditAction(const char* slot);
     void openProgramFile(const QStringList& names, const QString& what);

@@ -593,6 +593,7 @@ void TestMainForm::closingAsks()
     QVERIFY(main);
     main->SpeedButton31Click(24);
     QPointer<QWidget> child = main->findOpenForm("BaseDataForm");
+    QCOMPARE(TLQDBGrid::userSettings(), &main->client()->UserSettings);
     DialogRecorder dialogs;
     dialogs.answers = {false, true};
     QVERIFY(!main->close());
@@ -604,6 +605,7 @@ void TestMainForm::closingAsks()
              QStringList(2, QStringLiteral("确实要退出客户关系管理系统吗？")));
     QVERIFY(!main->client());
     QVERIFY(!child);
+    QCOMPARE(TLQDBGrid::userSettings(), nullptr); // nothing points into the freed data layer
     QVERIFY(!main->timer1().isActive());
     QVERIFY(!main->timer2().isActive());
 }

@@ -118,6 +118,15 @@ void TMainForm::buildCentre()
     row->addWidget(m_compactBar);
     row->addWidget(m_mdi, 1);
     setCentralWidget(centre);
+    // The first status panel tells about the child window in front.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        auto* list = sub ? qobject_cast<TT_MDIForm*>(sub->widget()) : nullptr;
+        if (list) {
+            KestrelApplication::guard([list] { list->ShowStatus(); });
+        } else if (!sub) {
+            m_panels.value(0)->clear();
+        }
+    });
     for (TSideBar* bar : {m_fullBar, m_compactBar}) {
         connect(bar, &TSideBar::navigate, this,
                 [this](int tag) { KestrelApplication::guard([&] { SpeedButton31Click(tag); }); });
@@ -467,6 +476,7 @@ QWidget* TMainForm::ShowOrCreateForm(const NavEntry& entry)
     if (entry.kind == NavKind::Tool) {
         QWidget* window = opener(m_client.get(), this);
         window->setObjectName(entry.instanceName());
+        window->setWindowIcon(entryIcon(entry));
         window->setParent(this, window->windowFlags() | Qt::Window);
         window->show();
         window->raise();
@@ -477,12 +487,27 @@ QWidget* TMainForm::ShowOrCreateForm(const NavEntry& entry)
     window->setObjectName(entry.instanceName());
     QMdiSubWindow* sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(entryIcon(entry));
     // A list window that closes itself takes its frame with it.
     connect(window, &QObject::destroyed, sub, [sub] { sub->deleteLater(); });
     window->show();
     sub->show();
     m_mdi->setActiveSubWindow(sub);
     return window;
+}
+
+QIcon TMainForm::entryIcon(const NavEntry& entry)
+{
+    // The picture of the entry's side-bar button, in the colour of its group.
+    const QList<SideGroup>& groups = NavigationTable::sideGroups();
+    for (int g = 0; g < groups.size(); ++g) {
+        for (const SideButton& button : groups[g].buttons) {
+            if (button.tag == entry.tag) {
+                return TSideBar::buttonIcon(entry.captions.first(), g, 16);
+            }
+        }
+    }
+    return TSideBar::buttonIcon(entry.captions.first(), 4, 16);
 }
 
 void TMainForm::openModal(const NavEntry& entry)
@@ -963,14 +988,27 @@ bool TMainForm::handleWheel(QWheelEvent* event)
 
 void TMainForm::freeChildWindows()
 {
-    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
-    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        delete *it;
+    // Every child window goes now, also the ones closed a moment ago whose deletion is
+    // still pending: their grids write their layouts into the data layer's settings when
+    // they go, so none may outlive it.
+    const QList<QMdiSubWindow*> listed = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    QList<QPointer<QWidget>> windows;
+    for (auto it = listed.crbegin(); it != listed.crend(); ++it) {
+        windows.append(*it);
+    }
+    for (QMdiSubWindow* sub : m_mdi->findChildren<QMdiSubWindow*>()) {
+        windows.append(sub);
     }
     for (const NavEntry& entry : NavigationTable::entries()) {
         if (entry.kind == NavKind::Tool) {
-            qDeleteAll(findChildren<QWidget*>(entry.instanceName(), Qt::FindDirectChildrenOnly));
+            for (QWidget* w :
+                 findChildren<QWidget*>(entry.instanceName(), Qt::FindDirectChildrenOnly)) {
+                windows.append(w);
+            }
         }
+    }
+    for (const QPointer<QWidget>& w : windows) {
+        delete w.data();
     }
 }
 

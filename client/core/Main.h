@@ -13,6 +13,7 @@
 #include <memory>
 
 class QAction;
+class QIcon;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -56,6 +57,7 @@ public:
     // The open instance of the entry's window brought to the top, or a new one shown.
     QWidget* ShowOrCreateForm(const NavEntry& entry);
     QWidget* findOpenForm(const QString& instanceName) const;
+    static QIcon entryIcon(const NavEntry& entry);
     // The current user's system right of the class; a refusal is told to the user.
     bool CheckRightOrWarn(const QString& rightClass);
     // Enabled state of every navigation entry: an entry is usable when its window is part

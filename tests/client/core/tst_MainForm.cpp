@@ -64,6 +64,7 @@ public:
         grid->setDataSet(&data);
     }
     void RefreshData() override { ++refreshes; }
+    void ShowStatus() override { ShowRecordCount(data.recordCount()); }
     int refreshes = 0;
     QLineEdit* name;
     TLQDBGrid* grid;
@@ -311,6 +312,7 @@ void TestMainForm::secondOpenBringsToFront()
     main->SpeedButton31Click(18);
     QCOMPARE(main->mdiArea()->subWindowList().size(), 2);
     QCOMPARE(main->mdiArea()->activeSubWindow()->widget(), purchases);
+    QCOMPARE(main->statusPanel(0)->text(), QStringLiteral("共4条记录"));
     // A minimised window comes back.
     main->fullSideBar()->buttonOf(20)->click();
     QCOMPARE(main->mdiArea()->subWindowList().size(), 2);
@@ -324,6 +326,9 @@ void TestMainForm::secondOpenBringsToFront()
     QTRY_COMPARE(main->mdiArea()->subWindowList().size(), 1);
     main->SpeedButton31Click(20);
     QCOMPARE(main->mdiArea()->subWindowList().size(), 2);
+    main->CloseAll();
+    QTRY_COMPARE(main->mdiArea()->subWindowList().size(), 0);
+    QCOMPARE(main->statusPanel(0)->text(), QString());
 }
 
 void TestMainForm::modalEntriesLeaveNoWindow_data()

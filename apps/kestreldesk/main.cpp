@@ -1,0 +1,37 @@
+// KestrelDesk: the desktop client. Start-up picks the run mode by the files in the program's
+// folder (or the folder given with --dir), a user logs in, and the main window runs until
+// it is closed.
+#include "DeskStartup.h"
+
+#include <CoreWindows.h>
+#include <DM_Server.h>
+#include <KestrelApplication.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    // The arguments first: help and mistakes need no display.
+    QStringList list;
+    for (int i = 0; i < argc; ++i) {
+        list << QString::fromLocal8Bit(argv[i]);
+    }
+    DeskArguments arguments = DeskArguments::parse(list, QString());
+    if (arguments.help) {
+        std::fputs(DeskArguments::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!arguments.ok) {
+        std::fprintf(stderr, "KestrelDesk: %s\n%s", arguments.error.toLocal8Bit().constData(),
+                     DeskArguments::usage().toLocal8Bit().constData());
+        return 2;
+    }
+    KestrelApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("KestrelDesk"));
+    if (arguments.programDir.isEmpty()) {
+        arguments.programDir = QCoreApplication::applicationDirPath();
+    }
+    TDM_ServerForm::install();
+    RegisterCoreWindows();
+    return runDesk(arguments.programDir);
+}

@@ -160,11 +160,69 @@ DataDelta TDataModule2::hashPasswords(const DataDelta& delta) const
     return out;
 }
 
+bool TDataModule2::isOwnPasswordChange(const QString& table, const QString& keyField,
+                                       const DataDelta& delta, const QString& userId)
+{
+    if (userId.isEmpty() || delta.isEmpty() ||
+        table.trimmed().compare(QLatin1String("Right_UserRight"), Qt::CaseInsensitive) != 0 ||
+        keyField.trimmed().compare(QLatin1String("User_Sale_Man_ID"), Qt::CaseInsensitive) != 0)
+        return false;
+    const int key = delta.fieldIndex(u"User_Sale_Man_ID");
+    const int password = delta.fieldIndex(kPasswordColumn);
+    if (key < 0 || password < 0)
+        return false;
+    for (const DataDelta::Row& row : delta.rows()) {
+        if (row.kind != ChangeKind::Modified || row.original.value(key).toString() != userId)
+            return false;
+        for (int f = 0; f < row.changes.size(); ++f) {
+            if (f != password && row.changes[f] != FieldChange::Unchanged)
+                return false;
+        }
+    }
+    return true;
+}
+
+void TDataModule2::refuseAdministratorPasswordByOthers(const DataDelta& delta,
+                                                       const QString& userId)
+{
+    const int password = delta.fieldIndex(kPasswordColumn);
+    if (password < 0)
+        return;
+    const int user = delta.fieldIndex(u"User_Sale_Man_ID");
+    const int account = delta.fieldIndex(u"Right_UserRight_ID");
+    for (const DataDelta::Row& row : delta.rows()) {
+        if (row.kind != ChangeKind::Modified ||
+            row.changes.value(password) == FieldChange::Unchanged)
+            continue;
+        // Whose password: by the user's key when the change carries it, else by the account's.
+        QSqlQuery q(ops().database());
+        if (user >= 0) {
+            q.prepare(QStringLiteral("select User_Sale_Man_ID from User_Sale_Man where "
+                                     "User_Sale_Man_ID = ? and User_Sale_Man_Name = ?"));
+            q.addBindValue(row.original.value(user).toString());
+        } else if (account >= 0) {
+            q.prepare(QStringLiteral(
+                "select u.User_Sale_Man_ID from Right_UserRight r join User_Sale_Man u on "
+                "u.User_Sale_Man_ID = r.User_Sale_Man_ID where r.Right_UserRight_ID = ? and "
+                "u.User_Sale_Man_Name = ?"));
+            q.addBindValue(row.original.value(account).toString());
+        } else {
+            continue;
+        }
+        q.addBindValue(QStringLiteral("系统管理员"));
+        if (!q.exec())
+            throw DataOpsError(q.lastError().text());
+        if (q.next() && q.value(0).toString() != userId)
+            throw DataOpsError(QStringLiteral("系统管理员的密码只能由系统管理员本人修改！"));
+    }
+}
+
 void TDataModule2::updateDataTables(const QString& tableNames, const QString& primaryKeys,
                                     const QList<std::optional<QByteArray>>& deltas)
 {
     requireLogin();
     const QStringList tables = SqlIdentifiers::splitList(tableNames);
+    const QStringList keys = SqlIdentifiers::splitList(primaryKeys);
     QList<std::optional<DataDelta>> decoded;
     bool rightChecked = false;
     for (int i = 0; i < deltas.size(); ++i) {
@@ -180,7 +238,13 @@ void TDataModule2::updateDataTables(const QString& tableNames, const QString& pr
         }
         const QString table = tables.value(i);
         if (isProtectedTable(table)) {
-            if (!rightChecked) {
+            const AccountInfo caller = [this] {
+                QMutexLocker lock(&m_lock);
+                return m_account;
+            }();
+            const bool ownPassword =
+                isOwnPasswordChange(table, keys.value(i), delta, caller.userId);
+            if (!ownPassword && !rightChecked) {
                 QString error;
                 const AccountInfo account = [this] {
                     QMutexLocker lock(&m_lock);
@@ -194,8 +258,10 @@ void TDataModule2::updateDataTables(const QString& tableNames, const QString& pr
                             : error);
                 rightChecked = true;
             }
-            if (table.compare(QLatin1String("Right_UserRight"), Qt::CaseInsensitive) == 0)
+            if (table.compare(QLatin1String("Right_UserRight"), Qt::CaseInsensitive) == 0) {
+                refuseAdministratorPasswordByOthers(delta, caller.userId);
                 delta = hashPasswords(delta);
+            }
         }
         decoded.append(delta);
     }

@@ -80,6 +80,12 @@ public:
 
     // The accounts and rights tables (written only with the rights window's system right).
     static bool isProtectedTable(const QString& table);
+    // A change of nothing but the password of the caller's own account (the password dialog
+    // of any user), which needs no right of the rights window.
+    static bool isOwnPasswordChange(const QString& table, const QString& keyField,
+                                    const DataDelta& delta, const QString& userId);
+    // The administrator's password is changed by the administrator alone.
+    void refuseAdministratorPasswordByOthers(const DataDelta& delta, const QString& userId);
 
 private:
     DataOperations& ops();

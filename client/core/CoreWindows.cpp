@@ -1,8 +1,16 @@
 #include "CoreWindows.h"
 
+#include "BaseData.h"
+#include "BaseData_Custom.h"
+#include "BaseData_Right.h"
+#include "BaseData_User.h"
 #include "ClientConfig.h"
 #include "ClientDialogs.h"
+#include "CoreHooks.h"
 #include "DM_Client.h"
+#include "Set_BaseData_ChangePassWord.h"
+#include "Set_BaseData_SelfInfo.h"
+#include "Set_BaseData_UserRight.h"
 #include "Set_UserUI.h"
 #include "UiStyle.h"
 #include "WindowRegistry.h"
@@ -29,9 +37,25 @@ QWidget* openUserUI(TDM_ClientForm* client, QWidget* parent)
     return form;
 }
 
+// The operator-account editor of the user register, as the rights window opens it.
+void editAccount(TDM_ClientForm& client, int action, const QString& caption, QWidget* parent)
+{
+    TSet_BaseData_UserRightForm editor(&client, parent);
+    editor.ActionCode = action;
+    editor.setWindowTitle(caption);
+    editor.exec();
+}
+
 } // namespace
 
 void RegisterCoreWindows()
 {
+    CoreHooks::changePassword = &TSet_BaseData_ChangePassWordForm::Run;
+    TBaseData_RightForm::accountEditor = editAccount;
+    WindowRegistry::registerWindow<TBaseDataForm>(24);
+    WindowRegistry::registerWindow<TBaseData_CustomForm>(25);
+    WindowRegistry::registerWindow<TBaseData_RightForm>(26);
+    WindowRegistry::registerWindow<TBaseData_UserForm>(27);
+    WindowRegistry::registerWindow<TSet_BaseData_SelfInfoForm>(29);
     WindowRegistry::registerWindow(32, openUserUI);
 }

@@ -281,8 +281,14 @@ bool LocalDataService::backupDatabase(const QString& fileName, QString* error)
 
 QString LocalDataService::previousCopyPath(const QString& filePath, const QDateTime& when)
 {
-    return filePath + QLatin1Char('.') + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-           QStringLiteral(".bak");
+    const QString stem =
+        filePath + QLatin1Char('.') + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // Never the name of a copy already there: a restore from it within the same second
+    // would otherwise overwrite the very file it restores.
+    QString path = stem + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + QStringLiteral("-%1.bak").arg(n);
+    return path;
 }
 
 bool LocalDataService::restoreDatabase(const QString& fileName, QString* error)
@@ -308,7 +314,6 @@ bool LocalDataService::restoreDatabase(const QString& fileName, QString* error)
         m_previousCopy.clear();
         if (ok && QFileInfo::exists(m_filePath)) {
             const QString previous = previousCopyPath(m_filePath, QDateTime::currentDateTime());
-            QFile::remove(previous);
             ok = QFile::copy(m_filePath, previous);
             if (ok) {
                 m_previousCopy = previous;

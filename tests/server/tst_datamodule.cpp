@@ -39,6 +39,19 @@ QByteArray accountDelta(const QString& id, const QString& password)
     delta.addInserted({id, "u9", "g_sales", password});
     return DataPacket::encodeDelta(delta);
 }
+QByteArray passwordDelta(const QString& userId, const QString& password,
+                         const QString& group = QString())
+{
+    DataDelta delta({DataField("User_Sale_Man_ID", FieldKind::Text),
+                     DataField("Right_Module_ID", FieldKind::Text),
+                     DataField("Right_UserRight_PassWord", FieldKind::Text)});
+    delta.addModified({userId, "g_sales", QString()},
+                      {FieldChange::Unchanged,
+                       group.isEmpty() ? FieldChange::Unchanged : FieldChange::SetValue,
+                       FieldChange::SetValue},
+                      {userId, group.isEmpty() ? QStringLiteral("g_sales") : group, password});
+    return DataPacket::encodeDelta(delta);
+}
 } // namespace
 
 class TestDataModule : public QObject
@@ -54,6 +67,8 @@ private slots:
     void forgedUserIdIsIgnored();
     void injectedInListIsRefused();
     void rightsTablesNeedTheSystemRight();
+    void ownPasswordNeedsNoRight_data();
+    void ownPasswordNeedsNoRight();
     void similarNamesAreScrambled();
     void messagesCarryTheSessionUser();
     void featureDigits();
@@ -259,6 +274,84 @@ void TestDataModule::rightsTablesNeedTheSystemRight()
     const QString stored = q.value(0).toString();
     QVERIFY(PasswordHash::isHash(stored));
     QVERIFY(PasswordHash::verify("new-pw", stored));
+}
+
+void TestDataModule::ownPasswordNeedsNoRight_data()
+{
+    QTest::addColumn<QString>("caller");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("newGroup");
+    QTest::addColumn<bool>("accepted");
+    // 张三 holds no right of the rights window; 赵六 does, but is not the administrator.
+    QTest::newRow("own password") << "u2"
+                                  << "u2"
+                                  << "" << true;
+    QTest::newRow("another user's password") << "u2"
+                                             << "u4"
+                                             << "" << false;
+    QTest::newRow("own password with another group") << "u2"
+                                                     << "u2"
+                                                     << "g_admin" << false;
+    QTest::newRow("administrator's by a rights holder") << "u5"
+                                                        << "u1"
+                                                        << "" << false;
+    QTest::newRow("a user's by a rights holder") << "u5"
+                                                 << "u4"
+                                                 << "" << true;
+    QTest::newRow("administrator's own") << "u1"
+                                         << "u1"
+                                         << "" << true;
+}
+
+void TestDataModule::ownPasswordNeedsNoRight()
+{
+    QFETCH(QString, caller);
+    QFETCH(QString, target);
+    QFETCH(QString, newGroup);
+    QFETCH(bool, accepted);
+    QSqlQuery setup(setupDb());
+    setup.exec("delete from Right_UserRight where Right_UserRight_ID='a5'");
+    setup.exec("delete from User_Sale_Man where User_Sale_Man_ID='u5'");
+    QVERIFY(setup.exec(QStringLiteral("insert into User_Sale_Man values ('u5', '赵六', 'd1')")));
+    QVERIFY(setup.exec(QStringLiteral("insert into Right_UserRight values ('a5', 'u5', 'g_admin', "
+                                      "'%1', 0)")
+                           .arg(PasswordHash::make("zl-pw"))));
+    const QMap<QString, QPair<QString, QString>> logins{
+        {"u1", {QStringLiteral("系统管理员"), "admin-pw"}},
+        {"u2", {QStringLiteral("张三"), "sales-pw"}},
+        {"u5", {QStringLiteral("赵六"), "zl-pw"}}};
+    auto m = module(7);
+    m->login(logins[caller].first, "8007", caller, logins[caller].second);
+    const QString before = [&] {
+        QSqlQuery q(setupDb());
+        q.exec("select Right_UserRight_PassWord from Right_UserRight where User_Sale_Man_ID='" +
+               target + "'");
+        return q.next() ? q.value(0).toString() : QString();
+    }();
+    bool refused = false;
+    try {
+        m->updateDataTables("Right_UserRight", "User_Sale_Man_ID",
+                            {passwordDelta(target, "changed-pw", newGroup)});
+    } catch (const DataOpsError&) {
+        refused = true;
+    }
+    QCOMPARE(!refused, accepted);
+    QSqlQuery q(setupDb());
+    QVERIFY(q.exec("select Right_UserRight_PassWord from Right_UserRight where User_Sale_Man_ID='" +
+                   target + "'") &&
+            q.next());
+    const QString stored = q.value(0).toString();
+    if (accepted)
+        QVERIFY(PasswordHash::verify("changed-pw", stored));
+    else
+        QCOMPARE(stored, before);
+    // Put the password back for the rows that follow.
+    QSqlQuery restore(setupDb());
+    restore.prepare(
+        "update Right_UserRight set Right_UserRight_PassWord=? where User_Sale_Man_ID=?");
+    restore.addBindValue(before);
+    restore.addBindValue(target);
+    QVERIFY(restore.exec());
 }
 
 void TestDataModule::similarNamesAreScrambled()

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -40,6 +41,21 @@ QString quoted(const QString& text)
     doubled.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
+
+// Shows one "*" for every character of a password.
+class StarPasswordStyle : public QProxyStyle
+{
+public:
+    explicit StarPasswordStyle(QObject* owner) : QProxyStyle() { setParent(owner); }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter) {
+            return '*';
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 QPushButton* button(const QString& text, QWidget* parent)
 {
@@ -86,6 +102,8 @@ void TLoginForm::buildControls()
     suiComboBox2->setInsertPolicy(QComboBox::NoInsert);
     suiEdit1 = new QLineEdit(this);
     suiEdit1->setObjectName(QStringLiteral("suiEdit1"));
+    // Owned by the window and created after the box, so it outlives the box.
+    suiEdit1->setStyle(new StarPasswordStyle(this));
     suiEdit1->setEchoMode(QLineEdit::Password);
 
     auto* grid = new QGridLayout;

@@ -1,6 +1,7 @@
 // Renders the login window to PNG files for looking at it (run under Xvfb): as it opens
 // with the last user preselected, and waiting after a wrong password.
 // Usage: kestrel_login_demo <output folder>
+#include "CoreHooks.h"
 #include "DM_Client.h"
 #include "DialogRecorder.h"
 #include "KestrelApplication.h"
@@ -49,5 +50,9 @@ int main(int argc, char** argv)
     form.suiButton1Click();
     form.suiEdit1->setText(QStringLiteral("abc"));
     save(&form, out, QStringLiteral("login_wait"));
+    // With the password dialog in the build, a known user offers "修改密码".
+    CoreHooks::changePassword = [](TDM_ClientForm&, const QString&, int, QWidget*) {};
+    TLoginForm withPasswordDialog(client);
+    save(&withPasswordDialog, out, QStringLiteral("login_changepassword"));
     return 0;
 }

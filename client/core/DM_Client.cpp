@@ -6,6 +6,7 @@
 #include "ClientError.h"
 #include "ClientTempDir.h"
 #include "CustomCaptions.h"
+#include "DM_Tools.h"
 #include "DM_User.h"
 #include "DocumentNumber.h"
 #include "KestrelApplication.h"
@@ -208,7 +209,9 @@ bool TDM_ClientForm::DetermineRunMode(const QString& programDir)
 
 bool TDM_ClientForm::CreateDataModules()
 {
-    if (RunMode == RunModeLocal) {
+    if (m_handedOver) {
+        m_service = std::move(m_handedOver);
+    } else if (RunMode == RunModeLocal) {
 #ifdef KESTREL_HAVE_LOCAL_DATA
         QString error;
         m_service = LocalDataService::open(ProgramDir, DbKind, &error);
@@ -233,6 +236,19 @@ bool TDM_ClientForm::CreateDataModules()
     return true;
 }
 
+std::unique_ptr<DataService> TDM_ClientForm::ReleaseDataService()
+{
+    return std::move(m_service);
+}
+
+void TDM_ClientForm::TakeOverDataService(std::unique_ptr<DataService> service)
+{
+    m_handedOver = std::move(service);
+    if (m_handedOver) {
+        m_handedOver->attachClient(*this);
+    }
+}
+
 void TDM_ClientForm::useDataService(std::unique_ptr<DataService> service)
 {
     m_service = std::move(service);
@@ -254,7 +270,11 @@ void TDM_ClientForm::createAreaModules()
         return;
     }
     for (const QString& name : areaModuleNames()) {
-        m_modules.append(new TDM_UserForm(name, this));
+        if (name == QLatin1String("DM_ToolsForm")) {
+            m_modules.append(new TDM_ToolsForm(*this, this));
+        } else {
+            m_modules.append(new TDM_UserForm(name, this));
+        }
     }
 }
 
@@ -837,9 +857,15 @@ void TDM_ClientForm::OpenRightDataSets()
 {
     TDM_UserForm* base = baseData();
     for (const char* name : {"pmx_Right_UserRight", "pmx_Right_Module", "pmx_Right_Group",
-                             "pmx_Right_Class", "pmx_Right_QueryRight", "pmx_User_Sale_Man"}) {
+                             "pmx_Right_Class", "pmx_Right_QueryRight"}) {
         DataSet* dataSet = base->addDataSet(QLatin1String(name));
         OpenNamedQuery(*dataSet, QLatin1String(name));
+    }
+    // The user register holds personal data, which the server hands out only after a
+    // login: in the networked mode the login opens it.
+    DataSet* users = base->addDataSet(QStringLiteral("pmx_User_Sale_Man"));
+    if (RunMode == RunModeLocal || Tag == 1) {
+        OpenNamedQuery(*users, users->objectName());
     }
     base->addDataSet(QStringLiteral("pmx_Right_GroupEx"));
 }

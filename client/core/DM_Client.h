@@ -55,6 +55,11 @@ public:
     bool CreateDataModules();
     bool LoadServerParams();
     void ApplyUIStyle(int uiType, bool fromDialog = false);
+    // A change of user: the data side (connection and client ID) leaves the old module and
+    // is given to the new one before its DataModuleCreate, which then uses it instead of
+    // connecting anew.
+    std::unique_ptr<DataService> ReleaseDataService();
+    void TakeOverDataService(std::unique_ptr<DataService> service);
     // Tests and tools: use this data side and create the area modules.
     void useDataService(std::unique_ptr<DataService> service);
     DataService* dataService() const { return m_service.get(); }
@@ -224,6 +229,7 @@ private:
     void updateSession();
 
     std::unique_ptr<DataService> m_service;
+    std::unique_ptr<DataService> m_handedOver;
     QList<TDM_UserForm*> m_modules;
     QTimer m_timer1;
     QTimer m_timer2;

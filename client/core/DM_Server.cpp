@@ -48,7 +48,7 @@ private:
 } // namespace
 
 TDM_ServerForm::TDM_ServerForm(TDM_ClientForm& client, QObject* parent)
-    : QObject(parent), m_client(client), m_registry(std::make_unique<TLQInvokeRegistry>()),
+    : QObject(parent), m_client(&client), m_registry(std::make_unique<TLQInvokeRegistry>()),
       m_invoker(std::make_unique<TLQInvoker>()), m_rio(std::make_unique<TLQRIO>()),
       m_transport(std::make_unique<TLQTCPClient>())
 {
@@ -319,7 +319,7 @@ void TDM_ServerForm::SetClientID(qint32 id)
     QMetaObject::invokeMethod(
         this,
         [this, id] {
-            m_client.ClientID = id;
+            m_client->ClientID = id;
             emit clientIdArrived(id);
         },
         Qt::QueuedConnection);
@@ -384,11 +384,11 @@ void TDM_ServerForm::Timer1Timer()
         try {
             switch (dispatchKind(block.type)) {
             case 0:
-                m_client.HandleOnlineUsersMessage(block.recipients);
+                m_client->HandleOnlineUsersMessage(block.recipients);
                 break;
             case 1:
-                m_client.HandleUserMessage(block.type.trimmed().toInt(), block.sender, block.text,
-                                           block.recipients);
+                m_client->HandleUserMessage(block.type.trimmed().toInt(), block.sender, block.text,
+                                            block.recipients);
                 break;
             default:
                 break;
@@ -434,8 +434,8 @@ void TDM_ServerForm::RelayRead(const QByteArray& data)
         m_relayRefused = true;
         m_transport->Disconnect();
         ClientDialogs::WarnDialog(QStringLiteral("中转帐户名、密码无效！"));
-        m_client.StartupFailed = true;
-        m_client.Tag = 2;
+        m_client->StartupFailed = true;
+        m_client->Tag = 2;
         break;
     case RelayReply::Closed:
         m_transport->Disconnect();

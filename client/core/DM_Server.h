@@ -70,6 +70,7 @@ public:
     void login(const QString& userName, const QString& extension, const QString& userId,
                const QString& password) override;
     void sendMsg(const QString& commBlockText) override;
+    void attachClient(TDM_ClientForm& client) override { m_client = &client; }
 
     // --- the client's side of the server's calls (any thread) ---------------------------
     void SetClientID(qint32 id);
@@ -109,7 +110,7 @@ private:
     template <typename F>
     auto call(F&& f);
 
-    TDM_ClientForm& m_client;
+    TDM_ClientForm* m_client;
     bool m_useRelay = false;
     bool m_relayRefused = false;
     QString m_relayUser;

@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <optional>
 
+class TDM_ClientForm;
+
 namespace kestrel {
 class DataSet;
 }
@@ -55,6 +57,10 @@ public:
                        const QString& password) = 0;
     // Hands a pushed message (a TCommBlock's text) to the server; nothing locally.
     virtual void sendMsg(const QString& commBlockText) = 0;
+
+    // A change of user rebuilds the client's data modules but keeps the data side (the
+    // server connection and its client ID survive): the new module takes it over here.
+    virtual void attachClient(TDM_ClientForm& client) { (void)client; }
 
     // The logged-in user, for the query parameters that take their value from the session.
     struct Session

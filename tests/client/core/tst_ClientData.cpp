@@ -1,10 +1,10 @@
 #include "ClientError.h"
 #include "ClientTestMain.h"
-#include <TCommBlock.h>
 #include "DM_Client.h"
 #include "DM_User.h"
 #include "DataService.h"
 #include "DialogRecorder.h"
+#include <TCommBlock.h>
 
 #include <DataSet.h>
 
@@ -483,9 +483,10 @@ void TestClientData::startupByFilesBeside()
         for (const NamedQueryRequest& r : fake->requests) {
             asked << r.queryName;
         }
+        // The user register waits for the login in the networked mode.
         QCOMPARE(asked, (QStringList{"CustomFieldName", "CustomTableName", "pmx_Right_UserRight",
                                      "pmx_Right_Module", "pmx_Right_Group", "pmx_Right_Class",
-                                     "pmx_Right_QueryRight", "pmx_User_Sale_Man"}));
+                                     "pmx_Right_QueryRight"}));
         QVERIFY(dialogs.shown.isEmpty());
     }
 }

@@ -1,0 +1,134 @@
+-- Named queries of the tools module: mail accounts, announcements, SMS and
+-- fax accounts with their send log. Format: see db/README.md.
+--
+-- Mail data is private to its owner: every mail query is bound to the
+-- session's user, whatever condition the client sends. The sets that a
+-- client saves back return only their own table's columns (the owner's key
+-- for the send and receive settings stays in the derived table, where the
+-- client's condition finds it).
+
+-- name: pmx_MailConfig
+-- session: @Owner = user_id
+select * from (
+    select Mail_Config_ID, User_Sale_Man_ID, Mail_Config_Name, Mail_Config_Memo
+    from Mail_Config
+    where User_Sale_Man_ID = @Owner
+) Accounts
+@where
+order by Mail_Config_Name
+
+-- name: pmx_Mail_SendConfig
+-- session: @Owner = user_id
+select Mail_SendConfig_ID, Mail_Config_ID, Mail_SendConfig_Name, Mail_SendConfig_EMail,
+       Mail_SendConfig_Host, Mail_SendConfig_Port, Mail_SendConfig_Account,
+       Mail_SendConfig_Password, Mail_SendConfig_LoginType
+from (
+    select Mail_SendConfig.*, Mail_Config.User_Sale_Man_ID
+    from Mail_SendConfig
+    inner join Mail_Config on Mail_Config.Mail_Config_ID = Mail_SendConfig.Mail_Config_ID
+    where Mail_Config.User_Sale_Man_ID = @Owner
+) Settings
+@where
+
+-- name: pmx_Mail_ReceiveConfig
+-- session: @Owner = user_id
+select Mail_ReceiveConfig_ID, Mail_Config_ID, Mail_ReceiveConfig_EMail, Mail_ReceiveConfig_Host,
+       Mail_ReceiveConfig_Port, Mail_ReceiveConfig_Account, Mail_ReceiveConfig_Password,
+       Mail_ReceiveConfigKeepBackup
+from (
+    select Mail_ReceiveConfig.*, Mail_Config.User_Sale_Man_ID
+    from Mail_ReceiveConfig
+    inner join Mail_Config on Mail_Config.Mail_Config_ID = Mail_ReceiveConfig.Mail_Config_ID
+    where Mail_Config.User_Sale_Man_ID = @Owner
+) Settings
+@where
+
+-- name: pmx_Mail_ProxyConfig
+-- session: @Owner = user_id
+select * from (
+    select Mail_ProxyConfig_ID, User_Sale_Man_ID, Mail_ProxyConfig_Authentication,
+           Mail_ProxyConfig_Version, Mail_ProxyConfig_Host, Mail_ProxyConfig_Port,
+           Mail_ProxyConfig_User, Mail_ProxyConfig_Password
+    from Mail_ProxyConfig
+    where User_Sale_Man_ID = @Owner
+) Proxy
+@where
+
+-- The announcements that concern a user (parameter &Sale_Man_ID), that is
+-- those with a reader row of the user; only the session's own user counts.
+-- name: pmx_Affiche
+-- session: @Own_User = user_id
+-- sample: &Sale_Man_ID = '1'
+select * from (
+    select Affiche_ID, Affiche_Type, User_Sale_Man_Name, Affiche_Title, Affiche_Content, Affiche_Time,
+           Affiche_Readed, Affiche_ReaderList
+    from Affiche
+    where Affiche_ID in (select Affiche_ID from Affiche_ReaderList
+                         where User_Sale_Man_ID = &Sale_Man_ID and User_Sale_Man_ID = @Own_User)
+) Affiches
+@where
+order by Affiche_Time desc
+
+-- Every reader row of the announcements that concern the user.
+-- name: pmx_Affiche_ReaderList
+-- session: @Own_User = user_id
+-- sample: &Sale_Man_ID = '1'
+select * from (
+    select Affiche_ReaderList_ID, Affiche_ID, User_Sale_Man_ID, Affiche_ReaderList_Readed
+    from Affiche_ReaderList
+    where Affiche_ID in (select Affiche_ID from Affiche_ReaderList
+                         where User_Sale_Man_ID = &Sale_Man_ID and User_Sale_Man_ID = @Own_User)
+) Readers
+@where
+order by Affiche_ID, Affiche_ReaderList_ID
+
+-- name: pmx_GetNode_User
+select * from (
+    select Node_User, Node_Password, Node_Code, Node_Type
+    from Node_Users
+    where Node_Type = 'Node'
+) Accounts
+@where
+order by Node_User
+
+-- name: pmx_GetFax_User
+select * from (
+    select Node_User, Node_Password, Node_Code, Node_Type
+    from Node_Users
+    where Node_Type = 'Fax'
+) Accounts
+@where
+order by Node_User
+
+-- The SMS log of the users whose records a rights group (parameter
+-- &Right_Module_ID) may see; only the session's own group counts.
+-- name: pmx_GetNode_Info
+-- session: @Own_Group = right_group
+-- sample: &Right_Module_ID = '1'
+select * from (
+    select Node_ID, User_Sale_Man_ID, Node_UserName, Node_MobileList, Node_Content, Node_Date,
+           Node_Count, Node_Type
+    from Node_Info
+    where Node_Type = 'Node'
+      and User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                               where Right_Module_ID = &Right_Module_ID
+                                 and Right_Module_ID = @Own_Group)
+) Sent
+@where
+order by Node_Date desc
+
+-- The fax log, as pmx_GetNode_Info.
+-- name: pmx_GetFax_Info
+-- session: @Own_Group = right_group
+-- sample: &Right_Module_ID = '1'
+select * from (
+    select Node_ID, User_Sale_Man_ID, Node_UserName, Node_MobileList, Node_Content, Node_Date,
+           Node_Count, Node_Type
+    from Node_Info
+    where Node_Type = 'Fax'
+      and User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                               where Right_Module_ID = &Right_Module_ID
+                                 and Right_Module_ID = @Own_Group)
+) Sent
+@where
+order by Node_Date desc

@@ -8,6 +8,8 @@
 #include "ClientDialogs.h"
 #include "CoreHooks.h"
 #include "DM_Client.h"
+#include "DM_Tools.h"
+#include "Login.h"
 #include "Set_BaseData_ChangePassWord.h"
 #include "Set_BaseData_SelfInfo.h"
 #include "Set_BaseData_UserRight.h"
@@ -50,6 +52,7 @@ void editAccount(TDM_ClientForm& client, int action, const QString& caption, QWi
 
 void RegisterCoreWindows()
 {
+    CoreHooks::login = &TLoginForm::Run;
     CoreHooks::changePassword = &TSet_BaseData_ChangePassWordForm::Run;
     TBaseData_RightForm::accountEditor = editAccount;
     WindowRegistry::registerWindow<TBaseDataForm>(24);
@@ -58,4 +61,9 @@ void RegisterCoreWindows()
     WindowRegistry::registerWindow<TBaseData_UserForm>(27);
     WindowRegistry::registerWindow<TSet_BaseData_SelfInfoForm>(29);
     WindowRegistry::registerWindow(32, openUserUI);
+    WindowRegistry::registerStartupStep([](TDM_ClientForm& client) {
+        if (auto* tools =
+                qobject_cast<TDM_ToolsForm*>(client.module(QStringLiteral("DM_ToolsForm"))))
+            tools->LoadStartupData();
+    });
 }

@@ -86,6 +86,8 @@ QString RawConditionForms::shareEntry(bool notIn)
 namespace {
 const Form* formOf(const QString& entry)
 {
+    if (!entry.trimmed().endsWith(QLatin1Char('#')))
+        return nullptr; // most entries: no need to fold them
     const QString given = normalised(entry);
     for (const Form* form : kForms) {
         if (given == normalised(entryOf(*form, false)) || given == normalised(entryOf(*form, true)))

@@ -8,6 +8,7 @@
 #include <DataSet.h>
 #include <NamedQueryRequest.h>
 #include <PasswordHash.h>
+#include <ProcessMemory.h>
 #include <SimilarNames.h>
 #include <SqlIdentifiers.h>
 
@@ -54,6 +55,8 @@ TDataModule2::TDataModule2(int clientId, const ServerContext& context)
                                                  .arg(reinterpret_cast<quintptr>(this), 0, 16)),
       m_dbSettings(context.database), m_catalogue(context.catalogue), m_features(context.features)
 {
+    // A connection's results pass through buffers of megabytes; keep them for the next call.
+    ProcessMemory::keepFreedBlocks();
 }
 
 TDataModule2::~TDataModule2()

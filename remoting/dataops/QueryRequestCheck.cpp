@@ -4,6 +4,7 @@
 
 #include <NamedQueryText.h>
 #include <QueryValue.h>
+#include <RawConditionForms.h>
 #include <TextLists.h>
 
 #include <QDateTime>
@@ -51,6 +52,13 @@ const QStringList& rawOperators()
 
 bool checkCondition(const QString& entry, const QVariant& value, QString* error)
 {
+    if (RawConditionForms::isFormEntry(entry)) {
+        // A sub-select condition of the query windows: only its own composed form.
+        if (QueryValue::kind(value) == Kind::Text &&
+            RawConditionForms::isComposed(entry, QueryValue::text(value)))
+            return true;
+        return refuse(error, QStringLiteral("查询条件“%1”的值不是程序组成的子查询").arg(entry));
+    }
     if (!QueryRequestCheck::isConditionField(entry))
         return refuse(error, QStringLiteral("查询条件字段“%1”不是合法的字段名").arg(entry));
     const ConditionOperator op = ParseConditionOperator(entry);

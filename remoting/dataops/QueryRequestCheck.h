@@ -14,7 +14,8 @@ namespace kestrel {
 //   - a condition field is an identifier or table.identifier, never a secret column;
 //     a "#" entry may add one comparison operator after it;
 //   - an "in" list is a comma list of single-quoted literals (quotes doubled) or numbers;
-//   - a "#" value is a quoted date ('yyyy-MM-dd') or date-time ('yyyy-MM-dd HH:mm[:ss]');
+//   - a "#" value is a quoted date ('yyyy-MM-dd') or date-time ('yyyy-MM-dd HH:mm[:ss]'),
+//     or, under the entries that RawConditionForms names, exactly that entry's sub-select;
 //   - a parameter name is "@" or "&" and an identifier;
 //   - an "&" value is null, a number, a boolean, a quoted literal, or one of the
 //     identifiers declared for that slot.

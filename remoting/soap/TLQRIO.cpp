@@ -8,6 +8,8 @@
 #include "TLQAPPServerProxy.h"
 #include "TLQClientInfoProxy.h"
 
+#include <ProcessMemory.h>
+
 namespace {
 QVariant toDeclared(const QVariant& value, TLQTypeKind kind, const QString& what)
 {
@@ -27,7 +29,11 @@ QVariant toDeclared(const QVariant& value, TLQTypeKind kind, const QString& what
 }
 } // namespace
 
-TLQRIO::TLQRIO(QObject* parent) : QObject(parent) {}
+TLQRIO::TLQRIO(QObject* parent) : QObject(parent)
+{
+    // Results of megabytes arrive in buffers that are best reused from call to call.
+    kestrel::ProcessMemory::keepFreedBlocks();
+}
 
 TLQRIO::~TLQRIO() = default;
 

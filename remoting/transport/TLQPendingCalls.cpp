@@ -16,12 +16,15 @@ void TLQPendingCalls::Unregister(const QByteArray& guid)
 
 bool TLQPendingCalls::Deliver(const QByteArray& guid, const QByteArray& payload)
 {
-    QMutexLocker locker(&m_lock);
-    const auto it = m_slots.find(guid);
-    if (it == m_slots.end() || it->answered)
-        return false;
-    it->answered = true;
-    it->payload = payload;
+    {
+        QMutexLocker locker(&m_lock);
+        const auto it = m_slots.find(guid);
+        if (it == m_slots.end() || it->answered)
+            return false;
+        it->answered = true;
+        it->payload = payload;
+    }
+    // Woken once the lock is free, so the caller does not wake only to block on it again.
     m_arrived.wakeAll();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <DataOperations.h>
 #include <DataOpsError.h>
+#include <RawConditionForms.h>
 #include <TestPgCluster.h>
 
 #include <QSqlDatabase>
@@ -56,6 +57,7 @@ private slots:
     void unknownAndMiscasedNamesGiveNothing();
     void failingTemplateGivesClosedResult();
     void injectedInListRunsNothing();
+    void provinceSubSelectFilters();
     void sessionValuesOverrideForgedOnes();
     void secretColumnNeverReturned();
 
@@ -87,7 +89,7 @@ void TestDataOperations::initTestCase()
 
 void TestDataOperations::init()
 {
-    for (const char* table : {"Customer", "Cust_Link", "Base_Cust_Area", "Right_UserRight"})
+    for (const char* table : {"Customer", "Cust_Link", "Base_Cust_Area", "Right_UserRight", "Cust"})
         exec(QStringLiteral("drop table if exists %1").arg(QLatin1String(table)));
     exec(QStringLiteral("create table Customer (Cust_ID varchar(50) not null primary key, "
                         "Cust_Name varchar(100) not null, Cust_Memo text, Cust_Count integer, "
@@ -425,6 +427,25 @@ void TestDataOperations::injectedInListRunsNothing()
     const auto r = o.openNamedQuery({"pmx_Ordered", "", {}, "&Order", {"cust_name"}}, result);
     QCOMPARE(r.status, DataOperations::OpenStatus::Opened);
     QCOMPARE(result.text(u"Cust_ID"), QStringLiteral("c1"));
+}
+
+void TestDataOperations::provinceSubSelectFilters()
+{
+    exec("create table Cust (Cust_ID varchar(50) primary key, Base_Cust_Area_id varchar(50))");
+    exec(QStringLiteral("insert into Base_Cust_Area values ('a2', '中国', 'O''Hare', '某市')"));
+    exec("insert into Cust values ('c1', 'a1'), ('c2', 'a2'), ('c3', null)");
+    DataOperations o = ops(catalogue(
+        {{"pmx_CustomersQuery", "select Cust_ID from Cust @where order by Cust_ID", ""}}));
+    DataSet result;
+    auto r = o.openNamedQuery({"pmx_CustomersQuery",
+                               RawConditionForms::areaEntry(false),
+                               {RawConditionForms::areasOfProvince("O'Hare")},
+                               "",
+                               {}},
+                              result);
+    QCOMPARE(r.status, DataOperations::OpenStatus::Opened);
+    QCOMPARE(result.recordCount(), 1);
+    QCOMPARE(result.text(u"Cust_ID"), QStringLiteral("c2"));
 }
 
 void TestDataOperations::sessionValuesOverrideForgedOnes()

@@ -1,6 +1,7 @@
 #include <DataOpsError.h>
 #include <DeltaStatements.h>
 #include <QueryRequestCheck.h>
+#include <RawConditionForms.h>
 #include <SqlIdentifiers.h>
 
 #include <QTest>
@@ -39,6 +40,8 @@ private slots:
     void dateLiterals();
     void requests_data();
     void requests();
+    void composedSubSelects_data();
+    void composedSubSelects();
     void nullOnlyChangeSetsThatFieldOnly();
     void changeOfForeignColumnsOnlyGivesNothing();
     void insertChangeDeleteInDeltaOrder();
@@ -155,6 +158,57 @@ void TestDataOpsChecks::requests()
     const QMap<QString, QStringList> idents{{QStringLiteral("&Order"), {"Cust_Name"}}};
     QString error;
     QCOMPARE(QueryRequestCheck::check(request, idents, &error), ok);
+    QCOMPARE(error.isEmpty(), ok);
+}
+
+// The sub-select conditions of the customer query window: exactly the composed text under
+// the entry it belongs to, whatever the chosen name holds.
+void TestDataOpsChecks::composedSubSelects_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("ok");
+    const QString area = RawConditionForms::areaEntry(false);
+    const QString share = RawConditionForms::shareEntry(false);
+    const QString province = RawConditionForms::areasOfProvince(QStringLiteral("广东"));
+    QTest::newRow("province") << area << QVariant(province) << true;
+    QTest::newRow("province not in")
+        << RawConditionForms::areaEntry(true) << QVariant(province) << true;
+    QTest::newRow("entry blanks and case")
+        << "cust.base_cust_area_ID  in#" << QVariant(province) << true;
+    QTest::newRow("province with quote")
+        << area << QVariant(RawConditionForms::areasOfProvince("x') or (1=1")) << true;
+    QTest::newRow("share list") << share
+                                << QVariant(RawConditionForms::customersSharedWith(
+                                       QStringLiteral("张三")))
+                                << true;
+    QTest::newRow("share list not in")
+        << RawConditionForms::shareEntry(true)
+        << QVariant(RawConditionForms::customersSharedWith("O'Brien")) << true;
+    QTest::newRow("province form under share entry") << share << QVariant(province) << false;
+    QTest::newRow("province form under other column")
+        << "Cust.Cust_Name in#" << QVariant(province) << false;
+    QTest::newRow("text after the sub-select") << area << QVariant(province + " or 1=1") << false;
+    QTest::newRow("undoubled quote")
+        << area
+        << QVariant("(select Base_Cust_Area_ID from Base_Cust_Area where "
+                    "Base_Cust_Area_Province='x') or (1=1')")
+        << false;
+    QTest::newRow("other sub-select")
+        << area << QVariant("(select Right_UserRight_PassWord from Right_UserRight)") << false;
+    QTest::newRow("date under sub-select entry") << area << QVariant("'2024-01-01'") << false;
+    QTest::newRow("number") << area << QVariant(5) << false;
+    QTest::newRow("null") << area << QVariant() << false;
+}
+
+void TestDataOpsChecks::composedSubSelects()
+{
+    QFETCH(QString, entry);
+    QFETCH(QVariant, value);
+    QFETCH(bool, ok);
+    QString error;
+    QCOMPARE(QueryRequestCheck::check({QStringLiteral("q"), entry, {value}, {}, {}}, {}, &error),
+             ok);
     QCOMPARE(error.isEmpty(), ok);
 }
 

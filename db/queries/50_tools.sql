@@ -132,3 +132,13 @@ select * from (
 ) Sent
 @where
 order by Node_Date desc
+
+-- name: pmx_Delete_Mail
+-- The keys of a user's mail receive and send settings, for deleting them with the user.
+select * from (
+    select r.Mail_ReceiveConfig_ID, s.Mail_SendConfig_ID, c.User_Sale_Man_ID
+    from Mail_Config c
+    left join Mail_ReceiveConfig r on r.Mail_Config_ID = c.Mail_Config_ID
+    left join Mail_SendConfig s on s.Mail_Config_ID = c.Mail_Config_ID
+) MailSettings
+@where

@@ -9,6 +9,7 @@
 #include <QueryCatalogueFile.h>
 #include <SchemaInstaller.h>
 #include <SqliteDatabaseCreator.h>
+#include <TextScrambler.h>
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -99,6 +100,8 @@ int AdminTool::run(const QStringList& arguments)
         return setPassword(rest);
     if (command == QLatin1String("build-catalogue"))
         return buildCatalogue(rest);
+    if (command == QLatin1String("scramble"))
+        return scramble(rest);
     if (command == QLatin1String("-h") || command == QLatin1String("--help") ||
         command == QLatin1String("help")) {
         printCommands();
@@ -116,7 +119,8 @@ void AdminTool::printCommands()
              "  create-sqlite <path>   make a fresh SQLite database (UserData.dll)\n"
              "  setup-pg               make a PostgreSQL database with its own login role\n"
              "  set-password           set the password of a user's operator account\n"
-             "  build-catalogue        write the query catalogue (ClientCtrl.dll)\n\n"
+             "  build-catalogue        write the query catalogue (ClientCtrl.dll)\n"
+             "  scramble               print a password as the settings files keep it\n\n"
              "kestrel-admin <command> --help describes a command.\n";
     m_out.flush();
 }
@@ -404,6 +408,27 @@ int AdminTool::setPassword(const QStringList& arguments)
     if (!AccountPassword::set(db, userId, password, &error))
         return failure(error);
     m_out << "Password set.\n";
+    m_out.flush();
+    return Done;
+}
+
+int AdminTool::scramble(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Prints a password scrambled as ConfigServer.ini, ConfigClient.ini and Configserver.ini\n"
+        "keep it (key 密码 and the like). The password is read from standard input, never\n"
+        "taken as an argument."));
+    int exitCode = Done;
+    if (!parse(parser, arguments, &exitCode))
+        return exitCode;
+    if (!parser.positionalArguments().isEmpty())
+        return usage(QStringLiteral("scramble reads the password from standard input and takes "
+                                    "no arguments"));
+    QString password;
+    if (!SecretReader::readLine(QStringLiteral("password: "), &password))
+        return failure(QStringLiteral("no password on standard input"));
+    m_out << kestrel::ScrambleSettingText(password) << "\n";
     m_out.flush();
     return Done;
 }

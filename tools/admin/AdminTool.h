@@ -27,6 +27,7 @@ private:
     int setupPg(const QStringList& arguments);
     int setPassword(const QStringList& arguments);
     int buildCatalogue(const QStringList& arguments);
+    int scramble(const QStringList& arguments);
 
     // Parses a command's arguments; false (message written) on an error or
     // when help was asked for (exitCode says which).

@@ -1,5 +1,7 @@
 #include "AdminRunner.h"
 
+#include <TextScrambler.h>
+
 #include <AccountPassword.h>
 #include <DbSources.h>
 #include <QueryCatalogueFile.h>
@@ -29,6 +31,7 @@ private slots:
     void buildCatalogue_data();
     void buildCatalogue();
     void buildsCatalogueOfTheBuild();
+    void scramblesForSettingsFiles();
 
 private:
     QProcessEnvironment environment() const;
@@ -287,6 +290,16 @@ void TestKestrelAdmin::buildCatalogue()
         QVERIFY2(QueryCatalogueFile::read(output, &queries, &error), qPrintable(error));
         QCOMPARE(queries.size(), 2);
     }
+}
+
+void TestKestrelAdmin::scramblesForSettingsFiles()
+{
+    const AdminRun run = runAdmin({"scramble"}, QByteArray("应用 pw-1\n"), environment());
+    QCOMPARE(run.exitCode, 0);
+    const QString scrambled = run.out.trimmed();
+    QVERIFY(!scrambled.contains(QStringLiteral("pw-1")));
+    QCOMPARE(kestrel::UnscrambleSettingText(scrambled), QStringLiteral("应用 pw-1"));
+    QCOMPARE(runAdmin({"scramble", "pw"}, {}, environment()).exitCode, 2);
 }
 
 void TestKestrelAdmin::buildsCatalogueOfTheBuild()

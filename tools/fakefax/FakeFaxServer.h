@@ -125,6 +125,13 @@ public:
     QByteArray lastUserSetting() const;
     QByteArray passwordOf(const QByteArray& user) const;
     int connectionsAccepted() const { return m_accepted.load(); }
+    // True while a session of that user is logged in; a second login of the user is refused
+    // until the first session's end has been seen.
+    bool isLoggedIn(const QByteArray& user) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_loggedIn.contains(user);
+    }
     std::function<void(const QString&)> onLog; // hand-run servers print their course
 
     // Shared with the FTP side.

@@ -1091,6 +1091,9 @@ void tst_FaxGateExports::ftpFailures()
         r.replace(100, 4, le32Bytes(port));
         return Reply::message(26, r);
     });
+    // The fake, like the real server, refuses a second login of a user until it has seen
+    // the first connection end.
+    QTRY_VERIFY(!m_fake->isLoggedIn("alice"));
     int again = -1;
     QCOMPARE(open(&again), 0);
     QCOMPARE(again, handle);

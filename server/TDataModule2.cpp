@@ -220,6 +220,20 @@ void TDataModule2::refuseAdministratorPasswordByOthers(const DataDelta& delta,
     }
 }
 
+AccountInfo TDataModule2::account() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_account;
+}
+
+void TDataModule2::requireSystemRight(const AccountInfo& caller, const QString& rightClass,
+                                      const QString& refusal)
+{
+    QString error;
+    if (!AccountCheck::hasSystemRight(ops().database(), caller.rightGroupId, rightClass, &error))
+        throw DataOpsError(error.isEmpty() ? refusal : error);
+}
+
 void TDataModule2::updateDataTables(const QString& tableNames, const QString& primaryKeys,
                                     const QList<std::optional<QByteArray>>& deltas)
 {
@@ -241,30 +255,22 @@ void TDataModule2::updateDataTables(const QString& tableNames, const QString& pr
         }
         const QString table = tables.value(i);
         if (isProtectedTable(table)) {
-            const AccountInfo caller = [this] {
-                QMutexLocker lock(&m_lock);
-                return m_account;
-            }();
-            const bool ownPassword =
-                isOwnPasswordChange(table, keys.value(i), delta, caller.userId);
-            if (!ownPassword && !rightChecked) {
-                QString error;
-                const AccountInfo account = [this] {
-                    QMutexLocker lock(&m_lock);
-                    return m_account;
-                }();
-                if (!AccountCheck::hasSystemRight(ops().database(), account.rightGroupId,
-                                                  kRightsWindowClass, &error))
-                    throw DataOpsError(
-                        error.isEmpty()
-                            ? QStringLiteral("您没有修改用户权限的权限，请与系统管理员联系！")
-                            : error);
+            const AccountInfo caller = account();
+            if (!rightChecked && !isOwnPasswordChange(table, keys.value(i), delta, caller.userId)) {
+                requireSystemRight(
+                    caller, kRightsWindowClass,
+                    QStringLiteral("您没有修改用户权限的权限，请与系统管理员联系！"));
                 rightChecked = true;
             }
             if (table.compare(QLatin1String("Right_UserRight"), Qt::CaseInsensitive) == 0) {
                 refuseAdministratorPasswordByOthers(delta, caller.userId);
                 delta = hashPasswords(delta);
             }
+        } else if (table.trimmed().compare(QLatin1String("Company_Info"), Qt::CaseInsensitive) ==
+                   0) {
+            // The company's own data belongs to the holders of its window's right.
+            requireSystemRight(account(), QStringLiteral("rotCompanyInfo"),
+                               QStringLiteral("您没有使用该功能的权限，请与系统管理员联系！"));
         }
         decoded.append(delta);
     }

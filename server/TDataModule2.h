@@ -86,6 +86,9 @@ public:
                                     const DataDelta& delta, const QString& userId);
     // The administrator's password is changed by the administrator alone.
     void refuseAdministratorPasswordByOthers(const DataDelta& delta, const QString& userId);
+    AccountInfo account() const;
+    void requireSystemRight(const AccountInfo& caller, const QString& rightClass,
+                            const QString& refusal);
 
 private:
     DataOperations& ops();

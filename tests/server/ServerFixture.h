@@ -27,6 +27,8 @@ inline QStringList schemaStatements()
         "Right_Module_Name varchar(50))",
         "create table Right_Class (Right_Class_ID varchar(50) primary key, "
         "Right_Class_Name varchar(100))",
+        "create table Company_Info (Company_Info_ID varchar(50) primary key, "
+        "Company_Info_Name varchar(200))",
         "create table Right_Group (Right_Group_ID varchar(50) primary key, "
         "Right_Module_ID varchar(50), Right_Class_ID varchar(50), Right_Group_RightType integer)",
         "create table Right_UserRight (Right_UserRight_ID varchar(50) primary key, "

@@ -69,6 +69,7 @@ private slots:
     void rightsTablesNeedTheSystemRight();
     void ownPasswordNeedsNoRight_data();
     void ownPasswordNeedsNoRight();
+    void companyInfoNeedsItsRight();
     void similarNamesAreScrambled();
     void messagesCarryTheSessionUser();
     void featureDigits();
@@ -352,6 +353,35 @@ void TestDataModule::ownPasswordNeedsNoRight()
     restore.addBindValue(before);
     restore.addBindValue(target);
     QVERIFY(restore.exec());
+}
+
+void TestDataModule::companyInfoNeedsItsRight()
+{
+    QSqlQuery setup(setupDb());
+    setup.exec("delete from Right_Group where Right_Group_ID='r_ci'");
+    setup.exec("delete from Right_Class where Right_Class_ID='c_ci'");
+    QVERIFY(setup.exec("insert into Right_Class values ('c_ci', 'rotCompanyInfo')"));
+    QVERIFY(setup.exec("insert into Right_Group values ('r_ci', 'g_admin', 'c_ci', 16)"));
+    const auto companyDelta = [](const QString& id) {
+        DataDelta delta({DataField("Company_Info_ID", FieldKind::Text),
+                         DataField("Company_Info_Name", FieldKind::Text)});
+        delta.addInserted({id, QStringLiteral("本公司")});
+        return DataPacket::encodeDelta(delta);
+    };
+    auto sales = module(8);
+    sales->login("张三", "8002", "u2", "sales-pw");
+    QVERIFY_THROWS_EXCEPTION(
+        DataOpsError,
+        sales->updateDataTables("Company_Info", "Company_Info_ID", {companyDelta("ci1")}));
+    auto admin = module(9);
+    admin->login("系统管理员", "8001", "u1", "admin-pw");
+    admin->updateDataTables("Company_Info", "Company_Info_ID", {companyDelta("ci2")});
+    QSqlQuery q(setupDb());
+    QVERIFY(q.exec("select Company_Info_ID from Company_Info order by Company_Info_ID"));
+    QStringList ids;
+    while (q.next())
+        ids.append(q.value(0).toString());
+    QCOMPARE(ids, QStringList{"ci2"});
 }
 
 void TestDataModule::similarNamesAreScrambled()

@@ -1,5 +1,8 @@
 #include "TLQPendingCalls.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <QDeadlineTimer>
 
 void TLQPendingCalls::Register(const QByteArray& guid)
@@ -29,17 +32,38 @@ bool TLQPendingCalls::Deliver(const QByteArray& guid, const QByteArray& payload)
     return true;
 }
 
+void TLQPendingCalls::spinFor(const QByteArray& guid, QMutexLocker<QMutex>& locker)
+{
+    // Only while answers come that fast: on a busy link every spin would be lost time.
+    if (m_lastAnswerNs.load(std::memory_order_relaxed) > kSpinNs)
+        return;
+    QElapsedTimer spin;
+    spin.start();
+    while (spin.nsecsElapsed() < kSpinNs) {
+        const auto it = m_slots.find(guid);
+        if (it == m_slots.end() || it->answered || m_closed)
+            return;
+        locker.unlock();
+        QThread::yieldCurrentThread();
+        locker.relock();
+    }
+}
+
 TLQPendingCalls::Outcome TLQPendingCalls::Wait(const QByteArray& guid, int timeoutMs,
                                                QByteArray& payload)
 {
     const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever
                                                 : QDeadlineTimer(timeoutMs));
+    QElapsedTimer waited;
+    waited.start();
     QMutexLocker locker(&m_lock);
+    spinFor(guid, locker);
     while (true) {
         const auto it = m_slots.find(guid);
         if (it != m_slots.end() && it->answered) {
             payload = std::move(it->payload);
             m_slots.erase(it);
+            m_lastAnswerNs.store(waited.nsecsElapsed(), std::memory_order_relaxed);
             return Outcome::Answered;
         }
         if (m_closed || it == m_slots.end()) {

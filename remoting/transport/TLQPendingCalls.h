@@ -5,6 +5,8 @@
 #include <QMutex>
 #include <QWaitCondition>
 
+#include <atomic>
+
 // The calls of one link that wait for their answers, keyed by call GUID. The reader files an
 // answer and wakes the waiting threads at once; an answer that no call waits for (a late answer
 // to a call that timed out, or a GUID never asked) is refused, so the list cannot grow without
@@ -32,6 +34,13 @@ public:
     int WaitingCount() const;
 
 private:
+    // A call first waits awake for a short while before it sleeps: answers on a loopback or
+    // office network often come within a fraction of a millisecond, and putting a thread to
+    // sleep and waking it again costs as much as the whole round trip on a virtual machine.
+    static constexpr qint64 kSpinNs = 300000;
+    void spinFor(const QByteArray& guid, QMutexLocker<QMutex>& locker);
+    std::atomic<qint64> m_lastAnswerNs{0};
+
     struct Slot
     {
         bool answered = false;

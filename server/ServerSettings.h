@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IniFile.h"
+#include <IniFile.h>
 
 #include <QSqlDatabase>
 #include <QString>

@@ -36,6 +36,12 @@ bool IniFile::load(QString* error)
     return true;
 }
 
+bool IniFile::load(const QString& path, QString* error)
+{
+    m_path = path;
+    return load(error);
+}
+
 bool IniFile::save(QString* error) const
 {
     QSaveFile file(m_path);
@@ -59,7 +65,8 @@ void IniFile::parse(const QString& text)
 {
     m_sections.clear();
     m_sections.append(Section{});
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines =
+        (text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         if (line.endsWith(QLatin1Char('\r'))) {
@@ -261,4 +268,31 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     load();
     setValue(section, key, value);
     save();
+}
+
+bool IniFile::hasSection(const QString& section) const
+{
+    for (const Section& s : m_sections) {
+        if (!s.name.isEmpty() && sameName(s.name, section)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QMap<QString, QString> IniFile::keyValues() const
+{
+    QMap<QString, QString> values;
+    for (const Section& s : m_sections) {
+        for (const Line& line : s.lines) {
+            if (line.key.isEmpty()) {
+                continue;
+            }
+            const QString key = s.name + QLatin1Char('/') + line.key;
+            if (!values.contains(key)) { // the first occurrence wins, as in value()
+                values.insert(key, line.value);
+            }
+        }
+    }
+    return values;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
-// A settings file in the INI layout, read and written as UTF-8 text with section and key
-// names kept exactly as they stand (QSettings would percent-encode the Chinese names the
-// client's files use, which other programs and older files do not understand).
+// A settings file in the INI layout of both programs (ConfigServer.ini, ConfigClient.ini,
+// UserCtrl.dll, ...), read and written as UTF-8 text with section and key names kept
+// exactly as they stand (QSettings would percent-encode the Chinese names, which other
+// programs and older files do not understand). CR LF or LF; an optional byte-order mark.
 //
 // Lookups compare section and key names exactly; comment lines and the order of sections
 // and keys survive a rewrite. A value is the text after the first "=", trimmed; an
@@ -20,6 +22,7 @@ public:
     // Reads the file; a missing file is an empty one (its first save creates it). False
     // with a message when the file exists but cannot be read.
     bool load(QString* error = nullptr);
+    bool load(const QString& path, QString* error);
     // Writes the file at once (through a temporary file, so a failed write keeps the old
     // one). False with a message on failure.
     bool save(QString* error = nullptr) const;
@@ -54,6 +57,9 @@ public:
 
     QStringList sections() const;
     QStringList keys(const QString& section) const;
+    bool hasSection(const QString& section) const;
+    // Every value keyed "section/key" (as QSettings lists them), first occurrence.
+    QMap<QString, QString> keyValues() const;
 
 private:
     struct Line

@@ -2,6 +2,7 @@
 // named query, a wide 5,000-row result loaded into the client's data set, a 1,000-row
 // insert delta, and the server's memory per idle connection. Server and clients run in
 // this process on loopback; run inside a throw-away cluster (PG* variables).
+#include "../../tests/server/LoopbackClient.h"
 #include "../../tests/server/ServerFixture.h"
 
 #include <DataPacket.h>
@@ -27,73 +28,7 @@ using namespace kestrel;
 
 namespace {
 
-struct ClientState
-{
-    QMutex lock;
-    qint32 clientId = 0;
-    QStringList messages;
-    int closed = 0;
-};
-
-class ClientInfoImpl : public TLQInvokable, public ILQClientInfo
-{
-public:
-    explicit ClientInfoImpl(ClientState* state) : m_state(state) {}
-    void CloseClient() override
-    {
-        QMutexLocker l(&m_state->lock);
-        ++m_state->closed;
-    }
-    void ReceiveMsg(const QString& Msg) override
-    {
-        QMutexLocker l(&m_state->lock);
-        m_state->messages.append(Msg);
-    }
-    void SetClientID(qint32 ClientID) override
-    {
-        QMutexLocker l(&m_state->lock);
-        m_state->clientId = ClientID;
-    }
-
-private:
-    ClientState* m_state;
-};
-
-struct Client
-{
-    ClientState state;
-    TLQInvokeRegistry registry;
-    TLQTCPClient transport;
-    TLQInvoker invoker;
-    TLQRIO rio;
-
-    explicit Client(quint16 port)
-    {
-        ILQAPPServer::Register(registry);
-        ILQClientInfo::Register(registry);
-        registry.RegisterInvokableClass([this] { return std::make_unique<ClientInfoImpl>(&state); },
-                                        {ILQClientInfo::Info().IID});
-        invoker.Registry = &registry;
-        rio.Registry = &registry;
-        rio.Conveyance = &transport;
-        transport.Invoker = &invoker;
-        transport.Host = QStringLiteral("127.0.0.1");
-        transport.Port = port;
-        transport.CallTimeout = 20000;
-        transport.Connect(5000);
-    }
-    ILQAPPServer& server() { return rio.AppServer(); }
-    QString id()
-    {
-        QMutexLocker l(&state.lock);
-        return QString::number(state.clientId);
-    }
-    QStringList messages()
-    {
-        QMutexLocker l(&state.lock);
-        return state.messages;
-    }
-};
+using loopback::Client;
 
 constexpr int kWideRows = 5000;
 constexpr int kWideColumns = 31;
@@ -177,7 +112,7 @@ struct Bed
 
     std::unique_ptr<Client> connect()
     {
-        auto c = std::make_unique<Client>(listener->port());
+        auto c = std::make_unique<Client>(listener->port(), 20000);
         // The Client ID call is made from this (the main) thread's events.
         for (int i = 0; i < 2000 && c->id() == u"0"; ++i) {
             QCoreApplication::processEvents();

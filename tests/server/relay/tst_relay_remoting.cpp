@@ -1,3 +1,5 @@
+#include "RelayTestBed.h"
+
 #include <FakeRelayServer.h>
 #include <RelayProtocol.h>
 #include <TDataModule3.h>
@@ -60,24 +62,13 @@ void TestRelayRemoting::remoteClientCallsThroughTheTunnel()
                                            &IEchoTest::Invoke);
     serverRegistry.RegisterInvokable<EchoImpl, IEchoTest>();
     TLQTCPServer server;
-    server.Port = 0;
-    server.BindAddress = QHostAddress::LocalHost;
-    server.DataModuleClass = [&serverRegistry] {
-        auto dataModule = std::make_unique<TLQRemoteDataModule>();
-        dataModule->UseRegistry(&serverRegistry);
-        return dataModule;
-    };
+    relaytest::prepareServer(server, serverRegistry);
     server.SetActive(true);
 
     FakeRelayServer relay;
-    relay.setAccount(QStringLiteral("acct"), QStringLiteral("pw"));
+    relay.setAccount(relaytest::kUser, relaytest::kPassword);
     QVERIFY(relay.listen());
-    RelaySettings settings;
-    settings.relayHost = QStringLiteral("127.0.0.1");
-    settings.relayPort = relay.port();
-    settings.user = QStringLiteral("acct");
-    settings.password = QStringLiteral("pw");
-    TDataModule3 tunnel(settings, server.ListeningPort());
+    TDataModule3 tunnel(relaytest::tunnelSettings(relay.port()), server.ListeningPort());
     tunnel.Timer1Timer();
     QTRY_VERIFY(relay.serverLoggedIn());
 
@@ -110,7 +101,7 @@ void TestRelayRemoting::remoteClientCallsThroughTheTunnel()
         try {
             transport.Connect(5000);
             transport.SendText(
-                RelayProtocol::ClientLogin(QStringLiteral("acct"), QStringLiteral("pw"), "{K}"));
+                RelayProtocol::ClientLogin(relaytest::kUser, relaytest::kPassword, "{K}"));
             for (const QString& text : {QStringLiteral("你好"), payload})
                 answers << rio.Invoke(IEchoTest::Info(), QStringLiteral("Echo"), {text}).toString();
         } catch (const std::exception& e) {

@@ -1,6 +1,8 @@
 // The server calls a remote client from its main thread and waits for the answer, as it does
 // when it hands out the Client ID or relays a message. The answer comes back through the
 // tunnel, which the server's start-up also makes on the main thread.
+#include "RelayTestBed.h"
+
 #include <FakeRelayThread.h>
 #include <RelayProtocol.h>
 #include <TDataModule3.h>
@@ -62,15 +64,8 @@ void TestRelayServerCall::mainThreadWaitsForRemoteClient()
     serverRegistry.RegisterRemoteInterface(
         IGreetTest::Info(), QStringLiteral("urn:Test-IGreetTest"), &IGreetTest::Invoke);
     TLQTCPServer server;
-    server.Port = 0;
-    server.BindAddress = QHostAddress::LocalHost;
-    server.DataModuleClass = [&serverRegistry] {
-        auto dataModule = std::make_unique<TLQRemoteDataModule>();
-        dataModule->UseRegistry(&serverRegistry);
-        // Well below the tunnel's own waits, so that a stuck call fails this test first.
-        dataModule->LQExectueModule1->CallTimeout = 10000;
-        return dataModule;
-    };
+    // Well below the tunnel's own waits, so that a stuck call fails this test first.
+    relaytest::prepareServer(server, serverRegistry, 10000);
     QString answer;
     QString failure;
     // On the connection's thread; the call itself is made on the main thread.
@@ -98,14 +93,9 @@ void TestRelayServerCall::mainThreadWaitsForRemoteClient()
         Qt::DirectConnection);
     server.SetActive(true);
 
-    FakeRelayThread relay(QStringLiteral("acct"), QStringLiteral("pw"));
+    FakeRelayThread relay(relaytest::kUser, relaytest::kPassword);
     QVERIFY(relay.port() != 0);
-    RelaySettings settings;
-    settings.relayHost = QStringLiteral("127.0.0.1");
-    settings.relayPort = relay.port();
-    settings.user = QStringLiteral("acct");
-    settings.password = QStringLiteral("pw");
-    TDataModule3 tunnel(settings, server.ListeningPort());
+    TDataModule3 tunnel(relaytest::tunnelSettings(relay.port()), server.ListeningPort());
     tunnel.Timer1Timer();
     QTRY_VERIFY(relay.serverLoggedIn());
 
@@ -121,8 +111,7 @@ void TestRelayServerCall::mainThreadWaitsForRemoteClient()
     client.Port = relay.port();
     client.Invoker = &invoker;
     client.Connect(5000);
-    client.SendText(
-        RelayProtocol::ClientLogin(QStringLiteral("acct"), QStringLiteral("pw"), "{K}"));
+    client.SendText(RelayProtocol::ClientLogin(relaytest::kUser, relaytest::kPassword, "{K}"));
 
     QTRY_VERIFY_WITH_TIMEOUT(!answer.isEmpty() || !failure.isEmpty(), 30000);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));

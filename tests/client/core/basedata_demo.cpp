@@ -4,6 +4,7 @@
 #include "BaseDataFixture.h"
 #include "BaseData_Custom.h"
 #include "DM_Client.h"
+#include "DemoShots.h"
 #include "KestrelApplication.h"
 #include "LQDBGrid.h"
 #include "LocalDataService.h"
@@ -26,14 +27,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-namespace {
+using demo::save;
 
-void save(QWidget* widget, const QDir& out, const QString& name)
-{
-    widget->show();
-    QApplication::processEvents();
-    widget->grab().save(out.filePath(name + QStringLiteral(".png")));
-}
+namespace {
 
 void seed(QSqlDatabase db)
 {
@@ -63,7 +59,7 @@ void seed(QSqlDatabase db)
 int main(int argc, char** argv)
 {
     KestrelApplication app(argc, argv);
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    const QDir out = demo::outputFolder(argc, argv);
     QDir().mkpath(out.path());
 
     QTemporaryDir dir;

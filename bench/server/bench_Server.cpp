@@ -3,6 +3,8 @@
 // insert delta, and the server's memory per idle connection. Server and clients run in
 // this process on loopback; run inside a throw-away cluster (PG* variables).
 #include "../../tests/server/LoopbackClient.h"
+#include "../../tests/server/LoopbackServer.h"
+#include "../../tests/server/PgAppDatabase.h"
 #include "../../tests/server/ServerFixture.h"
 
 #include <DataPacket.h>
@@ -45,9 +47,7 @@ struct Bed
 {
     QTemporaryDir dir;
     QString database;
-    ServerContext context;
-    ActivityLog log;
-    std::unique_ptr<ServerListener> listener;
+    LoopbackServer server;
     std::unique_ptr<Client> client;
     int keySerial = 0;
 
@@ -72,18 +72,10 @@ struct Bed
                                       "generate_series(1, %2) g")
                            .arg(QStringList(kWideColumns - 1, "'客户资料 ' || g || ' 某某路某某号'")
                                     .join(", "))
-                           .arg(kWideRows),
-                       QStringLiteral("create role %1 login password 'app-pw'").arg(role),
-                       QStringLiteral("grant select, insert, update, delete on all "
-                                      "tables in schema public to %1")
-                           .arg(role)}))
+                           .arg(kWideRows)}) ||
+            !pgapp::createRole(db(), role, "app-pw"))
             return false;
-        context.database.driver = "QPSQL";
-        context.database.host = TestPgCluster::host();
-        context.database.port = TestPgCluster::port();
-        context.database.database = database;
-        context.database.user = role;
-        context.database.password = "app-pw";
+        server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), database, role, "app-pw");
         DataSet set;
         set.setFields(
             {DataField("functionname", FieldKind::Text, 100), DataField("query", FieldKind::Memo),
@@ -97,12 +89,9 @@ struct Bed
         set.appendRecord(
             {"pmx_Wide", "select * from Cust_Wide order by Cust_ID", "", false, "", ""});
         set.saveToFile(dir.filePath("ClientCtrl.dll"), false);
-        context.catalogue.load(dir.filePath("ClientCtrl.dll"));
-        if (!log.open(dir.filePath("ActiveLog.log")))
-            return false;
-        listener = std::make_unique<ServerListener>(context, log);
+        server.context.catalogue.load(dir.filePath("ClientCtrl.dll"));
         QString error;
-        if (!listener->start(0, &error, true))
+        if (!server.start(dir.path(), &error))
             return false;
         client = connect();
         client->server().Login(QStringLiteral("系统管理员"), client->id(), "8001", "u1",
@@ -112,7 +101,7 @@ struct Bed
 
     std::unique_ptr<Client> connect()
     {
-        auto c = std::make_unique<Client>(listener->port(), 20000);
+        auto c = std::make_unique<Client>(server.port(), 20000);
         // The Client ID call is made from this (the main) thread's events.
         for (int i = 0; i < 2000 && c->id() == u"0"; ++i) {
             QCoreApplication::processEvents();
@@ -274,7 +263,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     bed = nullptr;
     b.client.reset();
-    b.listener.reset();
+    b.server.stop();
     QSqlDatabase::database("bench", false).close();
     QSqlDatabase::removeDatabase("bench");
     TestPgCluster::dropDatabase(b.database);

@@ -2,8 +2,14 @@
 
 // What the demo programs share: where their pictures go and how a window becomes one.
 
+#include "T_MDI.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QStatusBar>
 #include <QWidget>
 
 namespace demo {
@@ -20,6 +26,19 @@ inline void save(QWidget* widget, const QDir& out, const QString& name)
     widget->show();
     QApplication::processEvents();
     widget->grab().save(out.filePath(name + QStringLiteral(".png")));
+}
+
+// Makes main the desk's frame: its title, a status bar the MDI windows write to, and the
+// MDI area (returned) the windows open in.
+inline QMdiArea* deskFrame(QMainWindow& main)
+{
+    main.setWindowTitle(QStringLiteral("KestrelDesk"));
+    auto* status = new QLabel(&main);
+    main.statusBar()->addWidget(status, 1);
+    TT_MDIForm::setStatusSink([status](const QString& text) { status->setText(text); });
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    return area;
 }
 
 } // namespace demo

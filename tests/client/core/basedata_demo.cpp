@@ -84,12 +84,7 @@ int main(int argc, char** argv)
     client.LoadTableCaptions();
 
     QMainWindow main;
-    main.setWindowTitle(QStringLiteral("KestrelDesk"));
-    auto* status = new QLabel(&main);
-    main.statusBar()->addWidget(status, 1);
-    TT_MDIForm::setStatusSink([status](const QString& text) { status->setText(text); });
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
+    QMdiArea* area = demo::deskFrame(main);
     main.resize(820, 560);
     main.show();
 

@@ -62,12 +62,7 @@ int main(int argc, char** argv)
 
     auto customers = makeCustomerDataSet();
     QMainWindow main;
-    main.setWindowTitle(QStringLiteral("KestrelDesk"));
-    auto* status = new QLabel(&main);
-    main.statusBar()->addWidget(status, 1);
-    TT_MDIForm::setStatusSink([status](const QString& text) { status->setText(text); });
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
+    QMdiArea* area = demo::deskFrame(main);
     auto* list = new CustomerList(customers.get());
     QMdiSubWindow* sub = area->addSubWindow(list);
     main.resize(680, 380);

@@ -6,12 +6,43 @@
 #include <RelaySettings.h>
 #include <TLQExectueModule.h>
 #include <TLQInvokeRegistry.h>
+#include <TLQInvoker.h>
 #include <TLQRemoteDataModule.h>
 #include <TLQTCPServer.h>
 
 #include <QHostAddress>
 
 namespace relaytest {
+
+// A one-operation interface taking a text and answering one. Names gives its name, IID and
+// operation (static name(), iid(), operation()), so that each test declares its own.
+template <class Names>
+class ITextCall
+{
+public:
+    virtual ~ITextCall() = default;
+    virtual QString Call(const QString& Text) = 0;
+
+    static const TLQInterfaceInfo& Info()
+    {
+        static const TLQInterfaceInfo info{Names::name(),
+                                           QUuid(Names::iid()),
+                                           {{Names::operation(),
+                                             {{QStringLiteral("Text"), TLQTypeKind::WideText}},
+                                             TLQTypeKind::WideText}}};
+        return info;
+    }
+    static QVariant Invoke(TLQInvokable& instance, const TLQMethodInfo&, const QVariantList& args)
+    {
+        return dynamic_cast<ITextCall&>(instance).Call(args.at(0).toString());
+    }
+    // Makes the interface known to registry under the namespace urn:Test-<name>.
+    static void Register(TLQInvokeRegistry& registry)
+    {
+        registry.RegisterRemoteInterface(Info(), QStringLiteral("urn:Test-") + Names::name(),
+                                         &Invoke);
+    }
+};
 
 inline const QString kUser = QStringLiteral("acct");
 inline const QString kPassword = QStringLiteral("pw");

@@ -18,32 +18,18 @@ using namespace kestrel;
 namespace {
 
 // A one-operation interface that the server side answers.
-class IEchoTest
+struct EchoNames
 {
-public:
-    virtual ~IEchoTest() = default;
-    virtual QString Echo(const QString& Text) = 0;
-
-    static const TLQInterfaceInfo& Info()
-    {
-        static const TLQInterfaceInfo info{
-            QStringLiteral("IEchoTest"),
-            QUuid(QStringLiteral("{6C0D3F1E-2B4A-4E59-9C7D-1A2B3C4D5E6F}")),
-            {{QStringLiteral("Echo"),
-              {{QStringLiteral("Text"), TLQTypeKind::WideText}},
-              TLQTypeKind::WideText}}};
-        return info;
-    }
-    static QVariant Invoke(TLQInvokable& instance, const TLQMethodInfo&, const QVariantList& args)
-    {
-        return dynamic_cast<IEchoTest&>(instance).Echo(args.at(0).toString());
-    }
+    static QString name() { return QStringLiteral("IEchoTest"); }
+    static QString iid() { return QStringLiteral("{6C0D3F1E-2B4A-4E59-9C7D-1A2B3C4D5E6F}"); }
+    static QString operation() { return QStringLiteral("Echo"); }
 };
+using IEchoTest = relaytest::ITextCall<EchoNames>;
 
 class EchoImpl : public TLQInvokable, public IEchoTest
 {
 public:
-    QString Echo(const QString& Text) override { return QStringLiteral("回声:") + Text; }
+    QString Call(const QString& Text) override { return QStringLiteral("回声:") + Text; }
 };
 
 } // namespace
@@ -58,8 +44,7 @@ private slots:
 void TestRelayRemoting::remoteClientCallsThroughTheTunnel()
 {
     TLQInvokeRegistry serverRegistry;
-    serverRegistry.RegisterRemoteInterface(IEchoTest::Info(), QStringLiteral("urn:Test-IEchoTest"),
-                                           &IEchoTest::Invoke);
+    IEchoTest::Register(serverRegistry);
     serverRegistry.RegisterInvokable<EchoImpl, IEchoTest>();
     TLQTCPServer server;
     relaytest::prepareServer(server, serverRegistry);
@@ -75,8 +60,7 @@ void TestRelayRemoting::remoteClientCallsThroughTheTunnel()
     // The remote client: its own transport to the relay, its relay login, then calls. It
     // blocks while it waits, so it runs on a thread of its own while this one relays.
     TLQInvokeRegistry clientRegistry;
-    clientRegistry.RegisterRemoteInterface(IEchoTest::Info(), QStringLiteral("urn:Test-IEchoTest"),
-                                           &IEchoTest::Invoke);
+    IEchoTest::Register(clientRegistry);
     TLQTCPClient transport;
     transport.Host = QStringLiteral("127.0.0.1");
     transport.Port = relay.port();

@@ -21,32 +21,18 @@ using namespace kestrel;
 namespace {
 
 // What the server asks of its clients here.
-class IGreetTest
+struct GreetNames
 {
-public:
-    virtual ~IGreetTest() = default;
-    virtual QString Greet(const QString& Text) = 0;
-
-    static const TLQInterfaceInfo& Info()
-    {
-        static const TLQInterfaceInfo info{
-            QStringLiteral("IGreetTest"),
-            QUuid(QStringLiteral("{0E5B7A21-3C4D-4F6A-8B9C-2D3E4F5A6B7C}")),
-            {{QStringLiteral("Greet"),
-              {{QStringLiteral("Text"), TLQTypeKind::WideText}},
-              TLQTypeKind::WideText}}};
-        return info;
-    }
-    static QVariant Invoke(TLQInvokable& instance, const TLQMethodInfo&, const QVariantList& args)
-    {
-        return dynamic_cast<IGreetTest&>(instance).Greet(args.at(0).toString());
-    }
+    static QString name() { return QStringLiteral("IGreetTest"); }
+    static QString iid() { return QStringLiteral("{0E5B7A21-3C4D-4F6A-8B9C-2D3E4F5A6B7C}"); }
+    static QString operation() { return QStringLiteral("Greet"); }
 };
+using IGreetTest = relaytest::ITextCall<GreetNames>;
 
 class GreetImpl : public TLQInvokable, public IGreetTest
 {
 public:
-    QString Greet(const QString& Text) override { return QStringLiteral("远程:") + Text; }
+    QString Call(const QString& Text) override { return QStringLiteral("远程:") + Text; }
 };
 
 } // namespace
@@ -61,8 +47,7 @@ private slots:
 void TestRelayServerCall::mainThreadWaitsForRemoteClient()
 {
     TLQInvokeRegistry serverRegistry;
-    serverRegistry.RegisterRemoteInterface(
-        IGreetTest::Info(), QStringLiteral("urn:Test-IGreetTest"), &IGreetTest::Invoke);
+    IGreetTest::Register(serverRegistry);
     TLQTCPServer server;
     // Well below the tunnel's own waits, so that a stuck call fails this test first.
     relaytest::prepareServer(server, serverRegistry, 10000);
@@ -101,8 +86,7 @@ void TestRelayServerCall::mainThreadWaitsForRemoteClient()
 
     // The remote client answers the server's calls on its reader thread.
     TLQInvokeRegistry clientRegistry;
-    clientRegistry.RegisterRemoteInterface(
-        IGreetTest::Info(), QStringLiteral("urn:Test-IGreetTest"), &IGreetTest::Invoke);
+    IGreetTest::Register(clientRegistry);
     clientRegistry.RegisterInvokable<GreetImpl, IGreetTest>();
     TLQInvoker invoker;
     invoker.Registry = &clientRegistry;

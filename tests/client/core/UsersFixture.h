@@ -3,6 +3,8 @@
 // A local-mode client on a fresh SQLite application database (the built-in schema, seed
 // rows and query catalogue), with a few users of our own beside the built-in accounts.
 
+#include "BuiltInCatalogue.h"
+
 #include <DM_Client.h>
 #include <DataSet.h>
 #include <LocalDataService.h>
@@ -24,17 +26,7 @@
 
 namespace usersfixture {
 
-inline bool writeCatalogue(const QString& path)
-{
-    QList<NamedQuery> queries;
-    QString error;
-    if (!NamedQuerySource::parse(DbSources::queries(), &queries, &error) ||
-        !QueryCatalogueFile::write(queries, path, &error)) {
-        qWarning() << error;
-        return false;
-    }
-    return true;
-}
+using builtin::writeCatalogue;
 
 inline bool exec(QSqlDatabase db, const QString& sql, const QVariantList& binds = {})
 {

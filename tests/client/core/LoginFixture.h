@@ -127,13 +127,11 @@ bool withDatabase(const QString& folder, F&& f)
 inline bool makeProgramFolder(const QString& folder)
 {
     QString error;
-    const QDir dir(folder);
-    if (!SqliteDatabaseCreator().create(dir.filePath("UserData.dll"), &error)) {
+    if (!builtin::makeProgramFiles(folder, &error)) {
         qWarning() << error;
         return false;
     }
-    return writeCatalogue(dir.filePath("ClientCtrl.dll")) &&
-           withDatabase(folder, [](QSqlDatabase& db) { return addUsers(db); });
+    return withDatabase(folder, [](QSqlDatabase& db) { return addUsers(db); });
 }
 
 inline QString storedPassword(const QString& folder, const QString& userId)

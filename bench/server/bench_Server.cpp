@@ -2,6 +2,9 @@
 // named query, a wide 5,000-row result loaded into the client's data set, a 1,000-row
 // insert delta, and the server's memory per idle connection. Server and clients run in
 // this process on loopback; run inside a throw-away cluster (PG* variables).
+#include "../../tests/server/LoopbackClient.h"
+#include "../../tests/server/LoopbackServer.h"
+#include "../../tests/server/PgAppDatabase.h"
 #include "../../tests/server/ServerFixture.h"
 
 #include <DataPacket.h>
@@ -27,73 +30,7 @@ using namespace kestrel;
 
 namespace {
 
-struct ClientState
-{
-    QMutex lock;
-    qint32 clientId = 0;
-    QStringList messages;
-    int closed = 0;
-};
-
-class ClientInfoImpl : public TLQInvokable, public ILQClientInfo
-{
-public:
-    explicit ClientInfoImpl(ClientState* state) : m_state(state) {}
-    void CloseClient() override
-    {
-        QMutexLocker l(&m_state->lock);
-        ++m_state->closed;
-    }
-    void ReceiveMsg(const QString& Msg) override
-    {
-        QMutexLocker l(&m_state->lock);
-        m_state->messages.append(Msg);
-    }
-    void SetClientID(qint32 ClientID) override
-    {
-        QMutexLocker l(&m_state->lock);
-        m_state->clientId = ClientID;
-    }
-
-private:
-    ClientState* m_state;
-};
-
-struct Client
-{
-    ClientState state;
-    TLQInvokeRegistry registry;
-    TLQTCPClient transport;
-    TLQInvoker invoker;
-    TLQRIO rio;
-
-    explicit Client(quint16 port)
-    {
-        ILQAPPServer::Register(registry);
-        ILQClientInfo::Register(registry);
-        registry.RegisterInvokableClass([this] { return std::make_unique<ClientInfoImpl>(&state); },
-                                        {ILQClientInfo::Info().IID});
-        invoker.Registry = &registry;
-        rio.Registry = &registry;
-        rio.Conveyance = &transport;
-        transport.Invoker = &invoker;
-        transport.Host = QStringLiteral("127.0.0.1");
-        transport.Port = port;
-        transport.CallTimeout = 20000;
-        transport.Connect(5000);
-    }
-    ILQAPPServer& server() { return rio.AppServer(); }
-    QString id()
-    {
-        QMutexLocker l(&state.lock);
-        return QString::number(state.clientId);
-    }
-    QStringList messages()
-    {
-        QMutexLocker l(&state.lock);
-        return state.messages;
-    }
-};
+using loopback::Client;
 
 constexpr int kWideRows = 5000;
 constexpr int kWideColumns = 31;
@@ -110,9 +47,7 @@ struct Bed
 {
     QTemporaryDir dir;
     QString database;
-    ServerContext context;
-    ActivityLog log;
-    std::unique_ptr<ServerListener> listener;
+    LoopbackServer server;
     std::unique_ptr<Client> client;
     int keySerial = 0;
 
@@ -137,18 +72,10 @@ struct Bed
                                       "generate_series(1, %2) g")
                            .arg(QStringList(kWideColumns - 1, "'客户资料 ' || g || ' 某某路某某号'")
                                     .join(", "))
-                           .arg(kWideRows),
-                       QStringLiteral("create role %1 login password 'app-pw'").arg(role),
-                       QStringLiteral("grant select, insert, update, delete on all "
-                                      "tables in schema public to %1")
-                           .arg(role)}))
+                           .arg(kWideRows)}) ||
+            !pgapp::createRole(db(), role, "app-pw"))
             return false;
-        context.database.driver = "QPSQL";
-        context.database.host = TestPgCluster::host();
-        context.database.port = TestPgCluster::port();
-        context.database.database = database;
-        context.database.user = role;
-        context.database.password = "app-pw";
+        server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), database, role, "app-pw");
         DataSet set;
         set.setFields(
             {DataField("functionname", FieldKind::Text, 100), DataField("query", FieldKind::Memo),
@@ -162,12 +89,9 @@ struct Bed
         set.appendRecord(
             {"pmx_Wide", "select * from Cust_Wide order by Cust_ID", "", false, "", ""});
         set.saveToFile(dir.filePath("ClientCtrl.dll"), false);
-        context.catalogue.load(dir.filePath("ClientCtrl.dll"));
-        if (!log.open(dir.filePath("ActiveLog.log")))
-            return false;
-        listener = std::make_unique<ServerListener>(context, log);
+        server.context.catalogue.load(dir.filePath("ClientCtrl.dll"));
         QString error;
-        if (!listener->start(0, &error, true))
+        if (!server.start(dir.path(), &error))
             return false;
         client = connect();
         client->server().Login(QStringLiteral("系统管理员"), client->id(), "8001", "u1",
@@ -177,7 +101,7 @@ struct Bed
 
     std::unique_ptr<Client> connect()
     {
-        auto c = std::make_unique<Client>(listener->port());
+        auto c = std::make_unique<Client>(server.port(), 20000);
         // The Client ID call is made from this (the main) thread's events.
         for (int i = 0; i < 2000 && c->id() == u"0"; ++i) {
             QCoreApplication::processEvents();
@@ -339,7 +263,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     bed = nullptr;
     b.client.reset();
-    b.listener.reset();
+    b.server.stop();
     QSqlDatabase::database("bench", false).close();
     QSqlDatabase::removeDatabase("bench");
     TestPgCluster::dropDatabase(b.database);

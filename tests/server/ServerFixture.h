@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 namespace fixture {
 
 inline QStringList schemaStatements()
@@ -99,6 +101,24 @@ inline bool run(QSqlDatabase db, const QStringList& statements)
         }
     }
     return true;
+}
+
+// A SQLite file at path holding the schema and the seed rows, plus what extra adds.
+inline bool createSqliteDatabase(const QString& path,
+                                 const std::function<bool(QSqlDatabase)>& extra = {})
+{
+    const QString name = QStringLiteral("fixture_setup");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open())
+            qWarning() << path << db.lastError().text();
+        else
+            ok = run(db, schemaStatements()) && run(db, seedStatements()) && (!extra || extra(db));
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 } // namespace fixture

@@ -1,5 +1,7 @@
 // The whole server over loopback: clients connect through the remoting layer, learn
 // their Client ID, log in, open named queries, exchange messages and see who is online.
+#include "LoopbackClient.h"
+#include "LoopbackServer.h"
 #include "ServerFixture.h"
 
 #include <DataPacket.h>
@@ -21,73 +23,7 @@ using namespace kestrel;
 
 namespace {
 
-struct ClientState
-{
-    QMutex lock;
-    qint32 clientId = 0;
-    QStringList messages;
-    int closed = 0;
-};
-
-class ClientInfoImpl : public TLQInvokable, public ILQClientInfo
-{
-public:
-    explicit ClientInfoImpl(ClientState* state) : m_state(state) {}
-    void CloseClient() override
-    {
-        QMutexLocker l(&m_state->lock);
-        ++m_state->closed;
-    }
-    void ReceiveMsg(const QString& Msg) override
-    {
-        QMutexLocker l(&m_state->lock);
-        m_state->messages.append(Msg);
-    }
-    void SetClientID(qint32 ClientID) override
-    {
-        QMutexLocker l(&m_state->lock);
-        m_state->clientId = ClientID;
-    }
-
-private:
-    ClientState* m_state;
-};
-
-struct Client
-{
-    ClientState state;
-    TLQInvokeRegistry registry;
-    TLQTCPClient transport;
-    TLQInvoker invoker;
-    TLQRIO rio;
-
-    explicit Client(quint16 port)
-    {
-        ILQAPPServer::Register(registry);
-        ILQClientInfo::Register(registry);
-        registry.RegisterInvokableClass([this] { return std::make_unique<ClientInfoImpl>(&state); },
-                                        {ILQClientInfo::Info().IID});
-        invoker.Registry = &registry;
-        rio.Registry = &registry;
-        rio.Conveyance = &transport;
-        transport.Invoker = &invoker;
-        transport.Host = QStringLiteral("127.0.0.1");
-        transport.Port = port;
-        transport.CallTimeout = 20000;
-        transport.Connect(5000);
-    }
-    ILQAPPServer& server() { return rio.AppServer(); }
-    QString id()
-    {
-        QMutexLocker l(&state.lock);
-        return QString::number(state.clientId);
-    }
-    QStringList messages()
-    {
-        QMutexLocker l(&state.lock);
-        return state.messages;
-    }
-};
+using loopback::Client;
 
 QString request(const QString& name, const QString& paramNames = {},
                 const QVariantList& paramValues = {})
@@ -124,40 +60,27 @@ private:
     std::unique_ptr<Client> connectClient();
 
     QTemporaryDir m_dir;
-    ServerContext m_context;
-    ActivityLog m_log;
-    std::unique_ptr<ServerListener> m_listener;
+    LoopbackServer m_server;
 };
 
 void TestRemoteServer::initTestCase()
 {
     const QString path = m_dir.filePath("data.db");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "setup");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QVERIFY(fixture::run(db, fixture::schemaStatements()));
-        QVERIFY(fixture::run(db, fixture::seedStatements()));
-    }
-    QSqlDatabase::removeDatabase("setup");
-    m_context.database.driver = "QSQLITE";
-    m_context.database.database = path;
-    m_context.catalogue = fixture::catalogue(m_dir);
-    QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
-    m_listener = std::make_unique<ServerListener>(m_context, m_log);
-    m_listener->core().setBroadcastDelay(100);
+    QVERIFY(fixture::createSqliteDatabase(path));
+    m_server.useSqlite(path);
+    m_server.context.catalogue = fixture::catalogue(m_dir);
     QString error;
-    QVERIFY2(m_listener->start(0, &error, true), qPrintable(error));
+    QVERIFY2(m_server.start(m_dir.path(), &error, 100), qPrintable(error));
 }
 
 void TestRemoteServer::cleanupTestCase()
 {
-    m_listener.reset();
+    m_server.stop();
 }
 
 std::unique_ptr<Client> TestRemoteServer::connectClient()
 {
-    auto client = std::make_unique<Client>(m_listener->port());
+    auto client = std::make_unique<Client>(m_server.port(), 20000);
     // The Client ID arrives once the main thread handled the connect event.
     if (!QTest::qWaitFor([&] { return client->id() != u"0"; }, 5000))
         qWarning("no Client ID arrived");
@@ -235,7 +158,7 @@ void TestRemoteServer::garbageAndDroppedClientsLeaveOthersServed()
     auto steady = connectClient();
     {
         QTcpSocket garbage;
-        garbage.connectToHost(QHostAddress::LocalHost, m_listener->port());
+        garbage.connectToHost(QHostAddress::LocalHost, m_server.port());
         QVERIFY(garbage.waitForConnected(3000));
         garbage.write(QByteArray(4096, '\xff') + "\r\nnot a frame\r\n");
         garbage.waitForBytesWritten(1000);
@@ -246,8 +169,8 @@ void TestRemoteServer::garbageAndDroppedClientsLeaveOthersServed()
         dropped->transport.Disconnect();
     }
     QCOMPARE(steady->server().GetParam(steady->id()).toString(), QStringLiteral("100110"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_listener->connectionCount(),
-                              m_listener->core().connections().count(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.listener().connectionCount(),
+                              m_server.listener().core().connections().count(), 5000);
 }
 
 QTEST_MAIN(TestRemoteServer)

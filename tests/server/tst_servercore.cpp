@@ -75,17 +75,13 @@ private:
 void TestServerCore::initTestCase()
 {
     const QString path = m_dir.filePath("data.db");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "setup");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QVERIFY(fixture::run(db, fixture::schemaStatements()));
-        QVERIFY(fixture::run(db, fixture::seedStatements()));
-        QVERIFY(fixture::run(db, {"insert into User_Sale_Man values ('u5', '张三', 'd2')",
-                                  "insert into Right_UserRight select 'a5', 'u5', 'g_sales', "
-                                  "Right_UserRight_PassWord, 0 from Right_UserRight where "
-                                  "Right_UserRight_ID='a2'"}));
-    }
+    // A second user named 张三, with the first one's password.
+    QVERIFY(fixture::createSqliteDatabase(path, [](QSqlDatabase db) {
+        return fixture::run(db, {"insert into User_Sale_Man values ('u5', '张三', 'd2')",
+                                 "insert into Right_UserRight select 'a5', 'u5', 'g_sales', "
+                                 "Right_UserRight_PassWord, 0 from Right_UserRight where "
+                                 "Right_UserRight_ID='a2'"});
+    }));
     m_context.database.driver = "QSQLITE";
     m_context.database.database = path;
     m_context.catalogue = fixture::catalogue(m_dir);

@@ -3,6 +3,9 @@
 // answer against what it asked, while misbehaving peers (garbage, a link dropped mid-frame,
 // a peer that never answers the Client ID call) come and go. Afterwards the rows are counted
 // and the server's threads and database sessions are back where they started.
+#include "LoopbackClient.h"
+#include "LoopbackServer.h"
+#include "PgAppDatabase.h"
 #include "ServerFixture.h"
 
 #include <DataPacket.h>
@@ -31,73 +34,7 @@ using namespace kestrel;
 
 namespace {
 
-struct ClientState
-{
-    QMutex lock;
-    qint32 clientId = 0;
-    QStringList messages;
-    int closed = 0;
-};
-
-class ClientInfoImpl : public TLQInvokable, public ILQClientInfo
-{
-public:
-    explicit ClientInfoImpl(ClientState* state) : m_state(state) {}
-    void CloseClient() override
-    {
-        QMutexLocker l(&m_state->lock);
-        ++m_state->closed;
-    }
-    void ReceiveMsg(const QString& Msg) override
-    {
-        QMutexLocker l(&m_state->lock);
-        m_state->messages.append(Msg);
-    }
-    void SetClientID(qint32 ClientID) override
-    {
-        QMutexLocker l(&m_state->lock);
-        m_state->clientId = ClientID;
-    }
-
-private:
-    ClientState* m_state;
-};
-
-struct Client
-{
-    ClientState state;
-    TLQInvokeRegistry registry;
-    TLQTCPClient transport;
-    TLQInvoker invoker;
-    TLQRIO rio;
-
-    explicit Client(quint16 port)
-    {
-        ILQAPPServer::Register(registry);
-        ILQClientInfo::Register(registry);
-        registry.RegisterInvokableClass([this] { return std::make_unique<ClientInfoImpl>(&state); },
-                                        {ILQClientInfo::Info().IID});
-        invoker.Registry = &registry;
-        rio.Registry = &registry;
-        rio.Conveyance = &transport;
-        transport.Invoker = &invoker;
-        transport.Host = QStringLiteral("127.0.0.1");
-        transport.Port = port;
-        transport.CallTimeout = 60000;
-        transport.Connect(5000);
-    }
-    ILQAPPServer& server() { return rio.AppServer(); }
-    QString id()
-    {
-        QMutexLocker l(&state.lock);
-        return QString::number(state.clientId);
-    }
-    QStringList messages()
-    {
-        QMutexLocker l(&state.lock);
-        return state.messages;
-    }
-};
+using loopback::Client;
 
 constexpr int kClients = 200;
 // Four calls per round: a hundred calls per client.
@@ -131,7 +68,7 @@ QString runClient(quint16 port, int index)
     // small machine, and the server then (rightly) closes those connections.
     QThread::msleep(30 * index);
     try {
-        Client client(port);
+        Client client(port, 60000);
         // The server's calls to a client wait for no other client, so the ID comes once this
         // connection's database session is open, however many peers misbehave; on a small
         // busy machine two hundred database log-ins can take a while.
@@ -183,9 +120,7 @@ private:
     QTemporaryDir m_dir;
     QString m_pgDatabase;
     QString m_role;
-    ServerContext m_context;
-    ActivityLog m_log;
-    std::unique_ptr<ServerListener> m_listener;
+    LoopbackServer m_server;
 };
 
 void TestServerLoad::initTestCase()
@@ -199,30 +134,20 @@ void TestServerLoad::initTestCase()
     m_role = "kestrel_load_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QVERIFY(fixture::run(db, fixture::schemaStatements()));
     QVERIFY(fixture::run(db, fixture::seedStatements()));
-    QVERIFY(fixture::run(db, {QStringLiteral("create role %1 login password 'app-pw'").arg(m_role),
-                              QStringLiteral("grant select, insert, update, delete on all tables "
-                                             "in schema public to %1")
-                                  .arg(m_role)}));
-    m_context.database.driver = "QPSQL";
-    m_context.database.host = TestPgCluster::host();
-    m_context.database.port = TestPgCluster::port();
-    m_context.database.database = m_pgDatabase;
-    m_context.database.user = m_role;
-    m_context.database.password = "app-pw";
-    m_context.catalogue = fixture::catalogue(m_dir);
-    QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
-    m_listener = std::make_unique<ServerListener>(m_context, m_log);
+    QVERIFY(pgapp::createRole(db, m_role, "app-pw"));
+    m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_pgDatabase, m_role,
+                         "app-pw");
+    m_server.context.catalogue = fixture::catalogue(m_dir);
     QString error;
-    QVERIFY2(m_listener->start(0, &error, true), qPrintable(error));
+    QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
 }
 
 void TestServerLoad::cleanupTestCase()
 {
-    m_listener.reset();
+    m_server.stop();
     QSqlDatabase::database("setup", false).close();
     QSqlDatabase::removeDatabase("setup");
-    if (!m_pgDatabase.isEmpty())
-        TestPgCluster::dropDatabase(m_pgDatabase);
+    pgapp::dropDatabaseAndRole(m_pgDatabase, m_role);
 }
 
 int TestServerLoad::databaseSessions()
@@ -239,7 +164,7 @@ void TestServerLoad::manyClientsWithMisbehavingPeers()
 {
     const int baseThreads = threadCount();
     QCOMPARE(databaseSessions(), 0);
-    const quint16 port = m_listener->port();
+    const quint16 port = m_server.port();
 
     std::vector<QString> failures(kClients);
     std::atomic<int> done{0};
@@ -286,7 +211,7 @@ void TestServerLoad::manyClientsWithMisbehavingPeers()
     QVERIFY(q.exec("select count(*) from Customer where Cust_ID like 'L%'") && q.next());
     QCOMPARE(q.value(0).toInt(), kClients * kRounds);
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_listener->connectionCount(), 0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.listener().connectionCount(), 0, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(databaseSessions(), 0, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= baseThreads, 20000);
 }

@@ -1,3 +1,4 @@
+#include "BuiltInCatalogue.h"
 #include "ClientTestMain.h"
 #include "CoreHooks.h"
 #include "DM_Client.h"
@@ -7,10 +8,6 @@
 #include "Main.h"
 
 #include <DataSet.h>
-#include <DbSources.h>
-#include <NamedQuerySource.h>
-#include <QueryCatalogueFile.h>
-#include <SqliteDatabaseCreator.h>
 
 #include <QDir>
 #include <QLabel>
@@ -44,12 +41,7 @@ void TestDeskStartup::initTestCase()
     m_dir = QDir(m_temp.path()).filePath("desk");
     QVERIFY(QDir().mkpath(m_dir));
     QString error;
-    QVERIFY2(SqliteDatabaseCreator().create(QDir(m_dir).filePath("UserData.dll"), &error),
-             qPrintable(error));
-    QList<NamedQuery> queries;
-    QVERIFY2(NamedQuerySource::parse(DbSources::queries(), &queries, &error), qPrintable(error));
-    QVERIFY2(QueryCatalogueFile::write(queries, QDir(m_dir).filePath("ClientCtrl.dll"), &error),
-             qPrintable(error));
+    QVERIFY2(builtin::makeProgramFiles(m_dir, &error), qPrintable(error));
 }
 
 void TestDeskStartup::cleanup()

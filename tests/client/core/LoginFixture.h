@@ -10,6 +10,8 @@
 // (市场部 sorts first, so its 张三 is the first account of that name.)
 // 系统管理员's password is admin-pw.
 
+#include "BuiltInCatalogue.h"
+
 #include <AccountPassword.h>
 #include <DbSources.h>
 #include <NamedQuerySource.h>
@@ -103,17 +105,7 @@ inline bool addUsers(QSqlDatabase& db)
     return ok;
 }
 
-inline bool writeCatalogue(const QString& path)
-{
-    QList<NamedQuery> queries;
-    QString error;
-    if (!NamedQuerySource::parse(DbSources::queries(), &queries, &error) ||
-        !QueryCatalogueFile::write(queries, path, &error)) {
-        qWarning() << error;
-        return false;
-    }
-    return true;
-}
+using builtin::writeCatalogue;
 
 // Runs f on a connection to the folder's database.
 template <typename F>
@@ -135,13 +127,11 @@ bool withDatabase(const QString& folder, F&& f)
 inline bool makeProgramFolder(const QString& folder)
 {
     QString error;
-    const QDir dir(folder);
-    if (!SqliteDatabaseCreator().create(dir.filePath("UserData.dll"), &error)) {
+    if (!builtin::makeProgramFiles(folder, &error)) {
         qWarning() << error;
         return false;
     }
-    return writeCatalogue(dir.filePath("ClientCtrl.dll")) &&
-           withDatabase(folder, [](QSqlDatabase& db) { return addUsers(db); });
+    return withDatabase(folder, [](QSqlDatabase& db) { return addUsers(db); });
 }
 
 inline QString storedPassword(const QString& folder, const QString& userId)

@@ -5,6 +5,7 @@
 // on SQLite, or against the application server. A counting data side shows how many update
 // calls a step made.
 
+#include "BuiltInCatalogue.h"
 #include "DM_Client.h"
 #include "DataService.h"
 
@@ -74,18 +75,7 @@ private:
     std::unique_ptr<DataService> m_inner;
 };
 
-// The catalogue file written from the built-in named queries, as the build writes it.
-inline bool writeCatalogue(const QString& path)
-{
-    QList<NamedQuery> queries;
-    QString error;
-    if (!NamedQuerySource::parse(DbSources::queries(), &queries, &error) ||
-        !QueryCatalogueFile::write(queries, path, &error)) {
-        qWarning() << "catalogue:" << error;
-        return false;
-    }
-    return true;
-}
+using builtin::writeCatalogue;
 
 inline kestrel::QueryCatalogue catalogue(const QString& path)
 {

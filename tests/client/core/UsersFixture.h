@@ -3,7 +3,10 @@
 // A local-mode client on a fresh SQLite application database (the built-in schema, seed
 // rows and query catalogue), with a few users of our own beside the built-in accounts.
 
+#include "BuiltInCatalogue.h"
+
 #include <DM_Client.h>
+#include <DataSet.h>
 #include <LocalDataService.h>
 
 #include <DbSources.h>
@@ -23,17 +26,7 @@
 
 namespace usersfixture {
 
-inline bool writeCatalogue(const QString& path)
-{
-    QList<NamedQuery> queries;
-    QString error;
-    if (!NamedQuerySource::parse(DbSources::queries(), &queries, &error) ||
-        !QueryCatalogueFile::write(queries, path, &error)) {
-        qWarning() << error;
-        return false;
-    }
-    return true;
-}
+using builtin::writeCatalogue;
 
 inline bool exec(QSqlDatabase db, const QString& sql, const QVariantList& binds = {})
 {
@@ -141,6 +134,19 @@ inline std::unique_ptr<TDM_ClientForm> localClient(const QTemporaryDir& dir,
                               {userName});
     form->SetLoginState(id, userName, QStringLiteral("男"), QString(), QString());
     return form;
+}
+
+// Appends and posts a new user 王五 in department to the open staff register; returns the
+// new user's key.
+inline QString appendWang(kestrel::DataSet& users, const QString& department)
+{
+    const QString id = TDM_ClientForm::NewGuid();
+    users.append();
+    users.setValue(u"User_Sale_Man_ID", id);
+    users.setValue(u"User_Sale_Man_Name", "王五");
+    users.setValue(u"User_Department_ID", department);
+    users.post();
+    return id;
 }
 
 } // namespace usersfixture

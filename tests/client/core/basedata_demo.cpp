@@ -4,6 +4,7 @@
 #include "BaseDataFixture.h"
 #include "BaseData_Custom.h"
 #include "DM_Client.h"
+#include "DemoShots.h"
 #include "KestrelApplication.h"
 #include "LQDBGrid.h"
 #include "LocalDataService.h"
@@ -26,14 +27,9 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-namespace {
+using demo::save;
 
-void save(QWidget* widget, const QDir& out, const QString& name)
-{
-    widget->show();
-    QApplication::processEvents();
-    widget->grab().save(out.filePath(name + QStringLiteral(".png")));
-}
+namespace {
 
 void seed(QSqlDatabase db)
 {
@@ -63,7 +59,7 @@ void seed(QSqlDatabase db)
 int main(int argc, char** argv)
 {
     KestrelApplication app(argc, argv);
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    const QDir out = demo::outputFolder(argc, argv);
     QDir().mkpath(out.path());
 
     QTemporaryDir dir;
@@ -88,12 +84,7 @@ int main(int argc, char** argv)
     client.LoadTableCaptions();
 
     QMainWindow main;
-    main.setWindowTitle(QStringLiteral("KestrelDesk"));
-    auto* status = new QLabel(&main);
-    main.statusBar()->addWidget(status, 1);
-    TT_MDIForm::setStatusSink([status](const QString& text) { status->setText(text); });
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
+    QMdiArea* area = demo::deskFrame(main);
     main.resize(820, 560);
     main.show();
 

@@ -4,6 +4,7 @@
 #include "BackupData.h"
 #include "ChartBitmap.h"
 #include "ClientDialogs.h"
+#include "DemoShots.h"
 #include "KestrelApplication.h"
 #include "LQDateEdit.h"
 #include "PeriodChoice.h"
@@ -31,14 +32,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
+using demo::save;
 
-void save(QWidget* widget, const QDir& out, const QString& name)
-{
-    widget->show();
-    QApplication::processEvents();
-    widget->grab().save(out.filePath(name + QStringLiteral(".png")));
-}
+namespace {
 
 // A customer editor as the suite's editors look: labels, fields, a date, a period and a
 // classification tree.
@@ -92,7 +88,7 @@ public:
 int main(int argc, char** argv)
 {
     KestrelApplication app(argc, argv);
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    const QDir out = demo::outputFolder(argc, argv);
     UiStyleManager styles;
 
     for (int uiType = 0; uiType <= 4; ++uiType) {

@@ -1,6 +1,7 @@
 // Renders the data grid, a list window in the main window's frame, the find dialog and a
 // lookup combo to PNG files for looking at them. Usage: kestrel_grid_demo <output folder>
 #include "DataSetFieldAccess.h"
+#include "DemoShots.h"
 #include "Filter.h"
 #include "GridFixtures.h"
 #include "GridHelpers.h"
@@ -22,14 +23,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-namespace {
+using demo::save;
 
-void save(QWidget* widget, const QDir& out, const QString& name)
-{
-    widget->show();
-    QApplication::processEvents();
-    widget->grab().save(out.filePath(name + QStringLiteral(".png")));
-}
+namespace {
 
 class CustomerList : public TT_MDIForm
 {
@@ -61,17 +57,12 @@ public:
 int main(int argc, char** argv)
 {
     KestrelApplication app(argc, argv);
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    const QDir out = demo::outputFolder(argc, argv);
     QDir().mkpath(out.path());
 
     auto customers = makeCustomerDataSet();
     QMainWindow main;
-    main.setWindowTitle(QStringLiteral("KestrelDesk"));
-    auto* status = new QLabel(&main);
-    main.statusBar()->addWidget(status, 1);
-    TT_MDIForm::setStatusSink([status](const QString& text) { status->setText(text); });
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
+    QMdiArea* area = demo::deskFrame(main);
     auto* list = new CustomerList(customers.get());
     QMdiSubWindow* sub = area->addSubWindow(list);
     main.resize(680, 380);

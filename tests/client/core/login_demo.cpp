@@ -3,6 +3,7 @@
 // Usage: kestrel_login_demo <output folder>
 #include "CoreHooks.h"
 #include "DM_Client.h"
+#include "DemoShots.h"
 #include "DialogRecorder.h"
 #include "KestrelApplication.h"
 #include "Login.h"
@@ -13,19 +14,12 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-namespace {
-void save(QWidget* widget, const QDir& out, const QString& name)
-{
-    widget->show();
-    QApplication::processEvents();
-    widget->grab().save(out.filePath(name + QStringLiteral(".png")));
-}
-} // namespace
+using demo::save;
 
 int main(int argc, char** argv)
 {
     KestrelApplication app(argc, argv);
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    const QDir out = demo::outputFolder(argc, argv);
     QTemporaryDir dir;
     qputenv("TMPDIR", dir.path().toLocal8Bit());
     const QString folder = dir.filePath(QStringLiteral("program"));

@@ -1,6 +1,7 @@
 // Renders the rights window (each of its pages) and the company dialog to PNG files on a
 // fresh local database, for looking at them. Usage: kestrel_rights_demo <output folder>
 #include "BaseData_Right.h"
+#include "DemoShots.h"
 #include "KestrelApplication.h"
 #include "RightsFixture.h"
 #include "Set_BaseData_SelfInfo.h"
@@ -13,21 +14,12 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
-namespace {
-
-void save(QWidget* widget, const QDir& out, const QString& name)
-{
-    widget->show();
-    QApplication::processEvents();
-    widget->grab().save(out.filePath(name + QStringLiteral(".png")));
-}
-
-} // namespace
+using demo::save;
 
 int main(int argc, char** argv)
 {
     KestrelApplication app(argc, argv);
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    const QDir out = demo::outputFolder(argc, argv);
     UiStyleManager styles;
     styles.ApplyUIStyle(1);
 

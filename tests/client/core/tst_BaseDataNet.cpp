@@ -4,6 +4,9 @@
 #include "BaseDataFixture.h"
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
+#include "LoopbackServer.h"
+#include "NetClientFixture.h"
+#include "PgAppDatabase.h"
 #include "TestPgCluster.h"
 
 #include <AccountPassword.h>
@@ -13,15 +16,11 @@
 #include <DataSet.h>
 #include <PgDatabaseSetup.h>
 #include <SeedKeys.h>
-#include <ServerListener.h>
 #include <TDataModule2.h>
 
 #include <QUuid>
 
-using kestrel::ActivityLog;
 using kestrel::DataSet;
-using kestrel::ServerContext;
-using kestrel::ServerListener;
 
 class TestBaseDataNet : public QObject
 {
@@ -37,9 +36,7 @@ private:
     QString m_name;
     QString m_role;
     QTemporaryDir m_dir;
-    ServerContext m_context;
-    ActivityLog m_log;
-    std::unique_ptr<ServerListener> m_listener;
+    LoopbackServer m_server;
     QString m_adminId;
 };
 
@@ -48,15 +45,9 @@ void TestBaseDataNet::initTestCase()
     KESTREL_REQUIRE_PG();
     // The server logs in only as an application role, never as a superuser.
     const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
-    PgDatabaseSetup::Options o;
-    o.host = TestPgCluster::host();
-    o.port = TestPgCluster::port();
-    o.adminUser = TestPgCluster::user();
-    o.adminPassword = TestPgCluster::password();
-    o.maintenanceDatabase = TestPgCluster::maintenanceDatabase();
-    o.database = QStringLiteral("kestrel_basedata_%1").arg(suffix);
-    o.role = QStringLiteral("kestrel_basedata_app_%1").arg(suffix);
-    o.rolePassword = QStringLiteral("role-pw");
+    const PgDatabaseSetup::Options o = pgapp::setupOptions(
+        QStringLiteral("kestrel_basedata_%1").arg(suffix),
+        QStringLiteral("kestrel_basedata_app_%1").arg(suffix), QStringLiteral("role-pw"));
     QString error;
     QVERIFY2(PgDatabaseSetup().run(o, &error), qPrintable(error));
     m_name = o.database;
@@ -71,50 +62,30 @@ void TestBaseDataNet::initTestCase()
     QVERIFY2(AccountPassword::set(d, m_adminId, QStringLiteral("admin-pw"), &error),
              qPrintable(error));
 
-    m_context.database.driver = "QPSQL";
-    m_context.database.host = TestPgCluster::host();
-    m_context.database.port = TestPgCluster::port();
-    m_context.database.user = m_role;
-    m_context.database.password = QStringLiteral("role-pw");
-    m_context.database.database = m_name;
+    m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_name, m_role,
+                         QStringLiteral("role-pw"));
     QVERIFY2(basedatafixture::catalogue(kestrel::QueryCatalogue::TextChoice::Query,
-                                        &m_context.catalogue, &error),
+                                        &m_server.context.catalogue, &error),
              qPrintable(error));
-    QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
-    m_listener = std::make_unique<ServerListener>(m_context, m_log);
-    QVERIFY2(m_listener->start(0, &error, true), qPrintable(error));
+    QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
 }
 
 void TestBaseDataNet::cleanupTestCase()
 {
-    m_listener.reset();
+    m_server.stop();
     if (m_name.isEmpty()) {
         return;
     }
     QSqlDatabase::database("basedata_net").close();
     QSqlDatabase::removeDatabase("basedata_net");
-    TestPgCluster::dropDatabase(m_name);
-    {
-        TestPgCluster::addConnection("basedata_maint", TestPgCluster::maintenanceDatabase());
-        QSqlDatabase maint = QSqlDatabase::database("basedata_maint");
-        if (maint.isOpen()) {
-            QSqlQuery(maint).exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_role));
-        }
-        maint.close();
-    }
-    QSqlDatabase::removeDatabase("basedata_maint");
+    pgapp::dropDatabaseAndRole(m_name, m_role);
 }
 
 void TestBaseDataNet::lookupAndCaptionWrites()
 {
     TDM_ClientForm client;
-    ClientConnectionSettings settings;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = m_listener->port();
     QString error;
-    auto service = TDM_ServerForm::connectToServer(client, settings, &error, 5000);
-    QVERIFY2(service, qPrintable(error));
-    client.useDataService(std::move(service));
+    QVERIFY2(netclient::connectTo(client, m_server.port(), &error), qPrintable(error));
     client.CurrentUserName = QStringLiteral("系统管理员");
     client.CurrentUserID = m_adminId;
     client.ServerLogin(QStringLiteral("admin-pw"));

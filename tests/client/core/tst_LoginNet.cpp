@@ -6,6 +6,8 @@
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
 #include "LoginFixture.h"
+#include "LoopbackServer.h"
+#include "PgAppDatabase.h"
 #include "TestPgCluster.h"
 
 #include <ClientConfig.h>
@@ -17,7 +19,6 @@
 #include <DataSet.h>
 #include <Login.h>
 #include <PgDatabaseSetup.h>
-#include <ServerListener.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -25,10 +26,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-using kestrel::ActivityLog;
 using kestrel::DataSet;
-using kestrel::ServerContext;
-using kestrel::ServerListener;
 
 class TestLoginNet : public QObject
 {
@@ -46,9 +44,7 @@ private:
     QTemporaryDir m_dir;
     QString m_database;
     QString m_role;
-    ServerContext m_context;
-    ActivityLog m_log;
-    std::unique_ptr<ServerListener> m_listener;
+    LoopbackServer m_server;
 };
 
 void TestLoginNet::initTestCase()
@@ -57,27 +53,16 @@ void TestLoginNet::initTestCase()
     qputenv("TMPDIR", m_dir.path().toLocal8Bit());
     // The server works only as an application role of its own, as an installation sets it up.
     const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
-    PgDatabaseSetup::Options setup;
-    setup.host = TestPgCluster::host();
-    setup.port = TestPgCluster::port();
-    setup.adminUser = TestPgCluster::user();
-    setup.adminPassword = TestPgCluster::password();
-    setup.maintenanceDatabase = TestPgCluster::maintenanceDatabase();
-    setup.database = QStringLiteral("kestrel_login_%1").arg(suffix);
-    setup.role = QStringLiteral("kestrel_app_%1").arg(suffix);
-    setup.rolePassword = QUuid::createUuid().toString(QUuid::Id128);
+    const PgDatabaseSetup::Options setup = pgapp::setupOptions(
+        QStringLiteral("kestrel_login_%1").arg(suffix),
+        QStringLiteral("kestrel_app_%1").arg(suffix), QUuid::createUuid().toString(QUuid::Id128));
     QString error;
     QVERIFY2(PgDatabaseSetup().run(setup, &error), qPrintable(error));
     m_database = setup.database;
     m_role = setup.role;
-    m_context.database.driver = "QPSQL";
-    m_context.database.host = setup.host;
-    m_context.database.port = setup.port;
-    m_context.database.user = setup.role;
-    m_context.database.password = setup.rolePassword;
-    m_context.database.database = setup.database;
+    m_server.usePostgres(setup.host, setup.port, setup.database, setup.role, setup.rolePassword);
     {
-        QSqlDatabase db = m_context.database.addConnection("setup");
+        QSqlDatabase db = m_server.context.database.addConnection("setup");
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
         QVERIFY(loginfixture::addUsers(db));
         db.close();
@@ -86,29 +71,16 @@ void TestLoginNet::initTestCase()
 
     const QString catalogue = m_dir.filePath("ClientCtrl.dll");
     QVERIFY(loginfixture::writeCatalogue(catalogue));
-    QVERIFY(m_context.catalogue.load(catalogue));
-    QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
-    m_listener = std::make_unique<ServerListener>(m_context, m_log);
-    m_listener->core().setBroadcastDelay(100);
-    QVERIFY2(m_listener->start(0, &error, true), qPrintable(error));
+    QVERIFY(m_server.context.catalogue.load(catalogue));
+    QVERIFY2(m_server.start(m_dir.path(), &error, 100), qPrintable(error));
     TDM_ServerForm::install();
     TLoginForm::Delays = LoginDelays{50, 500, 3};
 }
 
 void TestLoginNet::cleanupTestCase()
 {
-    m_listener.reset();
-    if (!m_database.isEmpty())
-        TestPgCluster::dropDatabase(m_database);
-    if (!m_role.isEmpty()) {
-        {
-            TestPgCluster::addConnection("drop", TestPgCluster::maintenanceDatabase());
-            QSqlDatabase db = QSqlDatabase::database("drop");
-            QSqlQuery(db).exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(m_role));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("drop");
-    }
+    m_server.stop();
+    pgapp::dropDatabaseAndRole(m_database, m_role);
 }
 
 // A networked client started the way the program starts it, from a folder holding only
@@ -120,7 +92,7 @@ std::unique_ptr<TDM_ClientForm> TestLoginNet::start(const QString& name)
     IniFile ini(QDir(folder).filePath(ClientConnectionSettings::fileName()));
     ClientConnectionSettings settings;
     settings.server = QStringLiteral("127.0.0.1");
-    settings.port = m_listener->port();
+    settings.port = m_server.port();
     settings.write(ini);
     ini.setValue("Ordx交换机配置", "分机号码", name == "first" ? "8001" : "8002");
     if (!ini.save())

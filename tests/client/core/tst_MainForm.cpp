@@ -1,3 +1,4 @@
+#include "BuiltInCatalogue.h"
 #include "ClientTestMain.h"
 #include "CoreHooks.h"
 #include "CoreWindows.h"
@@ -14,10 +15,6 @@
 #include "WindowRegistry.h"
 
 #include <DataSet.h>
-#include <DbSources.h>
-#include <NamedQuerySource.h>
-#include <QueryCatalogueFile.h>
-#include <SqliteDatabaseCreator.h>
 
 #include <QAction>
 #include <QDir>
@@ -165,12 +162,7 @@ void TestMainForm::initTestCase()
     m_dir = QDir(m_temp.path()).filePath("desk");
     QVERIFY(QDir().mkpath(m_dir));
     QString error;
-    QVERIFY2(SqliteDatabaseCreator().create(QDir(m_dir).filePath("UserData.dll"), &error),
-             qPrintable(error));
-    QList<NamedQuery> queries;
-    QVERIFY2(NamedQuerySource::parse(DbSources::queries(), &queries, &error), qPrintable(error));
-    QVERIFY2(QueryCatalogueFile::write(queries, QDir(m_dir).filePath("ClientCtrl.dll"), &error),
-             qPrintable(error));
+    QVERIFY2(builtin::makeProgramFiles(m_dir, &error), qPrintable(error));
 
     // The rights fixture: a sales group with the system right of products only, the list
     // right of base data, and no row for users; one user in it.

@@ -3,24 +3,22 @@
 // the server refuses), similar names, and pushed messages between two clients.
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
+#include "LoopbackServer.h"
+#include "NetClientFixture.h"
 #include "ServerFixture.h"
 
 #include <ClientError.h>
-#include <TCommBlock.h>
 #include <DM_Client.h>
 #include <DM_Server.h>
 #include <DM_User.h>
 #include <DataSet.h>
 #include <FakeRelayServer.h>
-#include <ServerListener.h>
+#include <TCommBlock.h>
 
 #include <QTcpServer>
 
-using kestrel::ActivityLog;
 using kestrel::DataSet;
 using kestrel::FakeRelayServer;
-using kestrel::ServerContext;
-using kestrel::ServerListener;
 
 class TestNetClient : public QObject
 {
@@ -52,53 +50,29 @@ private:
     }
 
     QTemporaryDir m_dir;
-    ServerContext m_context;
-    ActivityLog m_log;
-    std::unique_ptr<ServerListener> m_listener;
+    LoopbackServer m_server;
 };
 
 void TestNetClient::initTestCase()
 {
     const QString path = m_dir.filePath("data.db");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "setup");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QVERIFY(fixture::run(db, fixture::schemaStatements()));
-        QVERIFY(fixture::run(db, fixture::seedStatements()));
-    }
-    QSqlDatabase::removeDatabase("setup");
-    m_context.database.driver = "QSQLITE";
-    m_context.database.database = path;
-    m_context.catalogue = fixture::catalogue(m_dir);
-    QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
-    m_listener = std::make_unique<ServerListener>(m_context, m_log);
-    m_listener->core().setBroadcastDelay(100);
+    QVERIFY(fixture::createSqliteDatabase(path));
+    m_server.useSqlite(path);
+    m_server.context.catalogue = fixture::catalogue(m_dir);
     QString error;
-    QVERIFY2(m_listener->start(0, &error, true), qPrintable(error));
+    QVERIFY2(m_server.start(m_dir.path(), &error, 100), qPrintable(error));
 }
 
 void TestNetClient::cleanupTestCase()
 {
-    m_listener.reset();
+    m_server.stop();
 }
 
 std::unique_ptr<TDM_ClientForm>
 TestNetClient::client(const QString& userName, const QString& userId, const QString& password)
 {
-    auto form = std::make_unique<TDM_ClientForm>();
-    ClientConnectionSettings settings;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = m_listener->port();
-    QString error;
-    std::unique_ptr<TDM_ServerForm> service =
-        TDM_ServerForm::connectToServer(*form, settings, &error, 5000);
-    if (!service) {
-        qWarning() << "no connection:" << error;
-        return nullptr;
-    }
-    form->useDataService(std::move(service));
-    if (!userName.isEmpty()) {
+    auto form = netclient::connectedClient(m_server.port());
+    if (form && !userName.isEmpty()) {
         form->CurrentUserName = userName;
         form->CurrentUserID = userId;
         form->OwnExtension = QStringLiteral("8002");
@@ -281,7 +255,8 @@ void TestNetClient::queuedMessagesDispatchedInOrder()
     std::thread reader([&] {
         net.ReceiveMsg(kestrel::TCommBlock{"0", "", "", "甲,乙"}.encode());
         net.ReceiveMsg(kestrel::TCommBlock{"77", "李四", "pmx_A,pmx_B", "张三"}.encode());
-        net.ReceiveMsg(kestrel::TCommBlock{"77", "李四", "pmx_B", "张三"}.encode());   // already queued
+        net.ReceiveMsg(
+            kestrel::TCommBlock{"77", "李四", "pmx_B", "张三"}.encode()); // already queued
         net.ReceiveMsg(kestrel::TCommBlock{"77", "张三", "pmx_Own", "张三"}.encode()); // our own
         net.ReceiveMsg(kestrel::TCommBlock{"0", "", "", "甲"}.encode());
     });

@@ -4,6 +4,8 @@
 // relay. Everything on 127.0.0.1.
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
+#include "LoopbackServer.h"
+#include "NetClientFixture.h"
 #include "ServerFixture.h"
 
 #include <ClientConfig.h>
@@ -15,15 +17,11 @@
 #include <IniFile.h>
 #include <LocalDataService.h>
 #include <RelayProtocol.h>
-#include <ServerListener.h>
 #include <TDataModule3.h>
 
-using kestrel::ActivityLog;
 using kestrel::DataSet;
 using kestrel::FakeRelayThread;
 using kestrel::RelaySettings;
-using kestrel::ServerContext;
-using kestrel::ServerListener;
 using kestrel::TDataModule3;
 
 namespace {
@@ -90,9 +88,7 @@ private:
                                                  const QString& password);
 
     QTemporaryDir m_dir;
-    ServerContext m_context;
-    ActivityLog m_log;
-    std::unique_ptr<ServerListener> m_listener;
+    LoopbackServer m_server;
     std::unique_ptr<FakeRelayThread> m_relay;
     std::unique_ptr<TDataModule3> m_tunnel;
 };
@@ -100,23 +96,11 @@ private:
 void TestRelayClient::initTestCase()
 {
     const QString path = m_dir.filePath("data.db");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "setup");
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QVERIFY(fixture::run(db, fixture::schemaStatements()));
-        QVERIFY(fixture::run(db, fixture::seedStatements()));
-        QVERIFY(createParts(db));
-    }
-    QSqlDatabase::removeDatabase("setup");
-    m_context.database.driver = "QSQLITE";
-    m_context.database.database = path;
-    m_context.catalogue = fixture::catalogue(m_dir);
-    QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
-    m_listener = std::make_unique<ServerListener>(m_context, m_log);
-    m_listener->core().setBroadcastDelay(100);
+    QVERIFY(fixture::createSqliteDatabase(path, createParts));
+    m_server.useSqlite(path);
+    m_server.context.catalogue = fixture::catalogue(m_dir);
     QString error;
-    QVERIFY2(m_listener->start(0, &error, true), qPrintable(error));
+    QVERIFY2(m_server.start(m_dir.path(), &error, 100), qPrintable(error));
 
     m_relay = std::make_unique<FakeRelayThread>(kRelayUser, kRelayPassword);
     QVERIFY(m_relay->port() != 0);
@@ -127,7 +111,7 @@ void TestRelayClient::initTestCase()
     settings.user = kRelayUser;
     settings.password = kRelayPassword;
     // The server's own listener port, as the server's start-up passes it.
-    m_tunnel = std::make_unique<TDataModule3>(settings, quint16(m_listener->port()));
+    m_tunnel = std::make_unique<TDataModule3>(settings, m_server.port());
     QSignalSpy statuses(m_tunnel.get(), &TDataModule3::RelayStatus);
     m_tunnel->Timer1Timer();
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QVariantList{int(RelayProtocol::StatusConnected)}),
@@ -140,7 +124,7 @@ void TestRelayClient::cleanupTestCase()
     TDM_ClientForm::setNetworkServiceFactory({});
     m_tunnel.reset();
     m_relay.reset();
-    m_listener.reset();
+    m_server.stop();
 }
 
 QString TestRelayClient::programFolder(QTemporaryDir& dir, const QString& relayPassword) const
@@ -167,16 +151,9 @@ std::unique_ptr<TDM_ClientForm> TestRelayClient::directClient(const QString& use
                                                               const QString& userId,
                                                               const QString& password)
 {
-    auto form = std::make_unique<TDM_ClientForm>();
-    ClientConnectionSettings settings;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = m_listener->port();
-    QString error;
-    std::unique_ptr<TDM_ServerForm> service =
-        TDM_ServerForm::connectToServer(*form, settings, &error, 5000);
-    if (!service)
+    auto form = netclient::connectedClient(m_server.port());
+    if (!form)
         return nullptr;
-    form->useDataService(std::move(service));
     form->CurrentUserName = userName;
     form->CurrentUserID = userId;
     form->ServerLogin(password);
@@ -216,7 +193,7 @@ void TestRelayClient::remoteClientWorksThroughTheRelay()
     QCOMPARE(opened.size(), 1);
     QCOMPARE(m_tunnel->sessionIds().size(), 1);
     QCOMPARE(m_relay->sessions().size(), 1);
-    QVERIFY(m_listener->liveConnections().contains(remote.ClientID));
+    QVERIFY(m_server.listener().liveConnections().contains(remote.ClientID));
 
     // A query allowed before the login, then the login and a query on the user's own rows.
     DataSet modules;
@@ -281,7 +258,7 @@ void TestRelayClient::remoteClientWorksThroughTheRelay()
     QSignalSpy closed(m_tunnel.get(), &TDataModule3::sessionClosed);
     static_cast<TDM_ServerForm*>(remote.dataService())->disconnectFromServer();
     QVERIFY(closed.wait(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_listener->liveConnections().contains(id), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.listener().liveConnections().contains(id), 5000);
 }
 
 void TestRelayClient::refusedRelayLoginEndsStartup()
@@ -325,7 +302,7 @@ void TestRelayClient::deleteAcrossManyTables()
             std::make_unique<LocalDataService>(db, int(DbKindFile), kestrel::QueryCatalogue()));
     } else {
         db = QSqlDatabase::addDatabase("QSQLITE", "check");
-        db.setDatabaseName(m_context.database.database);
+        db.setDatabaseName(m_server.context.database.database);
         QVERIFY(db.open());
         form = remoteClient(folder);
         QVERIFY(form);
@@ -367,7 +344,7 @@ void TestRelayClient::relayLossWarnsTheClient()
     m_tunnel->Timer1Timer();
     QCOMPARE(statuses.first().first().toInt(), int(RelayProtocol::StatusConnectFailed));
     QVERIFY(m_tunnel->sessionIds().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_listener->liveConnections().contains(id), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server.listener().liveConnections().contains(id), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(statuses.contains(QVariantList{int(RelayProtocol::StatusConnected)}),
                              5000);
     QVERIFY(m_relay->serverLoggedIn());

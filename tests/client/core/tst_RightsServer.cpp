@@ -5,22 +5,21 @@
 #include "BaseData_Right.h"
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
+#include "LoopbackServer.h"
+#include "NetClientFixture.h"
+#include "PgAppDatabase.h"
 #include "RightsFixture.h"
 #include "Set_BaseData_UserRightGroup.h"
 
 #include <DM_Server.h>
 #include <DataSet.h>
 #include <PasswordHash.h>
-#include <ServerListener.h>
 #include <TestPgCluster.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QUuid>
 
-using kestrel::ActivityLog;
-using kestrel::ServerContext;
-using kestrel::ServerListener;
 using rightsfixture::count;
 using rightsfixture::quoted;
 
@@ -42,9 +41,7 @@ private:
     QString m_database;
     QString m_salesGroup;
     QString m_role;
-    ServerContext m_context;
-    ActivityLog m_log;
-    std::unique_ptr<ServerListener> m_listener;
+    LoopbackServer m_server;
 };
 
 void TestRightsServer::initTestCase()
@@ -79,58 +76,30 @@ void TestRightsServer::initTestCase()
                    quoted(PasswordHash::make("geheim-1"))));
     // The server works as an application role, never as a superuser.
     m_role = "kestrel_rights_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    QVERIFY(q.exec(QStringLiteral("create role %1 login password 'app-pw'").arg(m_role)));
-    QVERIFY(q.exec(QStringLiteral("grant select, insert, update, delete on all tables in schema "
-                                  "public to %1")
-                       .arg(m_role)));
+    QVERIFY(pgapp::createRole(setup, m_role, "app-pw"));
 
     const QString catalogue = m_dir.filePath("ClientCtrl.dll");
     QVERIFY(rightsfixture::writeCatalogue(catalogue));
-    m_context.catalogue = rightsfixture::catalogue(catalogue);
-    m_context.database.driver = "QPSQL";
-    m_context.database.host = TestPgCluster::host();
-    m_context.database.port = TestPgCluster::port();
-    m_context.database.database = m_database;
-    m_context.database.user = m_role;
-    m_context.database.password = "app-pw";
-    QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
-    m_listener = std::make_unique<ServerListener>(m_context, m_log);
-    QVERIFY2(m_listener->start(0, &error, true), qPrintable(error));
+    m_server.context.catalogue = rightsfixture::catalogue(catalogue);
+    m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_database, m_role,
+                         "app-pw");
+    QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
 }
 
 void TestRightsServer::cleanupTestCase()
 {
-    m_listener.reset();
+    m_server.stop();
     db().close();
     QSqlDatabase::removeDatabase("rights_setup");
-    if (!m_database.isEmpty())
-        TestPgCluster::dropDatabase(m_database);
-    if (!m_role.isEmpty()) {
-        TestPgCluster::addConnection("rights_maintenance", TestPgCluster::maintenanceDatabase());
-        {
-            QSqlDatabase maintenance = QSqlDatabase::database("rights_maintenance");
-            QSqlQuery(maintenance).exec("drop role if exists " + m_role);
-            maintenance.close();
-        }
-        QSqlDatabase::removeDatabase("rights_maintenance");
-    }
+    pgapp::dropDatabaseAndRole(m_database, m_role);
 }
 
 std::unique_ptr<TDM_ClientForm> TestRightsServer::client(const QString& userName,
                                                          const QString& password)
 {
-    auto form = std::make_unique<TDM_ClientForm>();
-    ClientConnectionSettings settings;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = m_listener->port();
-    QString error;
-    std::unique_ptr<TDM_ServerForm> service =
-        TDM_ServerForm::connectToServer(*form, settings, &error, 5000);
-    if (!service) {
-        qWarning() << "no connection:" << error;
+    auto form = netclient::connectedClient(m_server.port());
+    if (!form)
         return nullptr;
-    }
-    form->useDataService(std::move(service));
     const QString userId = rightsfixture::keyOf(db(), "User_Sale_Man", "User_Sale_Man_ID",
                                                 "User_Sale_Man_Name", userName);
     const QString group = rightsfixture::scalar(db(), "select Right_Module_ID from "

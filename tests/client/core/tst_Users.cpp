@@ -404,12 +404,7 @@ void TestUsers::newUserJoinsManagerQueryRight()
     QVERIFY(form);
     DataSet* users = form->baseData()->addDataSet("pmx_User_Sale_Man");
     form->OpenNamedQuery(*users, "pmx_User_Sale_Man");
-    const QString id = TDM_ClientForm::NewGuid();
-    users->append();
-    users->setValue(u"User_Sale_Man_ID", id);
-    users->setValue(u"User_Sale_Man_Name", "王五");
-    users->setValue(u"User_Department_ID", m_rows.department);
-    users->post();
+    const QString id = usersfixture::appendWang(*users, m_rows.department);
     QVERIFY(UserRegisterData::SaveNewUser(*form, *users, id));
     QCOMPARE(count(db(), "select count(*) from User_Sale_Man where User_Sale_Man_ID = ?", {id}), 1);
     QCOMPARE(scalar(db(),

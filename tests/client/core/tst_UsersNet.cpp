@@ -3,6 +3,9 @@
 // checks passwords itself and never hands a hash to a client.
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
+#include "LoopbackServer.h"
+#include "NetClientFixture.h"
+#include "PgAppDatabase.h"
 #include "UsersFixture.h"
 
 #include <AccountPassword.h>
@@ -10,17 +13,13 @@
 #include <DM_User.h>
 #include <DataSet.h>
 #include <PgDatabaseSetup.h>
-#include <ServerListener.h>
 #include <Set_BaseData_ChangePassWord.h>
 #include <TestPgCluster.h>
 #include <UserRegisterData.h>
 
 #include <QLineEdit>
 
-using kestrel::ActivityLog;
 using kestrel::DataSet;
-using kestrel::ServerContext;
-using kestrel::ServerListener;
 using usersfixture::count;
 using usersfixture::exec;
 using usersfixture::scalar;
@@ -42,9 +41,7 @@ private:
     QTemporaryDir m_dir;
     QString m_database;
     QString m_role;
-    ServerContext m_context;
-    ActivityLog m_log;
-    std::unique_ptr<ServerListener> m_listener;
+    LoopbackServer m_server;
     usersfixture::Rows m_rows;
 };
 
@@ -54,15 +51,7 @@ void TestUsersNet::initTestCase()
     const QString suffix = QString::number(QCoreApplication::applicationPid());
     m_database = "usersnet_" + suffix;
     m_role = "usersnet_app_" + suffix;
-    PgDatabaseSetup::Options options;
-    options.host = TestPgCluster::host();
-    options.port = TestPgCluster::port();
-    options.adminUser = TestPgCluster::user();
-    options.adminPassword = TestPgCluster::password();
-    options.maintenanceDatabase = TestPgCluster::maintenanceDatabase();
-    options.database = m_database;
-    options.role = m_role;
-    options.rolePassword = "app-pw";
+    const PgDatabaseSetup::Options options = pgapp::setupOptions(m_database, m_role, "app-pw");
     QString error;
     QVERIFY2(PgDatabaseSetup().run(options, &error), qPrintable(error));
 
@@ -87,51 +76,28 @@ void TestUsersNet::initTestCase()
 
     const QString catalogue = m_dir.filePath("ClientCtrl.dll");
     QVERIFY(usersfixture::writeCatalogue(catalogue));
-    QVERIFY(m_context.catalogue.load(catalogue, &error));
-    m_context.database.driver = "QPSQL";
-    m_context.database.host = options.host;
-    m_context.database.port = options.port;
-    m_context.database.database = m_database;
-    m_context.database.user = m_role;
-    m_context.database.password = "app-pw";
-    QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
-    m_listener = std::make_unique<ServerListener>(m_context, m_log);
-    QVERIFY2(m_listener->start(0, &error, true), qPrintable(error));
+    QVERIFY(m_server.context.catalogue.load(catalogue, &error));
+    m_server.usePostgres(options.host, options.port, m_database, m_role, "app-pw");
+    QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
 }
 
 void TestUsersNet::cleanupTestCase()
 {
-    m_listener.reset();
+    m_server.stop();
     if (QSqlDatabase::contains("usersnet")) {
         QSqlDatabase::database("usersnet", false).close();
         QSqlDatabase::removeDatabase("usersnet");
     }
-    if (!m_database.isEmpty() && TestPgCluster::available()) {
-        TestPgCluster::dropDatabase(m_database);
-        TestPgCluster::addConnection("usersnet-admin", TestPgCluster::maintenanceDatabase());
-        {
-            QSqlDatabase admin = QSqlDatabase::database("usersnet-admin");
-            QSqlQuery(admin).exec(QString("drop role if exists %1").arg(m_role));
-        }
-        QSqlDatabase::removeDatabase("usersnet-admin");
-    }
+    if (!m_database.isEmpty() && TestPgCluster::available())
+        pgapp::dropDatabaseAndRole(m_database, m_role);
 }
 
 std::unique_ptr<TDM_ClientForm> TestUsersNet::client(const QString& userName,
                                                      const QString& password)
 {
-    auto form = std::make_unique<TDM_ClientForm>();
-    ClientConnectionSettings settings;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = m_listener->port();
-    QString error;
-    std::unique_ptr<TDM_ServerForm> service =
-        TDM_ServerForm::connectToServer(*form, settings, &error, 5000);
-    if (!service) {
-        qWarning() << "no connection:" << error;
+    auto form = netclient::connectedClient(m_server.port());
+    if (!form)
         return nullptr;
-    }
-    form->useDataService(std::move(service));
     const QString id = scalar(db(),
                               "select User_Sale_Man_ID from User_Sale_Man where "
                               "User_Sale_Man_Name = ?",
@@ -153,12 +119,7 @@ void TestUsersNet::administratorSavesThroughServer()
     DataSet* users = form->baseData()->addDataSet("pmx_User_Sale_Man");
     form->OpenNamedQuery(*users, "pmx_User_Sale_Man");
     QVERIFY(users->isActive());
-    const QString id = TDM_ClientForm::NewGuid();
-    users->append();
-    users->setValue(u"User_Sale_Man_ID", id);
-    users->setValue(u"User_Sale_Man_Name", "王五");
-    users->setValue(u"User_Department_ID", m_rows.department);
-    users->post();
+    const QString id = usersfixture::appendWang(*users, m_rows.department);
     QVERIFY(UserRegisterData::SaveNewUser(*form, *users, id));
     QCOMPARE(count(db(), "select count(*) from Right_QueryRight where User_Sale_Man_ID = ?", {id}),
              1);

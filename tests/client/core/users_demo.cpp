@@ -1,5 +1,6 @@
 // Renders the staff register, its editors and the password dialog on a sample local
 // database to PNG files for looking at them. Usage: kestrel_users_demo <output folder>
+#include "DemoShots.h"
 #include "UsersFixture.h"
 
 #include <AccountPassword.h>
@@ -18,21 +19,12 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-namespace {
-
-void save(QWidget* widget, const QDir& out, const QString& name)
-{
-    widget->show();
-    QApplication::processEvents();
-    widget->grab().save(out.filePath(name + QStringLiteral(".png")));
-}
-
-} // namespace
+using demo::save;
 
 int main(int argc, char** argv)
 {
     KestrelApplication app(argc, argv);
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    const QDir out = demo::outputFolder(argc, argv);
     QTemporaryDir dir;
     QString error;
     if (!SqliteDatabaseCreator().create(dir.filePath(QStringLiteral("UserData.dll")), &error)) {

@@ -1,3 +1,5 @@
+#include "RelayTestBed.h"
+
 #include <FakeRelayServer.h>
 #include <RelayProtocol.h>
 #include <TDataModule3.h>
@@ -16,32 +18,18 @@ using namespace kestrel;
 namespace {
 
 // A one-operation interface that the server side answers.
-class IEchoTest
+struct EchoNames
 {
-public:
-    virtual ~IEchoTest() = default;
-    virtual QString Echo(const QString& Text) = 0;
-
-    static const TLQInterfaceInfo& Info()
-    {
-        static const TLQInterfaceInfo info{
-            QStringLiteral("IEchoTest"),
-            QUuid(QStringLiteral("{6C0D3F1E-2B4A-4E59-9C7D-1A2B3C4D5E6F}")),
-            {{QStringLiteral("Echo"),
-              {{QStringLiteral("Text"), TLQTypeKind::WideText}},
-              TLQTypeKind::WideText}}};
-        return info;
-    }
-    static QVariant Invoke(TLQInvokable& instance, const TLQMethodInfo&, const QVariantList& args)
-    {
-        return dynamic_cast<IEchoTest&>(instance).Echo(args.at(0).toString());
-    }
+    static QString name() { return QStringLiteral("IEchoTest"); }
+    static QString iid() { return QStringLiteral("{6C0D3F1E-2B4A-4E59-9C7D-1A2B3C4D5E6F}"); }
+    static QString operation() { return QStringLiteral("Echo"); }
 };
+using IEchoTest = relaytest::ITextCall<EchoNames>;
 
 class EchoImpl : public TLQInvokable, public IEchoTest
 {
 public:
-    QString Echo(const QString& Text) override { return QStringLiteral("回声:") + Text; }
+    QString Call(const QString& Text) override { return QStringLiteral("回声:") + Text; }
 };
 
 } // namespace
@@ -56,36 +44,23 @@ private slots:
 void TestRelayRemoting::remoteClientCallsThroughTheTunnel()
 {
     TLQInvokeRegistry serverRegistry;
-    serverRegistry.RegisterRemoteInterface(IEchoTest::Info(), QStringLiteral("urn:Test-IEchoTest"),
-                                           &IEchoTest::Invoke);
+    IEchoTest::Register(serverRegistry);
     serverRegistry.RegisterInvokable<EchoImpl, IEchoTest>();
     TLQTCPServer server;
-    server.Port = 0;
-    server.BindAddress = QHostAddress::LocalHost;
-    server.DataModuleClass = [&serverRegistry] {
-        auto dataModule = std::make_unique<TLQRemoteDataModule>();
-        dataModule->UseRegistry(&serverRegistry);
-        return dataModule;
-    };
+    relaytest::prepareServer(server, serverRegistry);
     server.SetActive(true);
 
     FakeRelayServer relay;
-    relay.setAccount(QStringLiteral("acct"), QStringLiteral("pw"));
+    relay.setAccount(relaytest::kUser, relaytest::kPassword);
     QVERIFY(relay.listen());
-    RelaySettings settings;
-    settings.relayHost = QStringLiteral("127.0.0.1");
-    settings.relayPort = relay.port();
-    settings.user = QStringLiteral("acct");
-    settings.password = QStringLiteral("pw");
-    TDataModule3 tunnel(settings, server.ListeningPort());
+    TDataModule3 tunnel(relaytest::tunnelSettings(relay.port()), server.ListeningPort());
     tunnel.Timer1Timer();
     QTRY_VERIFY(relay.serverLoggedIn());
 
     // The remote client: its own transport to the relay, its relay login, then calls. It
     // blocks while it waits, so it runs on a thread of its own while this one relays.
     TLQInvokeRegistry clientRegistry;
-    clientRegistry.RegisterRemoteInterface(IEchoTest::Info(), QStringLiteral("urn:Test-IEchoTest"),
-                                           &IEchoTest::Invoke);
+    IEchoTest::Register(clientRegistry);
     TLQTCPClient transport;
     transport.Host = QStringLiteral("127.0.0.1");
     transport.Port = relay.port();
@@ -110,7 +85,7 @@ void TestRelayRemoting::remoteClientCallsThroughTheTunnel()
         try {
             transport.Connect(5000);
             transport.SendText(
-                RelayProtocol::ClientLogin(QStringLiteral("acct"), QStringLiteral("pw"), "{K}"));
+                RelayProtocol::ClientLogin(relaytest::kUser, relaytest::kPassword, "{K}"));
             for (const QString& text : {QStringLiteral("你好"), payload})
                 answers << rio.Invoke(IEchoTest::Info(), QStringLiteral("Echo"), {text}).toString();
         } catch (const std::exception& e) {

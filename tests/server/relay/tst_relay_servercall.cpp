@@ -1,6 +1,8 @@
 // The server calls a remote client from its main thread and waits for the answer, as it does
 // when it hands out the Client ID or relays a message. The answer comes back through the
 // tunnel, which the server's start-up also makes on the main thread.
+#include "RelayTestBed.h"
+
 #include <FakeRelayThread.h>
 #include <RelayProtocol.h>
 #include <TDataModule3.h>
@@ -19,32 +21,18 @@ using namespace kestrel;
 namespace {
 
 // What the server asks of its clients here.
-class IGreetTest
+struct GreetNames
 {
-public:
-    virtual ~IGreetTest() = default;
-    virtual QString Greet(const QString& Text) = 0;
-
-    static const TLQInterfaceInfo& Info()
-    {
-        static const TLQInterfaceInfo info{
-            QStringLiteral("IGreetTest"),
-            QUuid(QStringLiteral("{0E5B7A21-3C4D-4F6A-8B9C-2D3E4F5A6B7C}")),
-            {{QStringLiteral("Greet"),
-              {{QStringLiteral("Text"), TLQTypeKind::WideText}},
-              TLQTypeKind::WideText}}};
-        return info;
-    }
-    static QVariant Invoke(TLQInvokable& instance, const TLQMethodInfo&, const QVariantList& args)
-    {
-        return dynamic_cast<IGreetTest&>(instance).Greet(args.at(0).toString());
-    }
+    static QString name() { return QStringLiteral("IGreetTest"); }
+    static QString iid() { return QStringLiteral("{0E5B7A21-3C4D-4F6A-8B9C-2D3E4F5A6B7C}"); }
+    static QString operation() { return QStringLiteral("Greet"); }
 };
+using IGreetTest = relaytest::ITextCall<GreetNames>;
 
 class GreetImpl : public TLQInvokable, public IGreetTest
 {
 public:
-    QString Greet(const QString& Text) override { return QStringLiteral("远程:") + Text; }
+    QString Call(const QString& Text) override { return QStringLiteral("远程:") + Text; }
 };
 
 } // namespace
@@ -59,18 +47,10 @@ private slots:
 void TestRelayServerCall::mainThreadWaitsForRemoteClient()
 {
     TLQInvokeRegistry serverRegistry;
-    serverRegistry.RegisterRemoteInterface(
-        IGreetTest::Info(), QStringLiteral("urn:Test-IGreetTest"), &IGreetTest::Invoke);
+    IGreetTest::Register(serverRegistry);
     TLQTCPServer server;
-    server.Port = 0;
-    server.BindAddress = QHostAddress::LocalHost;
-    server.DataModuleClass = [&serverRegistry] {
-        auto dataModule = std::make_unique<TLQRemoteDataModule>();
-        dataModule->UseRegistry(&serverRegistry);
-        // Well below the tunnel's own waits, so that a stuck call fails this test first.
-        dataModule->LQExectueModule1->CallTimeout = 10000;
-        return dataModule;
-    };
+    // Well below the tunnel's own waits, so that a stuck call fails this test first.
+    relaytest::prepareServer(server, serverRegistry, 10000);
     QString answer;
     QString failure;
     // On the connection's thread; the call itself is made on the main thread.
@@ -98,21 +78,15 @@ void TestRelayServerCall::mainThreadWaitsForRemoteClient()
         Qt::DirectConnection);
     server.SetActive(true);
 
-    FakeRelayThread relay(QStringLiteral("acct"), QStringLiteral("pw"));
+    FakeRelayThread relay(relaytest::kUser, relaytest::kPassword);
     QVERIFY(relay.port() != 0);
-    RelaySettings settings;
-    settings.relayHost = QStringLiteral("127.0.0.1");
-    settings.relayPort = relay.port();
-    settings.user = QStringLiteral("acct");
-    settings.password = QStringLiteral("pw");
-    TDataModule3 tunnel(settings, server.ListeningPort());
+    TDataModule3 tunnel(relaytest::tunnelSettings(relay.port()), server.ListeningPort());
     tunnel.Timer1Timer();
     QTRY_VERIFY(relay.serverLoggedIn());
 
     // The remote client answers the server's calls on its reader thread.
     TLQInvokeRegistry clientRegistry;
-    clientRegistry.RegisterRemoteInterface(
-        IGreetTest::Info(), QStringLiteral("urn:Test-IGreetTest"), &IGreetTest::Invoke);
+    IGreetTest::Register(clientRegistry);
     clientRegistry.RegisterInvokable<GreetImpl, IGreetTest>();
     TLQInvoker invoker;
     invoker.Registry = &clientRegistry;
@@ -121,8 +95,7 @@ void TestRelayServerCall::mainThreadWaitsForRemoteClient()
     client.Port = relay.port();
     client.Invoker = &invoker;
     client.Connect(5000);
-    client.SendText(
-        RelayProtocol::ClientLogin(QStringLiteral("acct"), QStringLiteral("pw"), "{K}"));
+    client.SendText(RelayProtocol::ClientLogin(relaytest::kUser, relaytest::kPassword, "{K}"));
 
     QTRY_VERIFY_WITH_TIMEOUT(!answer.isEmpty() || !failure.isEmpty(), 30000);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));

@@ -239,6 +239,7 @@ void tst_FaxGateExports::slotsAreNumberedAndReused()
 
     QCOMPARE(CloseConnection(0), 0);
     QCOMPARE(CloseConnection(0), 0); // a free slot closes again harmlessly
+    QTRY_VERIFY(!m_fake->isLoggedIn("alice")); // the fake refuses a second login until then
     int again = -1;
     QCOMPARE(OpenConnection(&again, "127.0.0.1", m_fake->port(), "alice", "", "secret"), 0);
     QCOMPARE(again, 0);
@@ -779,6 +780,7 @@ void tst_FaxGateExports::droppedConnectionIsLost()
     QCOMPARE(open(&other, 5, "bob", "pw"), 0);
     QVERIFY(other != handle);
     QCOMPARE(CloseConnection(handle), 0);
+    QTRY_VERIFY(!m_fake->isLoggedIn("alice"));
     int reused = -1;
     QCOMPARE(open(&reused), 0);
     QCOMPARE(reused, handle);

@@ -46,9 +46,8 @@ bool ServerCore::setUpConnection(TDataModule2& module, const QString& address)
         // When a whole office connects at once, a few database log-ins at a time finish
         // sooner than all of them together, which on a small machine outlast the
         // database's connect time-out.
-        QSemaphoreReleaser slot;
         m_databaseLogins.acquire();
-        slot = QSemaphoreReleaser(m_databaseLogins);
+        const QSemaphoreReleaser slot(m_databaseLogins);
         opened = module.openDatabase(&error);
     }
     if (opened)

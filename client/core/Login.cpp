@@ -3,6 +3,7 @@
 #include "ClientCoreLog.h"
 #include "ClientDialogs.h"
 #include "ClientError.h"
+#include "ClientPasswordCheck.h"
 #include "CoreHooks.h"
 #include "DM_Client.h"
 #include "DM_Server.h"
@@ -270,37 +271,23 @@ TLoginForm::PasswordCheck TLoginForm::CheckPassword(TDM_ClientForm& client, cons
                                                     const QString& userId, const QString& password,
                                                     QString* message)
 {
-    DataService* service = client.dataService();
-    if (auto* local = dynamic_cast<LocalDataService*>(service)) {
-        QSqlDatabase db = local->database();
-        QString error;
-        switch (AccountPassword::check(db, userId, password, &error)) {
-        case AccountPassword::Check::Ok:
-            return PasswordCheck::Ok;
-        case AccountPassword::Check::Failed:
-            *message = QStringLiteral("校验密码时读取数据库失败：") + error;
-            return PasswordCheck::Failed;
-        default:
-            return PasswordCheck::Refused;
-        }
+    const ClientPasswordCheck check = ClientPasswordCheck::run(client, userName, userId, password);
+    switch (check.outcome) {
+    case ClientPasswordCheck::Outcome::Ok:
+        return PasswordCheck::Ok;
+    case ClientPasswordCheck::Outcome::Failed:
+        *message = check.local ? QStringLiteral("校验密码时读取数据库失败：") + check.message
+                               : check.message;
+        return PasswordCheck::Failed;
+    case ClientPasswordCheck::Outcome::Refused:
+        break;
     }
-    if (auto* server = dynamic_cast<TDM_ServerForm*>(service)) {
-        try {
-            server->login(userName, client.OwnExtension, userId, password);
-            return PasswordCheck::Ok;
-        } catch (const ClientError& e) {
-            if (!server->connected()) {
-                *message = e.message();
-                return PasswordCheck::Failed;
-            }
-            // The server's reason stays in the log: the user learns no more than that the
-            // name or the password was wrong.
-            qCInfo(lcClientCore).noquote() << "login refused by the server:" << e.message();
-            return PasswordCheck::Refused;
-        }
+    if (!check.local) {
+        // The server's reason stays in the log: the user learns no more than that the name
+        // or the password was wrong.
+        qCInfo(lcClientCore).noquote() << "login refused by the server:" << check.message;
     }
-    *message = QStringLiteral("无法校验密码：没有可用的数据服务！");
-    return PasswordCheck::Failed;
+    return PasswordCheck::Refused;
 }
 
 void TLoginForm::suiButton1Click()

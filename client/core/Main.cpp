@@ -728,24 +728,16 @@ void TMainForm::CloseAll()
 
 void TMainForm::tileHorizontally()
 {
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
-        if (!sub->isMinimized() && !sub->isHidden()) {
-            windows.append(sub);
-        }
-    }
-    if (windows.isEmpty()) {
-        return;
-    }
-    const QRect area = m_mdi->viewport()->rect();
-    const int height = area.height() / int(windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
-        windows[i]->showNormal();
-        windows[i]->setGeometry(0, i * height, area.width(), height);
-    }
+    tile(Qt::Vertical);
 }
 
 void TMainForm::tileVertically()
+{
+    tile(Qt::Horizontal);
+}
+
+// The shown child windows side by side along the given direction, sharing the area evenly.
+void TMainForm::tile(Qt::Orientation along)
 {
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
@@ -757,10 +749,16 @@ void TMainForm::tileVertically()
         return;
     }
     const QRect area = m_mdi->viewport()->rect();
-    const int width = area.width() / int(windows.size());
-    for (int i = 0; i < windows.size(); ++i) {
+    const int count = int(windows.size());
+    for (int i = 0; i < count; ++i) {
         windows[i]->showNormal();
-        windows[i]->setGeometry(i * width, 0, width, area.height());
+        if (along == Qt::Vertical) {
+            const int height = area.height() / count;
+            windows[i]->setGeometry(0, i * height, area.width(), height);
+        } else {
+            const int width = area.width() / count;
+            windows[i]->setGeometry(i * width, 0, width, area.height());
+        }
     }
 }
 

@@ -80,6 +80,7 @@ public:
     void CloseAll();
     void tileHorizontally();
     void tileVertically();
+    void tile(Qt::Orientation along);
     void minimizeAll();
 
     // The web address of "访问网站": key "网站" of section "MainForm" in UserCtrl.dll.

@@ -3,6 +3,7 @@
 #include "ClientCoreLog.h"
 #include "ClientDialogs.h"
 #include "ClientError.h"
+#include "ClientPasswordCheck.h"
 #include "CustomCaptions.h"
 #include "DM_Client.h"
 #include "DM_User.h"
@@ -210,38 +211,29 @@ bool UserRegisterData::SaveNewUser(TDM_ClientForm& client, DataSet& users, const
 QString UserRegisterData::VerifyPassword(TDM_ClientForm& client, const QString& userName,
                                          const QString& userId, const QString& password)
 {
-    DataService* service = client.dataService();
-    if (!service)
+    if (!client.dataService())
         return QStringLiteral("尚未连接数据服务！");
-    if (auto* local = dynamic_cast<LocalDataService*>(service)) {
-        QSqlDatabase db = local->database();
-        QString error;
-        switch (AccountPassword::check(db, userId, password, &error)) {
-        case AccountPassword::Check::Ok:
-            return {};
-        case AccountPassword::Check::Wrong:
-            return UserRules::wrongOldPasswordText();
-        case AccountPassword::Check::NoAccount:
-            return QStringLiteral("该用户不存在或者已被管理员删除！");
-        case AccountPassword::Check::Forbidden:
-            return QStringLiteral("该帐户已停用！");
-        case AccountPassword::Check::NoPassword:
-            return QStringLiteral("该帐户还没有设置密码，请与系统管理员联系！");
-        case AccountPassword::Check::Failed:
-            return error;
-        }
-        return error;
+    // Networked, the server checks it as at login, for the user the session already
+    // belongs to (or is about to).
+    const ClientPasswordCheck check = ClientPasswordCheck::run(client, userName, userId, password);
+    if (check.outcome == ClientPasswordCheck::Outcome::Ok)
+        return {};
+    if (!check.local)
+        return check.message.contains(QStringLiteral("密码错误"))
+                   ? UserRules::wrongOldPasswordText()
+                   : check.message;
+    switch (check.localResult) {
+    case AccountPassword::Check::Wrong:
+        return UserRules::wrongOldPasswordText();
+    case AccountPassword::Check::NoAccount:
+        return QStringLiteral("该用户不存在或者已被管理员删除！");
+    case AccountPassword::Check::Forbidden:
+        return QStringLiteral("该帐户已停用！");
+    case AccountPassword::Check::NoPassword:
+        return QStringLiteral("该帐户还没有设置密码，请与系统管理员联系！");
+    default:
+        return check.message;
     }
-    // The hashes never leave the server: it checks the password as at login, for the
-    // same user the session already belongs to (or is about to).
-    try {
-        service->login(userName, client.OwnExtension, userId, password);
-    } catch (...) {
-        const QString message = ClientError::textOf(std::current_exception());
-        return message.contains(QStringLiteral("密码错误")) ? UserRules::wrongOldPasswordText()
-                                                            : message;
-    }
-    return {};
 }
 
 bool UserRegisterData::SetPassword(TDM_ClientForm& client, const QString& userId,

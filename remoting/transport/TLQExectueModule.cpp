@@ -82,16 +82,7 @@ void TLQExectueModule::SendText(const QByteArray& text)
 
 bool TLQExectueModule::Execute(const QByteArray& request, QByteArray& response)
 {
-    const std::shared_ptr<TLQLink> current = link();
-    if (!current)
-        throw ELQConnectionError(TLQLink::NotConnectedError());
-    {
-        QMutexLocker locker(&m_bindLock);
-        if (m_readerThread == QThread::currentThread())
-            throw ELQError(QStringLiteral("不能在连接自己的线程中调用客户端"));
-    }
-    current->Call(request, response, CallTimeout);
-    return true;
+    return DetachedConveyance()->Execute(request, response);
 }
 
 namespace {

@@ -27,6 +27,7 @@ done
 tools/setup/install-deps.sh
 build=${KESTREL_BUILD_DIR:-build}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target KestrelDesk kestrel-admin kestrel_catalogue
 

@@ -75,3 +75,23 @@ function(kestrel_add_benchmark name)
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
     kestrel_target_defaults(${name})
 endfunction()
+
+# kestrel_add_client_area(<area> SOURCES ... [LIBS ...])
+# A business area of the desktop client (client/<area>) as the library kestrel_client_<area>,
+# in the shape client/README.md gives: its data module under data/, its windows and editors
+# under windows/, its rules under rules/, each a public include directory, on top of the
+# client core. The area never links another area: it reaches them through the core's
+# registries.
+function(kestrel_add_client_area area)
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    set(name kestrel_client_${area})
+    add_library(${name} STATIC ${A_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    foreach(part IN ITEMS data windows rules)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${part})
+            target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${part})
+        endif()
+    endforeach()
+    target_link_libraries(${name} PUBLIC kestrel_clientcore ${A_LIBS})
+    kestrel_target_defaults(${name})
+endfunction()

@@ -1,0 +1,3 @@
+#include "ClientAdminLog.h"
+
+Q_LOGGING_CATEGORY(lcClientAdmin, "kestrel.client.admin")

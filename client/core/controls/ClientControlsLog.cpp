@@ -1,0 +1,3 @@
+#include "ClientControlsLog.h"
+
+Q_LOGGING_CATEGORY(lcClientControls, "kestrel.client.controls")

@@ -1,0 +1,3 @@
+#include "ClientDataLog.h"
+
+Q_LOGGING_CATEGORY(lcClientData, "kestrel.client.data")

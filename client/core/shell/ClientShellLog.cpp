@@ -1,0 +1,3 @@
+#include "ClientShellLog.h"
+
+Q_LOGGING_CATEGORY(lcClientShell, "kestrel.client.shell")

@@ -1,0 +1,263 @@
+#include <DataOpsError.h>
+#include <DeltaStatements.h>
+#include <QueryRequestCheck.h>
+#include <RawConditionForms.h>
+#include <SqlIdentifiers.h>
+
+#include <QTest>
+
+using namespace kestrel;
+
+Q_DECLARE_METATYPE(kestrel::NamedQueryRequest)
+
+namespace {
+const QStringList kColumns{QStringLiteral("Cust_ID"), QStringLiteral("Cust_Name"),
+                           QStringLiteral("Cust_Memo"), QStringLiteral("Sys_ID")};
+
+DataDelta customerDelta()
+{
+    return DataDelta({DataField(QStringLiteral("cust_id"), FieldKind::Text, 50),
+                      DataField(QStringLiteral("Cust_Name"), FieldKind::Text, 100),
+                      DataField(QStringLiteral("Cust_Memo"), FieldKind::Memo),
+                      DataField(QStringLiteral("Other_Table_Field"), FieldKind::Text, 10),
+                      DataField(QStringLiteral("Sys_ID"), FieldKind::Integer)});
+}
+
+const auto U = FieldChange::Unchanged;
+const auto S = FieldChange::SetValue;
+const auto N = FieldChange::SetNull;
+} // namespace
+
+class TestDataOpsChecks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void identifiers_data();
+    void identifiers();
+    void inLists_data();
+    void inLists();
+    void dateLiterals_data();
+    void dateLiterals();
+    void requests_data();
+    void requests();
+    void composedSubSelects_data();
+    void composedSubSelects();
+    void nullOnlyChangeSetsThatFieldOnly();
+    void changeOfForeignColumnsOnlyGivesNothing();
+    void insertChangeDeleteInDeltaOrder();
+    void emptyKeyOfDeletedRowIsRefused();
+};
+
+void TestDataOpsChecks::identifiers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<bool>("qualified");
+    QTest::newRow("plain") << "Cust_Name" << true << true;
+    QTest::newRow("underscore first") << "_x1" << true << true;
+    QTest::newRow("digit first") << "1abc" << false << false;
+    QTest::newRow("qualified") << "Cust.Cust_Name" << false << true;
+    QTest::newRow("two dots") << "a.b.c" << false << false;
+    QTest::newRow("blank") << "Cust Name" << false << false;
+    QTest::newRow("injection") << "Cust;drop table x" << false << false;
+    QTest::newRow("quote") << "a'b" << false << false;
+    QTest::newRow("non-ascii") << QStringLiteral("客户") << false << false;
+    QTest::newRow("empty") << "" << false << false;
+}
+
+void TestDataOpsChecks::identifiers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, plain);
+    QFETCH(bool, qualified);
+    QCOMPARE(SqlIdentifiers::isPlain(text), plain);
+    QCOMPARE(SqlIdentifiers::isQualified(text), qualified);
+}
+
+void TestDataOpsChecks::inLists_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("literals") << "'a','b'" << true;
+    QTest::newRow("doubled quote") << "'O''Brien', 'x'" << true;
+    QTest::newRow("numbers") << "1, 2.5,-3" << true;
+    QTest::newRow("mixed") << "'a',2" << true;
+    QTest::newRow("empty-list id") << "'{83087C91-E0BA-4F32-8BB2-9E291413ECDA}'" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("trailing comma") << "'a'," << false;
+    QTest::newRow("broken quote") << "'a','b" << false;
+    QTest::newRow("injected") << "'a') or (1=1" << false;
+    QTest::newRow("subselect") << "select Cust_ID from Customer" << false;
+    QTest::newRow("comment") << "'a'--" << false;
+    QTest::newRow("bare word") << "a" << false;
+}
+
+void TestDataOpsChecks::inLists()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QCOMPARE(QueryRequestCheck::isInList(text), ok);
+}
+
+void TestDataOpsChecks::dateLiterals_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("date") << "'2024-02-29'" << true;
+    QTest::newRow("date-time") << "'2024-02-29 13:05:00'" << true;
+    QTest::newRow("minutes") << "'2024-02-29 13:05'" << true;
+    QTest::newRow("impossible") << "'2023-02-29'" << false;
+    QTest::newRow("unquoted") << "2024-02-29" << false;
+    QTest::newRow("access form") << "#2024-02-29#" << false;
+    QTest::newRow("injected") << "'2024-01-01' or 1=1" << false;
+}
+
+void TestDataOpsChecks::dateLiterals()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QCOMPARE(QueryRequestCheck::isDateLiteral(text), ok);
+}
+
+void TestDataOpsChecks::requests_data()
+{
+    QTest::addColumn<NamedQueryRequest>("request");
+    QTest::addColumn<bool>("ok");
+    auto req = [](QString fields, QVariantList values, QString names = {},
+                  QVariantList params = {}) {
+        return NamedQueryRequest{QStringLiteral("q"), fields, values, names, params};
+    };
+    QTest::newRow("plain conditions")
+        << req("Cust.Cust_Name,%Cust_Memo%,Cust_Count>=", {"x' or '1'='1", "y", 3}) << true;
+    QTest::newRow("in list") << req("Cust_IDin", {"'a','b'"}) << true;
+    QTest::newRow("not in list") << req("Cust_ID not in", {"'a'"}) << true;
+    QTest::newRow("injected in list") << req("Cust_IDin", {"'a') or (1=1"}) << false;
+    QTest::newRow("number in") << req("Cust_IDin", {5}) << true;
+    QTest::newRow("raw date") << req("Cust_Date>=#", {"'2024-01-01'"}) << true;
+    QTest::newRow("raw subselect")
+        << req("Cust_Area in#", {"(select Base_Cust_Area_ID from Base_Cust_Area)"}) << false;
+    QTest::newRow("raw injected") << req("Cust_Date>=#", {"'2024-01-01' or 1=1"}) << false;
+    QTest::newRow("field injection") << req("1=1 or Cust_ID", {"x"}) << false;
+    QTest::newRow("secret field") << req("Right_UserRight_PassWord%", {"$y$"}) << false;
+    QTest::newRow("qualified secret") << req("R.right_userright_password", {"x"}) << false;
+    QTest::newRow("declared ident") << req({}, {}, "&Order", {"cust_name"}) << true;
+    QTest::newRow("undeclared ident") << req({}, {}, "&Order", {"Cust_Memo"}) << false;
+    QTest::newRow("raw literal") << req({}, {}, "&Order", {"'a''b'"}) << true;
+    QTest::newRow("raw number") << req({}, {}, "&Order", {"12.5"}) << true;
+    QTest::newRow("raw injected") << req({}, {}, "&Order", {"1; delete from x"}) << false;
+    QTest::newRow("raw null") << req({}, {}, "&Order", {QVariant()}) << true;
+    QTest::newRow("quoted param anything") << req({}, {}, "@Name", {"'; drop table x; --"}) << true;
+    QTest::newRow("bad param name") << req({}, {}, "@where or 1", {"x"}) << false;
+    QTest::newRow("undeclared raw slot") << req({}, {}, "&Other", {"Cust_Name"}) << false;
+}
+
+void TestDataOpsChecks::requests()
+{
+    QFETCH(NamedQueryRequest, request);
+    QFETCH(bool, ok);
+    const QMap<QString, QStringList> idents{{QStringLiteral("&Order"), {"Cust_Name"}}};
+    QString error;
+    QCOMPARE(QueryRequestCheck::check(request, idents, &error), ok);
+    QCOMPARE(error.isEmpty(), ok);
+}
+
+// The sub-select conditions of the customer query window: exactly the composed text under
+// the entry it belongs to, whatever the chosen name holds.
+void TestDataOpsChecks::composedSubSelects_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("ok");
+    const QString area = RawConditionForms::areaEntry(false);
+    const QString share = RawConditionForms::shareEntry(false);
+    const QString province = RawConditionForms::areasOfProvince(QStringLiteral("广东"));
+    QTest::newRow("province") << area << QVariant(province) << true;
+    QTest::newRow("province not in")
+        << RawConditionForms::areaEntry(true) << QVariant(province) << true;
+    QTest::newRow("entry blanks and case")
+        << "cust.base_cust_area_ID  in#" << QVariant(province) << true;
+    QTest::newRow("province with quote")
+        << area << QVariant(RawConditionForms::areasOfProvince("x') or (1=1")) << true;
+    QTest::newRow("share list") << share
+                                << QVariant(RawConditionForms::customersSharedWith(
+                                       QStringLiteral("张三")))
+                                << true;
+    QTest::newRow("share list not in")
+        << RawConditionForms::shareEntry(true)
+        << QVariant(RawConditionForms::customersSharedWith("O'Brien")) << true;
+    QTest::newRow("province form under share entry") << share << QVariant(province) << false;
+    QTest::newRow("province form under other column")
+        << "Cust.Cust_Name in#" << QVariant(province) << false;
+    QTest::newRow("text after the sub-select") << area << QVariant(province + " or 1=1") << false;
+    QTest::newRow("undoubled quote")
+        << area
+        << QVariant("(select Base_Cust_Area_ID from Base_Cust_Area where "
+                    "Base_Cust_Area_Province='x') or (1=1')")
+        << false;
+    QTest::newRow("other sub-select")
+        << area << QVariant("(select Right_UserRight_PassWord from Right_UserRight)") << false;
+    QTest::newRow("date under sub-select entry") << area << QVariant("'2024-01-01'") << false;
+    QTest::newRow("number") << area << QVariant(5) << false;
+    QTest::newRow("null") << area << QVariant() << false;
+}
+
+void TestDataOpsChecks::composedSubSelects()
+{
+    QFETCH(QString, entry);
+    QFETCH(QVariant, value);
+    QFETCH(bool, ok);
+    QString error;
+    QCOMPARE(QueryRequestCheck::check({QStringLiteral("q"), entry, {value}, {}, {}}, {}, &error),
+             ok);
+    QCOMPARE(error.isEmpty(), ok);
+}
+
+void TestDataOpsChecks::nullOnlyChangeSetsThatFieldOnly()
+{
+    DataDelta delta = customerDelta();
+    delta.addModified({"k'1", "n", "m", "o", 1}, {U, U, N, U, U}, {{}, {}, {}, {}, {}});
+    const QList<DeltaStatement> st = DeltaStatements::build(delta, QStringLiteral("Customer"),
+                                                            QStringLiteral("Cust_ID"), kColumns);
+    QCOMPARE(st.size(), 1);
+    QCOMPARE(st[0].sql, QStringLiteral("update Customer set Cust_Memo=null where Cust_ID=?"));
+    QCOMPARE(st[0].binds, QVariantList{QStringLiteral("k'1")});
+}
+
+void TestDataOpsChecks::changeOfForeignColumnsOnlyGivesNothing()
+{
+    DataDelta delta = customerDelta();
+    delta.addModified({"k", "n", "m", "o", 1}, {U, U, U, S, S}, {{}, {}, {}, "p", 7});
+    QVERIFY(DeltaStatements::build(delta, "Customer", "Cust_ID", kColumns).isEmpty());
+}
+
+void TestDataOpsChecks::insertChangeDeleteInDeltaOrder()
+{
+    DataDelta delta = customerDelta();
+    delta.addInserted({"k2", QStringLiteral("客户"), {}, "x", 9});
+    delta.addModified({"k1", "a", "b", {}, 1}, {U, S, N, U, U}, {{}, "a2", {}, {}, {}});
+    delta.addDeleted({"k3", {}, {}, {}, 3});
+    const QList<DeltaStatement> st = DeltaStatements::build(delta, "Customer", "Cust_ID", kColumns);
+    QCOMPARE(st.size(), 3);
+    QCOMPARE(st[0].sql, QStringLiteral("insert into Customer (Cust_ID,Cust_Name) values(?,?)"));
+    QCOMPARE(st[0].binds, (QVariantList{"k2", QStringLiteral("客户")}));
+    QCOMPARE(st[1].sql,
+             QStringLiteral("update Customer set Cust_Name=?,Cust_Memo=null where Cust_ID=?"));
+    QCOMPARE(st[1].binds, (QVariantList{"a2", "k1"}));
+    QCOMPARE(st[2].sql, QStringLiteral("delete from Customer where Cust_ID=?"));
+    QCOMPARE(st[2].binds, QVariantList{"k3"});
+}
+
+void TestDataOpsChecks::emptyKeyOfDeletedRowIsRefused()
+{
+    DataDelta delta = customerDelta();
+    delta.addDeleted({"", {}, {}, {}, 3});
+    try {
+        DeltaStatements::build(delta, "Customer", "Cust_ID", kColumns);
+        QFAIL("an empty key was accepted");
+    } catch (const DataOpsError& e) {
+        QCOMPARE(e.message(), QStringLiteral("主键字段不能为空！"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDataOpsChecks)
+#include "tst_DataOpsChecks.moc"

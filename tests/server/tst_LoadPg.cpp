@@ -1,0 +1,220 @@
+// Many clients at once over loopback against the server on PostgreSQL: each client runs
+// its own mix of inserts, existence checks, named queries and clock reads and checks every
+// answer against what it asked, while misbehaving peers (garbage, a link dropped mid-frame,
+// a peer that never answers the Client ID call) come and go. Afterwards the rows are counted
+// and the server's threads and database sessions are back where they started.
+#include "LoopbackClient.h"
+#include "LoopbackServer.h"
+#include "PgAppDatabase.h"
+#include "ServerFixture.h"
+
+#include <DataPacket.h>
+#include <ELQSoapFault.h>
+#include <ILQAPPServer.h>
+#include <ILQClientInfo.h>
+#include <LQFrame.h>
+#include <NamedQueryRequest.h>
+#include <ServerListener.h>
+#include <TLQDataPacket.h>
+#include <TLQInvokeRegistry.h>
+#include <TLQInvoker.h>
+#include <TLQRIO.h>
+#include <TLQTCPClient.h>
+#include <TestPgCluster.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QUuid>
+
+#include <atomic>
+#include <thread>
+
+using namespace kestrel;
+
+namespace {
+
+using loopback::Client;
+
+constexpr int kClients = 200;
+// Four calls per round: a hundred calls per client.
+constexpr int kRounds = 25;
+
+QString request(const QString& name, const QString& condFields, const QVariantList& condValues)
+{
+    QString out;
+    NamedQueryRequestCodec::Encode({name, condFields, condValues, {}, {}}, &out);
+    return out;
+}
+
+QVariant insertDelta(const QString& key, const QString& name)
+{
+    DataDelta delta({DataField("Cust_ID", FieldKind::Text), DataField("Cust_Name", FieldKind::Text),
+                     DataField("User_Sale_Man_ID", FieldKind::Text)});
+    delta.addInserted({key, name, "u2"});
+    return QVariantList{TLQDataPacket::ToVariant(DataPacket::encodeDelta(delta))};
+}
+
+int threadCount()
+{
+    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Runs one client's rounds; returns an empty text or what went wrong.
+QString runClient(quint16 port, int index)
+{
+    // Clients arrive over a few seconds, as at the start of a working day: two hundred
+    // PostgreSQL log-ins at the same instant outlast the database's connect time-out on a
+    // small machine, and the server then (rightly) closes those connections.
+    QThread::msleep(30 * index);
+    try {
+        Client client(port, 60000);
+        // The server's calls to a client wait for no other client, so the ID comes once this
+        // connection's database session is open, however many peers misbehave; on a small
+        // busy machine two hundred database log-ins can take a while.
+        QElapsedTimer idWait;
+        idWait.start();
+        while (client.id() == u"0" && idWait.elapsed() < 60000)
+            QThread::msleep(10);
+        if (client.id() == u"0")
+            return QStringLiteral("client %1: no Client ID").arg(index);
+        client.server().Login(QStringLiteral("张三"), client.id(), "8002", "u2", "sales-pw");
+        for (int round = 0; round < kRounds; ++round) {
+            const QString key = QStringLiteral("L%1_%2").arg(index).arg(round);
+            const QString name = QStringLiteral("客户%1_%2").arg(index).arg(round);
+            client.server().UpdateDataTables("Customer", "Cust_ID", insertDelta(key, name),
+                                             client.id());
+            if (client.server().IsExist("Cust_ID", "", "Customer", "Cust_Name", QVariantList{name},
+                                        client.id()) != 1)
+                return QStringLiteral("client %1: %2 not found").arg(index).arg(name);
+            DataSet set;
+            set.loadPacket(client.server()
+                               .SetSQL(request("pmx_Customer", "Cust_ID", {key}), client.id())
+                               .value<TLQDataPacket>()
+                               .Data);
+            if (set.recordCount() != 1 || set.textAt(0, 0) != key || set.textAt(0, 1) != name)
+                return QStringLiteral("client %1: wrong rows for %2").arg(index).arg(key);
+            const QDateTime now = client.server().GetDateTime();
+            if (!now.isValid() || qAbs(now.secsTo(QDateTime::currentDateTime())) > 60)
+                return QStringLiteral("client %1: wrong clock").arg(index);
+        }
+    } catch (const std::exception& e) {
+        return QStringLiteral("client %1: %2").arg(index).arg(QString::fromUtf8(e.what()));
+    }
+    return {};
+}
+
+} // namespace
+
+class TestServerLoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void manyClientsWithMisbehavingPeers();
+
+private:
+    int databaseSessions();
+
+    QTemporaryDir m_dir;
+    QString m_pgDatabase;
+    QString m_role;
+    LoopbackServer m_server;
+};
+
+void TestServerLoad::initTestCase()
+{
+    KESTREL_REQUIRE_PG();
+    m_pgDatabase = TestPgCluster::createScratchDatabase("serverload");
+    QVERIFY(!m_pgDatabase.isEmpty());
+    TestPgCluster::addConnection("setup", m_pgDatabase);
+    QSqlDatabase db = QSqlDatabase::database("setup");
+    QVERIFY(db.open());
+    m_role = "kestrel_load_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QVERIFY(fixture::run(db, fixture::schemaStatements()));
+    QVERIFY(fixture::run(db, fixture::seedStatements()));
+    QVERIFY(pgapp::createRole(db, m_role, "app-pw"));
+    m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_pgDatabase, m_role,
+                         "app-pw");
+    m_server.context.catalogue = fixture::catalogue(m_dir);
+    QString error;
+    QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
+}
+
+void TestServerLoad::cleanupTestCase()
+{
+    m_server.stop();
+    QSqlDatabase::database("setup", false).close();
+    QSqlDatabase::removeDatabase("setup");
+    pgapp::dropDatabaseAndRole(m_pgDatabase, m_role);
+}
+
+int TestServerLoad::databaseSessions()
+{
+    QSqlQuery q(QSqlDatabase::database("setup"));
+    if (!q.exec(QStringLiteral("select count(*) from pg_stat_activity where usename = '%1'")
+                    .arg(m_role)) ||
+        !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+void TestServerLoad::manyClientsWithMisbehavingPeers()
+{
+    const int baseThreads = threadCount();
+    QCOMPARE(databaseSessions(), 0);
+    const quint16 port = m_server.port();
+
+    std::vector<QString> failures(kClients);
+    std::atomic<int> done{0};
+    std::vector<std::thread> clients;
+    clients.reserve(kClients);
+    for (int i = 0; i < kClients; ++i)
+        clients.emplace_back([&, i] {
+            failures[i] = runClient(port, i);
+            ++done;
+        });
+
+    // The peers that misbehave while the others are served.
+    QTcpSocket silent; // never answers the Client ID call
+    silent.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(silent.waitForConnected(5000));
+    for (int i = 0; i < 5; ++i) {
+        QTcpSocket garbage;
+        garbage.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(garbage.waitForConnected(5000));
+        garbage.write(QByteArray(4096, char(0xff)) + "\r\nnot a frame\r\n");
+        garbage.waitForBytesWritten(1000);
+        QTcpSocket dropping;
+        dropping.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(dropping.waitForConnected(5000));
+        const QByteArray frame = LQFrame::ComposeFrame(QByteArray(2000, 'x'));
+        dropping.write(frame.left(frame.size() / 2));
+        dropping.waitForBytesWritten(1000);
+        dropping.abort();
+        QTest::qWait(50);
+    }
+    // The main thread keeps turning its events, where the server handles connects.
+    QTRY_VERIFY_WITH_TIMEOUT(done.load() == kClients, 240000);
+    for (std::thread& t : clients)
+        t.join();
+    silent.abort();
+
+    QStringList failed;
+    for (const QString& f : failures)
+        if (!f.isEmpty())
+            failed.append(f);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.mid(0, 5).join('\n')));
+
+    QSqlQuery q(QSqlDatabase::database("setup"));
+    QVERIFY(q.exec("select count(*) from Customer where Cust_ID like 'L%'") && q.next());
+    QCOMPARE(q.value(0).toInt(), kClients * kRounds);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.listener().connectionCount(), 0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(databaseSessions(), 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= baseThreads, 20000);
+}
+
+QTEST_MAIN(TestServerLoad)
+#include "tst_LoadPg.moc"

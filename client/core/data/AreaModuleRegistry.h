@@ -12,7 +12,8 @@ class TDM_UserForm;
 // at start-up, before the central data module is created; TDM_ClientForm then creates the
 // registered class for that name, in its usual order, and a plain TDM_UserForm for a name
 // no area claims, so a build without an area still runs. The communication desk's module
-// ("DM_ToolsForm") must derive from TDM_ToolsForm, which the core itself uses.
+// ("DM_ToolsForm") must derive from TDM_ToolsForm, which the core itself uses. A module
+// class carries Q_OBJECT, so that TDM_ClientForm::findAreaModule can tell it apart.
 class AreaModuleRegistry
 {
 public:

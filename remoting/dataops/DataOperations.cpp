@@ -147,10 +147,17 @@ DataOperations::OpenResult DataOperations::openNamedQuery(const NamedQueryReques
         out.error = error;
         return out;
     }
-    return openSql(sql, result);
+    // Secrets only for a query bound to the caller's own user, and only with a session.
+    bool ownSecrets = false;
+    if (entry->ownSecrets && session && !session->userId.isEmpty()) {
+        for (SessionField field : entry->sessionParams)
+            ownSecrets = ownSecrets || field == SessionField::UserId;
+    }
+    return openSql(sql, result, ownSecrets);
 }
 
-DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& result)
+DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& result,
+                                                   bool ownSecrets)
 {
     OpenResult out;
     out.sql = sql;
@@ -171,7 +178,7 @@ DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& 
         return out;
     }
     for (const DataField& field : result.fields()) {
-        if (SqlIdentifiers::isSecretColumn(field.name)) {
+        if (!ownSecrets && SqlIdentifiers::isSecretColumn(field.name)) {
             result.close();
             throw DataOpsError(
                 QStringLiteral("查询结果中含有不允许返回的字段“%1”").arg(field.name));
@@ -251,6 +258,8 @@ int DataOperations::isExist(const QString& mainKey, const QString& mainKeyValue,
     const QString table = tableName.trimmed();
     const QString key = mainKey.trimmed();
     requireColumn(table, key);
+    if (SqlIdentifiers::isSecretColumn(key))
+        throw DataOpsError(QStringLiteral("不能按字段“%1”查询").arg(key));
     const QStringList names = SqlIdentifiers::splitList(fieldsName);
     if (names.size() > fieldsValues.size())
         throw DataOpsError(QStringLiteral("字段有 %1 个，但值只有 %2 个")

@@ -1,6 +1,7 @@
 #include "CatalogueChecks.h"
 
 #include <NamedQueryText.h>
+#include <SecretColumns.h>
 #include <SqlDialect.h>
 
 #include <QSqlError>
@@ -51,8 +52,7 @@ QStringList openProblems(QSqlDatabase& db, const QList<NamedQuery>& queries)
         }
         const QSqlRecord record = query.record();
         for (int i = 0; i < record.count(); ++i)
-            if (record.fieldName(i).compare(QLatin1String("Right_UserRight_PassWord"),
-                                            Qt::CaseInsensitive) == 0)
+            if (!q.ownSecrets && SecretColumns::contains(record.fieldName(i)))
                 problems
                     << QStringLiteral("%1 returns the column %2").arg(q.name, record.fieldName(i));
     }

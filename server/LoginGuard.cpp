@@ -11,9 +11,11 @@
 namespace kestrel {
 
 namespace {
-// So many remembered keys before expired ones are swept out; a flood of made-up accounts
-// cannot grow the tables for ever.
+// So many remembered keys before expired ones are swept out, and the most a table keeps:
+// a flood of made-up accounts cannot grow the tables for ever. Above the cap only the
+// keys still waiting are kept (the others lose their count of failures).
 constexpr int kSweepAbove = 4096;
+constexpr int kKeepAtMost = 65536;
 
 QString pairKey(const QString& address, const QString& account)
 {
@@ -86,6 +88,9 @@ void LoginGuard::prune(qint64 at)
         table->removeIf([&](const QHash<QString, Entry>::iterator& it) {
             return it->blockedUntil <= at && at - it->lastFailure > m_waits.forgetMs;
         });
+        if (table->size() > kKeepAtMost)
+            table->removeIf(
+                [&](const QHash<QString, Entry>::iterator& it) { return it->blockedUntil <= at; });
     }
 }
 

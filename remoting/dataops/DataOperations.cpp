@@ -139,9 +139,9 @@ DataOperations::OpenResult DataOperations::openNamedQuery(const NamedQueryReques
         throw DataOpsError(error);
     const NamedQueryRequest filled =
         session ? withSessionValues(request, *entry, *session) : request;
-    QString sql;
-    if (!BuildNamedQuerySQL(entry->text, filled.condFields, filled.condValues, filled.paramNames,
-                            filled.paramValues, &sql, &error)) {
+    // The values the client sent reach the database as bound values, not as text.
+    NamedQueryStatement statement;
+    if (!BuildNamedQueryStatement(entry->text, filled, &statement, &error)) {
         result.close();
         out.status = OpenStatus::Failed;
         out.error = error;
@@ -153,18 +153,24 @@ DataOperations::OpenResult DataOperations::openNamedQuery(const NamedQueryReques
         for (SessionField field : entry->sessionParams)
             ownSecrets = ownSecrets || field == SessionField::UserId;
     }
-    return openSql(sql, result, ownSecrets);
+    return openSql(statement.sql, result, ownSecrets, statement.binds);
 }
 
 DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& result,
-                                                   bool ownSecrets)
+                                                   bool ownSecrets, const QVariantList& binds)
 {
     OpenResult out;
     out.sql = sql;
     out.status = OpenStatus::Failed;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(sql)) {
+    const bool ran = binds.isEmpty() ? query.exec(sql) : [&] {
+        if (!query.prepare(sql))
+            return false;
+        bindAll(query, binds);
+        return query.exec();
+    }();
+    if (!ran) {
         out.error = errorText(query.lastError());
         qCDebug(lcDataOps) << "named query did not open:" << out.error;
         result.close();

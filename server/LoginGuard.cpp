@@ -17,9 +17,15 @@ namespace {
 constexpr int kSweepAbove = 4096;
 constexpr int kKeepAtMost = 65536;
 
+// User keys are 36 characters; a longer made-up one only costs its first part here.
+QString accountKey(const QString& account)
+{
+    return account.left(64);
+}
+
 QString pairKey(const QString& address, const QString& account)
 {
-    return address + QChar(0) + account;
+    return address + QChar(0) + accountKey(account);
 }
 
 // Text the client chose, made safe for one comma-separated log line.
@@ -61,8 +67,8 @@ qint64 LoginGuard::remainingWait(const QString& address, const QString& account)
     QMutexLocker lock(&m_mutex);
     qint64 until = 0;
     for (const auto& [table, key] :
-         {std::pair{&m_pairs, pairKey(address, account)}, std::pair{&m_accounts, account},
-          std::pair{&m_addresses, address}}) {
+         {std::pair{&m_pairs, pairKey(address, account)},
+          std::pair{&m_accounts, accountKey(account)}, std::pair{&m_addresses, address}}) {
         const auto it = table->constFind(key);
         if (it != table->cend())
             until = std::max(until, it->blockedUntil);
@@ -103,7 +109,7 @@ void LoginGuard::failed(const QString& address, const QString& account, const QS
         QMutexLocker lock(&m_mutex);
         prune(at);
         record(m_pairs, pairKey(address, account), at, false);
-        record(m_accounts, account, at, true);
+        record(m_accounts, accountKey(account), at, true);
         record(m_addresses, address, at, true);
         wait = m_pairs.value(pairKey(address, account)).blockedUntil - at;
     }
@@ -120,7 +126,7 @@ void LoginGuard::succeeded(const QString& address, const QString& account)
 {
     QMutexLocker lock(&m_mutex);
     m_pairs.remove(pairKey(address, account));
-    m_accounts.remove(account);
+    m_accounts.remove(accountKey(account));
     m_addresses.remove(address);
 }
 

@@ -16,8 +16,8 @@
 #include <QtTest>
 
 // Every named query of the catalogue opens on a fresh database of each kind,
-// with no conditions and sample parameters, and none returns the password
-// column. The queries are taken from a catalogue file written from the
+// with no conditions and sample parameters, as text and with its values bound,
+// and none but the own-secrets ones returns a secret column. The queries are taken from a catalogue file written from the
 // sources and read back, as the server and the local mode read it.
 class TestCatalogueOpen : public QObject
 {

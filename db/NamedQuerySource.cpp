@@ -132,6 +132,10 @@ private:
             q.beforeLogin = true;
             return true;
         }
+        if (kind == QLatin1String("own-secrets") && !m.hasCaptured(2)) {
+            q.ownSecrets = true;
+            return true;
+        }
         if (!m.hasCaptured(2))
             return true; // a plain word on its own line: a comment
         QString slot, rest;
@@ -141,6 +145,12 @@ private:
                 !NamedQuerySource::sessionValueFromName(rest, &sv))
                 return fail(QStringLiteral("session mark must read \"@Name = user_id|user_name|"
                                            "right_group|department_id\""));
+            // An "&" slot is pasted into the text as it stands: a session value there would
+            // reach the SQL unquoted. Session values go into "@" slots, which quote them.
+            if (slot.front() == QLatin1Char('&'))
+                return fail(QStringLiteral("session mark on the raw slot %1: session values "
+                                           "go into \"@\" slots only (write @%2 in the text)")
+                                .arg(slot, slot.mid(1)));
             q.sessionParams.insert(slot, sv);
             return true;
         }
@@ -178,6 +188,11 @@ private:
             return fail(QStringLiteral("query %1 has no SQL text").arg(q.name), q.line);
         if (m_current->inSqlite && q.memo.isEmpty())
             return fail(QStringLiteral("query %1 has an empty SQLite text").arg(q.name), q.line);
+        if (q.ownSecrets && !q.sessionParams.values().contains(SessionValue::UserId))
+            return fail(QStringLiteral("query %1 is marked own-secrets but binds no slot to the "
+                                       "session's user_id")
+                            .arg(q.name),
+                        q.line);
         const QStringList used = q.slotNames();
         QStringList marked = q.sessionParams.keys() + q.rawIdentifiers.keys() + q.samples.keys();
         for (const QString& slot : marked)
@@ -276,7 +291,8 @@ bool NamedQuerySource::parseSessionParams(const QString& text, QMap<QString, Ses
     for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         QString slot, name;
         SessionValue value;
-        if (!splitMark(part, &slot, &name) || !isSlot(slot) || !sessionValueFromName(name, &value))
+        if (!splitMark(part, &slot, &name) || !isSlot(slot) || slot.front() != QLatin1Char('@') ||
+            !sessionValueFromName(name, &value))
             return false;
         params->insert(slot, value);
     }

@@ -23,7 +23,10 @@ struct NamedQuery
     QString query; // PostgreSQL text
     QString memo;  // SQLite text; empty when the PostgreSQL text serves both
     bool beforeLogin = false;
-    QMap<QString, SessionValue> sessionParams; // "@Name" / "&Name" -> value
+    // May return secret columns (SecretColumns): the query is bound to the caller's own
+    // rows through a session slot of the user's key.
+    bool ownSecrets = false;
+    QMap<QString, SessionValue> sessionParams; // "@Name" -> value
     QMap<QString, QStringList> rawIdentifiers; // "&Name" -> identifiers it may take
     QMap<QString, QString> samples;            // slot -> sample value for the open check
     QString sourceName;
@@ -40,7 +43,10 @@ struct NamedQuery
 // a line "-- name: <functionname>"; the "--" lines right below it carry its
 // marks:
 //   -- before-login                         callable before a login
+//   -- own-secrets                          returns secret columns of the caller's own
+//                                           rows (needs a session slot = user_id)
 //   -- session: @Name = user_id|user_name|right_group|department_id
+//                                           ("@" slots only: an "&" slot is refused)
 //   -- raw: &Name = Ident1, Ident2          identifiers an "&" value may be
 //   -- sample: @Name = value                a sample value for the open check
 //                                           (what a client sends; raw text for "&")

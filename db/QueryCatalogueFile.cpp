@@ -17,6 +17,7 @@ const QString kMemo = QStringLiteral("memo");
 const QString kBeforeLogin = QStringLiteral("beforelogin");
 const QString kSession = QStringLiteral("sessionparams");
 const QString kRaw = QStringLiteral("rawidents");
+const QString kOwnSecrets = QStringLiteral("ownsecrets");
 } // namespace
 
 void QueryCatalogueFile::fill(const QList<NamedQuery>& queries, DataSet& dataSet)
@@ -25,13 +26,14 @@ void QueryCatalogueFile::fill(const QList<NamedQuery>& queries, DataSet& dataSet
     dataSet.setFields({DataField(kName, FieldKind::Text, 100), DataField(kQuery, FieldKind::Memo),
                        DataField(kMemo, FieldKind::Memo),
                        DataField(kBeforeLogin, FieldKind::Boolean),
-                       DataField(kSession, FieldKind::Memo), DataField(kRaw, FieldKind::Memo)});
+                       DataField(kSession, FieldKind::Memo), DataField(kRaw, FieldKind::Memo),
+                       DataField(kOwnSecrets, FieldKind::Boolean)});
     dataSet.open();
     dataSet.setLogChanges(false);
     for (const NamedQuery& q : queries)
         dataSet.appendRecord({q.name, q.query, q.memo, q.beforeLogin,
                               NamedQuerySource::sessionParamsText(q),
-                              NamedQuerySource::rawIdentifiersText(q)});
+                              NamedQuerySource::rawIdentifiersText(q), q.ownSecrets});
     dataSet.setLogChanges(true);
     dataSet.first();
 }
@@ -84,6 +86,7 @@ bool QueryCatalogueFile::read(const QString& path, QList<NamedQuery>* queries, Q
         q.line = row + 1;
         if (marked) {
             q.beforeLogin = r.value(kBeforeLogin).toBool();
+            q.ownSecrets = dataSet.hasField(kOwnSecrets) && r.value(kOwnSecrets).toBool();
             if (!NamedQuerySource::parseSessionParams(r.text(kSession), &q.sessionParams) ||
                 !NamedQuerySource::parseRawIdentifiers(r.text(kRaw), &q.rawIdentifiers)) {
                 *error = QStringLiteral("%1: the marks of %2 do not parse").arg(path, q.name);

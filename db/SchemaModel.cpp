@@ -65,7 +65,11 @@ bool SchemaModel::parse(const QList<SqlSourceFile>& sources, QList<SchemaTable>*
             if (!m.hasMatch() || isConstraintWord(m.captured(1)))
                 continue;
             const QString column = m.captured(1);
-            const QString caption = dash < 0 ? QString() : line.mid(dash + 2).trimmed();
+            QString caption = dash < 0 ? QString() : line.mid(dash + 2).trimmed();
+            static const QString secretMark = QStringLiteral("[secret]");
+            const bool secret = caption.endsWith(secretMark);
+            if (secret)
+                caption = caption.chopped(secretMark.size()).trimmed();
             if (!caption.isEmpty()) {
                 const QString key = column.toLower();
                 if (captionedAt.contains(key)) {
@@ -75,7 +79,7 @@ bool SchemaModel::parse(const QList<SqlSourceFile>& sources, QList<SchemaTable>*
                 }
                 captionedAt.insert(key, open->name);
             }
-            open->columns.append({column, caption});
+            open->columns.append({column, caption, secret});
         }
         if (open) {
             *error = QStringLiteral("%1: table %2 is not closed").arg(source.name, open->name);

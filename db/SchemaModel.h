@@ -14,6 +14,9 @@ struct SchemaColumn
 {
     QString name;
     QString caption;
+    // The caption ends in "[secret]": the column holds a password or key that stays on
+    // the server (see SecretColumns).
+    bool secret = false;
 };
 
 struct SchemaTable

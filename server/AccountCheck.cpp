@@ -3,6 +3,7 @@
 #include "ServerLog.h"
 
 #include <AccountPassword.h>
+#include <SeedKeys.h>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -77,6 +78,12 @@ QString AccountCheck::message(Result result)
         return QStringLiteral("登录时读取数据库失败");
     }
     return {};
+}
+
+QString AccountCheck::administratorId()
+{
+    static const QString id = SeedKeys::keyFor(QStringLiteral("User_Sale_Man/系统管理员"));
+    return id;
 }
 
 bool AccountCheck::hasSystemRight(QSqlDatabase& db, const QString& groupId,

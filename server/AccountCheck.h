@@ -37,6 +37,11 @@ public:
     // The message shown to the user for a refused login.
     static QString message(Result result);
 
+    // The built-in administrator's user key (the same in every installation). Who is the
+    // administrator goes by this key, never by a name: names are not unique and users
+    // may be renamed.
+    static QString administratorId();
+
     // True when rights group groupId holds the system right (bit 16) of rightClass
     // (letter case of the class name ignored).
     static bool hasSystemRight(QSqlDatabase& db, const QString& groupId, const QString& rightClass,

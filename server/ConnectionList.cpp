@@ -1,5 +1,9 @@
 #include "ConnectionList.h"
 
+#include <TCommBlock.h>
+
+#include <QSet>
+
 namespace kestrel {
 
 const QString ConnectionList::kUnknownUser = QStringLiteral("未知");
@@ -55,19 +59,25 @@ void ConnectionList::clear()
 
 QString ConnectionList::onlineList() const
 {
-    QStringList names;
-    for (const Row& row : m_rows)
-        names.append(row.userName);
-    return names.join(QLatin1Char(','));
+    QStringList ids;
+    for (const Row& row : m_rows) {
+        if (row.status == kLoggedIn)
+            ids.append(row.userId);
+    }
+    return TCommBlock::joinRecipients(ids);
 }
 
 QList<int> ConnectionList::relayTargets(const QStringList& recipients) const
 {
     QList<int> out;
+    QSet<int> taken;
     for (const QString& recipient : recipients) {
         for (const Row& row : m_rows) {
-            if (row.status == kLoggedIn && row.userName == recipient)
+            if (row.status == kLoggedIn && row.userId == recipient &&
+                !taken.contains(row.clientId)) {
+                taken.insert(row.clientId);
                 out.append(row.clientId);
+            }
         }
     }
     return out;

@@ -41,11 +41,12 @@ public:
     std::optional<Row> remove(int clientId);
     void clear();
 
-    // The online list: every row's user name in list order joined with ",".
+    // The online list: the user keys of the logged-in rows in list order, joined as a
+    // message's recipients are.
     QString onlineList() const;
-    // The connections a message goes to: for each recipient in order, every row whose
-    // user name equals it, in list order (a user on two connections gets it twice over,
-    // a recipient named twice gets it twice).
+    // The connections a message goes to: for each recipient (a user key) in order, every
+    // logged-in row of that user, in list order (a user on two connections gets it on
+    // both); each connection once, however often its user is named.
     QList<int> relayTargets(const QStringList& recipients) const;
     // "共 N 个客户端".
     QString statusText() const;

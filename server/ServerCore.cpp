@@ -113,6 +113,9 @@ void ServerCore::broadcastOnlineList()
     ListLock listLock(m_links.listLock());
     const QString text = TCommBlock{QStringLiteral("00"), {}, {}, m_list.onlineList()}.encode();
     for (const ConnectionList::Row& row : m_list.rows()) {
+        // Who is online is for the users; a connection that has not logged in learns nothing.
+        if (row.status != ConnectionList::kLoggedIn)
+            continue;
         if (!m_links.receiveMsg(row.clientId, text))
             qCInfo(lcServer) << "online list not delivered to connection" << row.clientId;
     }

@@ -1,8 +1,11 @@
 #include "ServerSettings.h"
 
+#include <PgSession.h>
 #include <TextScrambler.h>
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace kestrel {
 
@@ -23,9 +26,33 @@ QSqlDatabase DatabaseSettings::addConnection(const QString& name) const
             db.setUserName(user);
             db.setPassword(password);
         }
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // Whatever the database's or the role's defaults say.
+        db.setConnectOptions(PgSession::connectOptions());
     }
     return db;
+}
+
+int DatabaseSettings::kind() const
+{
+    return driver == QLatin1String("QSQLITE") ? 0 : 1;
+}
+
+bool ServerSettings::checkFeatureDigits(QString* error) const
+{
+    const struct
+    {
+        const char* key;
+        int value;
+    } digits[] = {{"财务接口版本", m_financeLink}, {"客户类型", m_clientType}};
+    for (const auto& d : digits) {
+        if (d.value < 0 || d.value > 9) {
+            *error = QStringLiteral("ConfigServer.ini [%1] %2=%3：必须是 0 到 9 之间的一位数字")
+                         .arg(kServerSection, QString::fromUtf8(d.key))
+                         .arg(d.value);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ServerSettings::load(const QString& folder, QString* error)
@@ -66,6 +93,8 @@ void ServerSettings::loadFrom(const IniFile& config, const IniFile& backup)
     m_clientType = config.intValue(s, QStringLiteral("客户类型"), 0);
     m_financeLink = config.intValue(s, QStringLiteral("财务接口版本"), 0);
     m_relay = config.boolValue(kRelaySection, QStringLiteral("是否使用中转"), false);
+    m_maxRecipients =
+        std::max(1, config.intValue(s, QStringLiteral("消息收件人上限"), kDefaultMaxRecipients));
     m_switchConfigured = config.hasSection(kSwitchSection);
 }
 
@@ -74,6 +103,7 @@ FeatureValues FeatureValues::from(const ServerSettings& settings, bool telephony
     FeatureValues f;
     f.values[1] = telephonyRunning ? 1 : 0;
     f.values[2] = settings.financeLink();
+    f.values[3] = settings.database().kind();
     f.values[5] = settings.clientType();
     return f;
 }

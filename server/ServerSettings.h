@@ -22,6 +22,8 @@ struct DatabaseSettings
 
     // Adds (or replaces) a connection under name with these parameters, not opened.
     QSqlDatabase addConnection(const QString& name) const;
+    // The database kind the clients are told: 0 a database file (SQLite), 1 a server.
+    int kind() const;
 };
 
 // ConfigServer.ini and BackUpConfig.ini beside the program, as the server reads them.
@@ -31,6 +33,8 @@ public:
     static const QString kServerSection; // 服务器配置
     static const QString kRelaySection;  // IP服务
     static const QString kSwitchSection; // Ordx交换机配置
+    // [服务器配置] 消息收件人上限: most users one message may name.
+    static constexpr int kDefaultMaxRecipients = 1000;
 
     // Reads both files from folder; false with a message when one exists but cannot be read.
     bool load(const QString& folder, QString* error = nullptr);
@@ -41,8 +45,12 @@ public:
     int clientType() const { return m_clientType; }
     int financeLink() const { return m_financeLink; }
     bool relayEnabled() const { return m_relay; }
+    int maxRecipients() const { return m_maxRecipients; }
     // The switch section is present (telephony is configured).
     bool switchConfigured() const { return m_switchConfigured; }
+    // The settings that become single GetParam digits must be 0 to 9; a longer value would
+    // move every later digit. False with the message naming the key.
+    bool checkFeatureDigits(QString* error) const;
 
     const IniFile& config() const { return m_config; }
     const IniFile& backup() const { return m_backup; }
@@ -56,10 +64,11 @@ private:
     int m_financeLink = 0;
     bool m_relay = false;
     bool m_switchConfigured = false;
+    int m_maxRecipients = kDefaultMaxRecipients;
 };
 
 // The six feature digits of GetParam: reserved 1, telephony, finance link, database kind
-// (1: the server's database), reserved 1, client type.
+// (0 a database file, 1 a database server), reserved 1, client type.
 struct FeatureValues
 {
     int values[6] = {1, 0, 0, 1, 1, 0};

@@ -41,9 +41,16 @@ bool ServerStartup::run(ActivityLog& log, QString* message)
         *message = QStringLiteral("无法读取服务器配置文件：%1").arg(error);
         return false;
     }
-    m_telephony = telephony::readTelephonySettings(m_settings.config().keyValues());
+    if (!m_settings.checkFeatureDigits(&error)) {
+        *message = error;
+        return false;
+    }
+    m_telephony = telephony::readTelephonySettings(m_settings.config().keyValues(),
+                                                   m_settings.switchConfigured());
     m_context.features = FeatureValues::from(m_settings, m_telephony.enabled);
     m_context.database = m_settings.database();
+    m_context.loginGuard = std::make_shared<LoginGuard>(&log);
+    m_context.maxRecipients = m_settings.maxRecipients();
 
     QSqlDatabase db = m_settings.database().addConnection(kMainConnection);
     if (!OpenApplicationDatabase(db, &error)) {
@@ -52,7 +59,10 @@ bool ServerStartup::run(ActivityLog& log, QString* message)
         return false;
     }
 
-    QueryCatalogue catalogue(QueryCatalogue::TextChoice::Query);
+    // A database file gets the catalogue's SQLite text, a database server the other one.
+    QueryCatalogue catalogue(m_settings.database().kind() == 0
+                                 ? QueryCatalogue::TextChoice::MemoOrQuery
+                                 : QueryCatalogue::TextChoice::Query);
     if (!catalogue.load(QDir(m_folder).filePath(QStringLiteral("ClientCtrl.dll")), &error)) {
         *message = QStringLiteral("无法读取查询目录 ClientCtrl.dll：%1").arg(error);
         return false;

@@ -40,6 +40,12 @@ QList<telephony::TelephonyClient> ServerTelephonyHost::telephonyClients() const
     return clients;
 }
 
+int ServerTelephonyHost::databaseKind() const
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return db.driverName() == QLatin1String("QSQLITE") ? 0 : 1;
+}
+
 QSqlDatabase ServerTelephonyHost::telephonyDatabase()
 {
     return QSqlDatabase::database(m_connection, false);

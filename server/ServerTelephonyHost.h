@@ -43,6 +43,7 @@ public:
     void telephonyActivity(const QDateTime& time, const QString& address, const QString& userName,
                            const QString& text) override;
     int financeLinkKind() const override { return m_financeLink; }
+    int databaseKind() const override;
 
 signals:
     void logLine(const QString& line);

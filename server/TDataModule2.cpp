@@ -8,6 +8,7 @@
 #include <DataSet.h>
 #include <NamedQueryRequest.h>
 #include <PasswordHash.h>
+#include <PgSession.h>
 #include <ProcessMemory.h>
 #include <SimilarNames.h>
 #include <SqlIdentifiers.h>
@@ -31,6 +32,10 @@ bool OpenApplicationDatabase(QSqlDatabase& db, QString* error)
     }
     if (db.driverName() != QLatin1String("QPSQL"))
         return true;
+    if (!PgSession::require(db, error)) {
+        db.close();
+        return false;
+    }
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("select rolsuper from pg_roles where rolname = current_user")) ||
         !query.next()) {
@@ -53,7 +58,9 @@ TDataModule2::TDataModule2(int clientId, const ServerContext& context)
     : m_clientId(clientId), m_connectionName(QStringLiteral("kestrel-connection-%1-%2")
                                                  .arg(clientId)
                                                  .arg(reinterpret_cast<quintptr>(this), 0, 16)),
-      m_dbSettings(context.database), m_catalogue(context.catalogue), m_features(context.features)
+      m_dbSettings(context.database), m_catalogue(context.catalogue), m_features(context.features),
+      m_loginGuard(context.loginGuard), m_maxRecipients(context.maxRecipients),
+      m_administratorId(context.administratorId)
 {
     // A connection's results pass through buffers of megabytes; keep them for the next call.
     ProcessMemory::keepFreedBlocks();
@@ -189,7 +196,7 @@ void TDataModule2::refuseAdministratorPasswordByOthers(const DataDelta& delta,
                                                        const QString& userId)
 {
     const int password = delta.fieldIndex(kPasswordColumn);
-    if (password < 0)
+    if (password < 0 || userId == m_administratorId)
         return;
     const int user = delta.fieldIndex(u"User_Sale_Man_ID");
     const int account = delta.fieldIndex(u"Right_UserRight_ID");
@@ -197,25 +204,21 @@ void TDataModule2::refuseAdministratorPasswordByOthers(const DataDelta& delta,
         if (row.kind != ChangeKind::Modified ||
             row.changes.value(password) == FieldChange::Unchanged)
             continue;
-        // Whose password: by the user's key when the change carries it, else by the account's.
-        QSqlQuery q(ops().database());
+        // Whose password: by the user's key when the change carries it, else by the
+        // account's. The administrator is the built-in user key; names are not unique.
+        QString owner;
         if (user >= 0) {
-            q.prepare(QStringLiteral("select User_Sale_Man_ID from User_Sale_Man where "
-                                     "User_Sale_Man_ID = ? and User_Sale_Man_Name = ?"));
-            q.addBindValue(row.original.value(user).toString());
+            owner = row.original.value(user).toString();
         } else if (account >= 0) {
-            q.prepare(QStringLiteral(
-                "select u.User_Sale_Man_ID from Right_UserRight r join User_Sale_Man u on "
-                "u.User_Sale_Man_ID = r.User_Sale_Man_ID where r.Right_UserRight_ID = ? and "
-                "u.User_Sale_Man_Name = ?"));
+            QSqlQuery q(ops().database());
+            q.prepare(QStringLiteral("select User_Sale_Man_ID from Right_UserRight where "
+                                     "Right_UserRight_ID = ?"));
             q.addBindValue(row.original.value(account).toString());
-        } else {
-            continue;
+            if (!q.exec())
+                throw DataOpsError(q.lastError().text());
+            owner = q.next() ? q.value(0).toString() : QString();
         }
-        q.addBindValue(QStringLiteral("系统管理员"));
-        if (!q.exec())
-            throw DataOpsError(q.lastError().text());
-        if (q.next() && q.value(0).toString() != userId)
+        if (owner == m_administratorId)
             throw DataOpsError(QStringLiteral("系统管理员的密码只能由系统管理员本人修改！"));
     }
 }
@@ -293,29 +296,55 @@ QString TDataModule2::getLikeName(const QString& findName, const QString& tableN
 }
 
 void TDataModule2::login(const QString& userName, const QString& childPhone, const QString& userId,
-                         const QString& password)
+                         const QString& password, const QString& address)
 {
+    // A try during a wait is refused before the password is looked at.
+    if (const qint64 wait = m_loginGuard->remainingWait(address, userId); wait > 0)
+        throw DataOpsError(LoginGuard::waitMessage(wait));
     AccountInfo account;
     QString error;
     const AccountCheck::Result result =
         AccountCheck::login(ops().database(), userName, userId, password, &account, &error);
-    if (result != AccountCheck::Result::Ok) {
-        qCInfo(lcServer) << "login refused for" << userName << AccountCheck::message(result)
-                         << error;
+    if (result == AccountCheck::Result::Failed) {
+        qCWarning(lcServer) << "login of" << userId << "from" << address
+                            << "could not be checked:" << error;
         throw DataOpsError(AccountCheck::message(result));
     }
+    if (result != AccountCheck::Result::Ok) {
+        m_loginGuard->failed(address, userId, userName, AccountCheck::message(result));
+        throw DataOpsError(AccountCheck::message(result));
+    }
+    m_loginGuard->succeeded(address, userId);
     QMutexLocker lock(&m_lock);
     m_account = account;
     m_extension = childPhone;
     m_loggedIn = true;
 }
 
+bool TDataModule2::isClientMessageType(const QString& type)
+{
+    // Data changed, task or plan allotted, new announcement. The online list ("00") and
+    // the call notices come from the server alone.
+    return type == QLatin1String("77") || type == QLatin1String("78") ||
+           type == QLatin1String("79");
+}
+
 TCommBlock TDataModule2::sendMsg(const QString& message)
 {
     requireLogin();
     TCommBlock block = TCommBlock::decode(message);
+    if (!isClientMessageType(block.type))
+        throw DataOpsError(
+            QStringLiteral("客户端不能发送类型为“%1”的消息").arg(block.type.left(8)));
+    QStringList recipients = block.recipientList();
+    recipients.removeDuplicates();
+    if (recipients.size() > m_maxRecipients)
+        throw DataOpsError(QStringLiteral("消息的收件人太多（%1 个，最多 %2 个）")
+                               .arg(recipients.size())
+                               .arg(m_maxRecipients));
+    block.recipients = TCommBlock::joinRecipients(recipients);
     QMutexLocker lock(&m_lock);
-    block.sender = m_account.userName;
+    block.sender = m_account.userId;
     m_relay.enqueue(block);
     return block;
 }

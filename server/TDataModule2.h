@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccountCheck.h"
+#include "LoginGuard.h"
 #include "ServerSettings.h"
 
 #include <DataOperations.h>
@@ -17,12 +18,17 @@
 namespace kestrel {
 
 // What the server hands every new connection: the database parameters, the query
-// catalogue (each connection keeps its own copy) and the feature digits.
+// catalogue (each connection keeps its own copy), the feature digits, the failed-login
+// record all connections share, the recipient cap of a message and the administrator's
+// user key.
 struct ServerContext
 {
     DatabaseSettings database;
     QueryCatalogue catalogue;
     FeatureValues features;
+    std::shared_ptr<LoginGuard> loginGuard = std::make_shared<LoginGuard>();
+    int maxRecipients = ServerSettings::kDefaultMaxRecipients;
+    QString administratorId = AccountCheck::administratorId();
 };
 
 // One client connection's data module: its own database connection (opened and used in
@@ -34,7 +40,9 @@ struct ServerContext
 //   - the session parameters of named queries take the session's values;
 //   - the accounts and rights tables change only for users holding the system right of
 //     the rights window; a password written there is stored as a hash;
-//   - messages carry the session's user as their sender.
+//   - failed logins make the next tries from that address for that account wait;
+//   - messages are only of the kinds clients send, carry the session's user key as their
+//     sender and name each recipient (a user key) once, up to a cap.
 // Refusals and failures raise DataOpsError with the message for the client.
 class TDataModule2
 {
@@ -65,10 +73,14 @@ public:
                 const QString& fieldsName, const QVariantList& fieldsValues);
     QString getLikeName(const QString& findName, const QString& tableName,
                         const QString& fieldName); // scrambled for the wire
+    // address: the peer's, for the waits after failed logins.
     void login(const QString& userName, const QString& childPhone, const QString& userId,
-               const QString& password);
-    // Queues the message for relay, its sender replaced by the session's user.
+               const QString& password, const QString& address = {});
+    // Queues the message for relay, its sender replaced by the session's user key and its
+    // recipients each named once. Only the types clients send (77, 78, 79) are taken.
     TCommBlock sendMsg(const QString& message);
+    // The message types a client may send.
+    static bool isClientMessageType(const QString& type);
     std::optional<TCommBlock> takeMessage();
     QString getParam() const { return m_features.digits(); }
 
@@ -100,6 +112,9 @@ private:
     DatabaseSettings m_dbSettings;
     QueryCatalogue m_catalogue;
     FeatureValues m_features;
+    std::shared_ptr<LoginGuard> m_loginGuard;
+    int m_maxRecipients;
+    QString m_administratorId;
     std::unique_ptr<DataOperations> m_ops;
 
     mutable QMutex m_lock; // guards the session and the relay queue
@@ -110,7 +125,7 @@ private:
 };
 
 // Opens db and makes sure it is not a PostgreSQL superuser login: the server works as the
-// application's own role. False with the reason.
+// application's own role, with the session settings of PgSession. False with the reason.
 bool OpenApplicationDatabase(QSqlDatabase& db, QString* error);
 
 } // namespace kestrel

@@ -111,7 +111,7 @@ void TLQAPPServer::Login(const QString& UserName, const QString& ClientID,
 {
     TDataModule2& m = module(ClientID);
     guarded([&] {
-        m.login(UserName, ChildPhone, UserId, Password);
+        m.login(UserName, ChildPhone, UserId, Password, CallContext().PeerAddress);
         return 0;
     });
     post(ServerCore::LoggedIn);

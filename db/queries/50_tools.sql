@@ -2,7 +2,8 @@
 -- fax accounts with their send log. Format: see db/README.md.
 --
 -- Mail data is private to its owner: every mail query is bound to the
--- session's user, whatever condition the client sends. The sets that a
+-- session's user, whatever condition the client sends, and only these return
+-- the passwords (the mail client needs its own). The sets that a
 -- client saves back return only their own table's columns (the owner's key
 -- for the send and receive settings stays in the derived table, where the
 -- client's condition finds it).
@@ -18,6 +19,7 @@ select * from (
 order by Mail_Config_Name
 
 -- name: pmx_Mail_SendConfig
+-- own-secrets
 -- session: @Owner = user_id
 select Mail_SendConfig_ID, Mail_Config_ID, Mail_SendConfig_Name, Mail_SendConfig_EMail,
        Mail_SendConfig_Host, Mail_SendConfig_Port, Mail_SendConfig_Account,
@@ -31,6 +33,7 @@ from (
 @where
 
 -- name: pmx_Mail_ReceiveConfig
+-- own-secrets
 -- session: @Owner = user_id
 select Mail_ReceiveConfig_ID, Mail_Config_ID, Mail_ReceiveConfig_EMail, Mail_ReceiveConfig_Host,
        Mail_ReceiveConfig_Port, Mail_ReceiveConfig_Account, Mail_ReceiveConfig_Password,
@@ -44,6 +47,7 @@ from (
 @where
 
 -- name: pmx_Mail_ProxyConfig
+-- own-secrets
 -- session: @Owner = user_id
 select * from (
     select Mail_ProxyConfig_ID, User_Sale_Man_ID, Mail_ProxyConfig_Authentication,
@@ -82,9 +86,11 @@ select * from (
 @where
 order by Affiche_ID, Affiche_ReaderList_ID
 
+-- The company's SMS and fax service accounts; their passwords stay on the
+-- server.
 -- name: pmx_GetNode_User
 select * from (
-    select Node_User, Node_Password, Node_Code, Node_Type
+    select Node_User, Node_Code, Node_Type
     from Node_Users
     where Node_Type = 'Node'
 ) Accounts
@@ -93,7 +99,7 @@ order by Node_User
 
 -- name: pmx_GetFax_User
 select * from (
-    select Node_User, Node_Password, Node_Code, Node_Type
+    select Node_User, Node_Code, Node_Type
     from Node_Users
     where Node_Type = 'Fax'
 ) Accounts

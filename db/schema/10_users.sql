@@ -73,7 +73,7 @@ CREATE TABLE Right_UserRight ( -- 操作员
         REFERENCES User_Sale_Man (User_Sale_Man_ID) DEFERRABLE INITIALLY DEFERRED,
     Right_Module_ID varchar(50) NOT NULL
         REFERENCES Right_Module (Right_Module_ID) DEFERRABLE INITIALLY DEFERRED,
-    Right_UserRight_PassWord varchar(255), -- 密码
+    Right_UserRight_PassWord varchar(255), -- 密码 [secret]
     Right_UserRight_IsForbid smallint NOT NULL DEFAULT 0 -- 该帐户已停用
 );
 

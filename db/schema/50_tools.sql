@@ -21,7 +21,7 @@ CREATE TABLE Mail_SendConfig ( -- 发送邮件设置
     Mail_SendConfig_Host varchar(100), -- SMTP服务器
     Mail_SendConfig_Port integer DEFAULT 25, -- SMTP端口
     Mail_SendConfig_Account varchar(100), -- SMTP帐户
-    Mail_SendConfig_Password varchar(255), -- SMTP密码
+    Mail_SendConfig_Password varchar(255), -- SMTP密码 [secret]
     Mail_SendConfig_LoginType smallint NOT NULL DEFAULT 1 -- SMTP服务器需要身份验证
 );
 
@@ -34,7 +34,7 @@ CREATE TABLE Mail_ReceiveConfig ( -- 接收邮件设置
     Mail_ReceiveConfig_Host varchar(100), -- POP3服务器
     Mail_ReceiveConfig_Port integer DEFAULT 110, -- POP3端口
     Mail_ReceiveConfig_Account varchar(100), -- POP3帐户
-    Mail_ReceiveConfig_Password varchar(255), -- POP3密码
+    Mail_ReceiveConfig_Password varchar(255), -- POP3密码 [secret]
     Mail_ReceiveConfigKeepBackup smallint NOT NULL DEFAULT 1 -- 保留服务器备份
 );
 
@@ -48,7 +48,7 @@ CREATE TABLE Mail_ProxyConfig ( -- 邮件代理设置
     Mail_ProxyConfig_Host varchar(100), -- 代理服务器
     Mail_ProxyConfig_Port integer DEFAULT 1080, -- 代理端口
     Mail_ProxyConfig_User varchar(100), -- 代理用户名
-    Mail_ProxyConfig_Password varchar(255) -- 代理密码
+    Mail_ProxyConfig_Password varchar(255) -- 代理密码 [secret]
 );
 
 CREATE INDEX Mail_ProxyConfig_User ON Mail_ProxyConfig (User_Sale_Man_ID);
@@ -77,7 +77,7 @@ CREATE INDEX Affiche_ReaderList_User ON Affiche_ReaderList (User_Sale_Man_ID);
 -- One row per service account: Node_Type "Node" for SMS, "Fax" for fax.
 CREATE TABLE Node_Users ( -- 短信传真帐户
     Node_User varchar(100) NOT NULL PRIMARY KEY, -- 用户帐号
-    Node_Password varchar(255), -- 用户密码
+    Node_Password varchar(255), -- 用户密码 [secret]
     Node_Code varchar(50), -- 企业代码
     Node_Type varchar(10) -- 帐户类型
 );

@@ -16,7 +16,14 @@ struct Slot
 {
     QString name;
     QString replacement;
+    QVariantList binds; // the values of the "?" in replacement, in their order
 };
+
+// Text that came over the wire empty may arrive as a null string; bound, it still means ''.
+QVariant boundText(const QString& text)
+{
+    return text.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(text);
+}
 
 void setError(QString* error, const QString& message)
 {
@@ -60,8 +67,46 @@ QString numberClause(const QString& field, ConditionOperator op, const QString& 
     }
 }
 
-QString textClause(const QString& field, ConditionOperator op, const QString& text)
+// With binds, the value goes out as a "?" and its bind (the pattern for "like"); the "in"
+// and raw forms are program-composed text and stay in the statement.
+QString boundTextClause(const QString& field, ConditionOperator op, const QString& text,
+                        QVariantList* binds)
 {
+    QString pattern = text;
+    switch (op) {
+    case ConditionOperator::Equal:
+        binds->append(boundText(text));
+        return field + QLatin1String("=?");
+    case ConditionOperator::BeginsWith:
+        pattern = text + QLatin1Char('%');
+        break;
+    case ConditionOperator::EndsWith:
+        pattern = QLatin1Char('%') + text;
+        break;
+    case ConditionOperator::Contains:
+        pattern = QLatin1Char('%') + text + QLatin1Char('%');
+        break;
+    case ConditionOperator::LessOrEqual:
+    case ConditionOperator::GreaterOrEqual:
+    case ConditionOperator::NotEqual:
+    case ConditionOperator::Greater:
+    case ConditionOperator::Less:
+        binds->append(boundText(text));
+        return field + operatorText(op) + QLatin1Char('?');
+    case ConditionOperator::In:
+        return field + QLatin1String(" in (") + text + QLatin1Char(')');
+    case ConditionOperator::Raw:
+        return field + text;
+    }
+    binds->append(pattern);
+    return field + QLatin1String(" like ?");
+}
+
+QString textClause(const QString& field, ConditionOperator op, const QString& text,
+                   QVariantList* binds = nullptr)
+{
+    if (binds)
+        return boundTextClause(field, op, text, binds);
     const QString inside = QueryValue::escapeQuotes(text);
     switch (op) {
     case ConditionOperator::Equal:
@@ -86,10 +131,17 @@ QString textClause(const QString& field, ConditionOperator op, const QString& te
     return {};
 }
 
-// The replacement of one parameter, or false when the placeholder stays as it is.
-bool parameterReplacement(const QString& name, const QVariant& value, QString* replacement)
+// The replacement of one parameter, or false when the placeholder stays as it is. With
+// binds, an "@" text value becomes a "?" with its bind.
+bool parameterReplacement(const QString& name, const QVariant& value, QString* replacement,
+                          QVariantList* binds = nullptr)
 {
     const Kind kind = QueryValue::kind(value);
+    if (binds && kind == Kind::Text && name.startsWith(QLatin1Char('@'))) {
+        *replacement = QStringLiteral("?");
+        binds->append(boundText(QueryValue::text(value)));
+        return true;
+    }
     if (name.startsWith(QLatin1Char('@'))) {
         switch (kind) {
         case Kind::Null:
@@ -127,7 +179,7 @@ bool parameterReplacement(const QString& name, const QVariant& value, QString* r
 }
 
 bool parameterSlots(const QString& paramNames, const QVariantList& paramValues,
-                    QList<Slot>* slotList, QString* error)
+                    QList<Slot>* slotList, QString* error, bool bound = false)
 {
     const QStringList names = SplitString(QLatin1Char(','), paramNames);
     if (names.size() > paramValues.size()) {
@@ -138,15 +190,17 @@ bool parameterSlots(const QString& paramNames, const QVariantList& paramValues,
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
         QString replacement;
-        if (!names[i].isEmpty() && parameterReplacement(names[i], paramValues[i], &replacement))
-            slotList->append({names[i], replacement});
+        QVariantList binds;
+        if (!names[i].isEmpty() &&
+            parameterReplacement(names[i], paramValues[i], &replacement, bound ? &binds : nullptr))
+            slotList->append({names[i], replacement, binds});
     }
     return true;
 }
 
 // One left-to-right pass over text; at each position the first listed slot whose name
 // starts there is replaced and the scan continues after that name in the original text.
-QString fillSlots(const QString& text, const QList<Slot>& slotList)
+QString fillSlots(const QString& text, const QList<Slot>& slotList, QVariantList* binds = nullptr)
 {
     if (slotList.isEmpty())
         return text;
@@ -163,6 +217,8 @@ QString fillSlots(const QString& text, const QList<Slot>& slotList)
         }
         if (hit) {
             out += hit->replacement;
+            if (binds)
+                binds->append(hit->binds);
             i += hit->name.size();
         } else {
             out += text[i];
@@ -224,7 +280,8 @@ QString ConditionFieldName(const QString& entry)
     return entry;
 }
 
-QString ConditionClause(const QString& entry, const QVariant& value)
+namespace {
+QString conditionClause(const QString& entry, const QVariant& value, QVariantList* binds)
 {
     const ConditionOperator op = ParseConditionOperator(entry);
     const QString field = ConditionFieldName(entry);
@@ -234,7 +291,7 @@ QString ConditionClause(const QString& entry, const QVariant& value)
     case Kind::Number:
         return numberClause(field, op, QueryValue::numberText(value));
     case Kind::Text:
-        return textClause(field, op, QueryValue::text(value));
+        return textClause(field, op, QueryValue::text(value), binds);
     case Kind::Boolean:
         return field + (value.toBool() ? QLatin1String("<>0") : QLatin1String("=0"));
     case Kind::Other:
@@ -243,8 +300,8 @@ QString ConditionClause(const QString& entry, const QVariant& value)
     return {};
 }
 
-bool BuildWhereText(const QString& condFields, const QVariantList& condValues, QString* where,
-                    QString* error)
+bool whereText(const QString& condFields, const QVariantList& condValues, QString* where,
+               QString* error, QVariantList* binds)
 {
     const QStringList entries = SplitString(QLatin1Char(','), condFields);
     if (entries.isEmpty()) {
@@ -259,7 +316,7 @@ bool BuildWhereText(const QString& condFields, const QVariantList& condValues, Q
     }
     QStringList clauses;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QString clause = ConditionClause(entries[i], condValues[i]);
+        const QString clause = conditionClause(entries[i], condValues[i], binds);
         if (!clause.isEmpty())
             clauses.append(clause);
     }
@@ -267,6 +324,18 @@ bool BuildWhereText(const QString& condFields, const QVariantList& condValues, Q
                                : QLatin1String(" where ") + clauses.join(QLatin1String(" and ")) +
                                      QLatin1Char(' ');
     return true;
+}
+} // namespace
+
+QString ConditionClause(const QString& entry, const QVariant& value)
+{
+    return conditionClause(entry, value, nullptr);
+}
+
+bool BuildWhereText(const QString& condFields, const QVariantList& condValues, QString* where,
+                    QString* error)
+{
+    return whereText(condFields, condValues, where, error, nullptr);
 }
 
 bool BuildNamedQuerySQL(const QString& sqlTemplate, const QString& condFields,
@@ -276,7 +345,7 @@ bool BuildNamedQuerySQL(const QString& sqlTemplate, const QString& condFields,
     QString where;
     if (!BuildWhereText(condFields, condValues, &where, error))
         return false;
-    QList<Slot> slotList{{QStringLiteral("@where"), where}};
+    QList<Slot> slotList{{QStringLiteral("@where"), where, {}}};
     if (!parameterSlots(paramNames, paramValues, &slotList, error))
         return false;
     *sql = fillSlots(sqlTemplate, slotList);
@@ -288,6 +357,21 @@ bool BuildNamedQuerySQL(const QString& sqlTemplate, const NamedQueryRequest& req
 {
     return BuildNamedQuerySQL(sqlTemplate, request.condFields, request.condValues,
                               request.paramNames, request.paramValues, sql, error);
+}
+
+bool BuildNamedQueryStatement(const QString& sqlTemplate, const NamedQueryRequest& request,
+                              NamedQueryStatement* statement, QString* error)
+{
+    QString where;
+    QVariantList whereBinds;
+    if (!whereText(request.condFields, request.condValues, &where, error, &whereBinds))
+        return false;
+    QList<Slot> slotList{{QStringLiteral("@where"), where, whereBinds}};
+    if (!parameterSlots(request.paramNames, request.paramValues, &slotList, error, true))
+        return false;
+    statement->binds.clear();
+    statement->sql = fillSlots(sqlTemplate, slotList, &statement->binds);
+    return true;
 }
 
 bool SubstituteQueryParams(const QString& text, const QString& paramNames,

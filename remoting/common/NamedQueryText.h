@@ -61,6 +61,19 @@ struct NamedQueryRequest;
 bool BuildNamedQuerySQL(const QString& sqlTemplate, const NamedQueryRequest& request, QString* sql,
                         QString* error = nullptr);
 
+// A named query's statement with its values bound: the text BuildNamedQuerySQL makes,
+// except that each text value of a condition (other than the "in" and raw forms, which
+// the program composes and the request check admits) and of an "@" parameter is a "?"
+// whose value is in binds, in the order of the placeholders. Numbers, nulls and booleans
+// are written as text, as BuildNamedQuerySQL writes them.
+struct NamedQueryStatement
+{
+    QString sql;
+    QVariantList binds;
+};
+bool BuildNamedQueryStatement(const QString& sqlTemplate, const NamedQueryRequest& request,
+                              NamedQueryStatement* statement, QString* error = nullptr);
+
 // Fills only the parameter placeholders of text, in the same single pass. "@" names: Null
 // gives "null", a number its text, a text value its SQL literal, other kinds leave the
 // placeholder. "&" names: the value's text unchanged (Null gives the empty text). Other

@@ -36,7 +36,18 @@ TCommBlock TCommBlock::decode(const QString& text)
 
 QStringList TCommBlock::recipientList() const
 {
-    return recipients.split(QLatin1Char(','));
+    QStringList out;
+    for (const QString& part : recipients.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString id = trimmedOfControls(part);
+        if (!id.isEmpty())
+            out.append(id);
+    }
+    return out;
+}
+
+QString TCommBlock::joinRecipients(const QStringList& userIds)
+{
+    return userIds.join(QLatin1Char(','));
 }
 
 } // namespace kestrel

@@ -139,25 +139,38 @@ DataOperations::OpenResult DataOperations::openNamedQuery(const NamedQueryReques
         throw DataOpsError(error);
     const NamedQueryRequest filled =
         session ? withSessionValues(request, *entry, *session) : request;
-    QString sql;
-    if (!BuildNamedQuerySQL(entry->text, filled.condFields, filled.condValues, filled.paramNames,
-                            filled.paramValues, &sql, &error)) {
+    // The values the client sent reach the database as bound values, not as text.
+    NamedQueryStatement statement;
+    if (!BuildNamedQueryStatement(entry->text, filled, &statement, &error)) {
         result.close();
         out.status = OpenStatus::Failed;
         out.error = error;
         return out;
     }
-    return openSql(sql, result);
+    // Secrets only for a query bound to the caller's own user, and only with a session.
+    bool ownSecrets = false;
+    if (entry->ownSecrets && session && !session->userId.isEmpty()) {
+        for (SessionField field : entry->sessionParams)
+            ownSecrets = ownSecrets || field == SessionField::UserId;
+    }
+    return openSql(statement.sql, result, ownSecrets, statement.binds);
 }
 
-DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& result)
+DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& result,
+                                                   bool ownSecrets, const QVariantList& binds)
 {
     OpenResult out;
     out.sql = sql;
     out.status = OpenStatus::Failed;
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(sql)) {
+    const bool ran = binds.isEmpty() ? query.exec(sql) : [&] {
+        if (!query.prepare(sql))
+            return false;
+        bindAll(query, binds);
+        return query.exec();
+    }();
+    if (!ran) {
         out.error = errorText(query.lastError());
         qCDebug(lcDataOps) << "named query did not open:" << out.error;
         result.close();
@@ -171,7 +184,7 @@ DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& 
         return out;
     }
     for (const DataField& field : result.fields()) {
-        if (SqlIdentifiers::isSecretColumn(field.name)) {
+        if (!ownSecrets && SqlIdentifiers::isSecretColumn(field.name)) {
             result.close();
             throw DataOpsError(
                 QStringLiteral("查询结果中含有不允许返回的字段“%1”").arg(field.name));
@@ -251,6 +264,8 @@ int DataOperations::isExist(const QString& mainKey, const QString& mainKeyValue,
     const QString table = tableName.trimmed();
     const QString key = mainKey.trimmed();
     requireColumn(table, key);
+    if (SqlIdentifiers::isSecretColumn(key))
+        throw DataOpsError(QStringLiteral("不能按字段“%1”查询").arg(key));
     const QStringList names = SqlIdentifiers::splitList(fieldsName);
     if (names.size() > fieldsValues.size())
         throw DataOpsError(QStringLiteral("字段有 %1 个，但值只有 %2 个")

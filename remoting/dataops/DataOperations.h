@@ -71,8 +71,11 @@ public:
     static NamedQueryRequest withSessionValues(const NamedQueryRequest& request,
                                                const NamedQueryEntry& entry,
                                                const SessionValues& session);
-    // Opens sql as it stands (a data set reopening its stored text in the local mode).
-    OpenResult openSql(const QString& sql, DataSet& result);
+    // Opens sql as it stands, with binds for its "?" placeholders. A result holding a
+    // secret column is refused (DataOpsError) unless ownSecrets: the text is bound to the
+    // caller's own rows.
+    OpenResult openSql(const QString& sql, DataSet& result, bool ownSecrets = false,
+                       const QVariantList& binds = {});
 
     // Applies up to kMaxDeltas deltas in one transaction: delta i to table i with key field i
     // of the comma lists (blanks around names ignored); a missing delta is skipped. More

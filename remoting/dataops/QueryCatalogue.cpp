@@ -15,6 +15,7 @@ const QString kMemo = QStringLiteral("memo");
 const QString kBeforeLogin = QStringLiteral("beforelogin");
 const QString kSession = QStringLiteral("sessionparams");
 const QString kRaw = QStringLiteral("rawidents");
+const QString kOwnSecrets = QStringLiteral("ownsecrets");
 
 bool isSlot(const QString& text)
 {
@@ -56,7 +57,9 @@ bool QueryCatalogue::parseSessionParams(const QString& text, QMap<QString, Sessi
     for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         QString slot, name;
         SessionField field;
-        if (!splitMark(part, &slot, &name) || !sessionFieldFromName(name, &field))
+        // Only quoted slots take session values (an "&" slot would paste the value raw).
+        if (!splitMark(part, &slot, &name) || !slot.startsWith(QLatin1Char('@')) ||
+            !sessionFieldFromName(name, &field))
             return false;
         params->insert(slot, field);
     }
@@ -109,6 +112,7 @@ bool QueryCatalogue::loadFromDataSet(const DataSet& dataSet, QString* error)
     const int beforeField = dataSet.fieldIndex(kBeforeLogin);
     const int sessionField = dataSet.fieldIndex(kSession);
     const int rawField = dataSet.fieldIndex(kRaw);
+    const int ownSecretsField = dataSet.fieldIndex(kOwnSecrets);
     QHash<QString, NamedQueryEntry> entries;
     for (int row = 0; row < dataSet.recordCount(); ++row) {
         NamedQueryEntry entry;
@@ -119,6 +123,8 @@ bool QueryCatalogue::loadFromDataSet(const DataSet& dataSet, QString* error)
                          : dataSet.textAt(row, queryField);
         if (beforeField >= 0)
             entry.beforeLogin = dataSet.valueAt(row, beforeField).toBool();
+        if (ownSecretsField >= 0)
+            entry.ownSecrets = dataSet.valueAt(row, ownSecretsField).toBool();
         if ((sessionField >= 0 &&
              !parseSessionParams(dataSet.textAt(row, sessionField), &entry.sessionParams)) ||
             (rawField >= 0 &&

@@ -26,6 +26,7 @@ struct NamedQueryEntry
     QString name;
     QString text;                              // the template this catalogue serves
     bool beforeLogin = false;                  // may run on a connection not yet logged in
+    bool ownSecrets = false;                   // may return secret columns of the caller's rows
     QMap<QString, SessionField> sessionParams; // "@Name"/"&Name" -> session value
     QMap<QString, QStringList> rawIdentifiers; // "&Name" -> identifiers the value may be
 };
@@ -33,7 +34,8 @@ struct NamedQueryEntry
 // The query catalogue ClientCtrl.dll: a saved data set with the fields functionname,
 // query (the server's database) and memo (the text for a local SQLite database, blank
 // when query serves both), and optionally the marks beforelogin (boolean),
-// sessionparams ("@Name=user_id;...") and rawidents ("&Name=Ident1,Ident2;...").
+// sessionparams ("@Name=user_id;..."), rawidents ("&Name=Ident1,Ident2;...") and
+// ownsecrets (boolean).
 //
 // Copies are cheap and independent (implicitly shared, read-only once loaded), so each
 // connection holds its own copy and no two connections share a cursor or a lookup.

@@ -1,6 +1,7 @@
 #include "SqlIdentifiers.h"
 
 #include <QueryValue.h>
+#include <SecretColumns.h>
 
 namespace kestrel {
 
@@ -35,7 +36,7 @@ QStringList SqlIdentifiers::splitList(const QString& commaList)
 
 bool SqlIdentifiers::isSecretColumn(QStringView column)
 {
-    return column.compare(QLatin1String("Right_UserRight_PassWord"), Qt::CaseInsensitive) == 0;
+    return SecretColumns::contains(column);
 }
 
 } // namespace kestrel

@@ -20,8 +20,9 @@ public:
     // positions still line up with the values.
     static QStringList splitList(const QString& commaList);
 
-    // Columns that hold secrets: no client-supplied condition, check or search may name
-    // them, and no named query may return them.
+    // Columns that hold secrets, as the schema sources mark them: no client-supplied
+    // condition, check or search may name them, and only a query bound to the caller's
+    // own rows may return them.
     static bool isSecretColumn(QStringView column);
 };
 

@@ -3,6 +3,7 @@
 #include "ObjectServiceLog.h"
 
 #include <ELQError.h>
+#include <PgSession.h>
 #include <TextScrambler.h>
 
 #include <QCoreApplication>
@@ -87,9 +88,11 @@ void TLQConnectionPool::openConnection()
         db.setDatabaseName(m_settings.database);
         db.setUserName(m_settings.user);
         db.setPassword(m_settings.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions(kestrel::PgSession::connectOptions());
         if (!db.open())
             error = db.lastError().text();
+        else if (!kestrel::PgSession::require(db, &error))
+            db.close();
     }
     if (!error.isEmpty()) {
         db = QSqlDatabase();

@@ -36,6 +36,8 @@ public:
                                    const QString& userName, const QString& text) = 0;
     // The finance link kind the server reports to its clients.
     virtual int financeLinkKind() const = 0;
+    // The database kind the server reports: 0 a database file, 1 a database server.
+    virtual int databaseKind() const = 0;
 };
 
 } // namespace kestrel::telephony

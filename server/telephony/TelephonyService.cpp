@@ -474,7 +474,7 @@ void TelephonyService::handleCommand(const QByteArray& datagram, const QHostAddr
         reply(sender, integerDatagram(TelephonyOnAnswer, m_settings.enabled ? 1 : 0));
         break;
     case DatabaseKindRequest:
-        reply(sender, integerDatagram(DatabaseKindAnswer, 1));
+        reply(sender, integerDatagram(DatabaseKindAnswer, m_host->databaseKind()));
         break;
     default:
         break;

@@ -9,9 +9,10 @@ namespace kestrel::telephony {
 const QString TelephonySettings::kSection = QStringLiteral("Ordx交换机配置");
 const QString TelephonySettings::kDefaultUserName = QStringLiteral("qelvo");
 
-TelephonySettings readTelephonySettings(const QMap<QString, QString>& ini)
+TelephonySettings readTelephonySettings(const QMap<QString, QString>& ini, bool sectionPresent)
 {
     TelephonySettings s;
+    s.enabled = sectionPresent;
     const QString prefix = TelephonySettings::kSection + QLatin1Char('/');
     for (auto it = ini.cbegin(); it != ini.cend(); ++it) {
         if (it.key().startsWith(prefix)) {

@@ -31,7 +31,9 @@ struct TelephonySettings
 };
 
 // Reads the switch section from ConfigServer.ini values keyed "section/key" (as QSettings
-// lists them). The password is stored scrambled under the settings key.
-TelephonySettings readTelephonySettings(const QMap<QString, QString>& ini);
+// lists them). The password is stored scrambled under the settings key. sectionPresent
+// tells that the file has the section even when it holds no key (which turns telephony on
+// with the defaults).
+TelephonySettings readTelephonySettings(const QMap<QString, QString>& ini, bool sectionPresent);
 
 } // namespace kestrel::telephony

@@ -1,6 +1,8 @@
 #include "CatalogueChecks.h"
 
+#include <NamedQueryRequest.h>
 #include <NamedQueryText.h>
+#include <SecretColumns.h>
 #include <SqlDialect.h>
 
 #include <QSqlError>
@@ -11,7 +13,9 @@
 
 namespace CatalogueChecks {
 
-QString sampleText(const NamedQuery& query, bool sqlite)
+namespace {
+// The request a client would send for the query: no conditions, the sample values.
+kestrel::NamedQueryRequest sampleRequest(const NamedQuery& query)
 {
     QStringList names = query.slotNames();
     // Longer names first: where two names start at one place, the first listed wins.
@@ -28,9 +32,19 @@ QString sampleText(const NamedQuery& query, bool sqlite)
         else
             values << QStringLiteral("1");
     }
+    return {query.name, QString(), {QVariant()}, names.join(QLatin1Char(',')), values};
+}
+
+QString problem(const NamedQuery& q, const QString& what)
+{
+    return QStringLiteral("%1 (%2:%3): %4").arg(q.name, q.sourceName).arg(q.line).arg(what);
+}
+} // namespace
+
+QString sampleText(const NamedQuery& query, bool sqlite)
+{
     QString sql, error;
-    if (!kestrel::BuildNamedQuerySQL(query.textFor(sqlite), QString(), {QVariant()},
-                                     names.join(QLatin1Char(',')), values, &sql, &error))
+    if (!kestrel::BuildNamedQuerySQL(query.textFor(sqlite), sampleRequest(query), &sql, &error))
         return QStringLiteral("-- cannot build: ") + error;
     return sql;
 }
@@ -40,19 +54,31 @@ QStringList openProblems(QSqlDatabase& db, const QList<NamedQuery>& queries)
     const bool sqlite = sqlDialectOf(db) == SqlDialect::Sqlite;
     QStringList problems;
     for (const NamedQuery& q : queries) {
+        // As the servers run it: the sample values bound, not written into the text.
+        kestrel::NamedQueryStatement statement;
+        QString error;
+        if (!kestrel::BuildNamedQueryStatement(q.textFor(sqlite), sampleRequest(q), &statement,
+                                               &error)) {
+            problems << problem(q, error);
+            continue;
+        }
+        QSqlQuery bound(db);
+        bool ran = bound.prepare(statement.sql);
+        for (int i = 0; ran && i < statement.binds.size(); ++i)
+            bound.bindValue(i, statement.binds[i]);
+        if (!ran || !bound.exec()) {
+            problems << problem(q, QStringLiteral("bound: ") + bound.lastError().text());
+            continue;
+        }
         QSqlQuery query(db);
         const QString text = sampleText(q, sqlite);
         if (!query.exec(text)) {
-            problems << QStringLiteral("%1 (%2:%3): %4")
-                            .arg(q.name, q.sourceName)
-                            .arg(q.line)
-                            .arg(query.lastError().text());
+            problems << problem(q, query.lastError().text());
             continue;
         }
         const QSqlRecord record = query.record();
         for (int i = 0; i < record.count(); ++i)
-            if (record.fieldName(i).compare(QLatin1String("Right_UserRight_PassWord"),
-                                            Qt::CaseInsensitive) == 0)
+            if (!q.ownSecrets && SecretColumns::contains(record.fieldName(i)))
                 problems
                     << QStringLiteral("%1 returns the column %2").arg(q.name, record.fieldName(i));
     }

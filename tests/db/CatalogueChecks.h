@@ -6,8 +6,8 @@
 #include <QStringList>
 
 // Opens every named query of the catalogue sources on a database, with no
-// conditions and sample parameter values, and reports the ones that fail or
-// that return a password column.
+// conditions and sample parameter values (as text and bound), and reports the
+// ones that fail or that return a secret column without their own-secrets mark.
 namespace CatalogueChecks {
 
 // The SQL text of a query as the shared query-text builder makes it from an

@@ -1,6 +1,7 @@
 #include "CatalogueChecks.h"
 
 #include <DbSources.h>
+#include <NamedQueryRequest.h>
 #include <NamedQuerySource.h>
 #include <NamedQueryText.h>
 #include <QueryCatalogueFile.h>
@@ -15,8 +16,8 @@
 #include <QtTest>
 
 // Every named query of the catalogue opens on a fresh database of each kind,
-// with no conditions and sample parameters, and none returns the password
-// column. The queries are taken from a catalogue file written from the
+// with no conditions and sample parameters, as text and with its values bound,
+// and none but the own-secrets ones returns a secret column. The queries are taken from a catalogue file written from the
 // sources and read back, as the server and the local mode read it.
 class TestCatalogueOpen : public QObject
 {
@@ -195,14 +196,26 @@ void TestCatalogueOpen::checkConditions(QSqlDatabase& db)
              qPrintable(error));
     QSqlQuery query(db);
     QVERIFY2(query.exec(sql), qPrintable(query.lastError().text() + "\n" + sql));
-    int count = 0;
-    QVariant first;
-    while (query.next()) {
-        if (count++ == 0)
-            first = query.value(field);
+    // The same request with its values bound, as the servers run it, finds the same rows.
+    kestrel::NamedQueryStatement statement;
+    const kestrel::NamedQueryRequest request{name, condFields, condValues, paramNames, paramValues};
+    QVERIFY2(kestrel::BuildNamedQueryStatement(it->textFor(sqlite), request, &statement, &error),
+             qPrintable(error));
+    QSqlQuery bound(db);
+    QVERIFY2(bound.prepare(statement.sql), qPrintable(bound.lastError().text()));
+    for (int i = 0; i < statement.binds.size(); ++i)
+        bound.bindValue(i, statement.binds[i]);
+    QVERIFY2(bound.exec(), qPrintable(bound.lastError().text() + "\n" + statement.sql));
+    for (QSqlQuery* q : {&query, &bound}) {
+        int count = 0;
+        QVariant first;
+        while (q->next()) {
+            if (count++ == 0)
+                first = q->value(field);
+        }
+        QCOMPARE(count, rows);
+        QCOMPARE(first.toString(), value.toString());
     }
-    QCOMPARE(count, rows);
-    QCOMPARE(first.toString(), value.toString());
 }
 
 void TestCatalogueOpen::conditionsOnSqlite()

@@ -1,5 +1,6 @@
 #include <DbSources.h>
 #include <SchemaModel.h>
+#include <SecretColumns.h>
 #include <SeedKeys.h>
 #include <SqlScript.h>
 
@@ -120,6 +121,9 @@ void TestDbSources::schemaModel_data()
     QTest::newRow("table constraint skipped")
         << "create table T ( -- 表\n a int, -- 甲\n b int, -- 乙\n PRIMARY KEY (a, b)\n);"
         << "T:表[a=甲,b=乙]";
+    QTest::newRow("secret mark")
+        << "CREATE TABLE T ( -- 表\n a int, -- 甲\n a_pw varchar(9) -- 密码 [secret]\n);"
+        << "T:表[a=甲,a_pw=密码*]";
     QTest::newRow("table without caption") << "CREATE TABLE T (\n a int -- 甲\n);"
                                            << "!has no caption";
     QTest::newRow("table twice") << "CREATE TABLE T ( -- 表\n a int -- 甲\n);\n"
@@ -149,7 +153,7 @@ void TestDbSources::schemaModel()
     QCOMPARE(tables.size(), 1);
     QStringList fields;
     for (const SchemaColumn& c : tables.first().columns)
-        fields << c.name + QLatin1Char('=') + c.caption;
+        fields << c.name + QLatin1Char('=') + c.caption + (c.secret ? "*" : "");
     QCOMPARE(QStringLiteral("%1:%2[%3]")
                  .arg(tables.first().name, tables.first().caption, fields.join(QLatin1Char(','))),
              summary);
@@ -162,6 +166,13 @@ void TestDbSources::builtInSchemaIsCaptioned()
     QVERIFY2(SchemaModel::parse(DbSources::schema(), &tables, &error), qPrintable(error));
     QVERIFY(tables.size() >= 69);
     QCOMPARE(SchemaModel::uncaptionedColumns(tables), QStringList());
+    // The passwords stay on the server: the operators' hashes, the mail passwords and the
+    // SMS and fax service passwords.
+    QCOMPARE(
+        SecretColumns::names(),
+        QStringList({"mail_proxyconfig_password", "mail_receiveconfig_password",
+                     "mail_sendconfig_password", "node_password", "right_userright_password"}));
+    QVERIFY(SecretColumns::contains(u"Node_Password"));
 }
 
 void TestDbSources::builtInSourcesArePresent()

@@ -65,13 +65,13 @@ void TestNamedQuerySource::parse_data()
                                  << QStringList{"qel_C|select x || y|select x + y|no|||"};
     QTest::newRow("marks")
         << "-- name: pmx_D\n-- before-login\n-- session: @Right_Module_ID = right_group\n"
-           "-- session: &Sale_Man_ID = user_id\n-- raw: &TableName = Sale_Order, Stock_Order\n"
+           "-- session: @Sale_Man_ID = user_id\n-- raw: &TableName = Sale_Order, Stock_Order\n"
            "-- sample: @Day = '2026-01-01'\n"
-           "select * from &TableName where g = @Right_Module_ID and u = &Sale_Man_ID "
+           "select * from &TableName where g = @Right_Module_ID and u = @Sale_Man_ID "
            "and d = @Day\n"
         << QStringList{"pmx_D|select * from &TableName where g = @Right_Module_ID and u = "
-                       "&Sale_Man_ID and d = @Day||yes|&Sale_Man_ID=user_id;@Right_Module_ID="
-                       "right_group|&TableName=Sale_Order,Stock_Order|@Day='2026-01-01'"};
+                       "@Sale_Man_ID and d = @Day||yes|@Right_Module_ID=right_group;@Sale_Man_ID="
+                       "user_id|&TableName=Sale_Order,Stock_Order|@Day='2026-01-01'"};
     QTest::newRow("mark slot used only in sqlite text")
         << "-- name: pmx_E\n-- session: @U = user_name\nselect 1\n-- sqlite:\nselect @U\n"
         << QStringList{"pmx_E|select 1|select @U|no|@U=user_name||"};
@@ -118,6 +118,12 @@ void TestNamedQuerySource::errors_data()
                                            << "session mark";
     QTest::newRow("session without slot mark") << "-- name: A\n-- session: U = user_id\nselect 1"
                                                << "session mark";
+    QTest::newRow("session value on a raw slot")
+        << "-- name: A\n-- session: &Sale_Man_ID = user_id\nselect 1 where u = &Sale_Man_ID"
+        << "session mark on the raw slot &Sale_Man_ID";
+    QTest::newRow("own secrets not bound to the user")
+        << "-- name: A\n-- own-secrets\n-- session: @G = right_group\nselect @G"
+        << "binds no slot to the session's user_id";
     QTest::newRow("raw on a quoted slot") << "-- name: A\n-- raw: @T = Sale_Order\nselect @T"
                                           << "raw mark";
     QTest::newRow("raw identifier not plain")
@@ -167,7 +173,7 @@ void TestNamedQuerySource::markTextRoundTrip()
 {
     NamedQuery q;
     q.sessionParams.insert("@Right_Module_ID", SessionValue::RightGroupId);
-    q.sessionParams.insert("&Sale_Man_ID", SessionValue::UserId);
+    q.sessionParams.insert("@Sale_Man_ID", SessionValue::UserId);
     q.sessionParams.insert("@Who", SessionValue::UserName);
     q.sessionParams.insert("@Dept", SessionValue::DepartmentId);
     q.rawIdentifiers.insert("&TableName", {"Sale_Order", "Stock_Order"});
@@ -189,6 +195,8 @@ void TestNamedQuerySource::markTextRejects_data()
                                    << "";
     QTest::newRow("session slot") << "A=user_id"
                                   << "";
+    QTest::newRow("session value on a raw slot") << "&A=user_id"
+                                                 << "";
     QTest::newRow("raw slot") << ""
                               << "@A=x";
     QTest::newRow("raw identifier") << ""
@@ -321,10 +329,10 @@ void TestNamedQuerySource::catalogueFileRoundTrip()
     QList<NamedQuery> queries;
     QString error;
     QVERIFY(NamedQuerySource::parse(
-        {{"q.sql",
-          "-- name: pmx_A\n-- before-login\nselect '甲' from A @where\n"
-          "-- name: pmx_B\n-- session: @U = user_id\n-- raw: &T = Sale_Order, Stock_Order\n"
-          "select * from &T where u = @U\n-- sqlite:\nselect * from &T where u=@U\n"}},
+        {{"q.sql", "-- name: pmx_A\n-- before-login\nselect '甲' from A @where\n"
+                   "-- name: pmx_B\n-- own-secrets\n-- session: @U = user_id\n"
+                   "-- raw: &T = Sale_Order, Stock_Order\n"
+                   "select * from &T where u = @U\n-- sqlite:\nselect * from &T where u=@U\n"}},
         &queries, &error));
     QTemporaryDir dir;
     const QString path = dir.filePath("ClientCtrl.dll");
@@ -332,11 +340,13 @@ void TestNamedQuerySource::catalogueFileRoundTrip()
     QList<NamedQuery> back;
     QVERIFY2(QueryCatalogueFile::read(path, &back, &error), qPrintable(error));
     QCOMPARE(back.size(), 2);
+    QVERIFY(back[1].ownSecrets && !back[0].ownSecrets);
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(back[i].name, queries[i].name);
         QCOMPARE(back[i].query, queries[i].query);
         QCOMPARE(back[i].memo, queries[i].memo);
         QCOMPARE(back[i].beforeLogin, queries[i].beforeLogin);
+        QCOMPARE(back[i].ownSecrets, queries[i].ownSecrets);
         QCOMPARE(back[i].sessionParams, queries[i].sessionParams);
         QCOMPARE(back[i].rawIdentifiers, queries[i].rawIdentifiers);
     }
@@ -347,8 +357,8 @@ void TestNamedQuerySource::catalogueFileFields()
     // Readers that know only the three classic fields find them by name.
     kestrel::DataSet dataSet;
     QueryCatalogueFile::fill({}, dataSet);
-    for (const char* field :
-         {"functionname", "query", "memo", "beforelogin", "sessionparams", "rawidents"})
+    for (const char* field : {"functionname", "query", "memo", "beforelogin", "sessionparams",
+                              "rawidents", "ownsecrets"})
         QVERIFY2(dataSet.hasField(QString::fromLatin1(field)), field);
 }
 
@@ -364,7 +374,7 @@ void TestNamedQuerySource::catalogueFileRejects_data()
     QTest::newRow("other data set") << other.toPacket(false) << "is not a query catalogue";
     kestrel::DataSet bad;
     QueryCatalogueFile::fill({}, bad);
-    bad.appendRecord({"pmx_X", "select 1", "", false, "@U=nobody", ""});
+    bad.appendRecord({"pmx_X", "select 1", "", false, "@U=nobody", "", false});
     QTest::newRow("bad marks") << bad.toPacket(false) << "do not parse";
 }
 

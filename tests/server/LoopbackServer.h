@@ -9,6 +9,7 @@
 
 #include <QDir>
 
+#include <atomic>
 #include <memory>
 
 class LoopbackServer
@@ -16,6 +17,9 @@ class LoopbackServer
 public:
     kestrel::ServerContext context;
     kestrel::ActivityLog log;
+    // The clock of the waits after failed logins, moved on by hand (milliseconds).
+    std::shared_ptr<std::atomic<qint64>> loginClock = std::make_shared<std::atomic<qint64>>(1);
+    void passLoginWait(qint64 ms = 2000) { *loginClock += ms; }
 
     // The server's own database: a SQLite file, or a PostgreSQL database on host:port
     // reached as the given role.
@@ -45,6 +49,8 @@ public:
                 *error = QStringLiteral("cannot open ") + logPath;
             return false;
         }
+        context.loginGuard = std::make_shared<kestrel::LoginGuard>(
+            &log, kestrel::LoginGuard::Waits{}, [clock = loginClock] { return clock->load(); });
         m_listener = std::make_unique<kestrel::ServerListener>(context, log);
         if (broadcastDelay >= 0)
             m_listener->core().setBroadcastDelay(broadcastDelay);

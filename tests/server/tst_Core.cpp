@@ -3,6 +3,7 @@
 #include "ServerFixture.h"
 
 #include <BackupScheduler.h>
+#include <DataOpsError.h>
 #include <ServerCore.h>
 #include <ServerStartup.h>
 #include <TCommBlock.h>
@@ -53,6 +54,8 @@ private slots:
     void init();
     void onlineListAfterLoginsAndLogouts();
     void messagesFanOutToNamedUsers();
+    void clientsSendOnlyTheirOwnKinds_data();
+    void clientsSendOnlyTheirOwnKinds();
     void disconnectingSelectedRows();
     void goneConnectionGetsNoRow();
     void failingDatabaseClosesTheConnection();
@@ -90,6 +93,7 @@ void TestServerCore::initTestCase()
 
 void TestServerCore::init()
 {
+    m_context.loginGuard = std::make_shared<LoginGuard>();
     m_links = std::make_unique<FakeLinks>();
     m_core = std::make_unique<ServerCore>(*m_links, m_log);
     m_core->setBroadcastDelay(50);
@@ -117,18 +121,20 @@ void TestServerCore::onlineListAfterLoginsAndLogouts()
     connect(3);
     QVERIFY(m_core->broadcastPending());
     QTRY_VERIFY(!m_core->broadcastPending());
-    // Two logins within the delay give one broadcast, to every row.
-    QCOMPARE(m_links->received.size(), 3);
+    // Two logins within the delay give one broadcast, of user keys, to the logged-in rows
+    // only: a connection that has not logged in learns nothing of who is online.
+    QCOMPARE(m_links->received.size(), 2);
+    QCOMPARE(m_links->received[0].first, 1);
+    QCOMPARE(m_links->received[1].first, 2);
     const TCommBlock list = TCommBlock::decode(m_links->received[0].second);
     QCOMPARE(list.type, QStringLiteral("00"));
-    QCOMPARE(list.recipients, QStringLiteral("张三,系统管理员,未知"));
+    QCOMPARE(list.recipients, QStringLiteral("u2,u1"));
 
     m_links->received.clear();
     m_links->modules.erase(1);
     m_core->clientEvent(1, ServerCore::Disconnected);
-    QTRY_COMPARE(m_links->received.size(), 2);
-    QCOMPARE(TCommBlock::decode(m_links->received[0].second).recipients,
-             QStringLiteral("系统管理员,未知"));
+    QTRY_COMPARE(m_links->received.size(), 1);
+    QCOMPARE(TCommBlock::decode(m_links->received[0].second).recipients, QStringLiteral("u1"));
     QCOMPARE(m_core->connections().statusText(), QStringLiteral("共 2 个客户端"));
 }
 
@@ -141,23 +147,73 @@ void TestServerCore::messagesFanOutToNamedUsers()
     QTRY_VERIFY(!m_core->broadcastPending());
     m_links->received.clear();
 
-    // Sent by the administrator to 张三 (on two connections) and to 李四 (not logged in);
-    // the claimed sender is replaced by the session's user.
-    m_links->modules[3]->sendMsg(QStringLiteral("78^;&&;^张三^;&&;^task^;&&;^张三,李四"));
+    // Two users are named 张三: u2 on connection 1, u5 on connection 2. Sent by the
+    // administrator to u2 and to 李四 (u3, not logged in); the claimed sender is replaced
+    // by the session's user key.
+    m_links->modules[3]->sendMsg(QStringLiteral("78^;&&;^张三^;&&;^task^;&&;^u2,u3"));
     m_core->clientEvent(3, ServerCore::MessageToRelay);
-    QCOMPARE(m_links->received.size(), 2);
+    QCOMPARE(m_links->received.size(), 1);
     QCOMPARE(m_links->received[0].first, 1);
-    QCOMPARE(m_links->received[1].first, 2);
     const TCommBlock got = TCommBlock::decode(m_links->received[0].second);
     QCOMPARE(got.type, QStringLiteral("78"));
-    QCOMPARE(got.sender, QStringLiteral("系统管理员"));
+    QCOMPARE(got.sender, QStringLiteral("u1"));
     QCOMPARE(got.text, QStringLiteral("task"));
 
-    // "未知" never reaches connections that have not logged in.
+    // A user on two connections gets it on both; a recipient named 2,000 times, once.
+    connect(5, QStringLiteral("张三"), "u5", "sales-pw");
     m_links->received.clear();
-    m_links->modules[3]->sendMsg(QStringLiteral("77^;&&;^^;&&;^x^;&&;^未知"));
+    QStringList many(2000, QStringLiteral("u5"));
+    m_links->modules[3]->sendMsg(QStringLiteral("79^;&&;^^;&&;^a1^;&&;^") + many.join(','));
+    m_core->clientEvent(3, ServerCore::MessageToRelay);
+    QCOMPARE(m_links->received.size(), 2);
+    QCOMPARE(m_links->received[0].first, 2);
+    QCOMPARE(m_links->received[1].first, 5);
+
+    // Names, and "未知", reach nobody: recipients are user keys of logged-in rows.
+    m_links->received.clear();
+    m_links->modules[3]->sendMsg(QStringLiteral("77^;&&;^^;&&;^x^;&&;^未知,张三,系统管理员"));
     m_core->clientEvent(3, ServerCore::MessageToRelay);
     QVERIFY(m_links->received.isEmpty());
+}
+
+void TestServerCore::clientsSendOnlyTheirOwnKinds_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("data changed") << "77^;&&;^^;&&;^pmx_Customer^;&&;^u2" << true;
+    QTest::newRow("plan notice") << "78^;&&;^^;&&;^p1^;&&;^u2" << true;
+    QTest::newRow("announcement") << "79^;&&;^^;&&;^a1^;&&;^u2" << true;
+    QTest::newRow("forged online list") << "00^;&&;^^;&&;^^;&&;^u9" << false;
+    QTest::newRow("online list as 0") << "0^;&&;^^;&&;^^;&&;^u9" << false;
+    QTest::newRow("leading zero") << "077^;&&;^^;&&;^x^;&&;^u2" << false;
+    QTest::newRow("call notice type") << "10^;&&;^^;&&;^k1^;&&;^u2" << false;
+    QTest::newRow("no type") << "^;&&;^^;&&;^x^;&&;^u2" << false;
+    QTest::newRow("too many recipients") << "77^;&&;^^;&&;^x^;&&;^u2,u3,u4,u5" << false;
+}
+
+void TestServerCore::clientsSendOnlyTheirOwnKinds()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, taken);
+    ServerContext context = m_context;
+    context.maxRecipients = 3;
+    auto module = std::make_unique<TDataModule2>(1, context);
+    QVERIFY(m_core->setUpConnection(*module, m_links->address(1)));
+    m_links->modules[1] = std::move(module);
+    m_core->clientEvent(1, ServerCore::Connected);
+    m_links->modules[1]->login(QStringLiteral("张三"), "8001", "u2", "sales-pw");
+    m_core->clientEvent(1, ServerCore::LoggedIn);
+    QTRY_VERIFY(!m_core->broadcastPending());
+    m_links->received.clear();
+    bool refused = false;
+    try {
+        m_links->modules[1]->sendMsg(message);
+    } catch (const DataOpsError&) {
+        refused = true;
+    }
+    QCOMPARE(!refused, taken);
+    m_core->clientEvent(1, ServerCore::MessageToRelay);
+    QCOMPARE(m_links->received.size(), taken ? 1 : 0);
 }
 
 void TestServerCore::disconnectingSelectedRows()
@@ -223,7 +279,7 @@ void TestServerCore::startUpInOrder()
     QVERIFY2(startup.run(log, &message), qPrintable(message));
     QVERIFY(startup.mainDatabase().isOpen());
     QCOMPARE(startup.context().catalogue.size(), 3);
-    QCOMPARE(startup.context().features.digits(), QStringLiteral("100111"));
+    QCOMPARE(startup.context().features.digits(), QStringLiteral("100011"));
     QVERIFY(log.isOpen());
     TDataModule2 module(1, startup.context());
     QVERIFY(module.openDatabase(&message));

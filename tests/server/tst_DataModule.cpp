@@ -59,6 +59,7 @@ class TestDataModule : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void cleanupTestCase();
     void anonymousConnectionIsLimited();
     void loginChecksThePassword_data();
@@ -66,6 +67,7 @@ private slots:
     void clearPasswordIsRewrittenAsHash();
     void forgedUserIdIsIgnored();
     void injectedInListIsRefused();
+    void backslashCannotEndALiteral();
     void rightsTablesNeedTheSystemRight();
     void ownPasswordNeedsNoRight_data();
     void ownPasswordNeedsNoRight();
@@ -123,6 +125,13 @@ void TestDataModule::initTestCase()
 #endif
     m_context.catalogue = fixture::catalogue(m_dir);
     QVERIFY(m_context.catalogue.size() == 3);
+    m_context.administratorId = "u1";
+}
+
+void TestDataModule::init()
+{
+    // Each case starts without the waits that earlier failed logins left.
+    m_context.loginGuard = std::make_shared<LoginGuard>();
 }
 
 void TestDataModule::cleanupTestCase()
@@ -257,6 +266,45 @@ void TestDataModule::injectedInListIsRefused()
     QVERIFY_THROWS_EXCEPTION(DataOpsError, m->setSQL("00000xpmx"));
 }
 
+void TestDataModule::backslashCannotEndALiteral()
+{
+#ifndef KESTREL_SERVER_ON_PG
+    QSKIP("the escape rule of string literals is PostgreSQL's setting");
+#else
+    // The database's default is the old rule, under which a backslash escapes the quote
+    // that follows it: the server's sessions set their own.
+    QSqlQuery alter(setupDb());
+    QVERIFY(alter.exec(QStringLiteral("alter database %1 set standard_conforming_strings = off")
+                           .arg(m_pgDatabase)));
+    {
+        QSqlDatabase plain = QSqlDatabase::cloneDatabase(setupDb(), "scs-off");
+        QVERIFY(plain.open());
+        QSqlQuery show(plain);
+        QVERIFY(show.exec("show standard_conforming_strings") && show.next());
+        QCOMPARE(show.value(0).toString(), QStringLiteral("off"));
+    }
+    QSqlDatabase::removeDatabase("scs-off");
+    auto m = module(11);
+    m->login("张三", "8002", "u2", "sales-pw");
+    for (const char* name : {"Cust_Name", "%Cust_Name%", "Cust_Name<>"}) {
+        const QString field = QString::fromLatin1(name);
+        for (const QString& value :
+             {QStringLiteral("\\' or 1=1 --"), QStringLiteral("x\\'; delete from Customer; --"),
+              QStringLiteral("\\\\' or '1'='1")}) {
+            const auto packet = m->setSQL(request("pmx_Customer", field, {value}));
+            QVERIFY2(packet && !packet->isEmpty(), qPrintable(field + ": " + value));
+            // Every customer's name differs from the value, none holds it.
+            QCOMPARE(rows(packet)->recordCount(), field.endsWith(u"<>") ? 3 : 0);
+        }
+    }
+    QSqlQuery count(setupDb());
+    QVERIFY(count.exec("select count(*) from Customer") && count.next());
+    QCOMPARE(count.value(0).toInt(), 3);
+    QVERIFY(alter.exec(
+        QStringLiteral("alter database %1 reset standard_conforming_strings").arg(m_pgDatabase)));
+#endif
+}
+
 void TestDataModule::rightsTablesNeedTheSystemRight()
 {
     auto sales = module();
@@ -302,6 +350,14 @@ void TestDataModule::ownPasswordNeedsNoRight_data()
     QTest::newRow("administrator's own") << "u1"
                                          << "u1"
                                          << "" << true;
+    // u6 is named 系统管理员 as well, and holds the rights window's right: the name gives
+    // no administrator's rights, and hides nobody's password from the rights holders.
+    QTest::newRow("administrator's by a namesake") << "u6"
+                                                   << "u1"
+                                                   << "" << false;
+    QTest::newRow("a namesake's by a rights holder") << "u5"
+                                                     << "u6"
+                                                     << "" << true;
 }
 
 void TestDataModule::ownPasswordNeedsNoRight()
@@ -317,10 +373,18 @@ void TestDataModule::ownPasswordNeedsNoRight()
     QVERIFY(setup.exec(QStringLiteral("insert into Right_UserRight values ('a5', 'u5', 'g_admin', "
                                       "'%1', 0)")
                            .arg(PasswordHash::make("zl-pw"))));
+    setup.exec("delete from Right_UserRight where Right_UserRight_ID='a6'");
+    setup.exec("delete from User_Sale_Man where User_Sale_Man_ID='u6'");
+    QVERIFY(
+        setup.exec(QStringLiteral("insert into User_Sale_Man values ('u6', '系统管理员', 'd1')")));
+    QVERIFY(setup.exec(QStringLiteral("insert into Right_UserRight values ('a6', 'u6', 'g_admin', "
+                                      "'%1', 0)")
+                           .arg(PasswordHash::make("fake-pw"))));
     const QMap<QString, QPair<QString, QString>> logins{
         {"u1", {QStringLiteral("系统管理员"), "admin-pw"}},
         {"u2", {QStringLiteral("张三"), "sales-pw"}},
-        {"u5", {QStringLiteral("赵六"), "zl-pw"}}};
+        {"u5", {QStringLiteral("赵六"), "zl-pw"}},
+        {"u6", {QStringLiteral("系统管理员"), "fake-pw"}}};
     auto m = module(7);
     m->login(logins[caller].first, "8007", caller, logins[caller].second);
     const QString before = [&] {
@@ -399,13 +463,12 @@ void TestDataModule::messagesCarryTheSessionUser()
     auto m = module();
     m->login("张三", "8002", "u2", "sales-pw");
     const TCommBlock sent =
-        m->sendMsg(QStringLiteral("77^;&&;^系统管理员^;&&;^pmx_Customer^;&&;^李四,王五"));
-    QCOMPARE(sent.sender, QStringLiteral("张三"));
+        m->sendMsg(QStringLiteral("77^;&&;^u1^;&&;^pmx_Customer^;&&;^u3, u4,u3"));
+    QCOMPARE(sent.sender, QStringLiteral("u2"));
     const auto queued = m->takeMessage();
     QVERIFY(queued);
-    QCOMPARE(queued->sender, QStringLiteral("张三"));
-    QCOMPARE(queued->recipientList(),
-             (QStringList{QStringLiteral("李四"), QStringLiteral("王五")}));
+    QCOMPARE(queued->sender, QStringLiteral("u2"));
+    QCOMPARE(queued->recipients, QStringLiteral("u3,u4"));
     QVERIFY(!m->takeMessage());
 }
 

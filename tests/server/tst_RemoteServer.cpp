@@ -54,6 +54,7 @@ private slots:
     void anonymousClientIsLimited();
     void loggedInClientSeesOnlyItsOwnRows();
     void messagesAndOnlineList();
+    void failedLoginsAreSlowedAndLogged();
     void garbageAndDroppedClientsLeaveOthersServed();
 
 private:
@@ -110,6 +111,7 @@ void TestRemoteServer::loggedInClientSeesOnlyItsOwnRows()
     QVERIFY_THROWS_EXCEPTION(
         ELQSoapFault,
         client->server().Login(QStringLiteral("张三"), client->id(), "8002", "u2", "wrong"));
+    m_server.passLoginWait();
     client->server().Login(QStringLiteral("张三"), client->id(), "8002", "u2", "sales-pw");
     QCOMPARE(keys(client->server().SetSQL(request("pmx_MyCustomers", "@User_Sale_Man_ID", {"u1"}),
                                           client->id())),
@@ -124,6 +126,7 @@ void TestRemoteServer::loggedInClientSeesOnlyItsOwnRows()
 
 void TestRemoteServer::messagesAndOnlineList()
 {
+    auto anonymous = connectClient();
     auto a = connectClient();
     auto b = connectClient();
     a->server().Login(QStringLiteral("张三"), a->id(), "8002", "u2", "sales-pw");
@@ -132,25 +135,59 @@ void TestRemoteServer::messagesAndOnlineList()
         [&] {
             for (const QString& m : a->messages()) {
                 const TCommBlock block = TCommBlock::decode(m);
-                if (block.type == u"00" &&
-                    block.recipients.contains(QStringLiteral("系统管理员")) &&
-                    block.recipients.contains(QStringLiteral("张三")))
+                if (block.type == u"00" && block.recipientList().contains(u"u1") &&
+                    block.recipientList().contains(u"u2"))
                     return true;
             }
             return false;
         }(),
         5000);
-    b->server().SendMsg(QStringLiteral("78^;&&;^张三^;&&;^plan^;&&;^张三"), b->id());
+    b->server().SendMsg(QStringLiteral("78^;&&;^u2^;&&;^plan^;&&;^u2"), b->id());
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             for (const QString& m : a->messages()) {
                 const TCommBlock block = TCommBlock::decode(m);
                 if (block.type == u"78")
-                    return block.sender == QStringLiteral("系统管理员") && block.text == u"plan";
+                    return block.sender == u"u1" && block.text == u"plan";
             }
             return false;
         }(),
         5000);
+    // A client may not pose as the server: no online list, no call notice.
+    for (const QString& forged :
+         {QStringLiteral("00^;&&;^^;&&;^^;&&;^u2"), QStringLiteral("10^;&&;^^;&&;^k1^;&&;^u2")}) {
+        try {
+            b->server().SendMsg(forged, b->id());
+            QFAIL("a forged message was taken");
+        } catch (const ELQSoapFault& fault) {
+            QVERIFY(fault.Message().contains(QStringLiteral("客户端不能发送")));
+        }
+    }
+    // Nobody told a connection that has not logged in who is online.
+    for (const QString& m : anonymous->messages())
+        QVERIFY2(TCommBlock::decode(m).type != u"00", qPrintable(m));
+}
+
+void TestRemoteServer::failedLoginsAreSlowedAndLogged()
+{
+    auto client = connectClient();
+    const auto login = [&](const QString& password) -> QString {
+        try {
+            client->server().Login(QStringLiteral("王五"), client->id(), "8004", "u4", password);
+            return {};
+        } catch (const ELQSoapFault& fault) {
+            return fault.Message();
+        }
+    };
+    QVERIFY(!login("wrong").isEmpty());
+    // The right password right after is refused, with the time left, unchecked.
+    QCOMPARE(login("plain-pw"), QStringLiteral("登录失败次数过多，请在 2 秒后再试"));
+    QFile log(m_dir.filePath("ActiveLog.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll())
+                .contains(QStringLiteral(",127.0.0.1,王五(u4),登录失败: 密码错误")));
+    m_server.passLoginWait();
+    QCOMPARE(login("plain-pw"), QString());
 }
 
 void TestRemoteServer::garbageAndDroppedClientsLeaveOthersServed()

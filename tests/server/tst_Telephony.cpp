@@ -42,8 +42,17 @@ private slots:
     void initTestCase();
     void startUp_data();
     void startUp();
+    void featuresFollowTheSettings_data();
+    void featuresFollowTheSettings();
 
 private:
+    bool writeConfig(const QString& text)
+    {
+        QFile file(QDir(m_dir.path()).filePath("ConfigServer.ini"));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(text.toUtf8()) == text.toUtf8().size();
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -81,11 +90,7 @@ void TestServerTelephony::startUp()
                                  "密码=%2\n")
                       .arg(fakeSwitch.port())
                       .arg(ScrambleSettingText(password));
-    {
-        QFile file(QDir(m_dir.path()).filePath("ConfigServer.ini"));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(config.toUtf8());
-    }
+    QVERIFY(writeConfig(config));
 
     ActivityLog log;
     ServerStartup startup(m_dir.path());
@@ -137,6 +142,53 @@ void TestServerTelephony::startUp()
     host.stop();
     if (switchSection)
         QTRY_COMPARE(fakeSwitch.loggedInCount(), 0);
+}
+
+void TestServerTelephony::featuresFollowTheSettings_data()
+{
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("digits"); // empty: the start is refused
+    QTest::addColumn<QString>("refusal");
+    // A database file is kind 0; an empty switch section still turns telephony on.
+    QTest::newRow("empty switch section") << "[Ordx交换机配置]\n"
+                                          << "110010"
+                                          << "";
+    QTest::newRow("single digits") << "财务接口版本=3\n客户类型=9\n"
+                                   << "103019"
+                                   << "";
+    QTest::newRow("two-digit finance link") << "财务接口版本=12\n"
+                                            << ""
+                                            << "财务接口版本=12";
+    QTest::newRow("negative client type") << "客户类型=-1\n"
+                                          << ""
+                                          << "客户类型=-1";
+}
+
+void TestServerTelephony::featuresFollowTheSettings()
+{
+    QFETCH(QString, extra);
+    QFETCH(QString, digits);
+    QFETCH(QString, refusal);
+    const QString config =
+        QStringLiteral("[服务器配置]\n数据库类型=SQLite\n数据库名=data.db\n") + extra;
+    QVERIFY(writeConfig(config));
+    ActivityLog log;
+    ServerStartup startup(m_dir.path());
+    QString message;
+    if (digits.isEmpty()) {
+        QVERIFY(!startup.run(log, &message));
+        QVERIFY2(message.contains(refusal), qPrintable(message));
+        return;
+    }
+    QVERIFY2(startup.run(log, &message), qPrintable(message));
+    QCOMPARE(startup.context().features.digits(), digits);
+    QCOMPARE(startup.telephonySettings().enabled, digits.at(1) == u'1');
+    // The SQLite text of the catalogue, and the same kind on the telephony service's side.
+    QCOMPARE(startup.context().catalogue.textChoice(), QueryCatalogue::TextChoice::MemoOrQuery);
+    FakeLinks links;
+    ServerCore core(links, log);
+    ServerTelephonyHost host(core, log, ServerStartup::kMainConnection, 0);
+    QCOMPARE(host.databaseKind(), 0);
 }
 
 QTEST_MAIN(TestServerTelephony)

@@ -85,7 +85,7 @@ bool TSet_BaseData_ChangePassWordForm::LoadAccount()
     // logged in (Tag 1) only the own account is offered this way.
     const bool otherAccount = m_client->Tag == 1 && UserID != m_client->CurrentUserID;
     const QString refusal = UserRules::passwordAccessRefusal(
-        ActionCode, m_accountName, m_client->CurrentUserName, m_hasPassword, otherAccount);
+        ActionCode, UserID, m_client->CurrentUserID, m_hasPassword, otherAccount);
     if (!refusal.isEmpty()) {
         ClientDialogs::MessageDialog(refusal);
         return false;

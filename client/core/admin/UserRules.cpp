@@ -1,5 +1,7 @@
 #include "UserRules.h"
 
+#include <SeedKeys.h>
+
 namespace {
 
 bool containsIgnoringCase(const QStringList& list, const QString& name)
@@ -135,12 +137,18 @@ QString UserRules::deleteQuestion()
     return QStringLiteral("删除该用户则属于该用户的所有资料也会一起被删除！确实要删除该用户吗？");
 }
 
-QString UserRules::passwordAccessRefusal(int action, const QString& accountName,
-                                         const QString& currentUserName, bool accountHasPassword,
+QString UserRules::administratorId()
+{
+    static const QString id = SeedKeys::keyFor(QStringLiteral("User_Sale_Man/系统管理员"));
+    return id;
+}
+
+QString UserRules::passwordAccessRefusal(int action, const QString& accountId,
+                                         const QString& currentUserId, bool accountHasPassword,
                                          bool otherOwnAccount)
 {
     if (action == int(PasswordAction::Admin)) {
-        if (accountName == administratorName() && currentUserName != administratorName())
+        if (accountId == administratorId() && currentUserId != administratorId())
             return QStringLiteral("系统管理员的密码只能由系统管理员本人修改！");
         return {};
     }

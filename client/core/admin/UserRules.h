@@ -24,6 +24,9 @@ class UserRules
 {
 public:
     static QString administratorName() { return QStringLiteral("系统管理员"); }
+    // The administrator's user key, the same in every installation: rights go by it,
+    // never by the name, which another user may carry too.
+    static QString administratorId();
     static QString recycleAccountName() { return QStringLiteral("回收客户"); }
     // The general managers' rights group: every new user joins its query rights.
     static QString managerGroupName() { return QStringLiteral("总经理"); }
@@ -83,8 +86,9 @@ public:
     // Whether the current user may open the dialog for the account at all: the
     // administrator's password is set without the old one only by the administrator; a
     // logged-in user changes only the own password by the old one (otherOwnAccount).
-    static QString passwordAccessRefusal(int action, const QString& accountName,
-                                         const QString& currentUserName, bool accountHasPassword,
+    // Users are given by their keys.
+    static QString passwordAccessRefusal(int action, const QString& accountId,
+                                         const QString& currentUserId, bool accountHasPassword,
                                          bool otherOwnAccount = false);
     enum class NewPassword
     {

@@ -680,7 +680,7 @@ void TDM_ClientForm::refreshAndNotify(const QList<QPair<QString, QString>>& data
         emit windowReloadRequested(formName);
     }
     if (RunMode != RunModeLocal) {
-        SendUserMessage(QStringLiteral("77"), CurrentUserName, messageText, OnlineUserList);
+        SendUserMessage(QStringLiteral("77"), CurrentUserID, messageText, OnlineUserList);
     }
 }
 
@@ -816,7 +816,7 @@ void TDM_ClientForm::Timer1Timer()
 void TDM_ClientForm::HandleOnlineUsersMessage(const QString& recipients)
 {
     OnlineUserList = recipients;
-    emit onlineUsersChanged(recipients.split(QLatin1Char(','), Qt::SkipEmptyParts));
+    emit onlineUsersChanged(kestrel::TCommBlock{{}, {}, {}, recipients}.recipientList());
 }
 
 void TDM_ClientForm::HandleUserMessage(int type, const QString& sender, const QString& text,
@@ -826,8 +826,8 @@ void TDM_ClientForm::HandleUserMessage(int type, const QString& sender, const QS
     if (type != 77 && type != 78 && type != 79) {
         return;
     }
-    if (sender == CurrentUserName) {
-        return; // our own message came back
+    if (sender == CurrentUserID) {
+        return; // our own message came back (a namesake's is not ours)
     }
     switch (type) {
     case 77:

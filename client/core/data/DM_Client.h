@@ -86,6 +86,8 @@ public:
     QString CurrentRightGroupID;
     QString RecycleUserID;
     QString OwnExtension;
+    // The user keys of the users online, as the server's last online-user message listed
+    // them (joined with ","): pushed messages name users by key.
     QString OnlineUserList;
     bool TelephonyOn = false;
     int FinanceLinkKind = 0;
@@ -161,6 +163,8 @@ public:
                     const QString& fieldsName, const QVariantList& values);
     QString FindSimilarNames(const QString& findName, const QString& tableName,
                              const QString& fieldName);
+    // sender and recipients are user keys (recipients joined by TCommBlock::joinRecipients);
+    // the server puts in the session's own key as the sender whatever is passed.
     void SendUserMessage(const QString& type, const QString& sender, const QString& text,
                          const QString& recipients);
     static QString NewGuid();
@@ -184,7 +188,8 @@ public:
     QTimer& deferredTimer() { return m_timer1; }
     QTimer& queueTimer() { return m_timer2; }
 
-    // Pushed messages, as the server connection module hands them over.
+    // Pushed messages, as the server connection module hands them over (users named by
+    // their keys; the client's own messages are told by its own key).
     void HandleOnlineUsersMessage(const QString& recipients);
     void HandleUserMessage(int type, const QString& sender, const QString& text,
                            const QString& recipients);

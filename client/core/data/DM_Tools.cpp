@@ -4,6 +4,7 @@
 #include "DM_Client.h"
 
 #include <DataSet.h>
+#include <TCommBlock.h>
 
 #include <QTreeWidgetItem>
 
@@ -29,7 +30,7 @@ TDM_ToolsForm::TDM_ToolsForm(TDM_ClientForm& client, QObject* parent)
     for (const QString& name : dataSetNames()) {
         addDataSet(name);
     }
-    setOnlineUsers(client.OnlineUserList.split(QLatin1Char(','), Qt::SkipEmptyParts));
+    setOnlineUsers(kestrel::TCommBlock{{}, {}, {}, client.OnlineUserList}.recipientList());
     connect(&client, &TDM_ClientForm::onlineUsersChanged, this, &TDM_ToolsForm::setOnlineUsers);
 }
 

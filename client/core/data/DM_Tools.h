@@ -31,7 +31,7 @@ public:
     using AfficheDialog = std::function<bool(TDM_ClientForm& client, const QString& afficheId)>;
     static inline AfficheDialog ShowAffiche;
 
-    // The users online, as the last online-user message named them.
+    // The keys of the users online, as the last online-user message listed them.
     QStringList OnlineUsers;
 
     // Opens the four mail-account sets of userId, each only when it is not open yet.

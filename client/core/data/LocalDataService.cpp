@@ -7,6 +7,7 @@
 #include <DataError.h>
 #include <DataOpsError.h>
 #include <DataSet.h>
+#include <PgSession.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -127,6 +128,7 @@ std::unique_ptr<LocalDataService> LocalDataService::open(const QString& programD
             db.setUserName(server.userName);
             db.setPassword(server.password);
         }
+        db.setConnectOptions(kestrel::PgSession::connectOptions());
     }
     auto fail = [&](const QString& message) {
         *error = message;
@@ -140,6 +142,9 @@ std::unique_ptr<LocalDataService> LocalDataService::open(const QString& programD
     }
     if (!db.open()) {
         return fail(connectionErrorText(db.lastError().text()));
+    }
+    if (QString sessionError; !kestrel::PgSession::require(db, &sessionError)) {
+        return fail(connectionErrorText(sessionError));
     }
     if (dbKind == DbKindFile) {
         QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));

@@ -1,5 +1,6 @@
 // Building the SQL text of a named query: operator marks, condition clauses, the "@where"
 // slot and the parameter placeholders, filled in one pass.
+#include "NamedQueryRequest.h"
 #include "NamedQueryText.h"
 #include "QueryValue.h"
 #include "TestRegistry.h"
@@ -26,6 +27,8 @@ private slots:
     void substituteParams();
     void insertedTextIsNeverRescanned_data();
     void insertedTextIsNeverRescanned();
+    void boundStatement_data();
+    void boundStatement();
     void tooFewValuesRefused_data();
     void tooFewValuesRefused();
     void plainIdentifier_data();
@@ -270,6 +273,63 @@ void TestNamedQueryText::insertedTextIsNeverRescanned()
     QString sql;
     QVERIFY(BuildNamedQuerySQL(sqlTemplate, condFields, condValues, paramNames, paramValues, &sql));
     QCOMPARE(sql, expected);
+}
+
+void TestNamedQueryText::boundStatement_data()
+{
+    QTest::addColumn<QString>("sqlTemplate");
+    QTest::addColumn<QString>("condFields");
+    QTest::addColumn<QVariantList>("condValues");
+    QTest::addColumn<QString>("paramNames");
+    QTest::addColumn<QVariantList>("paramValues");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("binds");
+    const QString t = QStringLiteral("select * from T @where");
+    QTest::newRow("text values bound, in order")
+        << t << "F1%,F2,F3<>,%F4%" << QVariantList{"ab", "O'B\\'", "x", "y"} << "" << QVariantList{}
+        << "select * from T  where F1 like ? and F2=? and F3 <> ? and F4 like ? "
+        << QVariantList{"ab%", "O'B\\'", "x", "%y%"};
+    QTest::newRow("numbers, nulls and booleans stay text")
+        << t << "N,M,B" << QVariantList{2, QVariant(), true} << "" << QVariantList{}
+        << "select * from T  where N=2 and M is null and B<>0 " << QVariantList{};
+    QTest::newRow("program-composed forms stay text")
+        << t << "Kin,D>=#" << QVariantList{"'k1','k2'", " '2026-01-01'"} << "" << QVariantList{}
+        << "select * from T  where K in ('k1','k2') and D>= '2026-01-01' " << QVariantList{};
+    QTest::newRow("parameters: @ text bound, & and numbers as text")
+        << "select * from &Tab where a = @A and b = @A and n = @N @where"
+        << "" << QVariantList{} << "@A,&Tab,@N" << QVariantList{"v", "Sale_Order", 3}
+        << "select * from Sale_Order where a = ? and b = ? and n = 3  where 1=1 "
+        << QVariantList{"v", "v"};
+    QTest::newRow("a value naming a slot is only a value")
+        << "select @A from T @where"
+        << "F" << QVariantList{"@A"} << "@A" << QVariantList{"@where"}
+        << "select ? from T  where F=? " << QVariantList{"@where", "@A"};
+    QTest::newRow("empty text stays empty, not null")
+        << t << "F" << QVariantList{QString()} << "" << QVariantList{}
+        << "select * from T  where F=? " << QVariantList{QString("")};
+}
+
+void TestNamedQueryText::boundStatement()
+{
+    QFETCH(QString, sqlTemplate);
+    QFETCH(QString, condFields);
+    QFETCH(QVariantList, condValues);
+    QFETCH(QString, paramNames);
+    QFETCH(QVariantList, paramValues);
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, binds);
+    NamedQueryStatement statement;
+    QString error;
+    QVERIFY2(BuildNamedQueryStatement(sqlTemplate,
+                                      {"q", condFields, condValues, paramNames, paramValues},
+                                      &statement, &error),
+             qPrintable(error));
+    QCOMPARE(statement.sql, sql);
+    QCOMPARE(statement.binds.size(), binds.size());
+    for (int i = 0; i < binds.size(); ++i) {
+        QCOMPARE(statement.binds[i].toString(), binds[i].toString());
+        QVERIFY(!statement.binds[i].isNull());
+    }
 }
 
 void TestNamedQueryText::tooFewValuesRefused_data()

@@ -9,9 +9,9 @@
 struct CatalogueRow
 {
     CatalogueRow(QString n, QString q, QString m, bool before = false, QString session = {},
-                 QString raw = {})
+                 QString raw = {}, bool secrets = false)
         : name(std::move(n)), query(std::move(q)), memo(std::move(m)), beforeLogin(before),
-          sessionParams(std::move(session)), rawIdents(std::move(raw))
+          sessionParams(std::move(session)), rawIdents(std::move(raw)), ownSecrets(secrets)
     {
     }
     QString name;
@@ -20,6 +20,7 @@ struct CatalogueRow
     bool beforeLogin = false;
     QString sessionParams;
     QString rawIdents;
+    bool ownSecrets = false;
 };
 
 inline QString writeCatalogue(const QTemporaryDir& dir, const QList<CatalogueRow>& rows,
@@ -33,13 +34,14 @@ inline QString writeCatalogue(const QTemporaryDir& dir, const QList<CatalogueRow
     if (withMarks)
         fields += {DataField(QStringLiteral("beforelogin"), FieldKind::Boolean),
                    DataField(QStringLiteral("sessionparams"), FieldKind::Memo),
-                   DataField(QStringLiteral("rawidents"), FieldKind::Memo)};
+                   DataField(QStringLiteral("rawidents"), FieldKind::Memo),
+                   DataField(QStringLiteral("ownsecrets"), FieldKind::Boolean)};
     set.setFields(fields);
     set.open();
     for (const CatalogueRow& r : rows) {
         QVariantList values{r.name, r.query, r.memo};
         if (withMarks)
-            values += {r.beforeLogin, r.sessionParams, r.rawIdents};
+            values += {r.beforeLogin, r.sessionParams, r.rawIdents, r.ownSecrets};
         set.appendRecord(values);
     }
     const QString path = dir.filePath(QStringLiteral("ClientCtrl.dll"));

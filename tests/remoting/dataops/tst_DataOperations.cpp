@@ -59,6 +59,7 @@ private slots:
     void injectedInListRunsNothing();
     void provinceSubSelectFilters();
     void sessionValuesOverrideForgedOnes();
+    void secretColumnNeverReturned_data();
     void secretColumnNeverReturned();
 
 private:
@@ -89,7 +90,8 @@ void TestDataOperations::initTestCase()
 
 void TestDataOperations::init()
 {
-    for (const char* table : {"Customer", "Cust_Link", "Base_Cust_Area", "Right_UserRight", "Cust"})
+    for (const char* table :
+         {"Customer", "Cust_Link", "Base_Cust_Area", "Right_UserRight", "Cust", "Mail_ProxyConfig"})
         exec(QStringLiteral("drop table if exists %1").arg(QLatin1String(table)));
     exec(QStringLiteral("create table Customer (Cust_ID varchar(50) not null primary key, "
                         "Cust_Name varchar(100) not null, Cust_Memo text, Cust_Count integer, "
@@ -106,6 +108,9 @@ void TestDataOperations::init()
          "('c1', 'Alpha', 'memo one', 1), ('c2', 'O''Brien', null, 2)");
     exec(QStringLiteral("insert into Base_Cust_Area values ('a1', '中国', '广东', '深圳')"));
     exec("insert into Right_UserRight values ('r1', 'u1', '$y$secret')");
+    exec("create table Mail_ProxyConfig (Mail_ProxyConfig_ID varchar(50) primary key, "
+         "User_Sale_Man_ID varchar(50), Mail_ProxyConfig_Password varchar(255))");
+    exec("insert into Mail_ProxyConfig values ('p1', 'u1', 'pw-of-u1'), ('p2', 'u2', 'pw-of-u2')");
 }
 
 void TestDataOperations::cleanupTestCase()
@@ -327,6 +332,12 @@ void TestDataOperations::isExistCounts()
                              o.isExist("Cust_ID", "x", "Customer", "Cust_Name or 1=1", {"a"}));
     QVERIFY_THROWS_EXCEPTION(DataOpsError, o.isExist("Cust_ID", "x", "Right_UserRight",
                                                      "Right_UserRight_PassWord", {"$y$secret"}));
+    // Nor as the key whose row is left out (a guess that counts one row fewer).
+    QVERIFY_THROWS_EXCEPTION(DataOpsError,
+                             o.isExist("Right_UserRight_PassWord", "$y$secret", "Right_UserRight",
+                                       "User_Sale_Man_ID", {"u1"}));
+    QVERIFY_THROWS_EXCEPTION(DataOpsError, o.isExist("Mail_ProxyConfig_ID", "x", "Mail_ProxyConfig",
+                                                     "mail_proxyconfig_password", {"pw-of-u1"}));
     QVERIFY_THROWS_EXCEPTION(DataOpsError,
                              o.isExist("Cust_ID", "x", "Customer", "Cust_Name,Cust_Count", {"a"}));
 }
@@ -356,6 +367,8 @@ void TestDataOperations::similarNamesWithoutHits()
              QStringLiteral("没有找到相似的结果\r\n"));
     QVERIFY_THROWS_EXCEPTION(
         DataOpsError, ops().similarNames("x", "Right_UserRight", "Right_UserRight_PassWord"));
+    QVERIFY_THROWS_EXCEPTION(DataOpsError, ops().similarNames("pw-of-u1", "Mail_ProxyConfig",
+                                                              "Mail_ProxyConfig_Password"));
     QVERIFY_THROWS_EXCEPTION(DataOpsError, ops().similarNames("x", "Customer", "NoSuchField"));
 }
 
@@ -470,12 +483,47 @@ void TestDataOperations::sessionValuesOverrideForgedOnes()
     QCOMPARE(result.text(u"Cust_ID"), QStringLiteral("c2"));
 }
 
+void TestDataOperations::secretColumnNeverReturned_data()
+{
+    QTest::addColumn<bool>("marked");  // own-secrets
+    QTest::addColumn<QString>("slot"); // what its session slot is bound to
+    QTest::addColumn<bool>("withSession");
+    QTest::addColumn<QString>("rows"); // the passwords returned; "refused"
+    QTest::newRow("no mark") << false << "user_id" << true << "refused";
+    QTest::newRow("mark, bound to the group") << true << "right_group" << true << "refused";
+    QTest::newRow("mark, no session") << true << "user_id" << false << "refused";
+    QTest::newRow("mark, bound to the user") << true << "user_id" << true << "pw-of-u2";
+}
+
 void TestDataOperations::secretColumnNeverReturned()
 {
-    DataOperations o = ops(catalogue({{"leaky", "select * from Right_UserRight @where", ""}}));
+    QFETCH(bool, marked);
+    QFETCH(QString, slot);
+    QFETCH(bool, withSession);
+    QFETCH(QString, rows);
+    DataOperations leaky = ops(catalogue({{"leaky", "select * from Right_UserRight @where", ""}}));
     DataSet result;
-    QVERIFY_THROWS_EXCEPTION(DataOpsError, o.openNamedQuery({"leaky", "", {}, "", {}}, result));
+    QVERIFY_THROWS_EXCEPTION(DataOpsError, leaky.openNamedQuery({"leaky", "", {}, "", {}}, result));
     QVERIFY(!result.isActive());
+
+    DataOperations o = ops(catalogue(
+        {{"proxy",
+          "select * from (select * from Mail_ProxyConfig where User_Sale_Man_ID = @Owner) p @where",
+          "", false, "@Owner=" + slot, "", marked}}));
+    const SessionValues session{"u2", QStringLiteral("张三"), "u2", "d1"};
+    // The client asks for u1's row: the session's binding decides.
+    const NamedQueryRequest request{"proxy", "User_Sale_Man_ID", {"u1"}, "@Owner", {"u1"}};
+    if (rows == u"refused") {
+        QVERIFY_THROWS_EXCEPTION(
+            DataOpsError, o.openNamedQuery(request, result, withSession ? &session : nullptr));
+        QVERIFY(!result.isActive());
+        return;
+    }
+    o.openNamedQuery(request, result, &session);
+    QCOMPARE(result.recordCount(), 0);
+    o.openNamedQuery({"proxy", "", {}, "", {}}, result, &session);
+    QCOMPARE(result.recordCount(), 1);
+    QCOMPARE(result.text(u"Mail_ProxyConfig_Password"), rows);
 }
 
 QTEST_GUILESS_MAIN(TestDataOperations)

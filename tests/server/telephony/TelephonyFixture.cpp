@@ -337,7 +337,7 @@ void TelephonyServiceTests::queriesAnswerOnlyClients()
     QCOMPARE(got.size(), 4);
     QCOMPARE(got[0], integerDatagram(TelephonyOnAnswer, 1));
     QCOMPARE(got[1], integerDatagram(FinanceKindAnswer, 2));
-    QCOMPARE(got[2], integerDatagram(DatabaseKindAnswer, 1));
+    QCOMPARE(got[2], integerDatagram(DatabaseKindAnswer, 3));
     QCOMPARE(decodeChannelTable(got[3]).size(), 5);
 
     QUdpSocket stranger;

@@ -20,6 +20,7 @@ public:
     QStringList log;
     QStringList statuses;
     QStringList activity;
+    int dbKind = 3; // not a kind the service could make up itself
 
     QList<kestrel::telephony::TelephonyClient> telephonyClients() const override { return clients; }
     QSqlDatabase telephonyDatabase() override { return db; }
@@ -31,6 +32,7 @@ public:
         activity << address + "|" + user + "|" + text;
     }
     int financeLinkKind() const override { return 2; }
+    int databaseKind() const override { return dbKind; }
 };
 
 // The server's telephony against the fake switch on loopback, over a database that the

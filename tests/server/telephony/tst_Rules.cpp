@@ -39,6 +39,11 @@ void tst_TelephonyRules::settings_data()
     QTest::newRow("no section: telephony off")
         << Ini{{"服务器配置/财务接口版本", "1"}} << false << "" << 5003 << "qelvo"
         << "";
+    // Telephony depends on the section, not on what it holds.
+    QTest::newRow("empty section: telephony on")
+        << Ini{{"服务器配置/财务接口版本", "1"}, {"Ordx交换机配置/", ""}} << true << "" << 5003
+        << "qelvo"
+        << "";
     QTest::newRow("section with defaults")
         << Ini{{s + "交换机IP", "10.0.0.9"}} << true << "10.0.0.9" << 5003 << "qelvo"
         << "";
@@ -60,7 +65,10 @@ void tst_TelephonyRules::settings()
     QFETCH(int, port);
     QFETCH(QString, user);
     QFETCH(QString, password);
-    const TelephonySettings t = readTelephonySettings(ini);
+    // An empty section lists no keys; the row marks it with an empty key name.
+    const bool sectionListed = ini.contains(QStringLiteral("Ordx交换机配置/"));
+    ini.remove(QStringLiteral("Ordx交换机配置/"));
+    const TelephonySettings t = readTelephonySettings(ini, sectionListed);
     QCOMPARE(t.enabled, enabled);
     QCOMPARE(t.switchHost, host);
     QCOMPARE(t.switchPort, port);

@@ -205,20 +205,20 @@ void TestUsers::passwordAccess_data()
     QTest::addColumn<bool>("hasPassword");
     QTest::addColumn<bool>("otherOwn");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("own password") << 0 << "张三"
-                                  << "张三" << true << false << false;
-    QTest::newRow("another's by an old password") << 0 << "李四"
-                                                  << "张三" << true << true << true;
-    QTest::newRow("own, none set yet") << 0 << "李四"
+    // Users by key: u2 is 张三, u3 李四; u9 is another user who calls himself 系统管理员.
+    const QString admin = UserRules::administratorId();
+    QTest::newRow("own password") << 0 << "u2"
+                                  << "u2" << true << false << false;
+    QTest::newRow("another's by an old password") << 0 << "u3"
+                                                  << "u2" << true << true << true;
+    QTest::newRow("own, none set yet") << 0 << "u3"
                                        << "" << false << false << true;
-    QTest::newRow("administrator sets a user's") << 1 << "张三"
-                                                 << "系统管理员" << true << false << false;
-    QTest::newRow("administrator sets own") << 1 << "系统管理员"
-                                            << "系统管理员" << true << false << false;
-    QTest::newRow("another sets administrator's") << 1 << "系统管理员"
-                                                  << "张三" << true << false << true;
-    QTest::newRow("administrator changes own with old") << 0 << "系统管理员"
-                                                        << "系统管理员" << true << false << false;
+    QTest::newRow("administrator sets a user's") << 1 << "u2" << admin << true << false << false;
+    QTest::newRow("administrator sets own") << 1 << admin << admin << true << false << false;
+    QTest::newRow("another sets administrator's") << 1 << admin << "u2" << true << false << true;
+    QTest::newRow("a namesake sets administrator's") << 1 << admin << "u9" << true << false << true;
+    QTest::newRow("administrator changes own with old")
+        << 0 << admin << admin << true << false << false;
 }
 
 void TestUsers::passwordAccess()

@@ -136,6 +136,10 @@ void TestUsersNet::administratorSavesThroughServer()
     QVERIFY(PasswordHash::isHash(stored));
     QCOMPARE(UserRegisterData::VerifyPassword(*form, "系统管理员", form->CurrentUserID, "bad"),
              "原密码不正确！");
+    // A wrong password holds the next check of the account from here for 2 s.
+    QVERIFY(UserRegisterData::VerifyPassword(*form, "系统管理员", form->CurrentUserID, "admin-pw")
+                .contains(QStringLiteral("秒后再试")));
+    m_server.passLoginWait();
     QCOMPARE(UserRegisterData::VerifyPassword(*form, "系统管理员", form->CurrentUserID, "admin-pw"),
              QString());
 

@@ -152,7 +152,8 @@ void TestClientData::init()
     m_form = std::make_unique<TDM_ClientForm>();
     m_form->useDataService(std::move(fake));
     m_form->CurrentUserName = QStringLiteral("张三");
-    m_form->OnlineUserList = QStringLiteral("张三,李四");
+    m_form->CurrentUserID = QStringLiteral("u2");
+    m_form->OnlineUserList = QStringLiteral("u2,u3");
 }
 
 void TestClientData::cleanup()
@@ -261,12 +262,17 @@ void TestClientData::messagesQueueAndReload()
     m_form->module("DM_GoodsForm")->addDataSet("pmx_Product_Type"); // closed
     QSignalSpy reloaded(m_form.get(), &TDM_ClientForm::dataSetReloaded);
 
-    m_form->HandleUserMessage(77, "李四", "pmx_Product_Type,pmx_Product,pmx_Unknown", "张三");
-    m_form->HandleUserMessage(77, "王五", "pmx_Product", "张三");    // already contained
-    m_form->HandleUserMessage(77, "张三", "pmx_Sale_Order", "李四"); // our own
-    m_form->HandleUserMessage(5, "李四", "pmx_Sale_Order", "张三");  // not a user message
-    QCOMPARE(m_form->RefreshQueue, QStringList{"pmx_Product_Type,pmx_Product,pmx_Unknown"});
+    // Senders are user keys: u2 is this client's user, u5 another user also named 张三.
+    m_form->HandleUserMessage(77, "u3", "pmx_Product_Type,pmx_Product,pmx_Unknown", "u2");
+    m_form->HandleUserMessage(77, "u4", "pmx_Product", "u2");    // already contained
+    m_form->HandleUserMessage(77, "u2", "pmx_Sale_Order", "u3"); // our own
+    m_form->HandleUserMessage(5, "u3", "pmx_Sale_Order", "u2");  // not a user message
+    m_form->HandleUserMessage(77, "u5", "pmx_Customer", "u2");   // the namesake's
+    QCOMPARE(m_form->RefreshQueue,
+             (QStringList{"pmx_Product_Type,pmx_Product,pmx_Unknown", "pmx_Customer"}));
 
+    m_form->Timer2Timer();
+    QCOMPARE(m_form->RefreshQueue, QStringList{"pmx_Customer"});
     m_form->Timer2Timer();
     QVERIFY(m_form->RefreshQueue.isEmpty());
     QVERIFY(m_form->RefreshIdle);
@@ -283,7 +289,7 @@ void TestClientData::editedDataSetReloadsAfterSave()
     m_form->OpenNamedQuery(*orders, "pmx_Sale_Order");
     orders->edit();
     orders->setValue(u"Memo", QStringLiteral("急"));
-    m_form->HandleUserMessage(77, "李四", "pmx_Sale_Order", "张三");
+    m_form->HandleUserMessage(77, "u3", "pmx_Sale_Order", "u2");
     m_form->Timer2Timer();
     QCOMPARE(m_form->DeferredDataSets.size(), 1);
     QCOMPARE(m_fake->reopens.value("pmx_Sale_Order"), 0);
@@ -305,7 +311,7 @@ void TestClientData::failedReloadStaysQueued()
     source("pmx_Product", {"Product_ID"}, {{"p1"}});
     DataSet* open = m_form->module("DM_GoodsForm")->addDataSet("pmx_Product");
     m_form->OpenNamedQuery(*open, "pmx_Product");
-    m_form->HandleUserMessage(77, "李四", "pmx_Product", "张三");
+    m_form->HandleUserMessage(77, "u3", "pmx_Product", "u2");
     m_fake->failReopen = QStringLiteral("连接已断开");
     QVERIFY_THROWS_EXCEPTION(ClientError, m_form->Timer2Timer());
     QVERIFY(m_form->RefreshIdle);
@@ -328,9 +334,9 @@ void TestClientData::refreshAndNotifySendsToOthers()
     QCOMPARE(m_fake->sent.size(), 1);
     const kestrel::TCommBlock block = kestrel::TCommBlock::decode(m_fake->sent[0]);
     QCOMPARE(block.type, QStringLiteral("77"));
-    QCOMPARE(block.sender, QStringLiteral("张三"));
+    QCOMPARE(block.sender, QStringLiteral("u2"));
     QCOMPARE(block.text, QStringLiteral("pmx_Cust_Expenses,pmx_Cust_Expenses_Detail"));
-    QCOMPARE(block.recipients, QStringLiteral("张三,李四"));
+    QCOMPARE(block.recipients, QStringLiteral("u2,u3"));
 
     m_fake->local = true;
     m_form->RunMode = RunModeLocal;

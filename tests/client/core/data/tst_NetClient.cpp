@@ -146,6 +146,7 @@ void TestNetClient::refusedPasswordAndAnonymousQueries()
     } catch (const ClientError& e) {
         QVERIFY(!e.message().isEmpty());
     }
+    m_server.passLoginWait();
     form->ServerLogin(QStringLiteral("sales-pw"));
     form->OpenNamedQuery(customers, "pmx_Customer");
     QVERIFY(customers.isActive());
@@ -247,25 +248,23 @@ void TestNetClient::queuedMessagesDispatchedInOrder()
     auto form = client();
     QVERIFY(form);
     form->CurrentUserName = QStringLiteral("张三");
+    form->CurrentUserID = QStringLiteral("u2");
     TDM_ServerForm& net = server(*form);
     QStringList online;
     connect(form.get(), &TDM_ClientForm::onlineUsersChanged, this,
             [&](const QStringList& users) { online.append(users.join('+')); });
     // Straight from a worker thread, as the reader thread hands them over.
     std::thread reader([&] {
-        net.ReceiveMsg(kestrel::TCommBlock{"0", "", "", "甲,乙"}.encode());
-        net.ReceiveMsg(kestrel::TCommBlock{"77", "李四", "pmx_A,pmx_B", "张三"}.encode());
-        net.ReceiveMsg(
-            kestrel::TCommBlock{"77", "李四", "pmx_B", "张三"}.encode()); // already queued
-        net.ReceiveMsg(kestrel::TCommBlock{"77", "张三", "pmx_Own", "张三"}.encode()); // our own
-        net.ReceiveMsg(kestrel::TCommBlock{"0", "", "", "甲"}.encode());
+        net.ReceiveMsg(kestrel::TCommBlock{"0", "", "", "u7,u8"}.encode());
+        net.ReceiveMsg(kestrel::TCommBlock{"77", "u3", "pmx_A,pmx_B", "u2"}.encode());
+        net.ReceiveMsg(kestrel::TCommBlock{"77", "u3", "pmx_B", "u2"}.encode());   // already queued
+        net.ReceiveMsg(kestrel::TCommBlock{"77", "u2", "pmx_Own", "u2"}.encode()); // our own
+        net.ReceiveMsg(kestrel::TCommBlock{"0", "", "", "u7"}.encode());
     });
     reader.join();
     QTRY_COMPARE_WITH_TIMEOUT(net.queuedMessageCount(), 0, 5000);
-    // The server may push its own online lists in between; ours come in their order.
-    const qsizetype first = online.indexOf(QStringLiteral("甲+乙"));
-    QVERIFY(first >= 0);
-    QCOMPARE(online.value(first + 1), QStringLiteral("甲"));
+    // Ours come in their order (the server sends none to a connection not logged in).
+    QCOMPARE(online, QStringList({"u7+u8", "u7"}));
     QVERIFY(form->RefreshQueue.contains(QStringLiteral("pmx_A,pmx_B")));
     QVERIFY(!form->RefreshQueue.contains(QStringLiteral("pmx_B")));
     QVERIFY(!form->RefreshQueue.contains(QStringLiteral("pmx_Own")));
@@ -289,7 +288,7 @@ void TestNetClient::changeMessageReloadsOtherClient()
     edited->setValue(u"Cust_Name", QStringLiteral("推送"));
     edited->post();
     QVERIFY(writer->ApplyUpdates("Customer", "Cust_ID", {edited}));
-    writer->SendUserMessage("77", writer->CurrentUserName, "pmx_Customer", QStringLiteral("张三"));
+    writer->SendUserMessage("77", writer->CurrentUserID, "pmx_Customer", watcher->CurrentUserID);
 
     QTRY_VERIFY_WITH_TIMEOUT(reloaded.contains(QVariantList{QStringLiteral("pmx_Customer")}),
                              10000);

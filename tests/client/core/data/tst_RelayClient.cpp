@@ -214,7 +214,7 @@ void TestRelayClient::remoteClientWorksThroughTheRelay()
     QTRY_VERIFY_WITH_TIMEOUT(std::any_of(online.cbegin(), online.cend(),
                                          [](const QVariantList& args) {
                                              return args.at(0).toStringList().contains(
-                                                 QStringLiteral("张三"));
+                                                 QStringLiteral("u2"));
                                          }),
                              10000);
 
@@ -234,7 +234,7 @@ void TestRelayClient::remoteClientWorksThroughTheRelay()
     edited->setValue(u"Cust_Name", QStringLiteral("经中转推送"));
     edited->post();
     QVERIFY(office->ApplyUpdates("Customer", "Cust_ID", {edited}));
-    office->SendUserMessage("77", office->CurrentUserName, "pmx_Customer", QStringLiteral("张三"));
+    office->SendUserMessage("77", office->CurrentUserID, "pmx_Customer", remote.CurrentUserID);
     QTRY_VERIFY_WITH_TIMEOUT(reloaded.contains(QVariantList{QStringLiteral("pmx_Customer")}),
                              10000);
     QCOMPARE(seen->recordCount(), before + 1);
@@ -246,8 +246,7 @@ void TestRelayClient::remoteClientWorksThroughTheRelay()
     seen->setValue(u"Cust_Name", QStringLiteral("来自远程"));
     seen->post();
     QVERIFY(remote.ApplyUpdates("Customer", "Cust_ID", {seen}));
-    remote.SendUserMessage("77", remote.CurrentUserName, "pmx_Customer",
-                           QStringLiteral("系统管理员"));
+    remote.SendUserMessage("77", remote.CurrentUserID, "pmx_Customer", office->CurrentUserID);
     QTRY_VERIFY_WITH_TIMEOUT(officeReloaded.contains(QVariantList{QStringLiteral("pmx_Customer")}),
                              10000);
     QCOMPARE(edited->recordCount(), before + 2);

@@ -577,8 +577,9 @@ void TestLogin::toolsOnlineUsers()
     auto client = start();
     QVERIFY(client);
     auto* tools = qobject_cast<TDM_ToolsForm*>(client->module("DM_ToolsForm"));
-    client->HandleOnlineUsersMessage("张三,王五");
-    QCOMPARE(tools->OnlineUsers, QStringList({"张三", "王五"}));
+    // The server lists user keys; blanks and empty entries do not make users.
+    client->HandleOnlineUsersMessage(" U2,,U4 ");
+    QCOMPARE(tools->OnlineUsers, QStringList({"U2", "U4"}));
     client->HandleOnlineUsersMessage("");
     QVERIFY(tools->OnlineUsers.isEmpty());
 }

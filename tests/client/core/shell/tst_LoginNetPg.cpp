@@ -138,13 +138,15 @@ void TestLoginNet::twoUsersSeeEachOther()
 
     auto* firstTools = qobject_cast<TDM_ToolsForm*>(first->module("DM_ToolsForm"));
     auto* secondTools = qobject_cast<TDM_ToolsForm*>(second->module("DM_ToolsForm"));
-    QTRY_VERIFY_WITH_TIMEOUT(firstTools->OnlineUsers.contains("王五") &&
-                                 firstTools->OnlineUsers.contains("孙八"),
+    // Users online are listed by their keys.
+    const QString firstId = first->CurrentUserID;
+    QTRY_VERIFY_WITH_TIMEOUT(firstTools->OnlineUsers.contains("U-WW") &&
+                                 firstTools->OnlineUsers.contains(firstId),
                              10000);
-    QTRY_VERIFY_WITH_TIMEOUT(secondTools->OnlineUsers.contains("孙八") &&
-                                 secondTools->OnlineUsers.contains("王五"),
+    QTRY_VERIFY_WITH_TIMEOUT(secondTools->OnlineUsers.contains(firstId) &&
+                                 secondTools->OnlineUsers.contains("U-WW"),
                              10000);
-    QVERIFY(first->OnlineUserList.contains("王五"));
+    QVERIFY(first->OnlineUserList.contains("U-WW"));
     // The mail sets opened at login are those of the user the server knows.
     QVERIFY(firstTools->dataSet("pmx_MailConfig")->isActive());
     QVERIFY(secondTools->dataSet("Node_InfoDataSet")->isActive());

@@ -56,6 +56,25 @@ private:
     const DataSet* m_rows = nullptr;
 };
 
+// The memo fields' columns, looked up once per walk.
+struct MemoColumns
+{
+    explicit MemoColumns(const DataSet& memos)
+        : id(memos.indexOf(u"Calendar_ID")), kind(memos.indexOf(u"Calendar_Calendar_Week")),
+          date(memos.indexOf(u"Calendar_Date")), time(memos.indexOf(u"Calendar_Time")),
+          completed(memos.indexOf(u"Calendar_Completed")),
+          completeDate(memos.indexOf(u"Calendar_Complete_Date")),
+          alarm(memos.indexOf(u"Calendar_Alarm"))
+    {
+    }
+    MemoFacts facts(const RecordRef& memo) const
+    {
+        return {memo.text(kind),      memo.text(date),         memo.text(time),
+                memo.text(completed), memo.text(completeDate), flagOf(memo.value(alarm))};
+    }
+    int id, kind, date, time, completed, completeDate, alarm;
+};
+
 } // namespace
 
 // Lifts a window's filter from the memos while a memo is changed, so that the change
@@ -114,14 +133,7 @@ QDateTime TDM_MyOfficeForm::ClockTime() const
 
 MemoFacts TDM_MyOfficeForm::memoFacts(const RecordRef& memo) const
 {
-    MemoFacts facts;
-    facts.kind = memo.text(u"Calendar_Calendar_Week");
-    facts.date = memo.text(u"Calendar_Date");
-    facts.time = memo.text(u"Calendar_Time");
-    facts.completed = memo.text(u"Calendar_Completed");
-    facts.completeDate = memo.text(u"Calendar_Complete_Date");
-    facts.alarm = flagOf(memo.value(u"Calendar_Alarm"));
-    return facts;
+    return MemoColumns(*memo.dataSet()).facts(memo);
 }
 
 bool TDM_MyOfficeForm::IsMemoDue(const RecordRef& memo, bool checkAlarm,
@@ -137,14 +149,16 @@ bool TDM_MyOfficeForm::FindDueMemo(bool checkAlarm, const QDateTime& when, QStri
         return false;
     const QString now = ClockTime().toString(kTimeFormat);
     const QDate day = when.date();
+    const QString dayText = day.toString(kDateFormat);
     QString found;
     {
         const MemoRows memos(*pmx_Plan_Calendar);
         const DataSet& rows = memos.rows();
+        const MemoColumns columns(rows);
         for (int row = 0; row < rows.recordCount() && found.isEmpty(); ++row) {
             const RecordRef memo = rows.record(row);
-            if (CalendarRules::IsDueOn(memoFacts(memo), checkAlarm, day, now))
-                found = memo.text(kCalendarKey);
+            if (CalendarRules::IsDueOn(columns.facts(memo), checkAlarm, day, dayText, now))
+                found = memo.text(columns.id);
         }
     }
     if (found.isEmpty())
@@ -163,15 +177,17 @@ QList<int> TDM_MyOfficeForm::DueDaysOfMonth(int year, int month)
     const QString now = ClockTime().toString(kTimeFormat);
     const MemoRows memos(*pmx_Plan_Calendar);
     const DataSet& rows = memos.rows();
+    const MemoColumns columns(rows);
     QList<MemoFacts> facts;
     facts.reserve(rows.recordCount());
     for (int row = 0; row < rows.recordCount(); ++row)
-        facts.append(memoFacts(rows.record(row)));
+        facts.append(columns.facts(rows.record(row)));
     const QDate first(year, month, 1);
     for (int day = 1; day <= first.daysInMonth(); ++day) {
         const QDate date(year, month, day);
+        const QString dayText = date.toString(kDateFormat);
         for (const MemoFacts& memo : std::as_const(facts)) {
-            if (CalendarRules::IsDueOn(memo, false, date, now)) {
+            if (CalendarRules::IsDueOn(memo, false, date, dayText, now)) {
                 days.append(day);
                 break;
             }
@@ -187,9 +203,10 @@ QList<DayListItem> TDM_MyOfficeForm::MemosOfDay(const QDate& day)
         return items;
     const MemoRows memos(*pmx_Plan_Calendar);
     const DataSet& rows = memos.rows();
+    const MemoColumns columns(rows);
     for (int row = 0; row < rows.recordCount(); ++row) {
         const RecordRef memo = rows.record(row);
-        const MemoFacts facts = memoFacts(memo);
+        const MemoFacts facts = columns.facts(memo);
         if (!CalendarRules::ListedOn(facts, day))
             continue;
         items.append({memo.text(kCalendarKey), facts.time,

@@ -9,7 +9,7 @@ namespace {
 
 QDate dateOf(const QString& text)
 {
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
 }
 
 // The due rule of a once memo on day T (text comparisons).
@@ -70,8 +70,15 @@ bool RepeatFallsOn(const QString& kind, const QString& memoDate, const QDate& da
 
 bool IsDueOn(const MemoFacts& memo, bool checkAlarm, const QDate& day, const QString& nowTime)
 {
-    return RepeatFallsOn(memo.kind, memo.date, day) &&
-           IsMemoDue(memo, checkAlarm, day.toString(QStringLiteral("yyyy-MM-dd")), nowTime);
+    return IsDueOn(memo, checkAlarm, day, day.toString(Qt::ISODate), nowTime);
+}
+
+bool IsDueOn(const MemoFacts& memo, bool checkAlarm, const QDate& day, const QString& dayText,
+             const QString& nowTime)
+{
+    // The text comparisons first: they settle most memos without reading a date.
+    return IsMemoDue(memo, checkAlarm, dayText, nowTime) &&
+           RepeatFallsOn(memo.kind, memo.date, day);
 }
 
 bool ListedOn(const MemoFacts& memo, const QDate& day)

@@ -41,8 +41,11 @@ bool IsMemoDue(const MemoFacts& memo, bool checkAlarm, const QString& day, const
 // is no date matches no weekday, month or day.
 bool RepeatFallsOn(const QString& kind, const QString& memoDate, const QDate& day);
 
-// The due walk's test of one memo on day at nowTime.
+// The due walk's test of one memo on day at nowTime; dayText is day as "yyyy-MM-dd", for
+// walks that test many memos on one day.
 bool IsDueOn(const MemoFacts& memo, bool checkAlarm, const QDate& day, const QString& nowTime);
+bool IsDueOn(const MemoFacts& memo, bool checkAlarm, const QDate& day, const QString& dayText,
+             const QString& nowTime);
 
 // Whether the day list of day shows memo: completion is not looked at and a repeating memo
 // shows also on matching days before its first date.

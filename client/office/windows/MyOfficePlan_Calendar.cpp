@@ -48,6 +48,7 @@ void TMyOfficePlan_CalendarForm::buildLayout()
     auto* left = new QWidget(splitter);
     auto* leftLayout = new QVBoxLayout(left);
     m_calendar = new QCalendarWidget(left);
+    m_calendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     m_calendar->setGridVisible(true);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     leftLayout->addWidget(m_calendar);
@@ -64,6 +65,9 @@ void TMyOfficePlan_CalendarForm::buildLayout()
     m_grid = new TLQDBGrid(left);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setDataSet(&TempDataSet);
+    m_grid->setColumns({{QStringLiteral("Calendar_Date"), QStringLiteral("日期"), 80},
+                        {QStringLiteral("Calendar_Time"), QStringLiteral("时间"), 64},
+                        {QStringLiteral("Calendar_Contents"), QStringLiteral("内容"), 200}});
     leftLayout->addWidget(m_grid);
 
     m_dayList = new QTreeWidget(splitter);
@@ -239,10 +243,6 @@ void TMyOfficePlan_CalendarForm::ApplySearch()
         return CalendarRules::MatchesSearch(memo.text(contents), wanted);
     });
     TempDataSet.setFiltered(true);
-    if (m_grid->columnCount() == 0)
-        m_grid->setColumns({{QStringLiteral("Calendar_Date"), QStringLiteral("日期"), 80},
-                            {QStringLiteral("Calendar_Time"), QStringLiteral("时间"), 64},
-                            {QStringLiteral("Calendar_Contents"), QStringLiteral("内容"), 200}});
     updateActions();
 }
 

@@ -13,6 +13,8 @@
 #include <OfficeWindows.h>
 #include <Set_Comunicate.h>
 
+#include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 int main(int argc, char** argv)

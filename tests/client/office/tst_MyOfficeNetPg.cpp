@@ -152,7 +152,8 @@ void TestMyOfficeNet::memosArePrivateAndAlarmStoresDone()
     li->OpenNamedQuery(*his->pmx_Plan_Calendar, QStringLiteral("pmx_Plan_Calendar"),
                        QStringLiteral("Plan_Calendar.User_Sale_Man_ID"), {m_rows.zhang});
     QCOMPARE(his->pmx_Plan_Calendar->recordCount(), 0);
-    mine->pmx_Plan_Calendar->first();
+    zhang->ReopenDataSet(*mine->pmx_Plan_Calendar);
+    QCOMPARE(mine->pmx_Plan_Calendar->recordCount(), 1);
     QCOMPARE(mine->pmx_Plan_Calendar->text(u"User_Sale_Man_Name"), QStringLiteral("张三"));
 }
 

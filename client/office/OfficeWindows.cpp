@@ -57,6 +57,10 @@ void RegisterOfficeWindows()
         if (TDM_MyOfficeForm* module = currentModule())
             module->NewCustomerMemo(custId, custName, when);
     };
+    AreaOpeners::editMemo = [](const QString& calendarId) {
+        TDM_MyOfficeForm* module = currentModule();
+        return module && module->EditMemo(calendarId);
+    };
     WindowRegistry::registerStartupStep(
         WindowRegistry::StartupStage::OfficeNotices, [](TDM_ClientForm& client) {
             if (auto* module = client.findAreaModule<TDM_MyOfficeForm>(kModuleName))

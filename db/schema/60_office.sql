@@ -1,10 +1,10 @@
 -- The office area: each user's calendar memos and his private address book with
 -- its categories. Every row belongs to the user who made it; nobody else reads
--- or writes it.
+-- or writes it, save the staff register, which removes a deleted user's rows.
 
 -- Dates are "yyyy-MM-dd" and times "HH:mm:ss" text: the due test compares them
 -- as text. Calendar_Title is empty for the memos of the calendar window.
--- write: Plan_Calendar owner=User_Sale_Man_ID
+-- write: Plan_Calendar owner=User_Sale_Man_ID right=rotUser
 CREATE TABLE Plan_Calendar ( -- 日程备忘
     Calendar_ID varchar(50) NOT NULL PRIMARY KEY, -- 备忘编号
     User_Sale_Man_ID varchar(50) NOT NULL,
@@ -25,7 +25,7 @@ CREATE TABLE Plan_Calendar ( -- 日程备忘
 CREATE INDEX Plan_Calendar_User ON Plan_Calendar (User_Sale_Man_ID);
 CREATE INDEX Plan_Calendar_Cust ON Plan_Calendar (Cust_ID);
 
--- write: Comm_LinkMan_Genre owner=User_Sale_Man_ID
+-- write: Comm_LinkMan_Genre owner=User_Sale_Man_ID right=rotUser
 CREATE TABLE Comm_LinkMan_Genre ( -- 联系人类别
     Comm_LinkMan_Genre_ID varchar(50) NOT NULL PRIMARY KEY, -- 类别编号
     User_Sale_Man_ID varchar(50) NOT NULL,
@@ -35,7 +35,7 @@ CREATE TABLE Comm_LinkMan_Genre ( -- 联系人类别
 
 CREATE INDEX Comm_LinkMan_Genre_User ON Comm_LinkMan_Genre (User_Sale_Man_ID);
 
--- write: Comm_LinkMan owner=User_Sale_Man_ID
+-- write: Comm_LinkMan owner=User_Sale_Man_ID right=rotUser
 CREATE TABLE Comm_LinkMan ( -- 通讯录
     Comm_LinkMan_ID varchar(50) NOT NULL PRIMARY KEY, -- 联系人编号
     User_Sale_Man_ID varchar(50) NOT NULL,

@@ -230,6 +230,23 @@ void TestMyOffice::customerFilterHidesNoMemo()
     QVERIFY(memos.isFiltered());
     QCOMPARE(memos.recordCount(), 1);
     QCOMPARE(memos.text(u"Calendar_ID"), QStringLiteral("M-SHOWN"));
+
+    // The editor opened by key reaches a memo the filter hides, and the filter stays.
+    TDM_MyOfficeForm::memoEditor = [](TDM_MyOfficeForm& module, const MemoRequest& request) {
+        TMyOfficePlan_CalendarAEForm editor(module, request);
+        editor.show();
+        QCOMPARE(editor.windowTitle(), QStringLiteral("编辑日程备忘"));
+        QCOMPARE(editor.timeEdit()->text(), QStringLiteral("09:00:00"));
+        editor.contentsBox()->setPlainText(QStringLiteral("改过的备忘"));
+        editor.Confirm();
+    };
+    QVERIFY(AreaOpeners::editMemo(QStringLiteral("M-OTHER")));
+    QVERIFY(!AreaOpeners::editMemo(QStringLiteral("M-NONE")));
+    QCOMPARE(scalar(db(), "select Calendar_Contents from Plan_Calendar where Calendar_ID = "
+                          "'M-OTHER'"),
+             QStringLiteral("改过的备忘"));
+    QCOMPARE(memos.recordCount(), 1);
+    QVERIFY(office->Timer1.isActive());
 }
 
 void TestMyOffice::refusedCompletionAndDeleteAreUndone()

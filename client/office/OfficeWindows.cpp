@@ -55,7 +55,7 @@ void RegisterOfficeWindows()
     AreaOpeners::newCustomerMemo = [](const QString& custId, const QString& custName,
                                       const QDateTime& when) {
         if (TDM_MyOfficeForm* module = currentModule())
-            module->NewCustomerMemo(custId, custName, when);
+            TMyOfficePlan_CalendarAEForm::NewCustomerMemo(*module, custId, custName, when);
     };
     AreaOpeners::editMemo = [](const QString& calendarId) {
         TDM_MyOfficeForm* module = currentModule();

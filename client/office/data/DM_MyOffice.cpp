@@ -236,7 +236,7 @@ void TDM_MyOfficeForm::Timer1Timer()
     qCInfo(lcOffice) << "memo due" << memoId;
     if (alarmWindow)
         alarmWindow(*this, memoId);
-    emit memosChanged();
+    emit memosChanged(false);
 }
 
 bool TDM_MyOfficeForm::ConfirmAlarm(const QString& memoId, const QString& contents)
@@ -266,7 +266,7 @@ void TDM_MyOfficeForm::NewMemo(const QString& text)
     AllMemos all(*pmx_Plan_Calendar);
     if (memoEditor)
         memoEditor(*this, request);
-    emit memosChanged();
+    emit memosChanged(true);
 }
 
 void TDM_MyOfficeForm::NewCustomerMemo(const QString& custId, const QString& custName,
@@ -299,7 +299,7 @@ bool TDM_MyOfficeForm::EditMemo(const QString& memoId)
         if (memoEditor)
             memoEditor(*this, request);
     }
-    emit memosChanged();
+    emit memosChanged(false);
     return true;
 }
 

@@ -156,8 +156,9 @@ public:
     };
 
 signals:
-    // A memo changed or rang: the calendar rebuilds its marks and day list.
-    void memosChanged();
+    // A memo changed or rang: the calendar rebuilds its marks and day list, and with
+    // forSearch its search copy as well.
+    void memosChanged(bool forSearch);
 
 private:
     class AllMemos;

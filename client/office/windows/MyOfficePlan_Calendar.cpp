@@ -35,10 +35,14 @@ TMyOfficePlan_CalendarForm::TMyOfficePlan_CalendarForm(TDM_ClientForm* client, Q
     TempDataSet.setObjectName(QStringLiteral("TempDataSet"));
     buildLayout();
     buildMenus();
-    connect(m_module, &TDM_MyOfficeForm::memosChanged, this, [this] {
+    connect(m_module, &TDM_MyOfficeForm::memosChanged, this, [this](bool forSearch) {
         MarksStale = true;
         BuildMonthMarks();
         BuildDayList();
+        if (forSearch) {
+            CopyMemos();
+            ApplySearch();
+        }
     });
 }
 
@@ -78,6 +82,7 @@ void TMyOfficePlan_CalendarForm::buildLayout()
     m_dayList->setColumnWidth(1, 300);
     m_dayList->setColumnWidth(2, 150);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({330, 570});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -266,7 +271,6 @@ void TMyOfficePlan_CalendarForm::afterChange(bool search)
 void TMyOfficePlan_CalendarForm::NewMemoClick()
 {
     m_module->NewMemo(QString());
-    afterChange(true);
 }
 
 void TMyOfficePlan_CalendarForm::EditMemoClick()

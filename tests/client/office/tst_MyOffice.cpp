@@ -466,6 +466,21 @@ void TestMyOffice::calendarMarksAndDayList()
     QCOMPARE(window.markedDays(), (QList<int>{7, 9, 14, 21, 28}));
     QCOMPARE(window.dayList()->topLevelItemCount(), 1); // Monday the 7th
 
+    // A new memo of today shows in the day list and in the running search.
+    TDM_MyOfficeForm::memoEditor = [](TDM_MyOfficeForm& module, const MemoRequest& request) {
+        TMyOfficePlan_CalendarAEForm editor(module, request);
+        editor.show();
+        editor.contentsBox()->setPlainText(QStringLiteral("新的备忘"));
+        editor.Confirm();
+    };
+    window.searchBox()->setText(QStringLiteral("新的"));
+    window.ApplySearch();
+    QCOMPARE(window.TempDataSet.recordCount(), 0);
+    window.NewMemoClick();
+    QCOMPARE(window.TempDataSet.recordCount(), 1);
+    QCOMPARE(window.dayList()->topLevelItemCount(), 2);
+    QVERIFY(office->Timer1.isActive());
+
     window.calendar()->setSelectedDate(QDate(2026, 12, 9));
     QCOMPARE(window.dayList()->topLevelItemCount(), 1);
     QCOMPARE(window.dayList()->topLevelItem(0)->text(1), QStringLiteral("第一行"));
@@ -494,8 +509,8 @@ void TestMyOffice::calendarMarksAndDayList()
     dialogs.answers = {true};
     window.DeleteMemoClick();
     QCOMPARE(dialogs.texts(DialogKind::Question), QStringList{"确实要删除该日程备忘吗？"});
-    QCOMPARE(count(db(), "select count(*) from Plan_Calendar"), 1);
-    QCOMPARE(window.markedDays(), QList<int>{});
+    QCOMPARE(count(db(), "select count(*) from Plan_Calendar"), 2);
+    QCOMPARE(window.markedDays(), QList<int>{7});
     QVERIFY(office->Timer1.isActive());
 }
 

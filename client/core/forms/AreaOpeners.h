@@ -63,6 +63,8 @@ struct AreaOpeners
     static inline std::function<void(const QString& custId, const QString& custName,
                                      const QDateTime& when)>
         newCustomerMemo;
+    // The memo editor on the user's memo with that Calendar_ID; false when he has none.
+    static inline std::function<bool(const QString& calendarId)> editMemo;
     // The document picker: the chosen document's fields joined by ";", empty when
     // cancelled.
     static inline std::function<QString()> pickDocument;
@@ -89,6 +91,7 @@ struct AreaOpeners
         showCallRecord = {};
         pickCallRecord = {};
         newCustomerMemo = {};
+        editMemo = {};
         pickDocument = {};
         openStoredDocument = {};
     }

@@ -387,7 +387,7 @@ void TestUsers::failedDeleteLeavesEverything()
     DialogRecorder dialogs;
     const auto result = UserRegisterData::DeleteUser(
         *form, m_rows.zhang, UserRules::referenceTables(),
-        UserRegisterData::schemaTables() + QStringList{"Right_QueryRight", "Plan_Calendar"});
+        UserRegisterData::schemaTables() + QStringList{"Right_QueryRight", "Plan_WorkPlan"});
     QCOMPARE(int(result.outcome), int(UserRegisterData::DeleteOutcome::Failed));
     QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
     for (const char* table :

@@ -47,3 +47,90 @@ select * from (
 ) Comm_LinkMan
 @where
 order by Comm_LinkMan_Name
+
+-- The document store. A user reads his own personal folders and documents and every
+-- shared one, whatever condition the client sends. The document lists leave the body
+-- out; only pmx_SelectDocument returns it, for one document at a time.
+
+-- name: pmx_Doc_MyDocument_Dir
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select * from (
+    select Document_Dir_ID, Document_Dir_ParentID, Document_Dir_Name, Document_Class,
+           User_Sale_Man_ID
+    from Document_Dir
+    where User_Sale_Man_ID = @Own_User and Document_Class = 0
+) Document_Dir
+@where
+order by Document_Dir_Name
+
+-- name: pmx_Doc_ShareDocument_Dir
+select * from (
+    select Document_Dir_ID, Document_Dir_ParentID, Document_Dir_Name, Document_Class,
+           User_Sale_Man_ID
+    from Document_Dir
+    where Document_Class = 1
+) Document_Dir
+@where
+order by Document_Dir_Name
+
+-- Callers name the folder's owner as Document_Dir.User_Sale_Man_ID, so the join stays
+-- outside and the session binds in its on clause.
+-- name: pmx_Doc_MyDocument
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select Document.Document_ID, Document.Document_Dir_ID, Document.Document_Name,
+       Document.Document_Type_ID, Document.Document_Size, Document.Document_CreateTime,
+       Document.User_Sale_Man_ID, Document.User_Sale_Man_Name
+from Document
+inner join Document_Dir on Document_Dir.Document_Dir_ID = Document.Document_Dir_ID
+    and Document_Dir.User_Sale_Man_ID = @Own_User and Document_Dir.Document_Class = 0
+@where
+order by Document.Document_Name
+
+-- name: pmx_Doc_ShareDocument
+select Document.Document_ID, Document.Document_Dir_ID, Document.Document_Name,
+       Document.Document_Type_ID, Document.Document_Size, Document.Document_CreateTime,
+       Document.User_Sale_Man_ID, Document.User_Sale_Man_Name
+from Document
+inner join Document_Dir on Document_Dir.Document_Dir_ID = Document.Document_Dir_ID
+    and Document_Dir.Document_Class = 1
+@where
+order by Document.Document_Name
+
+-- The document of a name in a folder (conditions Document_Dir.Document_Dir_ID and
+-- Document.Document_Name), among those the user may see.
+-- name: pmx_QueryDocument
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select Document.Document_ID, Document.Document_Dir_ID, Document.Document_Name,
+       Document.Document_Type_ID, Document.Document_Size, Document.Document_CreateTime,
+       Document.User_Sale_Man_ID, Document.User_Sale_Man_Name
+from Document
+inner join Document_Dir on Document_Dir.Document_Dir_ID = Document.Document_Dir_ID
+    and (Document_Dir.Document_Class = 1 or Document_Dir.User_Sale_Man_ID = @Own_User)
+@where
+
+-- The carrier of an upload's row: the columns with the body, never a row.
+-- name: pmx_UpdateDocument
+select * from (
+    select Document_ID, Document_Dir_ID, Document_Name, Document_Type_ID, Document_Size,
+           Document_CreateTime, User_Sale_Man_ID, User_Sale_Man_Name, Document_Body
+    from Document
+    where 1 = 0
+) Document
+@where
+
+-- One document with its body (condition Document_ID), among those the user may see.
+-- name: pmx_SelectDocument
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select * from (
+    select Document.Document_ID, Document.Document_Dir_ID, Document.Document_Name,
+           Document.Document_Type_ID, Document.Document_Size, Document.Document_CreateTime,
+           Document.User_Sale_Man_ID, Document.User_Sale_Man_Name, Document.Document_Body
+    from Document
+    inner join Document_Dir on Document_Dir.Document_Dir_ID = Document.Document_Dir_ID
+        and (Document_Dir.Document_Class = 1 or Document_Dir.User_Sale_Man_ID = @Own_User)
+) Document
+@where

@@ -55,3 +55,36 @@ CREATE TABLE Comm_LinkMan ( -- 通讯录
 
 CREATE INDEX Comm_LinkMan_User ON Comm_LinkMan (User_Sale_Man_ID);
 CREATE INDEX Comm_LinkMan_Genre_Entries ON Comm_LinkMan (Comm_LinkMan_Genre_ID);
+
+-- The document store: folder trees and the files kept in them. Personal folders
+-- (Document_Class 0) are their creator's alone; shared folders (1) belong to every
+-- holder of the shared-document right, whoever made them. A folder directly under
+-- a page's root has the parent "-1".
+-- write: Document_Dir owner=User_Sale_Man_ID right=rotShareDoc
+CREATE TABLE Document_Dir ( -- 文档目录
+    Document_Dir_ID varchar(50) NOT NULL PRIMARY KEY, -- 目录编号
+    Document_Dir_ParentID varchar(50) NOT NULL, -- 上级目录
+    Document_Dir_Name varchar(200) NOT NULL, -- 目录名称
+    Document_Class smallint NOT NULL DEFAULT 0, -- 目录类别
+    User_Sale_Man_ID varchar(50) NOT NULL
+);
+
+CREATE INDEX Document_Dir_Parent ON Document_Dir (Document_Dir_ParentID);
+CREATE INDEX Document_Dir_User ON Document_Dir (User_Sale_Man_ID);
+
+-- Document_Body is the document blob (a 4-byte length and a zlib stream);
+-- Document_Size is the blob's length, not the file's.
+-- write: Document owner=Document_Dir_ID>Document_Dir.User_Sale_Man_ID right=rotShareDoc
+CREATE TABLE Document ( -- 文档
+    Document_ID varchar(50) NOT NULL PRIMARY KEY, -- 文档编号
+    Document_Dir_ID varchar(50) NOT NULL,
+    Document_Name varchar(255) NOT NULL, -- 文件名
+    Document_Type_ID integer NOT NULL DEFAULT 3, -- 类型
+    Document_Size bigint NOT NULL DEFAULT 0, -- 大小
+    Document_CreateTime varchar(19), -- 最后修改时间
+    User_Sale_Man_ID varchar(50),
+    User_Sale_Man_Name varchar(50),
+    Document_Body BLOB -- 文档内容
+);
+
+CREATE INDEX Document_Folder ON Document (Document_Dir_ID);

@@ -112,7 +112,14 @@ TDM_MyOfficeForm::TDM_MyOfficeForm(TDM_ClientForm& client, QObject* parent)
     : TDM_UserForm(QStringLiteral("DM_MyOfficeForm"), parent),
       pmx_Plan_Calendar(addDataSet(QStringLiteral("pmx_Plan_Calendar"))),
       pmx_Comm_LinkMan_Genre(addDataSet(QStringLiteral("pmx_Comm_LinkMan_Genre"))),
-      pmx_Comm_LinkMan(addDataSet(QStringLiteral("pmx_Comm_LinkMan"))), m_client(client)
+      pmx_Comm_LinkMan(addDataSet(QStringLiteral("pmx_Comm_LinkMan"))),
+      pmx_Doc_MyDocument_Dir(addDataSet(QStringLiteral("pmx_Doc_MyDocument_Dir"))),
+      pmx_Doc_ShareDocument_Dir(addDataSet(QStringLiteral("pmx_Doc_ShareDocument_Dir"))),
+      pmx_Doc_MyDocument(addDataSet(QStringLiteral("pmx_Doc_MyDocument"))),
+      pmx_Doc_ShareDocument(addDataSet(QStringLiteral("pmx_Doc_ShareDocument"))),
+      pmx_QueryDocument(addDataSet(QStringLiteral("pmx_QueryDocument"))),
+      pmx_UpdateDocument(addDataSet(QStringLiteral("pmx_UpdateDocument"))),
+      pmx_SelectDocument(addDataSet(QStringLiteral("pmx_SelectDocument"))), m_client(client)
 {
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(AlarmIntervalMs);

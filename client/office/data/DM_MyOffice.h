@@ -68,6 +68,14 @@ public:
     kestrel::DataSet* pmx_Plan_Calendar;
     kestrel::DataSet* pmx_Comm_LinkMan_Genre;
     kestrel::DataSet* pmx_Comm_LinkMan;
+    // The document store (DocumentStore works on them).
+    kestrel::DataSet* pmx_Doc_MyDocument_Dir;
+    kestrel::DataSet* pmx_Doc_ShareDocument_Dir;
+    kestrel::DataSet* pmx_Doc_MyDocument;
+    kestrel::DataSet* pmx_Doc_ShareDocument;
+    kestrel::DataSet* pmx_QueryDocument;
+    kestrel::DataSet* pmx_UpdateDocument;
+    kestrel::DataSet* pmx_SelectDocument;
     // The alarm: off until the start-up notices, off while a memo editor, an alarm or a
     // memo delete is at work.
     QTimer Timer1;

@@ -1,10 +1,12 @@
 #include "OfficeWindows.h"
 
 #include "Comunicate.h"
+#include "Document.h"
 #include "DM_MyOffice.h"
 #include "MyOfficePlan_Alarm.h"
 #include "MyOfficePlan_Calendar.h"
 #include "MyOfficePlan_CalendarAE.h"
+#include "Sel_Document.h"
 
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
@@ -37,6 +39,11 @@ QDateTime mainWindowClock()
     return QDateTime::currentDateTime();
 }
 
+QWidget* activeWindow()
+{
+    return QApplication::activeWindow();
+}
+
 } // namespace
 
 void RegisterOfficeWindows()
@@ -50,6 +57,7 @@ void RegisterOfficeWindows()
         });
     WindowRegistry::registerWindow<TMyOfficePlan_CalendarForm>(4);
     WindowRegistry::registerWindow<TComunicateForm>(8);
+    WindowRegistry::registerWindow<TDocumentForm>(7);
     TDM_MyOfficeForm::memoEditor = &TMyOfficePlan_CalendarAEForm::Run;
     TDM_MyOfficeForm::alarmWindow = &TMyOfficePlan_AlarmForm::Run;
     AreaOpeners::newCustomerMemo = [](const QString& custId, const QString& custName,
@@ -60,6 +68,15 @@ void RegisterOfficeWindows()
     AreaOpeners::editMemo = [](const QString& calendarId) {
         TDM_MyOfficeForm* module = currentModule();
         return module && module->EditMemo(calendarId);
+    };
+    AreaOpeners::pickDocument = []() -> StoredDocument {
+        TDM_MyOfficeForm* module = currentModule();
+        return module ? TSel_DocumentForm::PickDocument(&module->client(), activeWindow())
+                      : StoredDocument{};
+    };
+    AreaOpeners::openStoredDocument = [](const QString& documentId, const QString& documentName) {
+        if (TDM_MyOfficeForm* module = currentModule())
+            TSel_DocumentForm::OpenStoredDocument(&module->client(), documentId, documentName);
     };
     WindowRegistry::registerStartupStep(
         WindowRegistry::StartupStage::OfficeNotices, [](TDM_ClientForm& client) {

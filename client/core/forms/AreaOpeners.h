@@ -7,6 +7,26 @@
 
 class QWidget;
 
+// A document of the document store as its picker hands it on.
+struct StoredDocument
+{
+    QString id;
+    QString name;
+    qint64 size = 0; // of the stored blob
+    int type = 0;    // 1 Word, 2 Excel, 3 other
+    QString createTime;
+    QString userName; // the uploader
+
+    bool isEmpty() const { return id.isEmpty(); }
+    // The text form: ID;Name;Size;Type;CreateTime;User, nothing escaped (a name that holds
+    // ";" shifts the fields after it, so readers take the fields above).
+    QString replyText() const
+    {
+        return id + u';' + name + u';' + QString::number(size) + u';' + QString::number(type) +
+               u';' + createTime + u';' + userName;
+    }
+};
+
 // The dialogs one area opens of another. Each area fills the entries it builds at start-up
 // (its RegisterXxxWindows, as the core fills CoreHooks), so an area's windows open another
 // area's dialogs without linking it; an entry left empty means that dialog is not part of
@@ -65,9 +85,8 @@ struct AreaOpeners
         newCustomerMemo;
     // The memo editor on the user's memo with that Calendar_ID; false when he has none.
     static inline std::function<bool(const QString& calendarId)> editMemo;
-    // The document picker: the chosen document's fields joined by ";", empty when
-    // cancelled.
-    static inline std::function<QString()> pickDocument;
+    // The document picker, modal; an empty document when cancelled.
+    static inline std::function<StoredDocument()> pickDocument;
     // A stored document saved into the temporary folder and opened with its application.
     static inline std::function<void(const QString& documentId, const QString& documentName)>
         openStoredDocument;

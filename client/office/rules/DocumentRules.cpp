@@ -128,11 +128,4 @@ MenuRights MenuRightsFor(const PageState& state)
     return rights;
 }
 
-QString PickedDocument::replyText() const
-{
-    return QStringList{id,   name,       QString::number(size), QString::number(type),
-                       createTime, userName}
-        .join(QLatin1Char(';'));
-}
-
 } // namespace DocumentRules

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <AreaOpeners.h>
+
 #include <QString>
 #include <QStringList>
 
@@ -67,19 +69,6 @@ struct MenuRights
 MenuRights MenuRightsFor(const PageState& state);
 
 // A document the picker hands to the customer windows.
-struct PickedDocument
-{
-    QString id;
-    QString name;
-    qint64 size = 0;
-    int type = 0;
-    QString createTime;
-    QString userName;
-
-    bool isEmpty() const { return id.isEmpty(); }
-    // The reply text: the six fields in this order joined by ";", unescaped (a name that
-    // holds ";" makes the text ambiguous; the typed form is the one to read).
-    QString replyText() const;
-};
+using PickedDocument = StoredDocument;
 
 } // namespace DocumentRules

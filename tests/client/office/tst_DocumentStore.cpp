@@ -8,11 +8,17 @@
 #include <AreaOpeners.h>
 #include <DM_MyOffice.h>
 #include <DataSet.h>
+#include <Document.h>
+#include <DocumentListView.h>
 #include <DocumentStore.h>
+#include <Sel_Document.h>
 #include <OfficeWindows.h>
 #include <WindowRegistry.h>
 
+#include <QMenu>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QTreeWidget>
 
 using kestrel::DataSet;
 using Outcome = DocumentStore::Outcome;
@@ -35,6 +41,9 @@ private slots:
     void folderChecksAndBranchDelete();
     void renameChecksAndCancel();
     void personalTreeIsPrivate();
+    void windowListsFolderAndMenuFollowsSelection();
+    void pickerRepliesTypedAndRefusesEmptyChoice();
+    void openStoredDocumentMakesTempFolder();
 
 private:
     DocumentStore* login(const QString& userName);
@@ -107,6 +116,7 @@ DocumentStore* TestDocumentStore::login(const QString& userName)
     const QString group = scalar(
         db(), "select Right_Module_ID from Right_UserRight where User_Sale_Man_ID = ?", {id});
     m_client->SetLoginState(id, userName, QStringLiteral("男"), QString(), group);
+    m_client->OpenRightDataSets();
     auto* module = m_client->findAreaModule<TDM_MyOfficeForm>(QStringLiteral("DM_MyOfficeForm"));
     if (!module)
         return nullptr;
@@ -405,6 +415,117 @@ void TestDocumentStore::personalTreeIsPrivate()
     QCOMPARE(store->SaveDocumentToFile(documentId, "a.txt", m_dir->filePath("x"), tellMe),
              Outcome::Refused);
     QVERIFY(!store->DocumentExistsInFolder(folder, "a.txt"));
+}
+
+namespace {
+QAction* menuItem(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+} // namespace
+
+void TestDocumentStore::windowListsFolderAndMenuFollowsSelection()
+{
+    DialogRecorder dialogs;
+    DocumentStore* store = login("张三");
+    QVERIFY(store);
+    const QString folder = addFolder(DocumentStore::Personal, "-1", "合同");
+    DocumentStore::Prompts prompts{[](const QString&) { return true; }, {}};
+    for (const char* name : {"b.xls", "a.doc"})
+        QCOMPARE(store->UploadDocument(DocumentStore::Personal, folder,
+                                       writeFile(name, QByteArray(2000, 'x')), prompts),
+                 Outcome::Done);
+    TDocumentForm window(m_client.get());
+    QCOMPARE(window.currentPage(), DocumentStore::Personal);
+    QCOMPARE(window.list(DocumentStore::Personal)->count(), 0);
+    QTreeWidget* tree = window.tree(DocumentStore::Personal);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("我的文档"));
+
+    // The root: no upload, no folder rename, an empty list.
+    tree->setCurrentItem(tree->topLevelItem(0));
+    window.TreeClick();
+    window.UpdateMenuRights();
+    QVERIFY(!menuItem(window.documentMenu(), "导入文件")->isEnabled());
+    QVERIFY(!menuItem(window.folderMenu(), "重命名文件夹")->isEnabled());
+    QVERIFY(menuItem(window.folderMenu(), "新增文件夹")->isEnabled());
+    QCOMPARE(window.list(DocumentStore::Personal)->count(), 0);
+    window.DeleteFolderClick();
+    QCOMPARE(dialogs.texts(DialogKind::Information), QStringList{"不能删除根目录！"});
+
+    QVERIFY(window.selectFolder(DocumentStore::Personal, folder));
+    window.TreeClick();
+    DocumentListView* list = window.list(DocumentStore::Personal);
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->captionAt(0), QStringLiteral("b.xls")); // data-set order: as uploaded
+    window.UpdateMenuRights();
+    QVERIFY(menuItem(window.documentMenu(), "导入文件")->isEnabled());
+    QVERIFY(menuItem(window.documentMenu(), "删除文件")->isEnabled());
+    QString id;
+    QString name;
+    QVERIFY(!window.GetSelectedDocument(&id, &name));
+    QVERIFY(dialogs.texts(DialogKind::Information).contains("请先选择文件！"));
+    QVERIFY(list->selectCaption("b.xls"));
+    window.ListSelect();
+    QVERIFY(window.GetSelectedDocument(&id, &name));
+    QCOMPARE(name, QStringLiteral("b.xls"));
+    for (auto style : {DocumentListView::LargeIcons, DocumentListView::List,
+                       DocumentListView::SmallIcons, DocumentListView::Report}) {
+        list->setStyle(style);
+        QCOMPARE(list->selectedCaption(), QStringLiteral("b.xls"));
+    }
+}
+
+void TestDocumentStore::pickerRepliesTypedAndRefusesEmptyChoice()
+{
+    DialogRecorder dialogs;
+    DocumentStore* store = login("张三");
+    QVERIFY(store);
+    const QString folder = addFolder(DocumentStore::Shared, "-1", "公共");
+    DocumentStore::Prompts prompts{[](const QString&) { return true; }, {}};
+    QCOMPARE(store->UploadDocument(DocumentStore::Shared, folder, writeFile("甲;乙.doc", "x"),
+                                   prompts),
+             Outcome::Done);
+    TSel_DocumentForm picker(m_client.get());
+    picker.OkClick();
+    QCOMPARE(dialogs.texts(DialogKind::Warning), QStringList{"请先选择文档！"});
+    QVERIFY(picker.Reply.isEmpty());
+    picker.setCurrentPage(DocumentStore::Shared);
+    QVERIFY(picker.selectFolder(DocumentStore::Shared, folder));
+    picker.TreeClick();
+    QVERIFY(picker.list(DocumentStore::Shared)->selectCaption("甲;乙.doc"));
+    picker.ListSelect();
+    picker.OkClick();
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+    QCOMPARE(picker.Reply.name, QStringLiteral("甲;乙.doc"));
+    QCOMPARE(picker.Reply.userName, QStringLiteral("张三"));
+    QCOMPARE(picker.Reply.type, 1);
+    QVERIFY(picker.Reply.replyText().startsWith(picker.Reply.id + ";甲;乙.doc;"));
+
+}
+
+void TestDocumentStore::openStoredDocumentMakesTempFolder()
+{
+    DialogRecorder dialogs;
+    DocumentStore* store = login("张三");
+    QVERIFY(store);
+    const QString folder = addFolder(DocumentStore::Personal, "-1", "文件");
+    DocumentStore::Prompts prompts{[](const QString&) { return true; }, {}};
+    QCOMPARE(store->UploadDocument(DocumentStore::Personal, folder, writeFile("n.txt", "note"),
+                                   prompts),
+             Outcome::Done);
+    const QString id = store->CurrentDocument(DocumentStore::Personal).id;
+    m_client->TempDir = m_dir->filePath("fresh/temp");
+    for (DataSet* lists : {&store->folders(DocumentStore::Personal),
+                           &store->documents(DocumentStore::Personal)})
+        lists->close();
+    AreaOpeners::openStoredDocument(id, "../n.txt");
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened.first().toLocalFile(), m_dir->filePath("fresh/temp/n.txt"));
+    QVERIFY(store->folders(DocumentStore::Personal).isActive());
+    QVERIFY(dialogs.shown.isEmpty());
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestDocumentStore)

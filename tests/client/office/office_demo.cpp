@@ -1,6 +1,9 @@
 // The diary, the memo editor, the alarm and the address book as PNG files, on a fresh
 // local database with a few memos and contacts. Usage: kestrel_office_demo [out-folder]
 #include "DemoShots.h"
+#include <Document.h>
+#include <DocumentListView.h>
+#include <Sel_Document.h>
 #include "UsersFixture.h"
 
 #include <AreaModuleRegistry.h>
@@ -99,5 +102,47 @@ int main(int argc, char** argv)
     entry.setWindowTitle(QStringLiteral("编辑联系人"));
     demo::save(&entry, out, QStringLiteral("office_entry_editor"));
     entry.reject();
+
+    book->close();
+    usersfixture::exec(db,
+                       "insert into Document_Dir (Document_Dir_ID, Document_Dir_ParentID, "
+                       "Document_Dir_Name, Document_Class, User_Sale_Man_ID) values "
+                       "('F1', '-1', '合同', 0, ?), ('F2', 'F1', '2026年', 0, ?), "
+                       "('F3', '-1', '制度', 1, ?)",
+                       {me, me, me});
+    usersfixture::exec(db,
+                       "insert into Document (Document_ID, Document_Dir_ID, Document_Name, "
+                       "Document_Type_ID, Document_Size, Document_CreateTime, User_Sale_Man_ID, "
+                       "User_Sale_Man_Name) values "
+                       "('D1', 'F1', '甲公司合同.doc', 1, 48213, '2026-12-01 09:12:00', ?, '张三'), "
+                       "('D2', 'F1', '报价单.xls', 2, 1536, '2026-12-03 15:40:00', ?, '张三'), "
+                       "('D3', 'F1', '说明.txt', 3, 812, '2026-12-05 11:02:00', ?, '张三'), "
+                       "('D4', 'F3', '考勤制度.doc', 1, 3145900, '2026-11-20 08:30:00', ?, '李四')",
+                       {me, me, me, me});
+    auto* documents = new TDocumentForm(client.get());
+    area->addSubWindow(documents)->showMaximized();
+    documents->selectFolder(DocumentStore::Personal, QStringLiteral("F1"));
+    documents->TreeClick();
+    documents->list(DocumentStore::Personal)->selectCaption(QStringLiteral("报价单.xls"));
+    documents->ListSelect();
+    demo::save(&main, out, QStringLiteral("office_documents_report"));
+    const QList<QPair<DocumentListView::Style, QString>> styles{
+        {DocumentListView::LargeIcons, QStringLiteral("large")},
+        {DocumentListView::List, QStringLiteral("list")},
+        {DocumentListView::SmallIcons, QStringLiteral("small")}};
+    for (const auto& [style, name] : styles) {
+        documents->list(DocumentStore::Personal)->setStyle(style);
+        demo::save(&main, out, QStringLiteral("office_documents_") + name);
+    }
+    documents->setCurrentPage(DocumentStore::Shared);
+    documents->selectFolder(DocumentStore::Shared, QStringLiteral("F3"));
+    documents->TreeClick();
+    demo::save(&main, out, QStringLiteral("office_documents_shared"));
+    documents->close();
+    TSel_DocumentForm picker(client.get());
+    picker.selectFolder(DocumentStore::Personal, QStringLiteral("F1"));
+    picker.TreeClick();
+    demo::save(&picker, out, QStringLiteral("office_document_picker"));
+    picker.reject();
     return 0;
 }

@@ -339,7 +339,11 @@ bool LocalDataService::restoreDatabase(const QString& fileName, QString* error)
             qCInfo(lcClientData) << "database restored from" << fileName << "previous copy"
                                  << m_previousCopy;
         }
-        db.open();
+        // a new connection to the file forgets the pragma: reference checks would be off
+        // for the rest of the run after a restore that failed
+        if (db.open()) {
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        }
         m_ops->schema().load(db);
         return ok;
     }

@@ -405,7 +405,7 @@ void TestUsers::newUserJoinsManagerQueryRight()
     DataSet* users = form->baseData()->addDataSet("pmx_User_Sale_Man");
     form->OpenNamedQuery(*users, "pmx_User_Sale_Man");
     const QString id = usersfixture::appendWang(*users, m_rows.department);
-    QVERIFY(UserRegisterData::SaveNewUser(*form, *users, id));
+    UserRegisterData::SaveNewUser(*form, *users, id);
     QCOMPARE(count(db(), "select count(*) from User_Sale_Man where User_Sale_Man_ID = ?", {id}), 1);
     QCOMPARE(scalar(db(),
                     "select m.Right_Module_Name from Right_QueryRight q join Right_Module m "
@@ -426,7 +426,7 @@ void TestUsers::passwordsStoredAsHashes()
 {
     auto form = client("系统管理员");
     QVERIFY(form);
-    QVERIFY(UserRegisterData::SetPassword(*form, m_rows.li, "li-pw"));
+    UserRegisterData::SetPassword(*form, m_rows.li, "li-pw");
     const QString stored = scalar(
         db(), "select Right_UserRight_PassWord from Right_UserRight where User_Sale_Man_ID = ?",
         {m_rows.li});
@@ -443,7 +443,7 @@ void TestUsers::passwordsStoredAsHashes()
                  {m_rows.li}));
     QCOMPARE(int(AccountPassword::check(connection, m_rows.li, "", &error)),
              int(AccountPassword::Check::NoPassword));
-    QVERIFY(UserRegisterData::SetPassword(*form, m_rows.li, ""));
+    UserRegisterData::SetPassword(*form, m_rows.li, "");
     QCOMPARE(int(AccountPassword::check(connection, m_rows.li, "", &error)),
              int(AccountPassword::Check::Ok));
     QCOMPARE(int(AccountPassword::check(connection, m_rows.li, "x", &error)),

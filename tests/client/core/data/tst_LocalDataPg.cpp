@@ -221,6 +221,15 @@ void TestLocalData::exercise(TDM_ClientForm& form, QSqlDatabase db)
     QCOMPARE(count(db, "select count(*) from Product where Product_Name = '白橡皮'"), 0);
     QVERIFY(products->hasChanges());
     QVERIFY(types->hasChanges());
+    {
+        // The quiet form gives the same refusal as text, for reporting once for many rows.
+        DialogRecorder dialogs;
+        const QString error =
+            form.ApplyUpdatesQuiet("Product,Product_Type", "Product_ID,Type_ID", {products, types});
+        QVERIFY(!error.isEmpty());
+        QVERIFY(dialogs.texts(DialogKind::Error).isEmpty());
+        QVERIFY(types->hasChanges());
+    }
     types->cancelUpdates();
     QVERIFY(form.ApplyUpdates("Product,Product_Type", "Product_ID,Type_ID", {products, types}));
     QCOMPARE(count(db, "select count(*) from Product where Product_Name = '白橡皮'"), 1);

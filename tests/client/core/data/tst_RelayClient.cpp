@@ -268,6 +268,9 @@ void TestRelayClient::refusedRelayLoginEndsStartup()
     TDM_ClientForm remote;
     remote.ProgramDir = programFolder(program, QStringLiteral("wrong"));
     QVERIFY(!remote.CreateDataModules());
+    // the cause once, before the start-up's own message
+    QCOMPARE(dialogs.allTexts(),
+             (QStringList{"中转帐户名、密码无效！", "连接软件应用服务器失败！"}));
     QCOMPARE(dialogs.texts(DialogKind::Warning), QStringList{"中转帐户名、密码无效！"});
     QCOMPARE(remote.Tag, 2);
     QVERIFY(remote.StartupFailed);

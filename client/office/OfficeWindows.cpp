@@ -9,10 +9,8 @@
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
 #include <DM_Client.h>
-#include <Main.h>
 #include <WindowRegistry.h>
 
-#include <QApplication>
 #include <QPointer>
 
 namespace {
@@ -27,16 +25,6 @@ QPointer<TDM_MyOfficeForm>& currentModule()
     return module;
 }
 
-// The main window's clock, which follows the server; the local time before it exists.
-QDateTime mainWindowClock()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<TMainForm*>(widget); main && main->ServerTime.isValid())
-            return main->ServerTime;
-    }
-    return QDateTime::currentDateTime();
-}
-
 } // namespace
 
 void RegisterOfficeWindows()
@@ -44,7 +32,8 @@ void RegisterOfficeWindows()
     AreaModuleRegistry::registerModule(
         kModuleName, [](TDM_ClientForm& client, QObject* parent) -> TDM_UserForm* {
             auto* module = new TDM_MyOfficeForm(client, parent);
-            module->setClock(mainWindowClock);
+            // Alarms ring by the server's time, as the main window's clock shows it.
+            module->setClock([&client] { return client.ClockTime(); });
             currentModule() = module;
             return module;
         });

@@ -1,5 +1,7 @@
 #include "MailAccounts.h"
+#include "MailBox.h"
 #include "MailFixture.h"
+#include "MailPages.h"
 #include "MailRules.h"
 
 #include <DataSet.h>
@@ -26,6 +28,9 @@ private slots:
     void accountDeleteKeepsProxyAndOtherMails();
     void proxyOffRemovesRow();
     void userDeleteRemovesMails();
+    void deleteMovesThenRemovesForGood();
+    void moveAndMarkRead();
+    void eachShownMailHasItsOwnPictures();
 
 private:
     QString addMail(const QString& accountId, const QString& uid, int type = 1);
@@ -244,6 +249,84 @@ void TestMailStore::userDeleteRemovesMails()
     QCOMPARE(m_local->scalar("select count(*) from Mail_ReceiveInfo").toInt(), 1);
     QCOMPARE(m_local->scalar("select count(*) from Mail_AttachmentInfo").toInt(), 0);
     QCOMPARE(m_local->scalar("select count(*) from Mail_Config").toInt(), 1);
+}
+
+void TestMailStore::deleteMovesThenRemovesForGood()
+{
+    const QString account = m_local->addAccount("U1", "我的", "me@example.com");
+    const QString inbox = addMail(account, "in'quote");
+    const QString trash = addMail(account, "t", 4);
+    addAttachment(inbox);
+    addAttachment(trash);
+    MailBox box(*m_local->client, m_local->tools());
+    box.open();
+    QCOMPARE(box.count(account, 1).total, 1);
+    QCOMPARE(box.attachments(inbox).size(), 1);
+    // One command over both: the Inbox mail goes to the Trash with its attachment, the
+    // Trash mail goes for good with its attachment.
+    QVERIFY(box.remove({inbox, trash}));
+    QCOMPARE(m_local->scalar("select count(*) from Mail_ReceiveInfo").toInt(), 1);
+    QCOMPARE(m_local->scalar("select Mail_ReceiveInfo_Type from Mail_ReceiveInfo").toInt(), 4);
+    QCOMPARE(m_local->scalar("select count(*) from Mail_AttachmentInfo").toInt(), 1);
+    QCOMPARE(box.count(account, 4).total, 1);
+    QCOMPARE(box.attachments(trash).size(), 0);
+    QVERIFY(box.remove({inbox}));
+    QCOMPARE(m_local->scalar("select count(*) from Mail_ReceiveInfo").toInt(), 0);
+    QCOMPARE(m_local->scalar("select count(*) from Mail_AttachmentInfo").toInt(), 0);
+    QVERIFY(!box.mails().hasChanges());
+}
+
+void TestMailStore::moveAndMarkRead()
+{
+    const QString a = m_local->addAccount("U1", "甲", "a@example.com");
+    const QString b = m_local->addAccount("U1", "乙", "b@example.com");
+    const QString key = addMail(a, "m");
+    MailBox box(*m_local->client, m_local->tools());
+    box.open();
+    QCOMPARE(box.count(a, 1).unread, 1);
+    QVERIFY(box.markRead(key));
+    QCOMPARE(box.count(a, 1).unread, 0);
+    QVERIFY(box.move({key}, b, 1));
+    QCOMPARE(box.rows(b, 1).size(), 1);
+    QVERIFY(box.rows(a, 1).isEmpty());
+    QCOMPARE(m_local->scalar("select Mail_Config_ID from Mail_ReceiveInfo").toString(), b);
+    QCOMPARE(m_local->scalar("select Mail_ReceiveInfo_Readed from Mail_ReceiveInfo").toInt(), 1);
+}
+
+void TestMailStore::eachShownMailHasItsOwnPictures()
+{
+    const QString account = m_local->addAccount("U1", "我的", "me@example.com");
+    QStringList pages;
+    for (const QByteArray& picture : {QByteArray("first"), QByteArray("second")}) {
+        const QString key = TDM_ClientForm::NewGuid();
+        m_local->exec(
+            "insert into Mail_ReceiveInfo (Mail_ReceiveInfo_ID, Mail_Config_ID, "
+            "Mail_ReceiveInfo_Content) values (?, ?, ?)",
+            {key, account, QByteArray("<html><body><img src=\"logo.png\"></body></html>")});
+        m_local->exec(
+            "insert into Mail_AttachmentInfo (Mail_AttachmentInfo_ID, Mail_ReceiveInfo_ID, "
+            "Mail_AttachmentInfo_Name, Mail_AttachmentInfo_Content, Mail_AttachmentInfo_Type) "
+            "values (?, ?, '../logo.png', ?, 1)",
+            {TDM_ClientForm::NewGuid(), key, picture});
+        pages << key;
+    }
+    QString root;
+    {
+        MailPages writer(*m_local->client);
+        root = writer.root();
+        QStringList read;
+        for (const QString& key : pages) {
+            const QString page = writer.pageOf(key);
+            QVERIFY(!page.isEmpty());
+            QVERIFY(page.startsWith(root));
+            QFile picture(QFileInfo(page).dir().filePath("logo.png"));
+            QVERIFY(picture.open(QIODevice::ReadOnly));
+            read << QString::fromLatin1(picture.readAll());
+        }
+        QCOMPARE(read, (QStringList{"first", "second"}));
+        QVERIFY(writer.pageOf(TDM_ClientForm::NewGuid()).isEmpty());
+    }
+    QVERIFY(!QFileInfo::exists(root));
 }
 
 QTEST_MAIN(TestMailStore)

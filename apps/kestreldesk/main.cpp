@@ -3,6 +3,7 @@
 // it is closed.
 #include "DeskStartup.h"
 
+#include <CommWindows.h>
 #include <CoreWindows.h>
 #include <DM_Server.h>
 #include <KestrelApplication.h>
@@ -33,5 +34,6 @@ int main(int argc, char** argv)
     }
     TDM_ServerForm::install();
     RegisterCoreWindows();
+    RegisterCommWindows();
     return runDesk(arguments.programDir);
 }

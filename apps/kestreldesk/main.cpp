@@ -27,6 +27,8 @@ int main(int argc, char** argv)
                      DeskArguments::usage().toLocal8Bit().constData());
         return 2;
     }
+    // The mail views are web views, which share the application's GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     KestrelApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KestrelDesk"));
     if (arguments.programDir.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "DemoShots.h"
 #include "FakePop3Server.h"
 #include "MailAccounts.h"
+#include "MailBrowser.h"
 #include "MailFixture.h"
 #include "MailManager.h"
 #include "MailNewUser.h"
@@ -15,10 +16,14 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
 
 int main(int argc, char** argv)
 {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QDir out = demo::outputFolder(argc, argv);
     mailfixture::LocalClient local;
@@ -64,7 +69,10 @@ int main(int argc, char** argv)
     area->addSubWindow(window)->showMaximized();
     main.show();
     window->accountTree()->setCurrentItem(window->accountTree()->topLevelItem(0)->child(0));
+    QSignalSpy previewLoaded(window->preview(), &MailBrowser::loaded);
     window->mailList()->topLevelItem(0)->setSelected(true);
+    previewLoaded.wait(20000);
+    QTest::qWait(500);
     demo::save(&main, out, QStringLiteral("mail_manager"));
 
     MailAccounts accounts(*local.client, local.tools(), cipher);
@@ -76,7 +84,10 @@ int main(int argc, char** argv)
     TMailViewForm* viewer =
         TMailViewForm::ShowViewer(*local.client, window->box(), accounts, nullptr);
     viewer->MailIDs = keys;
+    QSignalSpy viewerLoaded(viewer->browser(), &MailBrowser::loaded);
     viewer->ShowMail(keys[0]);
+    viewerLoaded.wait(20000);
+    QTest::qWait(500);
     demo::save(viewer, out, QStringLiteral("mail_viewer"));
     delete viewer;
     return 0;

@@ -1,6 +1,7 @@
 #include "FakePop3Server.h"
 #include "MailAccountEditors.h"
 #include "MailAccounts.h"
+#include "MailBrowser.h"
 #include "MailConfig.h"
 #include "MailFixture.h"
 #include "MailManager.h"
@@ -16,14 +17,45 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <memory>
+
 using mailfixture::message;
+
+namespace {
+// Waits until the page shown satisfies wanted; false (with the text seen) after 20 s.
+bool pageText(MailBrowser* browser, const std::function<bool(const QString&)>& wanted)
+{
+    auto seen = std::make_shared<QString>();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        auto got = std::make_shared<bool>(false);
+        browser->plainText([seen, got](const QString& text) {
+            *seen = text;
+            *got = true;
+        });
+        if (!QTest::qWaitFor([got] { return *got; }, 5000))
+            continue;
+        if (wanted(*seen))
+            return true;
+        QTest::qWait(50);
+    }
+    qWarning() << "page text:" << *seen;
+    return false;
+}
+
+bool pageShows(MailBrowser* browser, const QString& text)
+{
+    return pageText(browser, [text](const QString& seen) { return seen.contains(text); });
+}
+} // namespace
 
 class TestMailWindows : public QObject
 {
@@ -43,6 +75,7 @@ private slots:
     void managerMarksReadAndEmptiesTrash();
     void viewerSteps();
     void serverMailboxView();
+    void receivedPagesRunNoScripts();
 
 private:
     TMailNewUserForm* wizardAt(int page);
@@ -266,7 +299,7 @@ void TestMailWindows::managerReceivesAndDeletes()
     QVERIFY(server.uids().isEmpty());
 
     window.mailList()->topLevelItem(0)->setSelected(true);
-    QVERIFY(window.preview()->toPlainText().contains("hello"));
+    QVERIFY(pageShows(window.preview(), "hello"));
     window.DeleteSelectedMails();
     window.ShowFolder();
     window.CountAllFolders();
@@ -319,16 +352,17 @@ void TestMailWindows::viewerSteps()
     TMailViewForm viewer(*m_local->client, box, *m_accounts);
     viewer.MailIDs = keys;
     viewer.ShowMail(keys[0]);
-    QVERIFY(viewer.browser()->toPlainText().contains("mail v1"));
+    QVERIFY(pageShows(viewer.browser(), "mail v1"));
     viewer.Previous();
     QCOMPARE(viewer.CurrentIndex, 0);
     viewer.Next();
     viewer.Next();
     QCOMPARE(viewer.CurrentIndex, 1);
-    QVERIFY(viewer.browser()->toPlainText().contains("mail v2"));
+    QVERIFY(pageShows(viewer.browser(), "mail v2"));
     viewer.ShowMail("not stored");
     QCOMPARE(viewer.CurrentIndex, -1);
-    QVERIFY(viewer.browser()->toPlainText().isEmpty());
+    QVERIFY(
+        pageText(viewer.browser(), [](const QString& seen) { return seen.trimmed().isEmpty(); }));
     viewer.MailIDs = {keys[0]};
     viewer.ShowMail(keys[0]);
     viewer.Delete(); // to the Trash
@@ -386,5 +420,35 @@ void TestMailWindows::serverMailboxView()
     QVERIFY(m_dialogs->allTexts().isEmpty());
 }
 
-QTEST_MAIN(TestMailWindows)
+void TestMailWindows::receivedPagesRunNoScripts()
+{
+    const QString id = m_local->addAccount("U1", "工作", "zs@example.com");
+    const QString key = MailRules::receivedMailKey(id, "js");
+    m_local->exec("insert into Mail_ReceiveInfo (Mail_ReceiveInfo_ID, Mail_Config_ID, "
+                  "Mail_ReceiveInfo_Type, Mail_ReceiveInfo_Content) values (?, ?, 1, ?)",
+                  {key, id,
+                   QByteArray("<html><body>安全<script>document.body.append('RAN')</script>"
+                              "</body></html>")});
+    MailBox box(*m_local->client, m_local->tools());
+    box.open();
+    TMailViewForm viewer(*m_local->client, box, *m_accounts);
+    viewer.MailIDs = {key};
+    viewer.ShowMail(key);
+    QVERIFY(pageShows(viewer.browser(), "安全"));
+    QTest::qWait(200);
+    QVERIFY(pageText(viewer.browser(), [](const QString& seen) { return !seen.contains("RAN"); }));
+}
+
+int main(int argc, char** argv)
+{
+    // The web view's sandbox cannot run as root, as the tests may.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestMailWindows test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_MailWindows.moc"

@@ -2,6 +2,7 @@
 
 #include "CommLog.h"
 #include "MailAccounts.h"
+#include "MailBrowser.h"
 #include "MailCipherKey.h"
 #include "MailConfig.h"
 #include "MailMove.h"
@@ -34,7 +35,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
-#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -75,7 +75,7 @@ TMailManagerForm::TMailManagerForm(TDM_ClientForm* client, QWidget* parent)
       m_accounts(std::make_unique<MailAccounts>(*client, *m_tools, cipherInUse())),
       m_box(*client, *m_tools), m_store(*client, *m_tools),
       m_pages(std::make_unique<MailPages>(*client)), m_tree(new QTreeWidget(this)),
-      m_list(new QTreeWidget(this)), m_preview(new QTextBrowser(this)),
+      m_list(new QTreeWidget(this)), m_preview(new MailBrowser(this)),
       m_attachments(new QListWidget(this))
 {
     setObjectName(QStringLiteral("MailManagerForm"));
@@ -94,8 +94,6 @@ TMailManagerForm::TMailManagerForm(TDM_ClientForm* client, QWidget* parent)
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Received pages are shown as rich text only: no scripts, plug-ins or new windows.
-    m_preview->setOpenLinks(false);
     m_attachments->setContextMenuPolicy(Qt::CustomContextMenu);
     m_attachments->setMaximumWidth(180);
     m_attachments->hide();
@@ -108,6 +106,7 @@ TMailManagerForm::TMailManagerForm(TDM_ClientForm* client, QWidget* parent)
     auto* right = new QSplitter(Qt::Vertical, this);
     right->addWidget(m_list);
     right->addWidget(bottom);
+    bottom->setMinimumHeight(240);
     auto* split = new QSplitter(this);
     split->addWidget(side);
     split->addWidget(right);
@@ -411,10 +410,8 @@ void TMailManagerForm::showMail(const QString& mailId)
     if (mailId.isEmpty())
         return;
     const QString page = m_pages->pageOf(mailId);
-    if (!page.isEmpty()) {
-        m_preview->setSearchPaths({QFileInfo(page).absolutePath()});
-        m_preview->setSource(QUrl::fromLocalFile(page));
-    }
+    if (!page.isEmpty())
+        m_preview->showPage(page);
     for (const MailBox::Attachment& a : m_box.attachments(mailId)) {
         auto* item = new QListWidgetItem(a.name, m_attachments);
         item->setData(kKeyRole, a.id);

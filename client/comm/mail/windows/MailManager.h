@@ -18,7 +18,7 @@ class MailPasswordCipher;
 class QAction;
 class QListWidget;
 class QMenu;
-class QTextBrowser;
+class MailBrowser;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -77,7 +77,7 @@ public:
 
     QTreeWidget* accountTree() const { return m_tree; }
     QTreeWidget* mailList() const { return m_list; }
-    QTextBrowser* preview() const { return m_preview; }
+    MailBrowser* preview() const { return m_preview; }
     QListWidget* attachmentList() const { return m_attachments; }
     QList<QAction*> receiveItems() const { return m_receiveItems; }
     QTimer& readTimer() { return m_readTimer; }
@@ -114,7 +114,7 @@ private:
     std::unique_ptr<MailPages> m_pages;
     QTreeWidget* m_tree;
     QTreeWidget* m_list;
-    QTextBrowser* m_preview;
+    MailBrowser* m_preview;
     QListWidget* m_attachments;
     QToolButton* m_receiveButton = nullptr;
     QMenu* m_receiveMenu = nullptr;

@@ -2,6 +2,7 @@
 
 #include "MailAccounts.h"
 #include "MailBox.h"
+#include "MailBrowser.h"
 #include "MailPages.h"
 
 #include <AreaOpeners.h>
@@ -12,7 +13,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -23,13 +23,12 @@ QPointer<TMailViewForm> g_viewer;
 TMailViewForm::TMailViewForm(TDM_ClientForm& client, MailBox& box, MailAccounts& accounts,
                              QWidget* parent)
     : TT_MDIForm(parent), m_client(client), m_box(box), m_accounts(accounts),
-      m_pages(std::make_unique<MailPages>(client)), m_browser(new QTextBrowser(this)),
+      m_pages(std::make_unique<MailPages>(client)), m_browser(new MailBrowser(this)),
       m_attachments(new QListWidget(this))
 {
     setObjectName(QStringLiteral("MailViewForm"));
     setWindowTitle(QStringLiteral("浏览邮件"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_browser->setOpenLinks(false);
     m_attachments->setMaximumWidth(180);
     m_attachments->hide();
     auto* buttons = new QHBoxLayout;
@@ -91,8 +90,7 @@ void TMailViewForm::ShowCurrent()
     const QString mailId = currentMailId();
     const QString page = mailId.isEmpty() ? QString() : m_pages->pageOf(mailId);
     if (!page.isEmpty()) {
-        m_browser->setSearchPaths({QFileInfo(page).absolutePath()});
-        m_browser->setSource(QUrl::fromLocalFile(page));
+        m_browser->showPage(page);
         for (const MailBox::Attachment& a : m_box.attachments(mailId))
             m_attachments->addItem(a.name);
     }

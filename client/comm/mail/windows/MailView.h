@@ -11,7 +11,7 @@ class MailBox;
 class MailPages;
 class QListWidget;
 class QPushButton;
-class QTextBrowser;
+class MailBrowser;
 class TDM_ClientForm;
 
 // "浏览邮件": steps through the mails of the mail window's list and deletes them (to the
@@ -39,7 +39,7 @@ public:
     void Delete();
     QString currentMailId() const;
 
-    QTextBrowser* browser() const { return m_browser; }
+    MailBrowser* browser() const { return m_browser; }
     QListWidget* attachmentList() const { return m_attachments; }
 
 signals:
@@ -52,7 +52,7 @@ private:
     MailBox& m_box;
     MailAccounts& m_accounts;
     std::unique_ptr<MailPages> m_pages;
-    QTextBrowser* m_browser;
+    MailBrowser* m_browser;
     QListWidget* m_attachments;
     QString m_accountAddress;
     QString m_accountId;

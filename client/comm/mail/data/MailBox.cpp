@@ -15,21 +15,33 @@ const QString kMailKey = QStringLiteral("Mail_ReceiveInfo_ID");
 const QString kConfigKey = QStringLiteral("Mail_Config_ID");
 const QString kType = QStringLiteral("Mail_ReceiveInfo_Type");
 
-MailBox::Row rowAt(const DataSet& set, int r)
+// The columns of the mail list, looked up once per walk over it.
+struct Columns
 {
-    const auto text = [&](const char16_t* field) {
-        return set.textAt(r, set.indexOf(QStringView(field)));
-    };
+    explicit Columns(const DataSet& set)
+        : key(set.indexOf(u"Mail_ReceiveInfo_ID")), account(set.indexOf(u"Mail_Config_ID")),
+          folder(set.indexOf(u"Mail_ReceiveInfo_Type")),
+          from(set.indexOf(u"Mail_ReceiveInfo_Form")), to(set.indexOf(u"Mail_ReceiveInfo_To")),
+          subject(set.indexOf(u"Mail_ReceiveInfo_Subject")),
+          date(set.indexOf(u"Mail_ReceiveInfo_Date")), size(set.indexOf(u"Mail_ReceiveInfo_Size")),
+          read(set.indexOf(u"Mail_ReceiveInfo_Readed"))
+    {
+    }
+    int key, account, folder, from, to, subject, date, size, read;
+};
+
+MailBox::Row rowAt(const DataSet& set, const Columns& c, int r)
+{
     MailBox::Row row;
-    row.key = text(u"Mail_ReceiveInfo_ID");
-    row.accountId = text(u"Mail_Config_ID");
-    row.folder = text(u"Mail_ReceiveInfo_Type").toInt();
-    row.from = text(u"Mail_ReceiveInfo_Form");
-    row.to = text(u"Mail_ReceiveInfo_To");
-    row.subject = text(u"Mail_ReceiveInfo_Subject");
-    row.date = text(u"Mail_ReceiveInfo_Date");
-    row.size = text(u"Mail_ReceiveInfo_Size").toLongLong();
-    row.read = set.valueAt(r, set.indexOf(u"Mail_ReceiveInfo_Readed")).toInt() != 0;
+    row.key = set.textAt(r, c.key);
+    row.accountId = set.textAt(r, c.account);
+    row.folder = set.valueAt(r, c.folder).toInt();
+    row.from = set.textAt(r, c.from);
+    row.to = set.textAt(r, c.to);
+    row.subject = set.textAt(r, c.subject);
+    row.date = set.textAt(r, c.date);
+    row.size = set.valueAt(r, c.size).toLongLong();
+    row.read = set.valueAt(r, c.read).toInt() != 0;
     return row;
 }
 
@@ -79,10 +91,10 @@ QList<MailBox::Row> MailBox::rows(const QString& accountId, int folder) const
     if (!set.isActive())
         return list;
     return unfiltered(set, [&] {
+        const Columns c(set);
         for (int r = 0; r < set.recordCount(); ++r) {
-            Row row = rowAt(set, r);
-            if (row.accountId == accountId && row.folder == folder)
-                list.append(row);
+            if (set.valueAt(r, c.folder).toInt() == folder && set.textAt(r, c.account) == accountId)
+                list.append(rowAt(set, c, r));
         }
         return list;
     });
@@ -95,19 +107,27 @@ std::optional<MailBox::Row> MailBox::row(const QString& key) const
         return std::nullopt;
     return unfiltered(set, [&]() -> std::optional<Row> {
         const int r = set.findRow({kMailKey}, {key});
-        return r < 0 ? std::nullopt : std::optional<Row>(rowAt(set, r));
+        return r < 0 ? std::nullopt : std::optional<Row>(rowAt(set, Columns(set), r));
     });
 }
 
 MailBox::Count MailBox::count(const QString& accountId, int folder) const
 {
     Count count;
-    for (const Row& row : rows(accountId, folder)) {
-        ++count.total;
-        if (!row.read)
-            ++count.unread;
-    }
-    return count;
+    DataSet& set = mails();
+    if (!set.isActive())
+        return count;
+    return unfiltered(set, [&] {
+        const Columns c(set);
+        for (int r = 0; r < set.recordCount(); ++r) {
+            if (set.valueAt(r, c.folder).toInt() != folder || set.textAt(r, c.account) != accountId)
+                continue;
+            ++count.total;
+            if (set.valueAt(r, c.read).toInt() == 0)
+                ++count.unread;
+        }
+        return count;
+    });
 }
 
 bool MailBox::apply(bool withAttachments)

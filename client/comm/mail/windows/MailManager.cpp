@@ -374,14 +374,22 @@ void TMailManagerForm::ShowFolder()
                                                                   : QStringLiteral("收件人"));
     m_listFilled = false;
     m_list->clear();
+    QFont unreadFont = m_list->font();
+    unreadFont.setBold(true);
+    QList<QTreeWidgetItem*> items;
     for (const MailBox::Row& row : m_box.rows(accountId, folder)) {
-        auto* item = new QTreeWidgetItem(
-            m_list, {MailRules::extractMailName(byRecipient ? row.to : row.from), row.subject,
-                     row.date, QString::number(row.size)});
+        auto* item =
+            new QTreeWidgetItem({MailRules::extractMailName(byRecipient ? row.to : row.from),
+                                 row.subject, row.date, QString::number(row.size)});
         item->setData(0, kKeyRole, row.key);
         item->setData(0, kReadRole, row.read);
-        setBold(item, !row.read);
+        if (!row.read) {
+            for (int column = 0; column < item->columnCount(); ++column)
+                item->setFont(column, unreadFont);
+        }
+        items.append(item);
     }
+    m_list->addTopLevelItems(items);
     m_listFilled = true;
     ShowStatus();
     clearPreview();

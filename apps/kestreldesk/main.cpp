@@ -3,6 +3,7 @@
 // it is closed.
 #include "DeskStartup.h"
 
+#include <CommWindows.h>
 #include <CoreWindows.h>
 #include <DM_Server.h>
 #include <KestrelApplication.h>
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
                      DeskArguments::usage().toLocal8Bit().constData());
         return 2;
     }
+    // The mail views are web views, which share the application's GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     KestrelApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KestrelDesk"));
     if (arguments.programDir.isEmpty()) {
@@ -35,5 +38,6 @@ int main(int argc, char** argv)
     TDM_ServerForm::install();
     RegisterCoreWindows();
     RegisterOfficeWindows();
+    RegisterCommWindows();
     return runDesk(arguments.programDir);
 }

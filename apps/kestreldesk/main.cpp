@@ -4,6 +4,7 @@
 #include "DeskStartup.h"
 
 #include <CoreWindows.h>
+#include <CustomersWindows.h>
 #include <DM_Server.h>
 #include <KestrelApplication.h>
 
@@ -33,5 +34,6 @@ int main(int argc, char** argv)
     }
     TDM_ServerForm::install();
     RegisterCoreWindows();
+    RegisterCustomersWindows();
     return runDesk(arguments.programDir);
 }

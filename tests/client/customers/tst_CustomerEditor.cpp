@@ -11,6 +11,8 @@
 #include <CustomersWindows.h>
 #include <DM_CustManage.h>
 #include <DataSet.h>
+#include <Main.h>
+#include <MainRules.h>
 #include <Set_Customer.h>
 #include <Set_RepetitiveCust.h>
 
@@ -52,6 +54,7 @@ private slots:
     void editingDoesNotFindItself();
     void nameCheck();
     void refusedSaveKeepsEditorOpen();
+    void enterAddsNumberDespiteMainHook();
 
 private:
     std::unique_ptr<TSet_CustomerForm> openEditor(int actionCode);
@@ -249,6 +252,29 @@ void TestCustomerEditor::refusedSaveKeepsEditorOpen()
     second->cancelButton()->click();
     QCOMPARE(customers().recordCount(), 2);
     QVERIFY(!customers().hasChanges());
+}
+
+void TestCustomerEditor::enterAddsNumberDespiteMainHook()
+{
+    auto editor = openEditor(0);
+    QLineEdit* phone = editor->phoneList()->lineEdit();
+    // The main window's key hook leaves Enter to the list instead of moving on.
+    const MainRules::Focus focus = TMainForm::focusKind(phone);
+    QCOMPARE(MainRules::keyAction(Qt::Key_Return, Qt::NoModifier, true, focus),
+             MainRules::Action::None);
+    QCOMPARE(MainRules::keyAction(Qt::Key_Return, Qt::NoModifier, true,
+                                  TMainForm::focusKind(editor->textEdit("Cust_Fax"))),
+             MainRules::Action::NextControl);
+    editor->phoneList()->setEditText(" 0571-2 ");
+    QTest::keyClick(phone, Qt::Key_Return);
+    editor->phoneList()->setEditText(R"(12345678901)");
+    QTest::keyClick(phone, Qt::Key_Enter);
+    QCOMPARE(editor->phoneNumbers(), QStringList({"0571-2", "12345678901"}));
+    QCOMPARE(editor->phoneList()->itemText(editor->phoneList()->count() - 1),
+             CustomerRules::phonePlaceholder());
+    editor->phoneList()->setEditText("0571-2");
+    editor->phoneDoubleClick();
+    QCOMPARE(editor->phoneNumbers(), QStringList({"12345678901"}));
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestCustomerEditor)

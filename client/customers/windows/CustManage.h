@@ -55,6 +55,8 @@ public:
     void RefreshData() override;
     void UpdateMenuRights() override;
 
+    // The tab menu's captions, visible entries and guards for the active tab, as it pops up.
+    void prepareTabMenu();
     // The customer menu's entries, by their design name.
     QAction* action(const QString& name) const;
 
@@ -72,7 +74,6 @@ private:
     bool hasRight(const QString& rightClass, int kind, int action) const;
     CustomerRules::RightCheck rights() const;
     bool listEmpty() const;
-    void prepareTabMenu();
     void runTabAction(const QString& which);
     void deleteTabRow(int tab);
     void sendSmsTo(const QStringList& numbers, const QString& noneText);

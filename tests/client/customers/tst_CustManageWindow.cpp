@@ -5,6 +5,7 @@
 #include "DialogRecorder.h"
 #include "RightsFixture.h"
 
+#include <AreaOpeners.h>
 #include <ClientConfig.h>
 #include <ClientError.h>
 #include <CustManage.h>
@@ -53,6 +54,8 @@ private slots:
     void emptyListGuards();
     void hiddenColumns();
     void dimensionDialogAddsThenEditsRow();
+    void smsRecipients();
+    void tabDeleteAsksFirst();
 
 private:
     std::unique_ptr<TCustManageForm> openWindow();
@@ -213,6 +216,46 @@ void TestCustManageWindow::dimensionDialogAddsThenEditsRow()
     window->BuildTree();
     QCOMPARE(window->TreeIdField, QString("Base_Cust_Select2_ID"));
     QCOMPARE(window->Customers().recordCount(), 3);
+}
+
+void TestCustManageWindow::smsRecipients()
+{
+    QStringList sent;
+    AreaOpeners::sendSms = [&sent](const QString& numbers) { sent << numbers; };
+    QVERIFY(exec(m_local->db(), "update Customers set Cust_Back = '1380000000', "
+                                "Cust_Phone = '0571-1,13900000003' where Cust_ID = 'C3'"));
+    QVERIFY(exec(m_local->db(), "update Customers set Cust_Back = '1234567' where Cust_ID = 'C1'"));
+    auto window = openWindow();
+    window->UpdateMenuRights();
+    QVERIFY(window->Customers().locate(u"Cust_ID", "C1"));
+    window->action("actSmsCurrent")->trigger();
+    QCOMPARE(m_dialogs->texts(DialogKind::Information), QStringList({"当前客户没有可用的手机号码！"}));
+    // "All" reaches customers the tree hides as well.
+    window->tree()->setCurrentItem(node(*window, "O'Neil级"));
+    window->action("actSmsAll")->trigger();
+    QCOMPARE(sent, QStringList({"1380000000"}));
+    AreaOpeners::sendSms = {};
+}
+
+void TestCustManageWindow::tabDeleteAsksFirst()
+{
+    auto window = openWindow();
+    QVERIFY(window->Customers().locate(u"Cust_ID", "C1"));
+    window->tabs()->setCurrentIndex(0);
+    QCOMPARE(window->CurrentTabData()->recordCount(), 2);
+    QMenu* menu = window->tabMenu();
+    auto remove = [menu] { return menu->findChild<QAction*>("tabDelete"); };
+    m_dialogs->answers = {false, true};
+    window->prepareTabMenu();
+    QCOMPARE(remove()->text(), QString("删除联系记录"));
+    QVERIFY(remove()->isEnabled());
+    remove()->trigger();
+    QCOMPARE(window->CurrentTabData()->recordCount(), 2);
+    remove()->trigger();
+    QCOMPARE(window->CurrentTabData()->recordCount(), 1);
+    QCOMPARE(m_dialogs->texts(DialogKind::Question).first(), QString("确实要删除该联系记录吗？"));
+    QCOMPARE(rightsfixture::count(m_local->db(), "select count(*) from Cust_Keep where Cust_ID = 'C1'"),
+             1);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestCustManageWindow)

@@ -316,8 +316,12 @@ void TSet_CustomerForm::FormShow()
     m_tabs->bindDataSets();
     m_tabs->copyExpenses();
     if (CustManageForm) {
-        if (auto* window = CustManageForm->findChild<TCustomerTabs*>())
+        // The window's tabs and the editor's keep the same page, both ways.
+        if (auto* window = CustManageForm->findChild<TCustomerTabs*>()) {
             m_tabs->setCurrentIndex(window->currentIndex());
+            connect(m_tabs, &QTabWidget::currentChanged, window, &QTabWidget::setCurrentIndex,
+                    Qt::UniqueConnection);
+        }
     }
     InitRecord();
     loadRecord();

@@ -36,7 +36,6 @@ public:
 
     kestrel::DataSet* CustomerData = nullptr;
     QWidget* CustManageForm = nullptr; // the customer window whose tabs are shown, or null
-    bool OpenedByCall = false;
     QString CallerNumber;
     // The refused save keeps the dialog open (the save runs as the last check).
     bool KeepOpenOnRefusal = true;

@@ -134,10 +134,12 @@ CREATE TABLE Cust_SaleWren_QuoteMe ( -- 我方报价
 
 CREATE INDEX Cust_SaleWren_QuoteMe_Wren ON Cust_SaleWren_QuoteMe (Cust_SaleWren_ID);
 
--- write: Cust_SaleWren_QuoteMeGoods owner=Cust_SaleWren_QuoteMe_ID>Cust_SaleWren_QuoteMe.Cust_SaleWren_ID
+-- A quote line names its opportunity as well, so that its owner is one step away.
+-- write: Cust_SaleWren_QuoteMeGoods owner=Cust_SaleWren_ID>Cust_SaleWren.User_Sale_Man_ID
 CREATE TABLE Cust_SaleWren_QuoteMeGoods ( -- 我方报价明细
     Cust_SaleWren_QuoteMeGoods_ID varchar(50) NOT NULL PRIMARY KEY, -- 我方报价明细编号
     Cust_SaleWren_QuoteMe_ID varchar(50),
+    Cust_SaleWren_ID varchar(50),
     Cust_SaleWren_QuoteMe_Num double precision, -- 数量
     Cust_SaleWren_QuoteMe_Agio integer, -- 折扣
     Cust_SaleWren_QuoteMe_Cess double precision -- 税率
@@ -158,10 +160,11 @@ CREATE TABLE Cust_SaleWren_QuoteOther ( -- 竞争对手报价
 
 CREATE INDEX Cust_SaleWren_QuoteOther_Wren ON Cust_SaleWren_QuoteOther (Cust_SaleWren_ID);
 
--- write: Cust_SaleWren_QuoteOtherGoods owner=Cust_SaleWren_QuoteOther_ID>Cust_SaleWren_QuoteOther.Cust_SaleWren_ID
+-- write: Cust_SaleWren_QuoteOtherGoods owner=Cust_SaleWren_ID>Cust_SaleWren.User_Sale_Man_ID
 CREATE TABLE Cust_SaleWren_QuoteOtherGoods ( -- 竞争对手报价明细
     Cust_SaleWren_QuoteOtherGoods_ID varchar(50) NOT NULL PRIMARY KEY, -- 竞争对手报价明细编号
     Cust_SaleWren_QuoteOther_ID varchar(50),
+    Cust_SaleWren_ID varchar(50),
     Cust_SaleWren_QuoteOther_Num double precision, -- 对手数量
     Cust_SaleWren_QuoteOther_Agio integer, -- 对手折扣
     Cust_SaleWren_QuoteOther_Cess double precision -- 对手税率
@@ -284,7 +287,7 @@ CREATE INDEX Competitor_CustList_Cust ON Competitor_CustList (Cust_ID);
 
 -- Sales and purchase documents, their payments, lines and files, as far as
 -- the customer windows show them and the customer purge removes them.
--- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotSale_Order/check:Sale_Order_Checked
+-- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotSale_Order/review:Sale_Order_Checked
 CREATE TABLE Sale_Order ( -- 销售记录
     Sale_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 单据编号
     Cust_ID varchar(50),
@@ -349,7 +352,7 @@ CREATE TABLE Sale_Return_Goods_Detail ( -- 销售退货明细
 
 CREATE INDEX Sale_Return_Goods_Detail_Return ON Sale_Return_Goods_Detail (Sale_Return_Goods_ID);
 
--- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotStock_Order/check:Stock_Order_Checked
+-- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotStock_Order/review:Stock_Order_Checked
 CREATE TABLE Stock_Order ( -- 采购记录
     Stock_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单编号
     Cust_ID varchar(50),
@@ -415,7 +418,7 @@ CREATE TABLE Stock_Return_Goods_Detail ( -- 采购退货明细
 CREATE INDEX Stock_Return_Goods_Detail_Return ON Stock_Return_Goods_Detail (Stock_Return_Goods_ID);
 
 -- Expense sheets name their customer by Cust_Name, not by key.
--- write: Cust_Expenses owner=User_Sale_Man_ID guard=rotCust_Expenses/check:Cust_Expenses_IsReView
+-- write: Cust_Expenses owner=User_Sale_Man_ID guard=rotCust_Expenses/review:Cust_Expenses_IsReView
 CREATE TABLE Cust_Expenses ( -- 收费记录
     Cust_Expenses_ID varchar(50) NOT NULL PRIMARY KEY, -- 费用单编号
     User_Sale_Man_ID varchar(50),

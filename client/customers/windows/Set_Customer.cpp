@@ -1,5 +1,6 @@
 #include "Set_Customer.h"
 
+#include "CustManage.h"
 #include "CustomerTabs.h"
 #include "DM_CustManage.h"
 #include "Set_RepetitiveCust.h"
@@ -11,6 +12,7 @@
 #include <CustomerRules.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <LQDBGrid.h>
 #include <LQDateEdit.h>
 #include <OpenerBinding.h>
 
@@ -23,6 +25,7 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -322,6 +325,8 @@ void TSet_CustomerForm::FormShow()
             connect(m_tabs, &QTabWidget::currentChanged, window, &QTabWidget::setCurrentIndex,
                     Qt::UniqueConnection);
         }
+        if (auto* window = qobject_cast<TCustManageForm*>(CustManageForm))
+            offerWindowTabMenu(window);
     }
     InitRecord();
     loadRecord();
@@ -338,6 +343,21 @@ void TSet_CustomerForm::FormShow()
         return m_client.UserHasRight(m_client.CurrentUserID, cls, kind, action);
     });
     m_texts.value(QStringLiteral("Cust_Name"))->setFocus();
+}
+
+void TSet_CustomerForm::offerWindowTabMenu(TCustManageForm* window)
+{
+    // The window's tab menu acts on the same records: its actions apply here as well.
+    for (int tab = 0; tab < R::kTabCount; ++tab) {
+        if (tab == R::kMoveTab || tab == R::kExpenseTab)
+            continue;
+        TLQDBGrid* grid = m_tabs->grid(tab);
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [window, grid](const QPoint& at) {
+            window->prepareTabMenu();
+            window->tabMenu()->popup(grid->viewport()->mapToGlobal(at));
+        });
+    }
 }
 
 void TSet_CustomerForm::InitRecord()

@@ -14,6 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class TCustManageForm;
 class TCustomerTabs;
 class TDM_ClientForm;
 class TDM_CustManageForm;
@@ -72,6 +73,7 @@ private:
     QLineEdit* addText(class QFormLayout* form, const QString& field);
     QComboBox* addLookup(class QFormLayout* form, const QString& table);
     void fillLookups();
+    void offerWindowTabMenu(TCustManageForm* window);
     void InitRecord();
     void loadRecord();
     void writeRecord();

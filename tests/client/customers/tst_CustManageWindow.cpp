@@ -15,6 +15,7 @@
 #include <DataSet.h>
 #include <LQDBGrid.h>
 #include <Set_Cust_Group.h>
+#include <Set_Customer.h>
 
 #include <QAction>
 #include <QListWidget>
@@ -56,6 +57,7 @@ private slots:
     void dimensionDialogAddsThenEditsRow();
     void smsRecipients();
     void tabDeleteAsksFirst();
+    void editorShowsWindowTabs();
 
 private:
     std::unique_ptr<TCustManageForm> openWindow();
@@ -256,6 +258,26 @@ void TestCustManageWindow::tabDeleteAsksFirst()
     QCOMPARE(m_dialogs->texts(DialogKind::Question).first(), QString("确实要删除该联系记录吗？"));
     QCOMPARE(rightsfixture::count(m_local->db(), "select count(*) from Cust_Keep where Cust_ID = 'C1'"),
              1);
+}
+
+void TestCustManageWindow::editorShowsWindowTabs()
+{
+    QVERIFY(exec(m_local->db(), "update Customers set Cust_RegTime = '2026-01-01', Cust_Prompt = 0"));
+    auto window = openWindow();
+    QVERIFY(window->Customers().locate(u"Cust_ID", "C1"));
+    window->tabs()->setCurrentIndex(2);
+    auto* module = m_local->form->findAreaModule<TDM_CustManageForm>("DM_CustManageForm");
+    TSet_CustomerForm editor(*module, window.get());
+    editor.CustomerData = &window->Customers();
+    editor.ActionCode = 1;
+    editor.CustManageForm = window.get();
+    editor.show();
+    QCOMPARE(editor.relatedTabs()->currentIndex(), 2);
+    QCOMPARE(editor.relatedTabs()->tabData(0)->recordCount(), 2);
+    editor.relatedTabs()->setCurrentIndex(0);
+    QCOMPARE(window->tabs()->currentIndex(), 0);
+    QCOMPARE(window->CurrentTabData(), editor.relatedTabs()->tabData(0));
+    editor.cancelButton()->click();
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestCustManageWindow)

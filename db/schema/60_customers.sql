@@ -6,6 +6,9 @@
 -- (User_Sale_Man_ID); both are indexed because every list opens by owner and
 -- every purge finds the rows by customer.
 
+-- Every customer list opens by owner.
+CREATE INDEX Customers_User ON Customers (User_Sale_Man_ID);
+
 -- write: Cust_Group owner=User_Sale_Man_ID
 CREATE TABLE Cust_Group ( -- 客户分类设置
     Cust_Group_ID varchar(50) NOT NULL PRIMARY KEY, -- 客户分类设置编号

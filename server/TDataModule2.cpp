@@ -16,6 +16,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace kestrel {
 
 const QString TDataModule2::kRightsWindowClass = QStringLiteral("rotRightSet");
@@ -274,10 +276,27 @@ void TDataModule2::updateDataTables(const QString& tableNames, const QString& pr
             // The company's own data belongs to the holders of its window's right.
             requireSystemRight(account(), QStringLiteral("rotCompanyInfo"),
                                QStringLiteral("您没有使用该功能的权限，请与系统管理员联系！"));
+        } else if (table.trimmed().compare(QLatin1String("Customers"), Qt::CaseInsensitive) == 0) {
+            refuseCustomerDeleteByOthers(delta);
         }
         decoded.append(delta);
     }
     ops().applyDeltas(tableNames, primaryKeys, decoded);
+}
+
+// An ordinary user hands a customer to the recycle account; only the administrator and
+// the recycle account remove customers.
+void TDataModule2::refuseCustomerDeleteByOthers(const DataDelta& delta)
+{
+    const bool deletes = std::any_of(delta.rows().cbegin(), delta.rows().cend(),
+                                     [](const DataDelta::Row& row) {
+                                         return row.kind == ChangeKind::Deleted;
+                                     });
+    if (!deletes)
+        return;
+    const QString name = account().userName;
+    if (name != QStringLiteral("系统管理员") && name != QStringLiteral("回收客户"))
+        throw DataOpsError(QStringLiteral("只有系统管理员才能删除客户资料！"));
 }
 
 int TDataModule2::isExist(const QString& mainKey, const QString& mainKeyValue,

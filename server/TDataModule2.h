@@ -98,6 +98,7 @@ public:
                                     const DataDelta& delta, const QString& userId);
     // The administrator's password is changed by the administrator alone.
     void refuseAdministratorPasswordByOthers(const DataDelta& delta, const QString& userId);
+    void refuseCustomerDeleteByOthers(const DataDelta& delta);
     AccountInfo account() const;
     void requireSystemRight(const AccountInfo& caller, const QString& rightClass,
                             const QString& refusal);

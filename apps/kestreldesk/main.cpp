@@ -5,6 +5,7 @@
 
 #include <CommWindows.h>
 #include <CoreWindows.h>
+#include <CustomersWindows.h>
 #include <DM_Server.h>
 #include <KestrelApplication.h>
 #include <OfficeWindows.h>
@@ -37,7 +38,8 @@ int main(int argc, char** argv)
     }
     TDM_ServerForm::install();
     RegisterCoreWindows();
-    RegisterOfficeWindows();
+    RegisterCustomersWindows();
     RegisterCommWindows();
+    RegisterOfficeWindows();
     return runDesk(arguments.programDir);
 }

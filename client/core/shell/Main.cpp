@@ -864,7 +864,10 @@ MainRules::Focus TMainForm::focusKind(const QWidget* widget)
     if (qobject_cast<const QTableView*>(widget)) {
         return MainRules::Focus::Grid;
     }
-    if (qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)) {
+    // A control that asks for Enter (the customer editor's telephone list adds a number
+    // with it) keeps it, as a memo does.
+    if (qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+        widget->property("wantsReturn").toBool()) {
         return MainRules::Focus::Memo;
     }
     if (qobject_cast<const QAbstractButton*>(widget)) {

@@ -1,0 +1,64 @@
+#include "CustomersWindows.h"
+
+#include "CustManage.h"
+#include "CustomerEditors.h"
+#include "DM_CustManage.h"
+#include "SelectCustomer.h"
+#include "SelectCustomerFiled.h"
+#include "Set_Cust_Group.h"
+#include "Set_Customer.h"
+
+#include <AreaModuleRegistry.h>
+#include <AreaOpeners.h>
+#include <DM_Client.h>
+#include <DataSet.h>
+#include <WindowRegistry.h>
+
+namespace {
+
+void runCustomerEditor(TDM_CustManageForm& module, kestrel::DataSet& customers, int actionCode,
+                       QWidget* window, const QString& callerNumber)
+{
+    TSet_CustomerForm editor(module, window);
+    editor.CustomerData = &customers;
+    editor.ActionCode = actionCode;
+    editor.CustManageForm = window;
+    editor.CallerNumber = callerNumber;
+    editor.exec();
+}
+
+} // namespace
+
+void RegisterCustomersWindows()
+{
+    AreaModuleRegistry::registerModule<TDM_CustManageForm>(QStringLiteral("DM_CustManageForm"));
+    WindowRegistry::registerWindow<TCustManageForm>(0);
+    CustomerEditors::customer = [](TDM_CustManageForm& module, kestrel::DataSet& customers,
+                                   int actionCode, QWidget* window) {
+        runCustomerEditor(module, customers, actionCode, window, QString());
+    };
+    CustomerEditors::chooseColumns = [](QWidget* parent) {
+        if (TDM_CustManageForm* module = TDM_CustManageForm::current()) {
+            TSelectCustomerField chooser(module->client(), parent);
+            chooser.exec();
+        }
+    };
+    CustomerEditors::chooseDimension = [](QWidget* parent) {
+        if (TDM_CustManageForm* module = TDM_CustManageForm::current()) {
+            TSet_Cust_GroupForm dialog(*module, parent);
+            dialog.exec();
+        }
+    };
+    AreaOpeners::pickCustomer = [](QWidget* parent, QString& custId, QString& custName) {
+        TDM_CustManageForm* module = TDM_CustManageForm::current();
+        return module && TSelectCustomerForm::SelectCustomer(*module, parent, custId, custName);
+    };
+    AreaOpeners::newCustomerForCaller = [](QWidget* parent, const QString& callerNumber) {
+        if (TDM_CustManageForm* module = TDM_CustManageForm::current()) {
+            kestrel::DataSet& customers = module->set(TDM_CustManageForm::customerListName());
+            if (!customers.isActive())
+                module->client().OpenDataSetForUser(customers, true);
+            runCustomerEditor(*module, customers, 0, parent, callerNumber);
+        }
+    };
+}

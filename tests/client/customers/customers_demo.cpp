@@ -1,0 +1,67 @@
+// The customer window and the customer editor as PNG files (run under Xvfb); not a test.
+
+#include "DemoShots.h"
+#include "RightsFixture.h"
+
+#include <CustManage.h>
+#include <CustomersWindows.h>
+#include <DM_CustManage.h>
+#include <KestrelApplication.h>
+#include <Set_Customer.h>
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+int main(int argc, char** argv)
+{
+    KestrelApplication app(argc, argv);
+    const QDir out = demo::outputFolder(argc, argv);
+    RegisterCustomersWindows();
+    rightsfixture::LocalClient local;
+    if (!local.ok())
+        return 1;
+    QSqlDatabase db = local.db();
+    const QString me = rightsfixture::quoted(local.form->CurrentUserID);
+    QSqlQuery q(db);
+    q.exec("insert into Base_Cust_Rate (Base_Cust_Rate_ID, Base_Cust_Rate_Name) values "
+           "('R-A', '重点客户'), ('R-B', '一般客户')");
+    const QStringList names{"杭州华联贸易有限公司", "宁波东方机电", "上海申达物流", "苏州园林设计院"};
+    for (int i = 0; i < names.size(); ++i) {
+        q.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Name, Cust_Phone, Cust_Mail, "
+                              "User_Sale_Man_ID, Base_Cust_Rate_ID, Cust_LastTime, Cust_RegTime, "
+                              "Cust_Address) values ('C%1', '%2', '0571-8888%1,1380000000%1', "
+                              "'info%1@example.cn', %3, '%4', '2026-12-0%1 10:00:00', "
+                              "'2026-01-0%1', '浙江省杭州市')")
+                   .arg(i + 1)
+                   .arg(names[i], me, i % 2 ? "R-B" : "R-A"));
+        q.exec(QStringLiteral("insert into Cust_Keep (Cust_Keep_ID, Cust_ID, User_Sale_Man_ID, "
+                              "Cust_Keep_TrackDate, Cust_Keep_Content) values ('K%1', 'C1', %2, "
+                              "'2026-12-1%1', '电话回访，确认第%1批货物到达')")
+                   .arg(i + 1)
+                   .arg(me));
+    }
+    local.form->LoadTableCaptions();
+    local.form->LoadFieldCaptions();
+
+    QMainWindow main;
+    QMdiArea* area = demo::deskFrame(main);
+    main.resize(1200, 800);
+    auto* window = new TCustManageForm(local.form.get());
+    QMdiSubWindow* sub = area->addSubWindow(window);
+    sub->resize(1150, 700);
+    window->show();
+    main.show();
+    QApplication::processEvents();
+    demo::save(&main, out, QStringLiteral("customers_window"));
+
+    auto* module = local.form->findAreaModule<TDM_CustManageForm>("DM_CustManageForm");
+    TSet_CustomerForm editor(*module, window);
+    editor.CustomerData = &window->Customers();
+    editor.ActionCode = 1;
+    editor.CustManageForm = window;
+    demo::save(&editor, out, QStringLiteral("customers_editor"));
+    editor.cancelButton()->click();
+    return 0;
+}

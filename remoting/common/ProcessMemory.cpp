@@ -23,4 +23,11 @@ void ProcessMemory::keepFreedBlocks()
     });
 }
 
+void ProcessMemory::returnFreed()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace kestrel

@@ -16,6 +16,10 @@ public:
     // to call from any thread, any number of times; only the first call acts.
     static void keepFreedBlocks();
 
+    // Gives the free memory that the library keeps back to the system now; for after a burst
+    // of large buffers that will not come again soon (peers that sent big frames and left).
+    static void returnFreed();
+
     static constexpr long kKeptBlockBytes = 32L * 1024 * 1024;
     static constexpr long kKeptTopBytes = 64L * 1024 * 1024;
 };

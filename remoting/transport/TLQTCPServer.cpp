@@ -74,6 +74,20 @@ void TLQTCPServer::reapFinished()
     }
 }
 
+void TLQTCPServer::expireCalls()
+{
+    std::vector<std::shared_ptr<TLQLink>> links;
+    {
+        QMutexLocker locker(&m_threadsLock);
+        links.reserve(m_threads.size());
+        for (const auto& thread : m_threads)
+            links.push_back(thread->Link());
+    }
+    // Outside the lock: a completion may end its connection.
+    for (const auto& link : links)
+        link->ExpireCalls();
+}
+
 void TLQTCPServer::acceptPeer(int fd)
 {
     reapFinished();
@@ -86,10 +100,38 @@ void TLQTCPServer::acceptPeer(int fd)
         LQSocket::Close(fd);
         return;
     }
+    if (AnonymousLimits) {
+        const QString address = LQSocket::PeerAddress(fd);
+        const QString refusal = anonymousRefusal(address);
+        if (!refusal.isEmpty()) {
+            qCWarning(lcTransport).noquote() << "connection from" << address << "refused:" << refusal;
+            LQSocket::Close(fd);
+            return;
+        }
+    }
     auto thread = std::make_unique<TLQPeerThread>(this, fd);
     thread->setStackSize(PeerThreadStackSize);
     thread->start();
     m_threads.push_back(std::move(thread));
+}
+
+QString TLQTCPServer::anonymousRefusal(const QString& address) const
+{
+    int fromAddress = 0;
+    int all = 0;
+    for (const auto& thread : m_threads) {
+        if (thread->Ending() || !thread->Link()->IsAnonymous())
+            continue;
+        ++all;
+        if (thread->Link()->PeerAddress() == address)
+            ++fromAddress;
+    }
+    if (all >= MaxAnonymousConnections)
+        return QStringLiteral("%1 connections are waiting for their login").arg(all);
+    if (fromAddress >= MaxAnonymousPerAddress)
+        return QStringLiteral("%1 connections from this address are waiting for their login")
+            .arg(fromAddress);
+    return {};
 }
 
 quint32 TLQTCPServer::newClientId() const

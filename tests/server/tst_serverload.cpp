@@ -212,7 +212,8 @@ void TestServerLoad::manyClientsWithMisbehavingPeers()
     QCOMPARE(q.value(0).toInt(), kClients * kRounds);
 
     QTRY_COMPARE_WITH_TIMEOUT(m_server.listener().connectionCount(), 0, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(databaseSessions(), 0, 20000);
+    // What stays is the few shared sessions of the connections before login.
+    QTRY_VERIFY_WITH_TIMEOUT(databaseSessions() <= ConnectionLimits().preLoginSessions, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= baseThreads, 20000);
 }
 

@@ -19,12 +19,23 @@ bool openWith(QSqlDatabase& db, const DatabaseSession::Opener& opener, QString* 
 }
 } // namespace
 
-bool DatabaseSession::isAlive(QSqlDatabase& db)
+namespace {
+bool probe(QSqlDatabase& db, QString* error)
 {
     if (!db.isOpen())
         return false;
-    QSqlQuery probe(db);
-    return probe.exec(QStringLiteral("select 1")) && probe.next();
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("select 1")) && query.next())
+        return true;
+    *error = query.lastError().text();
+    return false;
+}
+} // namespace
+
+bool DatabaseSession::isAlive(QSqlDatabase& db)
+{
+    QString ignored;
+    return probe(db, &ignored);
 }
 
 bool DatabaseSession::ensureOpen(QSqlDatabase& db, const Opener& opener, QString* error)
@@ -43,10 +54,10 @@ bool DatabaseSession::ensureOpen(QSqlDatabase& db, const Opener& opener, QString
 DatabaseSession::State DatabaseSession::recover(QSqlDatabase& db, const Opener& opener,
                                                 QString* error)
 {
-    if (isAlive(db))
+    QString lost;
+    if (probe(db, &lost))
         return State::Alive;
-    qCWarning(lcCommon) << "database session" << db.connectionName() << "lost:"
-                        << db.lastError().text();
+    qCWarning(lcCommon) << "database session" << db.connectionName() << "lost:" << lost.simplified();
     db.close();
     if (!ensureOpen(db, opener, error))
         return State::Down;

@@ -84,9 +84,8 @@ void TLQFrameReader::takeLine(QByteArray line)
 
 void TLQFrameReader::fail(const QString& error)
 {
+    // The bytes stay until the reader goes (Feed takes no more), so that their owner decides
+    // how they are freed.
     m_error = error;
     m_lines.clear();
-    m_buffer.clear();
-    m_consumed = 0;
-    m_scanned = 0;
 }

@@ -41,11 +41,18 @@ void TLQPeerThread::run()
         while (link->ReadMessage(text))
             m_server->PeerExecute(threadObj, *link, text);
         m_ending.store(true);
-        m_server->PeerDisconnected(threadObj, *link);
     }
+    const auto teardown = [&] {
+        if (threadObj)
+            m_server->PeerDisconnected(threadObj, *link);
+        link->DropReadBuffers();
+    };
+    // A crowd of peers that never logged in, or one that sent a big frame, must not leave its
+    // memory with the process: what their teardown frees goes back to the system.
     const bool large = link->PeakReadBytes() > LargeFrameBytes;
-    link->DropReadBuffers();
-    if (large) // without this the process would keep the pages of the big frame's buffers
-        kestrel::ProcessMemory::returnFreed();
+    if (large || link->IsAnonymous())
+        kestrel::ProcessMemory::returnFreed(teardown, large);
+    else
+        teardown();
     m_done.store(true);
 }

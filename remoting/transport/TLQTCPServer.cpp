@@ -76,6 +76,8 @@ void TLQTCPServer::reapFinished()
 
 void TLQTCPServer::expireCalls()
 {
+    // Ended connections let go of their sockets here too, not only when the next one comes.
+    reapFinished();
     std::vector<std::shared_ptr<TLQLink>> links;
     {
         QMutexLocker locker(&m_threadsLock);

@@ -16,6 +16,7 @@ class LoopbackServer
 public:
     kestrel::ServerContext context;
     kestrel::ActivityLog log;
+    kestrel::ConnectionLimits limits;
 
     // The server's own database: a SQLite file, or a PostgreSQL database on host:port
     // reached as the given role.
@@ -46,6 +47,7 @@ public:
             return false;
         }
         m_listener = std::make_unique<kestrel::ServerListener>(context, log);
+        m_listener->setLimits(limits);
         if (broadcastDelay >= 0)
             m_listener->core().setBroadcastDelay(broadcastDelay);
         return m_listener->start(0, error, true);

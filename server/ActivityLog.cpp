@@ -43,9 +43,9 @@ bool ActivityLog::openFile(QString* error)
     return true;
 }
 
-void ActivityLog::rotateIfFull()
+void ActivityLog::rotateIfFull(qint64 incoming)
 {
-    if (m_maxBytes <= 0 || m_file.size() < m_maxBytes)
+    if (m_maxBytes <= 0 || m_file.size() == 0 || m_file.size() + incoming <= m_maxBytes)
         return;
     const QString path = m_file.fileName();
     m_file.close();
@@ -83,9 +83,10 @@ void ActivityLog::write(const QDateTime& time, const QString& address, const QSt
     const QString text = line(time, address, user, status);
     QMutexLocker lock(&m_mutex);
     if (m_file.isOpen()) {
-        m_file.write((text + QLatin1String("\r\n")).toUtf8());
+        const QByteArray bytes = (text + QLatin1String("\r\n")).toUtf8();
+        rotateIfFull(bytes.size());
+        m_file.write(bytes);
         m_file.flush();
-        rotateIfFull();
     }
     if (m_echo) {
         std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout);

@@ -10,7 +10,7 @@ namespace kestrel {
 // ActiveLog.log: one line per connection event, "time,address,user,status" and CR LF,
 // appended to the file (UTF-8), which stays open for the program's life. In headless
 // mode every line is echoed to standard output as well. The file names who worked from
-// where, so only its owner may read it; once it reaches the rotation size it becomes
+// where, so only its owner may read it; before it would grow past the rotation size it becomes
 // ActiveLog.log.1 (older ones move up to .2, .3, ...; beyond the kept count they go).
 class ActivityLog
 {
@@ -35,7 +35,8 @@ public:
 
 private:
     bool openFile(QString* error);
-    void rotateIfFull();
+    // Before a line of incoming bytes: a file that would grow past the size moves aside.
+    void rotateIfFull(qint64 incoming);
 
     QFile m_file;
     qint64 m_maxBytes = 0;

@@ -9,6 +9,7 @@
 #include "LoopbackClient.h"
 #include "LoopbackServer.h"
 #include "PgAppDatabase.h"
+#include "ProcessFigures.h"
 #include "ServerFixture.h"
 
 #include <DataPacket.h>
@@ -30,19 +31,15 @@
 #include <QTcpSocket>
 #include <QUuid>
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace kestrel;
 
 namespace {
 
 using loopback::Client;
+using namespace figures;
 
 constexpr int kClients = 200;
 // Four calls per round: a hundred calls per client.
@@ -63,42 +60,6 @@ QVariant insertDelta(const QString& key, const QString& name)
     return QVariantList{TLQDataPacket::ToVariant(DataPacket::encodeDelta(delta))};
 }
 
-int threadCount()
-{
-    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-int openFiles()
-{
-    return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
-
-qint64 residentKiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// A plain blocking TCP connection to 127.0.0.1:port, or -1.
-int rawConnection(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
 
 // True once the server has closed fd (a read sees the end of the stream or an error).
 bool closedByServer(int fd)
@@ -110,16 +71,6 @@ bool closedByServer(int fd)
             return true;
         if (got < 0)
             return false;
-    }
-}
-
-// Several thousand sockets on both ends of loopback need more than the usual 1,024 files.
-void raiseOpenFileLimit(rlim_t wanted)
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < wanted) {
-        limit.rlim_cur = std::min(wanted, limit.rlim_max);
-        ::setrlimit(RLIMIT_NOFILE, &limit);
     }
 }
 

@@ -61,7 +61,8 @@ void PreLoginSessions::runOn(std::unique_ptr<DataOperations>& ops, int index, Ta
     try {
         task.job(*ops);
     } catch (const DataOpsError&) {
-        const DatabaseSession::State state = DatabaseSession::recover(ops->database(), opener, &error);
+        const DatabaseSession::State state =
+            DatabaseSession::recover(ops->database(), opener, &error);
         if (state == DatabaseSession::State::Down)
             throw DataOpsError(error);
         if (state == DatabaseSession::State::Alive)

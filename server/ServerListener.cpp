@@ -95,7 +95,8 @@ bool ServerListener::start(int port, QString* error, bool loopbackOnly, const QS
     try {
         m_server->SetActive(true);
     } catch (const std::exception& e) {
-        *error = QStringLiteral("无法在端口 %1 上监听：%2").arg(port).arg(QString::fromUtf8(e.what()));
+        *error =
+            QStringLiteral("无法在端口 %1 上监听：%2").arg(port).arg(QString::fromUtf8(e.what()));
         return false;
     }
     if (!m_server->Active()) {

@@ -93,8 +93,7 @@ ConnectionLimits ConnectionLimits::from(const IniFile& config)
     l.anonymousMaxFrameBytes =
         positive(config, QStringLiteral("登录前最大帧字节数"), d.anonymousMaxFrameBytes);
     l.readTimeoutMs = positive(config, QStringLiteral("读超时"), d.readTimeoutMs / 1000) * 1000;
-    l.preLoginSessions =
-        positive(config, QStringLiteral("登录前数据库会话数"), d.preLoginSessions);
+    l.preLoginSessions = positive(config, QStringLiteral("登录前数据库会话数"), d.preLoginSessions);
     return l;
 }
 

@@ -27,12 +27,12 @@ struct DatabaseSettings
 // What bounds the connections that have not logged in, and the waits of every connection.
 struct ConnectionLimits
 {
-    int maxAnonymousPerAddress = 32;     // 登录前每地址连接数
-    int maxAnonymous = 256;              // 登录前连接总数
-    int loginTimeoutMs = 60000;          // 登录时限 (seconds in the file)
+    int maxAnonymousPerAddress = 32;      // 登录前每地址连接数
+    int maxAnonymous = 256;               // 登录前连接总数
+    int loginTimeoutMs = 60000;           // 登录时限 (seconds in the file)
     int anonymousMaxFrameBytes = 1 << 20; // 登录前最大帧字节数
-    int readTimeoutMs = 30000;           // 读超时 (seconds in the file)
-    int preLoginSessions = 4;            // 登录前数据库会话数
+    int readTimeoutMs = 30000;            // 读超时 (seconds in the file)
+    int preLoginSessions = 4;             // 登录前数据库会话数
 
     static ConnectionLimits from(const IniFile& config);
 };

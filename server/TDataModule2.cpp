@@ -142,7 +142,8 @@ void TDataModule2::writeWithHealing(F&& f)
     try {
         f();
     } catch (const DataOpsError& e) {
-        const QString message = DatabaseSession::nonEmpty(e.message(), QStringLiteral("数据库写入失败"));
+        const QString message =
+            DatabaseSession::nonEmpty(e.message(), QStringLiteral("数据库写入失败"));
         try {
             recoverSession();
         } catch (const DataOpsError& down) {
@@ -163,7 +164,8 @@ std::optional<QByteArray> TDataModule2::openNamed(DataOperations& ops,
     if (r.status == DataOperations::OpenStatus::Failed) {
         // A lost session is no fault of the query: it goes to the healing path.
         if (!DatabaseSession::isAlive(ops.database()))
-            throw DataOpsError(DatabaseSession::nonEmpty(r.error, QStringLiteral("数据库连接已断开")));
+            throw DataOpsError(
+                DatabaseSession::nonEmpty(r.error, QStringLiteral("数据库连接已断开")));
         qCInfo(lcServer) << "named query" << request.queryName << "did not open:" << r.error;
         return QByteArray();
     }
@@ -209,7 +211,8 @@ std::optional<QByteArray> TDataModule2::setSQL(const QString& request)
         throw DataOpsError(QStringLiteral("尚未登录，不能打开查询“%1”").arg(decoded.queryName));
     if (usesPreLoginSessions()) {
         std::optional<QByteArray> packet;
-        m_preLogin->run([&](DataOperations& shared) { packet = openNamed(shared, decoded, nullptr); });
+        m_preLogin->run(
+            [&](DataOperations& shared) { packet = openNamed(shared, decoded, nullptr); });
         return packet;
     }
     const SessionValues values = session();
@@ -393,7 +396,8 @@ void TDataModule2::login(const QString& userName, const QString& childPhone, con
     const auto check = [&](DataOperations& on) {
         result = AccountCheck::login(on.database(), userName, userId, password, &account, &error);
         if (result != AccountCheck::Result::Ok && !DatabaseSession::isAlive(on.database()))
-            throw DataOpsError(DatabaseSession::nonEmpty(error, QStringLiteral("数据库连接已断开")));
+            throw DataOpsError(
+                DatabaseSession::nonEmpty(error, QStringLiteral("数据库连接已断开")));
     };
     if (usesPreLoginSessions())
         m_preLogin->run(check);

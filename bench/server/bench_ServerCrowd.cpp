@@ -29,8 +29,8 @@ using namespace kestrel;
 
 namespace {
 
-using loopback::Client;
 using figures::rawConnection;
+using loopback::Client;
 
 constexpr int kCrowd = 1000;
 
@@ -152,11 +152,10 @@ void message(benchmark::State& state)
     int serial = 0;
     for (auto _ : state) {
         const QString payload = QStringLiteral("m%1").arg(++serial);
-        bed->sender->server().SendMsg(
-            TCommBlock{QStringLiteral("77"), QStringLiteral("系统管理员"), payload,
-                       QStringLiteral("张三")}
-                .encode(),
-            bed->sender->id());
+        bed->sender->server().SendMsg(TCommBlock{QStringLiteral("77"), QStringLiteral("系统管理员"),
+                                                 payload, QStringLiteral("张三")}
+                                          .encode(),
+                                      bed->sender->id());
         if (!spinUntil([&] {
                 // The online list may come in between; look at the latest few.
                 const QStringList got = bed->receiver->messages();
@@ -215,8 +214,15 @@ BENCHMARK(BM_SilentConnectionCost)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 bool pgCtl(const QString& dataDir, const QString& action)
 {
-    QStringList command{QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"), "-D", dataDir,
-                        "-m", "fast", "-w", "-t", "60", action};
+    QStringList command{QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"),
+                        "-D",
+                        dataDir,
+                        "-m",
+                        "fast",
+                        "-w",
+                        "-t",
+                        "60",
+                        action};
     if (::geteuid() == 0) // the cluster belongs to postgres; pg_ctl refuses root
         command = QStringList{"runuser", "-u", "postgres", "--"} + command;
     QProcess p;

@@ -57,7 +57,8 @@ DatabaseSession::State DatabaseSession::recover(QSqlDatabase& db, const Opener& 
     QString lost;
     if (probe(db, &lost))
         return State::Alive;
-    qCWarning(lcCommon) << "database session" << db.connectionName() << "lost:" << lost.simplified();
+    qCWarning(lcCommon) << "database session" << db.connectionName()
+                        << "lost:" << lost.simplified();
     db.close();
     if (!ensureOpen(db, opener, error))
         return State::Down;

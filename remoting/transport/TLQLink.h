@@ -57,7 +57,8 @@ public:
     // The same call without a waiting thread: writes the request and returns; completion runs
     // later with the answer, or Closed/TimedOut (the time-out is noticed by ExpireCalls()).
     // A request that cannot be written completes as Closed at once.
-    void CallAsync(const QByteArray& request, int timeoutMs, TLQPendingCalls::Completion completion);
+    void CallAsync(const QByteArray& request, int timeoutMs,
+                   TLQPendingCalls::Completion completion);
     // Completes the asynchronous calls whose time is up.
     void ExpireCalls() { m_pending.Expire(); }
 

@@ -106,7 +106,8 @@ void TLQTCPServer::acceptPeer(int fd)
         const QString address = LQSocket::PeerAddress(fd);
         const QString refusal = anonymousRefusal(address);
         if (!refusal.isEmpty()) {
-            qCWarning(lcTransport).noquote() << "connection from" << address << "refused:" << refusal;
+            qCWarning(lcTransport).noquote()
+                << "connection from" << address << "refused:" << refusal;
             LQSocket::Close(fd);
             return;
         }

@@ -49,8 +49,7 @@ QVariant insertDelta(const QString& key)
 int rowsOf(Client& client, const QString& query)
 {
     DataSet set;
-    set.loadPacket(
-        client.server().SetSQL(request(query), client.id()).value<TLQDataPacket>().Data);
+    set.loadPacket(client.server().SetSQL(request(query), client.id()).value<TLQDataPacket>().Data);
     return set.recordCount();
 }
 
@@ -194,8 +193,15 @@ bool TestSessionHeal::restartCluster()
     const QString dataDir = q.value(0).toString();
     q.finish();
     // The setup session stays as it is (with any lock it holds) until the restart ends it.
-    QStringList command{QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"), "-D", dataDir,
-                        "-m", "fast", "-w", "-t", "60", "restart"};
+    QStringList command{QStringLiteral("/usr/lib/postgresql/15/bin/pg_ctl"),
+                        "-D",
+                        dataDir,
+                        "-m",
+                        "fast",
+                        "-w",
+                        "-t",
+                        "60",
+                        "restart"};
     // The cluster belongs to postgres when the tests run as root (pg_ctl refuses root).
     if (::geteuid() == 0)
         command = QStringList{"runuser", "-u", "postgres", "--"} + command;
@@ -239,11 +245,12 @@ void TestSessionHeal::endedSessionsAreReplaced()
     QVERIFY(endSessions() > 0);
     QCOMPARE(rowsOf(*client, "pmx_Customer"), customers);
     QVERIFY(endSessions() > 0);
-    QCOMPARE(client->server().IsExist("Cust_ID", "", "Customer", "Cust_Name",
-                                      QVariantList{"Alpha"}, client->id()),
+    QCOMPARE(client->server().IsExist("Cust_ID", "", "Customer", "Cust_Name", QVariantList{"Alpha"},
+                                      client->id()),
              1);
     QVERIFY(endSessions() > 0);
-    QVERIFY(!client->server().GetLikeName("Alpha", "Customer", "Cust_Name", client->id())
+    QVERIFY(!client->server()
+                 .GetLikeName("Alpha", "Customer", "Cust_Name", client->id())
                  .toString()
                  .isEmpty());
 
@@ -304,8 +311,7 @@ void TestSessionHeal::restartInTheMiddleOfWork()
     client->server().UpdateDataTables("Customer", "Cust_ID", insertDelta("r2"), client->id());
     QCOMPARE(customerRows("r2"), 1);
     QVERIFY(rowsOf(*waiting, "pmx_Right_Module") > 0);
-    waiting->server().Login(QStringLiteral("系统管理员"), waiting->id(), "8001", "u1",
-                            "admin-pw");
+    waiting->server().Login(QStringLiteral("系统管理员"), waiting->id(), "8001", "u1", "admin-pw");
     QVERIFY(mainConnectionAnswers());
 }
 

@@ -60,7 +60,6 @@ QVariant insertDelta(const QString& key, const QString& name)
     return QVariantList{TLQDataPacket::ToVariant(DataPacket::encodeDelta(delta))};
 }
 
-
 // True once the server has closed fd (a read sees the end of the stream or an error).
 bool closedByServer(int fd)
 {
@@ -278,7 +277,8 @@ void TestServerLoad::hostileCrowdWhileClientsWork()
                 if (cut[i])
                     continue;
                 if (fds[i] < 0 || closedByServer(fds[i]) ||
-                    ::send(fds[i], frame.constData() + second % frame.size(), 1, MSG_NOSIGNAL) < 0) {
+                    ::send(fds[i], frame.constData() + second % frame.size(), 1, MSG_NOSIGNAL) <
+                        0) {
                     cut[i] = true;
                     ++trickleCut;
                 }
@@ -345,8 +345,9 @@ void TestServerLoad::hostileCrowdWhileClientsWork()
     QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= baseThreads + 2, 20000);
     // The crowd's server keeps its few shared database sessions open.
     QTRY_VERIFY_WITH_TIMEOUT(openFiles() <= baseFiles + crowd.limits.preLoginSessions + 2, 5000);
-    QVERIFY2(openFiles() <= baseFiles + crowd.limits.preLoginSessions + 2,
-             qPrintable(QStringLiteral("%1 files open, %2 before").arg(openFiles()).arg(baseFiles)));
+    QVERIFY2(
+        openFiles() <= baseFiles + crowd.limits.preLoginSessions + 2,
+        qPrintable(QStringLiteral("%1 files open, %2 before").arg(openFiles()).arg(baseFiles)));
     QTRY_VERIFY_WITH_TIMEOUT(databaseSessions() <= baseSessions + crowd.limits.preLoginSessions,
                              20000);
     const qint64 grownKiB = residentKiB() - baseKiB;

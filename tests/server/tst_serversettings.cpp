@@ -114,10 +114,12 @@ void TestServerSettings::secondInstanceIsRefused()
 void TestServerSettings::connectionLimits_data()
 {
     QTest::addColumn<QString>("lines");
-    QTest::addColumn<QList<int>>("expected"); // per address, in all, login ms, frame, read ms, sessions
+    QTest::addColumn<QList<int>>(
+        "expected"); // per address, in all, login ms, frame, read ms, sessions
     QTest::newRow("defaults") << QString() << QList<int>{32, 256, 60000, 1048576, 30000, 4};
-    QTest::newRow("set") << QStringLiteral("登录前每地址连接数=5\n登录前连接总数=50\n登录时限=20\n"
-                                           "登录前最大帧字节数=65536\n读超时=7\n登录前数据库会话数=2\n")
+    QTest::newRow("set") << QStringLiteral(
+                                "登录前每地址连接数=5\n登录前连接总数=50\n登录时限=20\n"
+                                "登录前最大帧字节数=65536\n读超时=7\n登录前数据库会话数=2\n")
                          << QList<int>{5, 50, 20000, 65536, 7000, 2};
     // A zero or a slip of the pen must not lift a bound.
     QTest::newRow("zero and junk keep the defaults")
@@ -190,8 +192,9 @@ void TestServerSettings::secondServerSaysSoAndFails()
     second.start(program, {"--headless"});
     QVERIFY(second.waitForFinished(20000));
     QCOMPARE(second.exitCode(), 1);
-    QVERIFY2(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("已经在运行")),
-             "the second server must say that one already runs");
+    QVERIFY2(
+        QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("已经在运行")),
+        "the second server must say that one already runs");
 }
 
 QTEST_GUILESS_MAIN(TestServerSettings)

@@ -445,8 +445,8 @@ private slots:
         const LQFrame::TLQMessage first = LQFrame::Classify(peer->ReadMessage());
         call("never answered");
         QVERIFY(!peer->ReadMessage().isEmpty());
-        peer->Send(TestRawPeer::Frame(LQFrame::ComposeMessage(LQFrame::ResponseKind, first.guid,
-                                                              "the answer")));
+        peer->Send(TestRawPeer::Frame(
+            LQFrame::ComposeMessage(LQFrame::ResponseKind, first.guid, "the answer")));
         QVERIFY(waitUntil([&] { return count() == 2; }));
         call("cut off");
         QVERIFY(!peer->ReadMessage().isEmpty());

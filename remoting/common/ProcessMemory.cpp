@@ -38,12 +38,14 @@ void ProcessMemory::returnFreed(const std::function<void()>& release, bool trimA
     // is lowered while release frees, on the thread whose heap holds the buffers.
     const std::lock_guard lock(g_returning);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    release();
+    if (release)
+        release();
     mallopt(M_TRIM_THRESHOLD, g_keeping.load() ? int(kKeptTopBytes) : 128 * 1024);
     if (trimAll)
         malloc_trim(0);
 #else
-    release();
+    if (release)
+        release();
 #endif
 }
 

@@ -10,11 +10,15 @@
 #include "TLQPeerThread.h"
 #include "TLQThreadObj.h"
 
+#include <ProcessMemory.h>
+
 #include <QRandomGenerator>
 
 namespace {
 constexpr uint PeerThreadStackSize = 2 * 1024 * 1024;
-}
+// After this many connections have ended, a quiet moment gives their freed memory back.
+constexpr int TrimAfterEnded = 100;
+} // namespace
 
 TLQTCPServer::TLQTCPServer(QObject* parent) : QObject(parent) {}
 
@@ -61,23 +65,32 @@ void TLQTCPServer::SetActive(bool value)
     qCInfo(lcTransport) << "stopped listening";
 }
 
-void TLQTCPServer::reapFinished()
+int TLQTCPServer::reapFinished()
 {
+    int reaped = 0;
     QMutexLocker locker(&m_threadsLock);
     for (auto it = m_threads.begin(); it != m_threads.end();) {
         if ((*it)->Done()) {
             (*it)->wait();
             it = m_threads.erase(it);
+            ++reaped;
         } else {
             ++it;
         }
     }
+    return reaped;
 }
 
 void TLQTCPServer::expireCalls()
 {
     // Ended connections let go of their sockets here too, not only when the next one comes.
-    reapFinished();
+    const int reaped = reapFinished();
+    m_endedSinceTrim += reaped;
+    if (reaped == 0 && m_endedSinceTrim >= TrimAfterEnded) {
+        // A crowd has gone: the small blocks its connections left free go back as well.
+        m_endedSinceTrim = 0;
+        kestrel::ProcessMemory::returnFreed({}, true);
+    }
     std::vector<std::shared_ptr<TLQLink>> links;
     {
         QMutexLocker locker(&m_threadsLock);

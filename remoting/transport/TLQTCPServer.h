@@ -90,7 +90,8 @@ private:
     void acceptPeer(int fd);
     // Caller holds m_threadsLock: why a new anonymous peer from address is refused, or empty.
     QString anonymousRefusal(const QString& address) const;
-    void reapFinished();
+    // Returns how many ended connection threads were let go.
+    int reapFinished();
     // Completes the calls to clients whose time is up (accept thread).
     void expireCalls();
     TLQThreadObj* PeerConnected(const std::shared_ptr<TLQLink>& link);
@@ -105,4 +106,5 @@ private:
     std::unique_ptr<TLQAcceptThread> m_acceptThread;
     int m_listenFd = -1;
     quint16 m_listeningPort = 0;
+    int m_endedSinceTrim = 0; // accept thread only
 };

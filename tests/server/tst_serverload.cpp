@@ -262,6 +262,9 @@ void TestServerLoad::hostileCrowdWhileClientsWork()
     for (int i = 0; i < kSilent; ++i)
         silent.push_back(rawConnection(port));
     QVERIFY(std::count(silent.begin(), silent.end(), -1) == 0);
+    QTRY_VERIFY(crowd.listener().connectionCount() == kSilent);
+    // A thousand connections that have not logged in hold no database session.
+    QCOMPARE(databaseSessions(), baseSessions);
 
     // Each of these sends its frame one byte a second; the frame never ends.
     std::atomic<bool> stop{false};

@@ -69,6 +69,7 @@ bool ServerStartup::run(ActivityLog& log, QString* message)
     }
     m_context.catalogue = catalogue;
 
+    log.setRotation(m_settings.logRotation().maxBytes, m_settings.logRotation().keptFiles);
     if (!log.open(QDir(m_folder).filePath(QStringLiteral("ActiveLog.log")), &error)) {
         *message = QStringLiteral("无法打开 ActiveLog.log：%1").arg(error);
         return false;

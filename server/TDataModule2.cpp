@@ -1,11 +1,13 @@
 #include "TDataModule2.h"
 
+#include "PreLoginSessions.h"
 #include "ServerLog.h"
 
 #include <DataError.h>
 #include <DataOpsError.h>
 #include <DataPacket.h>
 #include <DataSet.h>
+#include <DatabaseSession.h>
 #include <NamedQueryRequest.h>
 #include <PasswordHash.h>
 #include <PgSession.h>
@@ -13,6 +15,7 @@
 #include <SimilarNames.h>
 #include <SqlIdentifiers.h>
 
+#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -24,7 +27,15 @@ const QString TDataModule2::kRightsWindowClass = QStringLiteral("rotRightSet");
 
 namespace {
 const QString kPasswordColumn = QStringLiteral("Right_UserRight_PassWord");
-}
+
+// When a whole office logs in at once, a few database log-ins at a time finish sooner than
+// all of them together, which on a small machine outlast the database's connect time-out.
+QSemaphore g_databaseLogins(8);
+
+const DatabaseSession::Opener kOpener = [](QSqlDatabase& db, QString* error) {
+    return OpenApplicationDatabase(db, error);
+};
+} // namespace
 
 bool OpenApplicationDatabase(QSqlDatabase& db, QString* error)
 {
@@ -62,7 +73,8 @@ TDataModule2::TDataModule2(int clientId, const ServerContext& context)
                                                  .arg(reinterpret_cast<quintptr>(this), 0, 16)),
       m_dbSettings(context.database), m_catalogue(context.catalogue), m_features(context.features),
       m_loginGuard(context.loginGuard), m_maxRecipients(context.maxRecipients),
-      m_administratorId(context.administratorId)
+      m_administratorId(context.administratorId),
+      m_preLogin(context.preLogin)
 {
     // A connection's results pass through buffers of megabytes; keep them for the next call.
     ProcessMemory::keepFreedBlocks();
@@ -90,6 +102,83 @@ bool TDataModule2::openDatabase(QString* error)
 bool TDataModule2::isDatabaseOpen() const
 {
     return m_ops != nullptr;
+}
+
+bool TDataModule2::usesPreLoginSessions() const
+{
+    return m_preLogin && !isDatabaseOpen();
+}
+
+void TDataModule2::ensureSession()
+{
+    QString error;
+    if (!DatabaseSession::ensureOpen(ops().database(), kOpener, &error))
+        throw DataOpsError(QStringLiteral("数据库连接已断开：%1").arg(error));
+}
+
+bool TDataModule2::recoverSession()
+{
+    QString error;
+    switch (DatabaseSession::recover(ops().database(), kOpener, &error)) {
+    case DatabaseSession::State::Alive:
+        return false;
+    case DatabaseSession::State::Reopened:
+        qCInfo(lcServer) << "connection" << m_clientId << "works on a new database session";
+        return true;
+    case DatabaseSession::State::Down:
+        break;
+    }
+    throw DataOpsError(QStringLiteral("数据库连接已断开：%1").arg(error));
+}
+
+template <class F>
+auto TDataModule2::readWithHealing(F&& f) -> decltype(f())
+{
+    ensureSession();
+    try {
+        return f();
+    } catch (const DataOpsError&) {
+        if (!recoverSession())
+            throw;
+    }
+    return f();
+}
+
+template <class F>
+void TDataModule2::writeWithHealing(F&& f)
+{
+    ensureSession();
+    try {
+        f();
+    } catch (const DataOpsError& e) {
+        const QString message =
+            DatabaseSession::nonEmpty(e.message(), QStringLiteral("数据库写入失败"));
+        try {
+            recoverSession();
+        } catch (const DataOpsError& down) {
+            qCWarning(lcServer) << "connection" << m_clientId << down.message();
+        }
+        throw DataOpsError(message);
+    }
+}
+
+std::optional<QByteArray> TDataModule2::openNamed(DataOperations& ops,
+                                                  const NamedQueryRequest& request,
+                                                  const SessionValues* session)
+{
+    DataSet result;
+    const DataOperations::OpenResult r = ops.openNamedQuery(request, result, session);
+    if (r.status == DataOperations::OpenStatus::UnknownName)
+        return std::nullopt;
+    if (r.status == DataOperations::OpenStatus::Failed) {
+        // A lost session is no fault of the query: it goes to the healing path.
+        if (!DatabaseSession::isAlive(ops.database()))
+            throw DataOpsError(
+                DatabaseSession::nonEmpty(r.error, QStringLiteral("数据库连接已断开")));
+        qCInfo(lcServer) << "named query" << request.queryName << "did not open:" << r.error;
+        return QByteArray();
+    }
+    return result.toPacket(false);
 }
 
 DataOperations& TDataModule2::ops()
@@ -129,17 +218,15 @@ std::optional<QByteArray> TDataModule2::setSQL(const QString& request)
         return std::nullopt;
     if (!isLoggedIn() && !entry->beforeLogin)
         throw DataOpsError(QStringLiteral("尚未登录，不能打开查询“%1”").arg(decoded.queryName));
-    const SessionValues values = session();
-    DataSet result;
-    const DataOperations::OpenResult r =
-        ops().openNamedQuery(decoded, result, isLoggedIn() ? &values : nullptr);
-    if (r.status == DataOperations::OpenStatus::UnknownName)
-        return std::nullopt;
-    if (r.status == DataOperations::OpenStatus::Failed) {
-        qCInfo(lcServer) << "named query" << decoded.queryName << "did not open:" << r.error;
-        return QByteArray();
+    if (usesPreLoginSessions()) {
+        std::optional<QByteArray> packet;
+        m_preLogin->run(
+            [&](DataOperations& shared) { packet = openNamed(shared, decoded, nullptr); });
+        return packet;
     }
-    return result.toPacket(false);
+    const SessionValues values = session();
+    return readWithHealing(
+        [&] { return openNamed(ops(), decoded, isLoggedIn() ? &values : nullptr); });
 }
 
 DataDelta TDataModule2::hashPasswords(const DataDelta& delta) const
@@ -243,6 +330,12 @@ void TDataModule2::updateDataTables(const QString& tableNames, const QString& pr
                                     const QList<std::optional<QByteArray>>& deltas)
 {
     requireLogin();
+    writeWithHealing([&] { applyUpdate(tableNames, primaryKeys, deltas); });
+}
+
+void TDataModule2::applyUpdate(const QString& tableNames, const QString& primaryKeys,
+                               const QList<std::optional<QByteArray>>& deltas)
+{
     const QStringList tables = SqlIdentifiers::splitList(tableNames);
     const QStringList keys = SqlIdentifiers::splitList(primaryKeys);
     QList<std::optional<DataDelta>> decoded;
@@ -304,14 +397,16 @@ int TDataModule2::isExist(const QString& mainKey, const QString& mainKeyValue,
                           const QVariantList& fieldsValues)
 {
     requireLogin();
-    return ops().isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues);
+    return readWithHealing(
+        [&] { return ops().isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues); });
 }
 
 QString TDataModule2::getLikeName(const QString& findName, const QString& tableName,
                                   const QString& fieldName)
 {
     requireLogin();
-    return SimilarNames::scrambleReply(ops().similarNames(findName, tableName, fieldName));
+    return SimilarNames::scrambleReply(
+        readWithHealing([&] { return ops().similarNames(findName, tableName, fieldName); }));
 }
 
 void TDataModule2::login(const QString& userName, const QString& childPhone, const QString& userId,
@@ -322,8 +417,17 @@ void TDataModule2::login(const QString& userName, const QString& childPhone, con
         throw DataOpsError(LoginGuard::waitMessage(wait));
     AccountInfo account;
     QString error;
-    const AccountCheck::Result result =
-        AccountCheck::login(ops().database(), userName, userId, password, &account, &error);
+    AccountCheck::Result result = AccountCheck::Result::Ok;
+    const auto check = [&](DataOperations& on) {
+        result = AccountCheck::login(on.database(), userName, userId, password, &account, &error);
+        if (result != AccountCheck::Result::Ok && !DatabaseSession::isAlive(on.database()))
+            throw DataOpsError(
+                DatabaseSession::nonEmpty(error, QStringLiteral("数据库连接已断开")));
+    };
+    if (usesPreLoginSessions())
+        m_preLogin->run(check);
+    else
+        readWithHealing([&] { check(ops()); });
     if (result == AccountCheck::Result::Failed) {
         qCWarning(lcServer) << "login of" << userId << "from" << address
                             << "could not be checked:" << error;
@@ -334,10 +438,31 @@ void TDataModule2::login(const QString& userName, const QString& childPhone, con
         throw DataOpsError(AccountCheck::message(result));
     }
     m_loginGuard->succeeded(address, userId);
-    QMutexLocker lock(&m_lock);
-    m_account = account;
-    m_extension = childPhone;
-    m_loggedIn = true;
+    openOwnSession();
+    bool first = false;
+    {
+        QMutexLocker lock(&m_lock);
+        m_account = account;
+        m_extension = childPhone;
+        first = !m_loggedIn;
+        m_loggedIn = true;
+    }
+    if (first && m_onLoggedIn)
+        m_onLoggedIn();
+}
+
+void TDataModule2::openOwnSession()
+{
+    if (isDatabaseOpen())
+        return;
+    g_databaseLogins.acquire();
+    const QSemaphoreReleaser slot(g_databaseLogins);
+    QString error;
+    if (!openDatabase(&error)) {
+        qCWarning(lcServer) << "connection" << m_clientId << "database:" << error;
+        throw DataOpsError(QStringLiteral("无法连接数据库：%1")
+                               .arg(DatabaseSession::nonEmpty(error, QStringLiteral("未知原因"))));
+    }
 }
 
 bool TDataModule2::isClientMessageType(const QString& type)

@@ -6,6 +6,7 @@
 #include <DataOperations.h>
 #include <QueryCatalogue.h>
 #include <TCommBlock.h>
+#include <WriteRuleSource.h>
 
 #include <QDateTime>
 #include <QMutex>
@@ -23,6 +24,9 @@ struct ServerContext
     DatabaseSettings database;
     QueryCatalogue catalogue;
     FeatureValues features;
+    // Who may write which rows; every connection checks its updates against them.
+    std::shared_ptr<const WriteRules> writeRules =
+        std::make_shared<const WriteRules>(WriteRuleSource::builtIn());
 };
 
 // One client connection's data module: its own database connection (opened and used in
@@ -39,8 +43,6 @@ struct ServerContext
 class TDataModule2
 {
 public:
-    static const QString kRightsWindowClass; // rotRightSet
-
     TDataModule2(int clientId, const ServerContext& context);
     ~TDataModule2();
     TDataModule2(const TDataModule2&) = delete;
@@ -78,17 +80,7 @@ public:
     QString userId() const;
     SessionValues session() const;
 
-    // The accounts and rights tables (written only with the rights window's system right).
-    static bool isProtectedTable(const QString& table);
-    // A change of nothing but the password of the caller's own account (the password dialog
-    // of any user), which needs no right of the rights window.
-    static bool isOwnPasswordChange(const QString& table, const QString& keyField,
-                                    const DataDelta& delta, const QString& userId);
-    // The administrator's password is changed by the administrator alone.
-    void refuseAdministratorPasswordByOthers(const DataDelta& delta, const QString& userId);
     AccountInfo account() const;
-    void requireSystemRight(const AccountInfo& caller, const QString& rightClass,
-                            const QString& refusal);
 
 private:
     DataOperations& ops();
@@ -100,6 +92,7 @@ private:
     DatabaseSettings m_dbSettings;
     QueryCatalogue m_catalogue;
     FeatureValues m_features;
+    std::shared_ptr<const WriteRules> m_writeRules;
     std::unique_ptr<DataOperations> m_ops;
 
     mutable QMutex m_lock; // guards the session and the relay queue

@@ -7,6 +7,7 @@
 #include <DataError.h>
 #include <DataOpsError.h>
 #include <DataSet.h>
+#include <WriteRuleSource.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -82,6 +83,9 @@ bool isSoundSqliteFile(const QString& path)
 LocalDataService::LocalDataService(QSqlDatabase db, int dbKind, const QueryCatalogue& catalogue)
     : m_dbKind(dbKind), m_ops(std::make_unique<DataOperations>(db, catalogue))
 {
+    // The same write rules as the application server's, so both run modes agree.
+    static const auto rules = std::make_shared<const WriteRules>(WriteRuleSource::builtIn());
+    m_ops->setWriteRules(rules);
 }
 
 LocalDataService::~LocalDataService()
@@ -200,7 +204,7 @@ void LocalDataService::applyDeltas(const QString& tableNames, const QString& key
         trimmed.removeLast();
     }
     translated([&] {
-        m_ops->applyDeltas(tableNames, keyFields, trimmed);
+        m_ops->applyDeltas(tableNames, keyFields, trimmed, m_session.userId);
         return 0;
     });
 }

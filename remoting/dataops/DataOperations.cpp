@@ -5,6 +5,7 @@
 #include "DeltaStatements.h"
 #include "QueryRequestCheck.h"
 #include "SqlIdentifiers.h"
+#include "WriteGuard.h"
 
 #include <DataError.h>
 #include <DataSet.h>
@@ -16,6 +17,7 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -193,8 +195,59 @@ QStringList DataOperations::tableColumns(const QString& table)
     return columns;
 }
 
+QString DataOperations::conflictText()
+{
+    return QStringLiteral("记录已被其他用户修改，请刷新后重试");
+}
+
+bool DataOperations::isPrimaryKey(const QString& table, const QString& keyColumn)
+{
+    const QString lower = table.toLower();
+    auto it = m_primaryKeys.find(lower);
+    if (it == m_primaryKeys.end()) {
+        const QSqlIndex index = m_db.primaryIndex(table);
+        it = m_primaryKeys.insert(lower,
+                                  index.count() == 1 ? index.fieldName(0).toLower() : QString());
+    }
+    return !it->isEmpty() && *it == keyColumn.toLower();
+}
+
+void DataOperations::runStatement(QHash<QString, QSqlQuery>& prepared, const DeltaStatement& st,
+                                  const QString& table)
+{
+    auto it = prepared.find(st.sql);
+    if (it == prepared.end()) {
+        QSqlQuery query(m_db);
+        if (!query.prepare(st.sql))
+            throw DataOpsError(errorText(query.lastError()));
+        it = prepared.insert(st.sql, query);
+    }
+    bindAll(*it, st.binds);
+    if (!it->exec())
+        throw DataOpsError(errorText(it->lastError()));
+    if (st.expect == DeltaStatement::Expect::AnyRows) {
+        it->finish();
+        return;
+    }
+    const int affected = it->numRowsAffected();
+    it->finish();
+    if (affected == 1 || (affected > 1 && st.expect == DeltaStatement::Expect::SomeRow))
+        return;
+    if (!st.foreignRowSql.isEmpty()) {
+        QSqlQuery probe(m_db);
+        probe.prepare(st.foreignRowSql);
+        bindAll(probe, st.foreignRowBinds);
+        if (probe.exec() && probe.next() && probe.value(0).toInt() > 0)
+            throw DataOpsError(
+                QStringLiteral("您不能修改或删除表“%1”中属于其他用户的记录").arg(table));
+    }
+    qCInfo(lcDataOps) << "conditional write on" << table << "touched" << affected << "rows";
+    throw DataOpsError(conflictText());
+}
+
 void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFields,
-                                 const QList<std::optional<DataDelta>>& deltas)
+                                 const QList<std::optional<DataDelta>>& deltas,
+                                 const QString& callerId)
 {
     if (deltas.size() > kMaxDeltas)
         throw DataOpsError(QStringLiteral("一次最多只能提交 %1 个表的修改").arg(kMaxDeltas));
@@ -210,26 +263,31 @@ void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFi
     if (!m_db.transaction())
         throw DataOpsError(errorText(m_db.lastError()));
     try {
+        std::optional<WriteGuard> guard;
+        if (m_rules)
+            guard.emplace(*m_rules, m_db, callerId);
+        // Every delta is checked before the first statement runs.
+        QList<QStringList> columns;
+        QList<StatementConditions> conditions;
+        for (int i = 0; i < deltas.size(); ++i) {
+            columns.append(QStringList());
+            conditions.append(StatementConditions());
+            if (!deltas[i] || deltas[i]->isEmpty())
+                continue;
+            columns[i] = tableColumns(tables[i]);
+            if (guard)
+                conditions[i] = guard->check(tables[i], *deltas[i], columns[i]);
+            const QString keyColumn = DeltaStatements::matchColumn(columns[i], keys[i]);
+            conditions[i].keyIsUnique = isPrimaryKey(tables[i], keyColumn);
+        }
         QHash<QString, QSqlQuery> prepared; // one prepared statement per text in this call
         for (int i = 0; i < deltas.size(); ++i) {
             if (!deltas[i] || deltas[i]->isEmpty())
                 continue;
-            const QStringList columns = tableColumns(tables[i]);
             const QList<DeltaStatement> statements =
-                DeltaStatements::build(*deltas[i], tables[i], keys[i], columns);
-            for (const DeltaStatement& st : statements) {
-                auto it = prepared.find(st.sql);
-                if (it == prepared.end()) {
-                    QSqlQuery query(m_db);
-                    if (!query.prepare(st.sql))
-                        throw DataOpsError(errorText(query.lastError()));
-                    it = prepared.insert(st.sql, query);
-                }
-                bindAll(*it, st.binds);
-                if (!it->exec())
-                    throw DataOpsError(errorText(it->lastError()));
-                it->finish();
-            }
+                DeltaStatements::build(*deltas[i], tables[i], keys[i], columns[i], conditions[i]);
+            for (const DeltaStatement& st : statements)
+                runStatement(prepared, st, tables[i]);
         }
         prepared.clear();
         if (!m_db.commit())

@@ -23,8 +23,44 @@ struct DeltaStatement
     int row = -1; // the delta row it came from
     QString sql;
     QVariantList binds;
+    // The rows the statement must touch: by a unique key exactly one; an update by another
+    // key at least one (a delete by another key may find none). Fewer means another user
+    // changed or deleted the row meanwhile (or it is not the caller's).
+    enum class Expect
+    {
+        AnyRows,
+        SomeRow,
+        OneRow
+    };
+    Expect expect = Expect::AnyRows;
+    // When the statement is limited to the caller's rows: counts the row by its key when
+    // it exists but is not the caller's, to tell a refusal from a conflict.
+    QString foreignRowSql;
+    QVariantList foreignRowBinds;
 
     bool operator==(const DeltaStatement&) const = default;
+};
+
+// What the update and delete statements of one delta must match besides the key.
+struct StatementConditions
+{
+    bool keyIsUnique = false;     // the key field is the table's primary key
+    bool matchAllChanged = false; // every changed field keeps its original value
+    QStringList matchColumns;     // these fields keep their original values
+    // Conditions that limit rows to what the caller may write, over the table's own name
+    // with "?" places for binds; rowLimit[r] is the index of row r's limit (-1: none).
+    struct Limit
+    {
+        QString condition;
+        QVariantList binds;
+    };
+    QList<Limit> limits;
+    QList<int> rowLimit;
+    const Limit* limitOf(int row) const
+    {
+        const int i = row < rowLimit.size() ? rowLimit[row] : -1;
+        return i < 0 ? nullptr : &limits[i];
+    }
 };
 
 // Turns a delta into the statements that apply it to one table, in delta order:
@@ -37,11 +73,15 @@ struct DeltaStatement
 // Fields are matched to columns ignoring letter case and the statement names the column
 // as the table reports it; an identity column "Sys_ID" (any case) is never written.
 // The key of a modified or deleted row must not be empty: "主键字段不能为空！".
+// With conditions, an update or delete also matches the original values of the guarded
+// fields (a null original as "is null") and, on the rows limited to the caller's, the
+// ownership condition.
 class DeltaStatements
 {
 public:
     static QList<DeltaStatement> build(const DataDelta& delta, const QString& table,
-                                       const QString& keyField, const QStringList& columns);
+                                       const QString& keyField, const QStringList& columns,
+                                       const StatementConditions& conditions = {});
 
     // The column of columns named like field (ignoring case), or an empty text.
     static QString matchColumn(const QStringList& columns, const QString& field);

@@ -138,6 +138,7 @@ void TestServerLoad::initTestCase()
     m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_pgDatabase, m_role,
                          "app-pw");
     m_server.context.catalogue = fixture::catalogue(m_dir);
+    m_server.context.writeRules = fixture::writeRules();
     QString error;
     QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
 }

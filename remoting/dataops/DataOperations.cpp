@@ -205,7 +205,8 @@ bool DataOperations::isPrimaryKey(const QString& table, const QString& keyColumn
     const QString lower = table.toLower();
     auto it = m_primaryKeys.find(lower);
     if (it == m_primaryKeys.end()) {
-        const QSqlIndex index = m_db.primaryIndex(table);
+        // Unquoted names are folded to lower case by PostgreSQL; SQLite ignores case.
+        const QSqlIndex index = m_db.primaryIndex(lower);
         it = m_primaryKeys.insert(lower,
                                   index.count() == 1 ? index.fieldName(0).toLower() : QString());
     }

@@ -7,6 +7,7 @@
 #include <DataError.h>
 #include <DataOpsError.h>
 #include <DataSet.h>
+#include <SchemaUpgrader.h>
 #include <WriteRuleSource.h>
 
 #include <QDateTime>
@@ -147,6 +148,10 @@ std::unique_ptr<LocalDataService> LocalDataService::open(const QString& programD
     }
     if (dbKind == DbKindFile) {
         QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        QString upgradeError;
+        if (!upgradeFileDatabase(db, filePath, &upgradeError)) {
+            return fail(upgradeError);
+        }
     }
     QueryCatalogue catalogue(textChoiceFor(dbKind));
     QString catalogueError;
@@ -158,6 +163,33 @@ std::unique_ptr<LocalDataService> LocalDataService::open(const QString& programD
     service->m_filePath = filePath;
     service->m_server = server;
     return service;
+}
+
+bool LocalDataService::upgradeFileDatabase(QSqlDatabase& db, const QString& filePath,
+                                           QString* error)
+{
+    const SchemaUpgrader upgrader;
+    if (upgrader.isCurrent(db) || !SchemaUpgrader::isApplicationDatabase(db)) {
+        return true;
+    }
+    // A consistent copy of the database as it was, beside it, before anything changes.
+    const QString copy = previousCopyPath(filePath, QDateTime::currentDateTime());
+    QSqlQuery vacuum(db);
+    vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+    vacuum.addBindValue(copy);
+    if (!vacuum.exec()) {
+        *error = QStringLiteral("升级数据库前无法保留原数据库的副本“%1”：%2")
+                     .arg(copy, vacuum.lastError().text());
+        return false;
+    }
+    SchemaUpgrader::Report report;
+    if (!upgrader.upgrade(db, &report, error)) {
+        *error = QStringLiteral("数据库升级失败，数据库没有任何改动：%1").arg(*error);
+        return false;
+    }
+    qCInfo(lcClientCore).noquote() << "database upgraded:" << report.summary()
+                                   << "- the previous database is kept in" << copy;
+    return true;
 }
 
 void LocalDataService::openNamedQuery(DataSet& dataSet, const NamedQueryRequest& request)

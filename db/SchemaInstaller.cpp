@@ -95,8 +95,13 @@ bool SchemaInstaller::runAll(QSqlDatabase& db, SqlDialect dialect, QString* erro
         }
     }
     int written = 0;
-    return writeCaptions(db, tables, false, &written, error) &&
-           SchemaUpgrader(m_schema, m_seed).recordVersion(db, error);
+    if (!writeCaptions(db, tables, false, &written, error))
+        return false;
+    // Sources of a build before versions have no version table to record in.
+    for (const SchemaTable& table : tables)
+        if (table.name.compare(QLatin1String("DB_Version"), Qt::CaseInsensitive) == 0)
+            return SchemaUpgrader(m_schema, m_seed).recordVersion(db, error);
+    return true;
 }
 
 bool SchemaInstaller::writeCaptions(QSqlDatabase& db, const QList<SchemaTable>& tables,
@@ -104,12 +109,12 @@ bool SchemaInstaller::writeCaptions(QSqlDatabase& db, const QList<SchemaTable>& 
 {
     QSqlQuery query(db);
     *written = 0;
-    if (!query.prepare(QStringLiteral(
-                           "insert into DB_Info (db_info_id, DB_Info_FieldName, "
+    if (!query.prepare(
+            QStringLiteral("insert into DB_Info (db_info_id, DB_Info_FieldName, "
                            "DB_Info_DefaultCaption, DB_Info_CurrentCaption, DB_Info_TableName, "
                            "DB_Info_TableCaption, DB_Info_TableCurCaption) values (?, ?, ?, ?, ?, "
                            "?, ?)") +
-                       (keepExisting ? QLatin1String(" on conflict do nothing") : QLatin1String()))) {
+            (keepExisting ? QLatin1String(" on conflict do nothing") : QLatin1String()))) {
         *error = query.lastError().text();
         return false;
     }

@@ -42,7 +42,6 @@ public:
     static QStringList uncaptionedColumns(const QList<SchemaTable>& tables);
 
 private:
-    static bool parseCaptionEntries(const QList<SqlSourceFile>& sources,
-                                    QList<SchemaTable>* tables,
+    static bool parseCaptionEntries(const QList<SqlSourceFile>& sources, QList<SchemaTable>* tables,
                                     QHash<QString, QString>* captionedAt, QString* error);
 };

@@ -49,8 +49,8 @@ bool existingTables(QSqlDatabase& db, SqlDialect dialect, QSet<QString>* out, QS
                  QString(), out, error);
 }
 
-bool existingColumns(QSqlDatabase& db, SqlDialect dialect, const QString& table,
-                     QSet<QString>* out, QString* error)
+bool existingColumns(QSqlDatabase& db, SqlDialect dialect, const QString& table, QSet<QString>* out,
+                     QString* error)
 {
     return names(db,
                  dialect == SqlDialect::Sqlite
@@ -138,7 +138,8 @@ QString SchemaUpgrader::Report::summary() const
         parts << QStringLiteral("captions added: %1").arg(captions);
     if (seedRows > 0)
         parts << QStringLiteral("seed rows added: %1").arg(seedRows);
-    return parts.isEmpty() ? QStringLiteral("nothing was missing") : parts.join(QLatin1String("; "));
+    return parts.isEmpty() ? QStringLiteral("nothing was missing")
+                           : parts.join(QLatin1String("; "));
 }
 
 SchemaUpgrader::SchemaUpgrader() : SchemaUpgrader(DbSources::schema(), DbSources::seed()) {}
@@ -183,12 +184,13 @@ bool SchemaUpgrader::isApplicationDatabase(QSqlDatabase& db)
 bool SchemaUpgrader::recordVersion(QSqlDatabase& db, QString* error) const
 {
     QSqlQuery query(db);
-    const QString sql = QStringLiteral(
-        "insert into DB_Version (DB_Version_ID, DB_Version_Time) values (?, ?) "
-        "on conflict do nothing");
+    const QString sql =
+        QStringLiteral("insert into DB_Version (DB_Version_ID, DB_Version_Time) values (?, ?) "
+                       "on conflict do nothing");
     query.prepare(sql);
     query.addBindValue(fingerprint());
-    query.addBindValue(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    query.addBindValue(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!query.exec()) {
         *error = failed(query, sql);
         return false;

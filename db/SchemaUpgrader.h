@@ -20,17 +20,17 @@ class SchemaUpgrader
 public:
     struct Report
     {
-        QStringList tables;  // created
-        QStringList columns; // "Table.Column" added
-        QStringList indexes; // created
-        int captions = 0;    // DB_Info rows added
-        int seedRows = 0;    // seed rows added
+        QStringList tables;   // created
+        QStringList columns;  // "Table.Column" added
+        QStringList indexes;  // created
+        int captions = 0;     // DB_Info rows added
+        int seedRows = 0;     // seed rows added
         bool current = false; // the database carried this version already: nothing ran
 
         bool changed() const
         {
-            return !tables.isEmpty() || !columns.isEmpty() || !indexes.isEmpty() ||
-                   captions > 0 || seedRows > 0;
+            return !tables.isEmpty() || !columns.isEmpty() || !indexes.isEmpty() || captions > 0 ||
+                   seedRows > 0;
         }
         QString summary() const;
     };

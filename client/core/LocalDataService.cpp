@@ -187,8 +187,8 @@ bool LocalDataService::upgradeFileDatabase(QSqlDatabase& db, const QString& file
         *error = QStringLiteral("数据库升级失败，数据库没有任何改动：%1").arg(*error);
         return false;
     }
-    qCInfo(lcClientCore).noquote() << "database upgraded:" << report.summary()
-                                   << "- the previous database is kept in" << copy;
+    qCInfo(lcClientCore).noquote()
+        << "database upgraded:" << report.summary() << "- the previous database is kept in" << copy;
     return true;
 }
 

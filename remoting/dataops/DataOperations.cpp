@@ -214,7 +214,7 @@ bool DataOperations::isPrimaryKey(const QString& table, const QString& keyColumn
 }
 
 void DataOperations::runStatement(QHash<QString, QSqlQuery>& prepared, const DeltaStatement& st,
-                                  const QString& table)
+                                  const QString& table, const StatementConditions& conditions)
 {
     auto it = prepared.find(st.sql);
     if (it == prepared.end()) {
@@ -234,10 +234,12 @@ void DataOperations::runStatement(QHash<QString, QSqlQuery>& prepared, const Del
     it->finish();
     if (affected == 1 || (affected > 1 && st.expect == DeltaStatement::Expect::SomeRow))
         return;
-    if (!st.foreignRowSql.isEmpty()) {
+    QString probeSql;
+    QVariantList probeBinds;
+    if (DeltaStatements::foreignRowProbe(st, table, conditions, &probeSql, &probeBinds)) {
         QSqlQuery probe(m_db);
-        probe.prepare(st.foreignRowSql);
-        bindAll(probe, st.foreignRowBinds);
+        probe.prepare(probeSql);
+        bindAll(probe, probeBinds);
         if (probe.exec() && probe.next() && probe.value(0).toInt() > 0)
             throw DataOpsError(
                 QStringLiteral("您不能修改或删除表“%1”中属于其他用户的记录").arg(table));
@@ -288,7 +290,7 @@ void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFi
             const QList<DeltaStatement> statements =
                 DeltaStatements::build(*deltas[i], tables[i], keys[i], columns[i], conditions[i]);
             for (const DeltaStatement& st : statements)
-                runStatement(prepared, st, tables[i]);
+                runStatement(prepared, st, tables[i], conditions[i]);
         }
         prepared.clear();
         if (!m_db.commit())

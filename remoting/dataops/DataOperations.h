@@ -117,7 +117,7 @@ private:
     QStringList tableColumns(const QString& table);
     bool isPrimaryKey(const QString& table, const QString& keyColumn);
     void runStatement(QHash<QString, QSqlQuery>& prepared, const DeltaStatement& st,
-                      const QString& table);
+                      const QString& table, const StatementConditions& conditions);
 
     QSqlDatabase m_db;
     QueryCatalogue m_catalogue;

@@ -47,13 +47,13 @@ QList<int> matchedFields(const DataDelta& delta, int r, const StatementCondition
 
 // " and ..." for the row's original values and, when the row is limited to the caller's,
 // the ownership condition.
-QString conditionText(const DataDelta& delta, int r, const QStringList& columns,
+QString conditionText(const DataDelta& delta, int r, const QStringList& fieldColumns,
                       const StatementConditions& conditions, QVariantList* binds)
 {
     QString text;
     const DataDelta::Row& row = delta.row(r);
     for (int f : matchedFields(delta, r, conditions)) {
-        const QString column = DeltaStatements::matchColumn(columns, delta.fields()[f].name);
+        const QString& column = fieldColumns[f];
         if (column.isEmpty())
             continue;
         const QVariant& original = row.original.value(f);
@@ -71,20 +71,39 @@ QString conditionText(const DataDelta& delta, int r, const QStringList& columns,
     return text;
 }
 
-// Counts the row by its key when it exists but the ownership condition excludes it.
-void addForeignRowProbe(DeltaStatement& st, const QString& table, const QString& keyColumn,
-                        const QVariant& key, int r, const StatementConditions& conditions)
+// What the probe for a row the limit excludes needs, should the statement find no row.
+void keepProbe(DeltaStatement& st, const QString& keyColumn, const QVariant& key, int r,
+               const StatementConditions& conditions)
 {
-    const StatementConditions::Limit* limit = conditions.limitOf(r);
-    if (!limit)
+    st.limit = r < conditions.rowLimit.size() ? conditions.rowLimit[r] : -1;
+    if (st.limit < 0)
         return;
-    st.foreignRowSql = QLatin1String("select count(*) from ") + table + QLatin1String(" where ") +
-                       keyColumn + QLatin1String("=? and not ") + limit->condition;
-    st.foreignRowBinds.append(key);
-    st.foreignRowBinds.append(limit->binds);
+    st.keyColumn = keyColumn;
+    st.key = key;
 }
 
 } // namespace
+
+bool DeltaStatements::foreignRowProbe(const DeltaStatement& st, const QString& table,
+                                      const StatementConditions& conditions, QString* sql,
+                                      QVariantList* binds)
+{
+    if (st.limit < 0 || st.limit >= conditions.limits.size())
+        return false;
+    const StatementConditions::Limit& limit = conditions.limits[st.limit];
+    *sql = QLatin1String("select count(*) from ") + table + QLatin1String(" where ") +
+           st.keyColumn + QLatin1String("=? and not ") + limit.condition;
+    *binds = QVariantList{st.key} + limit.binds;
+    return true;
+}
+
+QStringList DeltaStatements::fieldColumns(const DataDelta& delta, const QStringList& columns)
+{
+    QStringList out;
+    for (const DataField& field : delta.fields())
+        out.append(matchColumn(columns, field.name));
+    return out;
+}
 
 QString DeltaStatements::matchColumn(const QStringList& columns, const QString& field)
 {
@@ -101,6 +120,7 @@ QList<DeltaStatement> DeltaStatements::build(const DataDelta& delta, const QStri
 {
     const QString found = matchColumn(columns, keyField);
     const QString keyColumn = found.isEmpty() ? keyField : found;
+    const QStringList fieldColumn = fieldColumns(delta, columns);
     QList<DeltaStatement> out;
     for (int r = 0; r < delta.rowCount(); ++r) {
         const DataDelta::Row& row = delta.row(r);
@@ -110,7 +130,7 @@ QList<DeltaStatement> DeltaStatements::build(const DataDelta& delta, const QStri
         case ChangeKind::Modified: {
             QStringList items;
             for (int f : delta.changedFields(r)) {
-                const QString column = matchColumn(columns, delta.fields()[f].name);
+                const QString& column = fieldColumn[f];
                 if (column.isEmpty())
                     continue;
                 if (row.changes[f] == FieldChange::SetNull) {
@@ -127,16 +147,17 @@ QList<DeltaStatement> DeltaStatements::build(const DataDelta& delta, const QStri
             st.binds.append(key);
             st.sql = QLatin1String("update ") + table + QLatin1String(" set ") +
                      items.join(QLatin1Char(',')) + QLatin1String(" where ") + keyColumn +
-                     QLatin1String("=?") + conditionText(delta, r, columns, conditions, &st.binds);
+                     QLatin1String("=?") +
+                     conditionText(delta, r, fieldColumn, conditions, &st.binds);
             st.expect = conditions.keyIsUnique ? DeltaStatement::Expect::OneRow
                                                : DeltaStatement::Expect::SomeRow;
-            addForeignRowProbe(st, table, keyColumn, key, r, conditions);
+            keepProbe(st, keyColumn, key, r, conditions);
             break;
         }
         case ChangeKind::Inserted: {
             QStringList names;
             for (int f : delta.changedFields(r)) {
-                const QString column = matchColumn(columns, delta.fields()[f].name);
+                const QString& column = fieldColumn[f];
                 if (column.isEmpty())
                     continue;
                 names.append(column);
@@ -156,10 +177,11 @@ QList<DeltaStatement> DeltaStatements::build(const DataDelta& delta, const QStri
             const QVariant key = boundKey(delta, r, keyField);
             st.binds.append(key);
             st.sql = QLatin1String("delete from ") + table + QLatin1String(" where ") + keyColumn +
-                     QLatin1String("=?") + conditionText(delta, r, columns, conditions, &st.binds);
+                     QLatin1String("=?") +
+                     conditionText(delta, r, fieldColumn, conditions, &st.binds);
             st.expect = conditions.keyIsUnique ? DeltaStatement::Expect::OneRow
                                                : DeltaStatement::Expect::AnyRows;
-            addForeignRowProbe(st, table, keyColumn, key, r, conditions);
+            keepProbe(st, keyColumn, key, r, conditions);
             break;
         }
         }

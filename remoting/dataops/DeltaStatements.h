@@ -33,10 +33,11 @@ struct DeltaStatement
         OneRow
     };
     Expect expect = Expect::AnyRows;
-    // When the statement is limited to the caller's rows: counts the row by its key when
-    // it exists but is not the caller's, to tell a refusal from a conflict.
-    QString foreignRowSql;
-    QVariantList foreignRowBinds;
+    // The limit of the caller's rows the statement carries (-1: none), and its key, so
+    // that a statement that finds no row can tell a refusal from a conflict.
+    int limit = -1;
+    QString keyColumn;
+    QVariant key;
 
     bool operator==(const DeltaStatement&) const = default;
 };
@@ -83,6 +84,13 @@ public:
                                        const QString& keyField, const QStringList& columns,
                                        const StatementConditions& conditions = {});
 
+    // The query that counts the statement's row when it exists but its limit excludes it
+    // (not the caller's); false when the statement carries no limit.
+    static bool foreignRowProbe(const DeltaStatement& st, const QString& table,
+                                const StatementConditions& conditions, QString* sql,
+                                QVariantList* binds);
+    // For each field of delta, its column of columns (empty when the table has none).
+    static QStringList fieldColumns(const DataDelta& delta, const QStringList& columns);
     // The column of columns named like field (ignoring case), or an empty text.
     static QString matchColumn(const QStringList& columns, const QString& field);
 };

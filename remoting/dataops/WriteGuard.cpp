@@ -90,14 +90,14 @@ bool WriteGuard::holdsAny(const QList<RightNeed>& needs)
 }
 
 QStringList WriteGuard::changedColumns(const DataDelta& delta, int row,
-                                       const QStringList& columns) const
+                                       const QStringList& fieldColumns) const
 {
     QStringList changed;
     const DataDelta::Row& r = delta.row(row);
     for (int f : delta.changedFields(row)) {
         if (r.kind == ChangeKind::Inserted && isEmptyValue(r.values.value(f)))
             continue;
-        const QString column = DeltaStatements::matchColumn(columns, delta.fields()[f].name);
+        const QString& column = fieldColumns[f];
         if (!column.isEmpty())
             changed.append(column);
     }
@@ -260,8 +260,9 @@ StatementConditions WriteGuard::check(const QString& table, const DataDelta& del
     }
     conditions.limits = {notAdmin, owned};
     const int common = notAdmin.condition.isEmpty() ? -1 : 0;
+    const QStringList fieldColumns = DeltaStatements::fieldColumns(delta, columns);
     for (int r = 0; r < delta.rowCount(); ++r) {
-        const QStringList changed = changedColumns(delta, r, columns);
+        const QStringList changed = changedColumns(delta, r, fieldColumns);
         checkGuards(*rule, changed);
         if (!rule->administratorColumn.isEmpty())
             refuseAdministratorRow(*rule, delta, r);

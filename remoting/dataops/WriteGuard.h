@@ -35,7 +35,8 @@ private:
     bool holdsAny(const QList<RightNeed>& needs);
     bool ownsInsertedRow(const WriteRule& rule, const DataDelta& delta, int row);
     bool linkHolds(const RowUserLink& link, const DataDelta& delta, int row);
-    QStringList changedColumns(const DataDelta& delta, int row, const QStringList& columns) const;
+    QStringList changedColumns(const DataDelta& delta, int row,
+                               const QStringList& fieldColumns) const;
     void checkGuards(const WriteRule& rule, const QStringList& changed);
     bool onlyGuardedColumns(const WriteRule& rule, const QStringList& changed) const;
     QString ownershipCondition(const WriteRule& rule, QVariantList* binds) const;

@@ -2,13 +2,20 @@
 // with the installed schema, logged in as the users of the cases.
 #include "WriteRuleCases.h"
 
+#include <ActivityLog.h>
 #include <DataOpsError.h>
 #include <DataPacket.h>
+#include <DbSources.h>
 #include <SchemaInstaller.h>
+#include <SchemaUpgrader.h>
+#include <ServerStartup.h>
 #include <TDataModule2.h>
 #include <TestPgCluster.h>
+#include <TextScrambler.h>
 
+#include <QDir>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
@@ -24,6 +31,7 @@ private slots:
     void rules();
     void secondSaveOfTheSameRowIsRefused();
     void deleteOfAChangedRowIsRefused();
+    void serverRefusesASchemaItMayNotUpgrade();
 
 private:
     std::unique_ptr<TDataModule2> loggedIn(const QString& who);
@@ -171,6 +179,67 @@ void TestWriteRulesPg::deleteOfAChangedRowIsRefused()
     // Reloaded, the delete goes through.
     apply(*second, "Customers", "Cust_ID",
           {writerules::delta({"Customers", "", cust, {"c-del", "庚公司新", "u-zs"}, {}})});
+}
+
+// A database of the earlier build whose tables the server's role does not own: the server
+// does not serve it and names the command; once its owner upgraded it, it starts.
+void TestWriteRulesPg::serverRefusesASchemaItMayNotUpgrade()
+{
+    const QString older = TestPgCluster::createScratchDatabase(QStringLiteral("olderschema"));
+    QVERIFY(!older.isEmpty());
+    const QString role = "kestrel_old_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    {
+        TestPgCluster::addConnection(QStringLiteral("older"), older);
+        QSqlDatabase d = QSqlDatabase::database(QStringLiteral("older"));
+        QVERIFY(d.open());
+        QString error;
+        const QString fixtures = QStringLiteral(KESTREL_DB_FIXTURES "/schema-v1/");
+        QVERIFY2(SchemaInstaller(DbSources::fromDirectory(fixtures + "schema"),
+                                 DbSources::fromDirectory(fixtures + "seed"))
+                     .install(d, &error),
+                 qPrintable(error));
+        QSqlQuery q(d);
+        QVERIFY(q.exec("revoke create on schema public from public"));
+        QVERIFY(q.exec(QStringLiteral("create role %1 login password 'old-pw'").arg(role)));
+        QVERIFY(q.exec(QStringLiteral("grant select, insert, update, delete on all tables in "
+                                      "schema public to %1")
+                           .arg(role)));
+    }
+    QTemporaryDir folder;
+    QFile config(QDir(folder.path()).filePath("ConfigServer.ini"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("[服务器配置]\n数据库类型=PostgreSQL\n数据库服务器IP=%1\n"
+                                "数据库端口=%2\n数据库名=%3\n用户名=%4\n密码=%5\n")
+                     .arg(TestPgCluster::host())
+                     .arg(TestPgCluster::port())
+                     .arg(older, role, ScrambleSettingText(QStringLiteral("old-pw")))
+                     .toUtf8());
+    config.close();
+    QString message;
+    {
+        ActivityLog log;
+        ServerStartup startup(folder.path());
+        QVERIFY(!startup.run(log, &message));
+    }
+    QVERIFY2(message.contains(QStringLiteral("kestrel-admin upgrade --pg-database ") + older),
+             qPrintable(message));
+    {
+        QSqlDatabase d = QSqlDatabase::database(QStringLiteral("older"));
+        SchemaUpgrader::Report report;
+        QString error;
+        QVERIFY2(SchemaUpgrader().upgrade(d, &report, &error), qPrintable(error));
+        QSqlQuery(d).exec(
+            QStringLiteral("grant select on all tables in schema public to %1").arg(role));
+    }
+    {
+        ActivityLog log;
+        ServerStartup startup(folder.path());
+        startup.run(log, &message);
+    }
+    QVERIFY2(!message.contains(QStringLiteral("kestrel-admin upgrade")), qPrintable(message));
+    QSqlDatabase::database(QStringLiteral("older"), false).close();
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+    TestPgCluster::dropDatabase(older);
 }
 
 QTEST_GUILESS_MAIN(TestWriteRulesPg)

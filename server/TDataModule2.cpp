@@ -23,8 +23,6 @@
 
 namespace kestrel {
 
-const QString TDataModule2::kRightsWindowClass = QStringLiteral("rotRightSet");
-
 namespace {
 const QString kPasswordColumn = QStringLiteral("Right_UserRight_PassWord");
 
@@ -73,8 +71,7 @@ TDataModule2::TDataModule2(int clientId, const ServerContext& context)
                                                  .arg(reinterpret_cast<quintptr>(this), 0, 16)),
       m_dbSettings(context.database), m_catalogue(context.catalogue), m_features(context.features),
       m_loginGuard(context.loginGuard), m_maxRecipients(context.maxRecipients),
-      m_administratorId(context.administratorId),
-      m_preLogin(context.preLogin)
+      m_writeRules(context.writeRules), m_preLogin(context.preLogin)
 {
     // A connection's results pass through buffers of megabytes; keep them for the next call.
     ProcessMemory::keepFreedBlocks();
@@ -96,6 +93,7 @@ bool TDataModule2::openDatabase(QString* error)
     if (!OpenApplicationDatabase(db, error))
         return false;
     m_ops = std::make_unique<DataOperations>(db, m_catalogue);
+    m_ops->setWriteRules(m_writeRules);
     return true;
 }
 
@@ -194,19 +192,6 @@ void TDataModule2::requireLogin() const
         throw DataOpsError(QStringLiteral("尚未登录，服务器拒绝了该请求"));
 }
 
-bool TDataModule2::isProtectedTable(const QString& table)
-{
-    static const QStringList tables{QStringLiteral("Right_UserRight"),
-                                    QStringLiteral("Right_Module"), QStringLiteral("Right_Group"),
-                                    QStringLiteral("Right_Class"),
-                                    QStringLiteral("Right_QueryRight")};
-    for (const QString& t : tables) {
-        if (t.compare(table.trimmed(), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 std::optional<QByteArray> TDataModule2::setSQL(const QString& request)
 {
     NamedQueryRequest decoded;
@@ -259,71 +244,10 @@ DataDelta TDataModule2::hashPasswords(const DataDelta& delta) const
     return out;
 }
 
-bool TDataModule2::isOwnPasswordChange(const QString& table, const QString& keyField,
-                                       const DataDelta& delta, const QString& userId)
-{
-    if (userId.isEmpty() || delta.isEmpty() ||
-        table.trimmed().compare(QLatin1String("Right_UserRight"), Qt::CaseInsensitive) != 0 ||
-        keyField.trimmed().compare(QLatin1String("User_Sale_Man_ID"), Qt::CaseInsensitive) != 0)
-        return false;
-    const int key = delta.fieldIndex(u"User_Sale_Man_ID");
-    const int password = delta.fieldIndex(kPasswordColumn);
-    if (key < 0 || password < 0)
-        return false;
-    for (const DataDelta::Row& row : delta.rows()) {
-        if (row.kind != ChangeKind::Modified || row.original.value(key).toString() != userId)
-            return false;
-        for (int f = 0; f < row.changes.size(); ++f) {
-            if (f != password && row.changes[f] != FieldChange::Unchanged)
-                return false;
-        }
-    }
-    return true;
-}
-
-void TDataModule2::refuseAdministratorPasswordByOthers(const DataDelta& delta,
-                                                       const QString& userId)
-{
-    const int password = delta.fieldIndex(kPasswordColumn);
-    if (password < 0 || userId == m_administratorId)
-        return;
-    const int user = delta.fieldIndex(u"User_Sale_Man_ID");
-    const int account = delta.fieldIndex(u"Right_UserRight_ID");
-    for (const DataDelta::Row& row : delta.rows()) {
-        if (row.kind != ChangeKind::Modified ||
-            row.changes.value(password) == FieldChange::Unchanged)
-            continue;
-        // Whose password: by the user's key when the change carries it, else by the
-        // account's. The administrator is the built-in user key; names are not unique.
-        QString owner;
-        if (user >= 0) {
-            owner = row.original.value(user).toString();
-        } else if (account >= 0) {
-            QSqlQuery q(ops().database());
-            q.prepare(QStringLiteral("select User_Sale_Man_ID from Right_UserRight where "
-                                     "Right_UserRight_ID = ?"));
-            q.addBindValue(row.original.value(account).toString());
-            if (!q.exec())
-                throw DataOpsError(q.lastError().text());
-            owner = q.next() ? q.value(0).toString() : QString();
-        }
-        if (owner == m_administratorId)
-            throw DataOpsError(QStringLiteral("系统管理员的密码只能由系统管理员本人修改！"));
-    }
-}
-
 AccountInfo TDataModule2::account() const
 {
     QMutexLocker lock(&m_lock);
     return m_account;
-}
-
-void TDataModule2::requireSystemRight(const AccountInfo& caller, const QString& rightClass,
-                                      const QString& refusal)
-{
-    QString error;
-    if (!AccountCheck::hasSystemRight(ops().database(), caller.rightGroupId, rightClass, &error))
-        throw DataOpsError(error.isEmpty() ? refusal : error);
 }
 
 void TDataModule2::updateDataTables(const QString& tableNames, const QString& primaryKeys,
@@ -337,9 +261,7 @@ void TDataModule2::applyUpdate(const QString& tableNames, const QString& primary
                                const QList<std::optional<QByteArray>>& deltas)
 {
     const QStringList tables = SqlIdentifiers::splitList(tableNames);
-    const QStringList keys = SqlIdentifiers::splitList(primaryKeys);
     QList<std::optional<DataDelta>> decoded;
-    bool rightChecked = false;
     for (int i = 0; i < deltas.size(); ++i) {
         if (!deltas[i]) {
             decoded.append(std::nullopt);
@@ -351,45 +273,12 @@ void TDataModule2::applyUpdate(const QString& tableNames, const QString& primary
         } catch (const DataError& e) {
             throw DataOpsError(e.message());
         }
-        const QString table = tables.value(i);
-        if (isProtectedTable(table)) {
-            const AccountInfo caller = account();
-            if (!rightChecked && !isOwnPasswordChange(table, keys.value(i), delta, caller.userId)) {
-                requireSystemRight(
-                    caller, kRightsWindowClass,
-                    QStringLiteral("您没有修改用户权限的权限，请与系统管理员联系！"));
-                rightChecked = true;
-            }
-            if (table.compare(QLatin1String("Right_UserRight"), Qt::CaseInsensitive) == 0) {
-                refuseAdministratorPasswordByOthers(delta, caller.userId);
-                delta = hashPasswords(delta);
-            }
-        } else if (table.trimmed().compare(QLatin1String("Company_Info"), Qt::CaseInsensitive) ==
-                   0) {
-            // The company's own data belongs to the holders of its window's right.
-            requireSystemRight(account(), QStringLiteral("rotCompanyInfo"),
-                               QStringLiteral("您没有使用该功能的权限，请与系统管理员联系！"));
-        } else if (table.trimmed().compare(QLatin1String("Customers"), Qt::CaseInsensitive) == 0) {
-            refuseCustomerDeleteByOthers(delta);
-        }
+        if (tables.value(i).compare(QLatin1String("Right_UserRight"), Qt::CaseInsensitive) == 0)
+            delta = hashPasswords(delta);
         decoded.append(delta);
     }
-    ops().applyDeltas(tableNames, primaryKeys, decoded);
-}
-
-// An ordinary user hands a customer to the recycle account; only the administrator and
-// the recycle account remove customers.
-void TDataModule2::refuseCustomerDeleteByOthers(const DataDelta& delta)
-{
-    const bool deletes = std::any_of(delta.rows().cbegin(), delta.rows().cend(),
-                                     [](const DataDelta::Row& row) {
-                                         return row.kind == ChangeKind::Deleted;
-                                     });
-    if (!deletes)
-        return;
-    const QString name = account().userName;
-    if (name != QStringLiteral("系统管理员") && name != QStringLiteral("回收客户"))
-        throw DataOpsError(QStringLiteral("只有系统管理员才能删除客户资料！"));
+    // Who may write which rows is the write rules' business (installed with the database).
+    ops().applyDeltas(tableNames, primaryKeys, decoded, userId());
 }
 
 int TDataModule2::isExist(const QString& mainKey, const QString& mainKeyValue,

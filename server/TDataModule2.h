@@ -7,6 +7,7 @@
 #include <DataOperations.h>
 #include <QueryCatalogue.h>
 #include <TCommBlock.h>
+#include <WriteRuleSource.h>
 
 #include <QDateTime>
 #include <QMutex>
@@ -31,10 +32,12 @@ struct ServerContext
     FeatureValues features;
     std::shared_ptr<LoginGuard> loginGuard = std::make_shared<LoginGuard>();
     int maxRecipients = ServerSettings::kDefaultMaxRecipients;
-    QString administratorId = AccountCheck::administratorId();
     // The shared sessions of connections before login; without them a connection opens its
     // own session for that work too.
     std::shared_ptr<PreLoginSessions> preLogin;
+    // Who may write which rows; every connection checks its updates against them.
+    std::shared_ptr<const WriteRules> writeRules =
+        std::make_shared<const WriteRules>(WriteRuleSource::builtIn());
 };
 
 // One client connection's data module: its own database connection (opened and used in
@@ -57,8 +60,6 @@ struct ServerContext
 class TDataModule2
 {
 public:
-    static const QString kRightsWindowClass; // rotRightSet
-
     TDataModule2(int clientId, const ServerContext& context);
     ~TDataModule2();
     TDataModule2(const TDataModule2&) = delete;
@@ -102,18 +103,7 @@ public:
     QString userId() const;
     SessionValues session() const;
 
-    // The accounts and rights tables (written only with the rights window's system right).
-    static bool isProtectedTable(const QString& table);
-    // A change of nothing but the password of the caller's own account (the password dialog
-    // of any user), which needs no right of the rights window.
-    static bool isOwnPasswordChange(const QString& table, const QString& keyField,
-                                    const DataDelta& delta, const QString& userId);
-    // The administrator's password is changed by the administrator alone.
-    void refuseAdministratorPasswordByOthers(const DataDelta& delta, const QString& userId);
-    void refuseCustomerDeleteByOthers(const DataDelta& delta);
     AccountInfo account() const;
-    void requireSystemRight(const AccountInfo& caller, const QString& rightClass,
-                            const QString& refusal);
 
 private:
     DataOperations& ops();
@@ -143,7 +133,7 @@ private:
     FeatureValues m_features;
     std::shared_ptr<LoginGuard> m_loginGuard;
     int m_maxRecipients;
-    QString m_administratorId;
+    std::shared_ptr<const WriteRules> m_writeRules;
     std::unique_ptr<DataOperations> m_ops;
     std::shared_ptr<PreLoginSessions> m_preLogin;
     std::function<void()> m_onLoggedIn;

@@ -2,6 +2,7 @@
 -- tables whose rows point to lookup rows, so that a lookup row still in use
 -- is not deleted. The competitor windows add their own columns here.
 
+-- write: Competitor company right=rotCompetitor right=rotBaseData
 CREATE TABLE Competitor ( -- 竞争对手
     Competitor_ID varchar(50) NOT NULL PRIMARY KEY, -- 竞争对手编号
     Competitor_Name varchar(100) NOT NULL, -- 竞争对手名称
@@ -14,6 +15,7 @@ CREATE TABLE Competitor ( -- 竞争对手
     Competitor_Kind_ID varchar(50)
 );
 
+-- write: Competitor_Organ company right=rotCompetitor_Organ right=rotBaseData
 CREATE TABLE Competitor_Organ ( -- 竞争对手的分支机构
     Competitor_Organ_ID varchar(50) NOT NULL PRIMARY KEY, -- 分支机构编号
     Competitor_ID varchar(50),
@@ -21,6 +23,7 @@ CREATE TABLE Competitor_Organ ( -- 竞争对手的分支机构
     Competitor_Kind_ID varchar(50)
 );
 
+-- write: Competitor_Agent company right=rotCompetitor_Agent right=rotBaseData
 CREATE TABLE Competitor_Agent ( -- 竞争对手的代理商
     Competitor_Agent_ID varchar(50) NOT NULL PRIMARY KEY, -- 代理商编号
     Competitor_ID varchar(50),

@@ -4,13 +4,7 @@
 -- to the owner of its mail. Bodies and attachments are kept as they came, not
 -- compressed.
 --
--- Write rules (owner, others, guarded columns):
---   Mail_ReceiveInfo: owned through Mail_Config_ID -> Mail_Config.User_Sale_Man_ID;
---     only the owner writes; Mail_Config_ID may only name another account of the
---     same owner; the user delete removes rows by key for an administrator.
---   Mail_AttachmentInfo: owned through Mail_ReceiveInfo_ID -> Mail_ReceiveInfo;
---     only the owner writes; Mail_ReceiveInfo_ID is not changed after insert.
-
+-- write: Mail_ReceiveInfo owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser
 CREATE TABLE Mail_ReceiveInfo ( -- 邮件
     Mail_ReceiveInfo_ID varchar(50) NOT NULL PRIMARY KEY, -- 邮件编号
     Mail_Config_ID varchar(50) NOT NULL,
@@ -35,6 +29,7 @@ CREATE TABLE Mail_ReceiveInfo ( -- 邮件
 
 CREATE INDEX Mail_ReceiveInfo_Config ON Mail_ReceiveInfo (Mail_Config_ID);
 
+-- write: Mail_AttachmentInfo owner=Mail_ReceiveInfo_ID>Mail_ReceiveInfo.Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser
 CREATE TABLE Mail_AttachmentInfo ( -- 邮件附件
     Mail_AttachmentInfo_ID varchar(50) NOT NULL PRIMARY KEY, -- 附件编号
     Mail_ReceiveInfo_ID varchar(50) NOT NULL,

@@ -154,6 +154,7 @@ void TestServerLoad::initTestCase()
     m_server.context.catalogue = fixture::catalogue(m_dir);
     // Two hundred users, all on 127.0.0.1 here, may wait for their login at once.
     m_server.limits.maxAnonymousPerAddress = m_server.limits.maxAnonymous;
+    m_server.context.writeRules = fixture::writeRules();
     QString error;
     QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
 }

@@ -108,6 +108,7 @@ void TestSessionHeal::initTestCase()
     m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_pgDatabase, m_role,
                          "app-pw");
     m_server.context.catalogue = fixture::catalogue(m_dir);
+    m_server.context.writeRules = fixture::writeRules();
     QString error;
     QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
     QSqlDatabase main = m_server.context.database.addConnection(kMain);

@@ -96,8 +96,9 @@ DeleteDeltas UserRegisterData::userDeleteSet(const QString& userId,
         set.keyFields += QLatin1Char(',') + key;
     };
     if (const std::optional<DataDelta> mails = deleteAllRows(mailInfo)) {
-        place(mails, QStringLiteral("Mail_ReceiveInfo"), QStringLiteral("Mail_ReceiveInfo_ID"));
+        // Attachments before their mails: whose an attachment is is found through its mail.
         place(mails, QStringLiteral("Mail_AttachmentInfo"), QStringLiteral("Mail_ReceiveInfo_ID"));
+        place(mails, QStringLiteral("Mail_ReceiveInfo"), QStringLiteral("Mail_ReceiveInfo_ID"));
     }
     if (const std::optional<DataDelta> settings = deleteAllRows(mailSettings)) {
         place(settings, QStringLiteral("Mail_ReceiveConfig"),

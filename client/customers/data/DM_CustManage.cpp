@@ -12,14 +12,16 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 using kestrel::DataSet;
 
 namespace {
 
 const QString kReviewedText = QStringLiteral("已经审核，不能删除！");
 
-// The customer's own rows and those that name it directly, in the order the server
-// deletes them.
+// The customer's own rows and those that name it directly, the customer first (the purge
+// sends every table in the opposite order).
 const QStringList& customerTables()
 {
     static const QStringList tables{
@@ -32,6 +34,20 @@ const QStringList& customerTables()
         QStringLiteral("Stock_Order"),        QStringLiteral("Stock_Return_Goods"),
         QStringLiteral("Cust_Service"),       QStringLiteral("Cust_ReVisit")};
     return tables;
+}
+
+// The tables of deltas in the opposite order. A row whose owner the server finds through
+// the row above it (an order's lines through the order) is deleted only while that row is
+// still there, so the rows below go first and the customer last.
+void childrenFirst(DeleteDeltas& deltas)
+{
+    QStringList tables = deltas.tableNames.split(QLatin1Char(','));
+    QStringList keys = deltas.keyFields.split(QLatin1Char(','));
+    std::reverse(tables.begin(), tables.end());
+    std::reverse(keys.begin(), keys.end());
+    std::reverse(deltas.deltas.begin(), deltas.deltas.begin() + tables.size());
+    deltas.tableNames = tables.join(QLatin1Char(','));
+    deltas.keyFields = keys.join(QLatin1Char(','));
 }
 
 struct KeySetTables
@@ -60,8 +76,8 @@ const QList<KeySetTables>& keySetTables()
          {QStringLiteral("Stock_Return_Goods_Detail")},
          QStringLiteral("Stock_Return_Goods_ID")},
         {QStringLiteral("pmx_DeleteCust_SaleWren"),
-         {QStringLiteral("Cust_SaleWren"), QStringLiteral("Cust_SaleWren_Files"),
-          QStringLiteral("Cust_SaleWren_QuoteMe"), QStringLiteral("Cust_SaleWren_QuoteOther")},
+         {QStringLiteral("Cust_SaleWren_Files"), QStringLiteral("Cust_SaleWren_QuoteMe"),
+          QStringLiteral("Cust_SaleWren_QuoteOther")},
          QStringLiteral("Cust_SaleWren_ID")},
         {QStringLiteral("pmx_DeleteQuoteMeGoods"),
          {QStringLiteral("Cust_SaleWren_QuoteMeGoods")},
@@ -219,7 +235,7 @@ bool TDM_CustManageForm::DeleteDocument(DataSet& documents)
 
 bool TDM_CustManageForm::DeleteContract(DataSet& contracts)
 {
-    return deleteByKeys(contracts, QStringLiteral("Cust_Contract,Cust_Contract_Files"),
+    return deleteByKeys(contracts, QStringLiteral("Cust_Contract_Files,Cust_Contract"),
                         QStringLiteral("Cust_Contract_ID"));
 }
 
@@ -228,7 +244,7 @@ bool TDM_CustManageForm::DeleteExpense(DataSet& expenses)
     if (!expenses.isActive() || expenses.isEmpty() ||
         reviewed(expenses, QStringLiteral("Cust_Expenses_IsReView")))
         return false;
-    return deleteByKeys(expenses, QStringLiteral("Cust_Expenses,Cust_Expenses_Detail"),
+    return deleteByKeys(expenses, QStringLiteral("Cust_Expenses_Detail,Cust_Expenses"),
                         QStringLiteral("Cust_Expenses_ID"));
 }
 
@@ -238,8 +254,8 @@ bool TDM_CustManageForm::DeleteSaleOrder(DataSet& saleOrders)
         reviewed(saleOrders, QStringLiteral("Sale_Order_Checked")))
         return false;
     return deleteByKeys(saleOrders,
-                        QStringLiteral("Sale_Gathering,Sale_Order,Sale_Order_Detail,"
-                                       "Sale_Order_Files"),
+                        QStringLiteral("Sale_Gathering,Sale_Order_Detail,Sale_Order_Files,"
+                                       "Sale_Order"),
                         QStringLiteral("Sale_Order_ID"));
 }
 
@@ -249,8 +265,8 @@ bool TDM_CustManageForm::DeleteStockOrder(DataSet& stockOrders)
         reviewed(stockOrders, QStringLiteral("Stock_Order_Checked")))
         return false;
     return deleteByKeys(stockOrders,
-                        QStringLiteral("Stock_Gathering,Stock_Order,Stock_Order_Detail,"
-                                       "Stock_Order_Files"),
+                        QStringLiteral("Stock_Gathering,Stock_Order_Detail,Stock_Order_Files,"
+                                       "Stock_Order"),
                         QStringLiteral("Stock_Order_ID"));
 }
 
@@ -299,9 +315,11 @@ bool TDM_CustManageForm::releaseCustomer(DataSet& customers)
     customers.edit();
     customers.setValue(u"User_Sale_Man_ID", m_client.RecycleUserID);
     customers.post();
-    const bool saved = m_client.ApplyUpdates(QStringLiteral("Customers,Cust_Sale_Man_List"),
-                                             QStringLiteral("Cust_ID,Cust_Sale_Man_List_ID"),
-                                             {&customers, &shares});
+    // The shares go first: the server lets only the customer's owner remove them, and
+    // once handed over the customer is no longer his.
+    const bool saved = m_client.ApplyUpdates(QStringLiteral("Cust_Sale_Man_List,Customers"),
+                                             QStringLiteral("Cust_Sale_Man_List_ID,Cust_ID"),
+                                             {&shares, &customers});
     shares.close();
     if (!saved) {
         customers.gotoBookmark(mark);
@@ -335,6 +353,7 @@ bool TDM_CustManageForm::DeleteCustomerCascade(const QString& custId)
         {customerTables().join(QLatin1Char(','))}, {QStringLiteral("Cust_ID")}, {custId});
     for (const KeySetTables& k : keySetTables())
         AppendKeySetDeltas(set(k.keySet), deltas, k.tables, k.keyField);
+    childrenFirst(deltas);
     return m_client.ApplyDelta(deltas.tableNames, deltas.keyFields, deltas.deltas);
 }
 
@@ -355,6 +374,7 @@ bool TDM_CustManageForm::DeleteOpportunityCascade(const QString& opportunityId)
                        QStringLiteral("Cust_SaleWren_QuoteMeGoods_ID"));
     AppendKeySetDeltas(quoteOther, deltas, {QStringLiteral("Cust_SaleWren_QuoteOtherGoods")},
                        QStringLiteral("Cust_SaleWren_QuoteOtherGoods_ID"));
+    childrenFirst(deltas);
     return m_client.ApplyDelta(deltas.tableNames, deltas.keyFields, deltas.deltas);
 }
 

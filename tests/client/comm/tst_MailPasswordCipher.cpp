@@ -68,7 +68,10 @@ void TestMailPasswordCipher::refusals()
     QString back;
     // Another installation's key, and a damaged value, do not open.
     QVERIFY(!MailPasswordCipher(MailPasswordCipher::newKey()).decrypt(stored, &back, &error));
-    stored[stored.size() - 2] = stored[stored.size() - 2] == 'A' ? 'B' : 'A';
+    // A character in the middle: every bit of it counts (the last ones may be padding bits
+    // a decoder drops, which would leave the value whole).
+    const qsizetype at = stored.size() / 2 + 2;
+    stored[at] = stored[at] == 'A' ? 'B' : 'A';
     QVERIFY(!cipher.decrypt(stored, &back, &error));
     QVERIFY(!cipher.decrypt("ks1:", &back, &error));
 }

@@ -243,6 +243,13 @@ void TestMailStore::userDeleteRemovesMails()
     m_local->client->OpenNamedQuery(keys, "pmx_Delete_MailInfo", "User_Sale_Man_ID", {"U2"});
     QCOMPARE(keys.recordCount(), 1);
     QCOMPARE(keys.fieldCount(), 2); // keys only
+    // Users are deleted by the administrator.
+    m_local->client->SetLoginState(
+        m_local
+            ->scalar("select User_Sale_Man_ID from User_Sale_Man where User_Sale_Man_Name = "
+                     "'系统管理员'")
+            .toString(),
+        QStringLiteral("系统管理员"), QStringLiteral("男"), QString(), QString());
     const auto result = UserRegisterData::DeleteUser(*m_local->client, "U2");
     QVERIFY2(result.outcome == UserRegisterData::DeleteOutcome::Deleted,
              qPrintable(result.message));

@@ -127,10 +127,10 @@ bool addCustomer(QSqlDatabase db, const QString& id, const QString& name, const 
             .arg(key("QM"), key("Wren")),
         QStringLiteral("insert into Cust_SaleWren_QuoteOther (Cust_SaleWren_QuoteOther_ID, Cust_SaleWren_ID) values (%1, %2)")
             .arg(key("QO"), key("Wren")),
-        QStringLiteral("insert into Cust_SaleWren_QuoteMeGoods (Cust_SaleWren_QuoteMeGoods_ID, Cust_SaleWren_QuoteMe_ID) values (%1, %2)")
-            .arg(key("QMG"), key("QM")),
-        QStringLiteral("insert into Cust_SaleWren_QuoteOtherGoods (Cust_SaleWren_QuoteOtherGoods_ID, Cust_SaleWren_QuoteOther_ID) values (%1, %2)")
-            .arg(key("QOG"), key("QO")),
+        QStringLiteral("insert into Cust_SaleWren_QuoteMeGoods (Cust_SaleWren_QuoteMeGoods_ID, Cust_SaleWren_QuoteMe_ID, Cust_SaleWren_ID) values (%1, %2, %3)")
+            .arg(key("QMG"), key("QM"), key("Wren")),
+        QStringLiteral("insert into Cust_SaleWren_QuoteOtherGoods (Cust_SaleWren_QuoteOtherGoods_ID, Cust_SaleWren_QuoteOther_ID, Cust_SaleWren_ID) values (%1, %2, %3)")
+            .arg(key("QOG"), key("QO"), key("Wren")),
         QStringLiteral("insert into Cust_Contract_Files (Cust_Contract_Files_ID, Cust_Contract_ID) values (%1, %2)")
             .arg(key("CF"), key("Contract")),
         QStringLiteral("insert into Cust_Service_Files (Cust_Service_Files_ID, Cust_Service_ID) values (%1, %2)")

@@ -159,12 +159,13 @@ bool MailAccounts::remove(const QString& accountId)
     mails.first();
     while (!mails.isEmpty())
         mails.deleteRecord();
+    // The rows below the account first: the server finds whose they are through it.
     const bool removed = m_client.ApplyUpdates(
-        QStringLiteral("Mail_Config,Mail_ReceiveConfig,Mail_ReceiveInfo,Mail_SendConfig,"
-                       "Mail_AttachmentInfo"),
-        QStringLiteral("Mail_Config_ID,Mail_Config_ID,Mail_Config_ID,Mail_Config_ID,"
-                       "Mail_ReceiveInfo_ID"),
-        {&accounts, &accounts, &accounts, &accounts, &mails});
+        QStringLiteral("Mail_AttachmentInfo,Mail_ReceiveInfo,Mail_ReceiveConfig,Mail_SendConfig,"
+                       "Mail_Config"),
+        QStringLiteral("Mail_ReceiveInfo_ID,Mail_Config_ID,Mail_Config_ID,Mail_Config_ID,"
+                       "Mail_Config_ID"),
+        {&mails, &accounts, &accounts, &accounts, &accounts});
     if (!removed) {
         accounts.cancelUpdates();
         return false;

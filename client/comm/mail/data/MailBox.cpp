@@ -134,7 +134,8 @@ bool MailBox::apply(bool withAttachments)
 {
     DataSet& set = mails();
     if (withAttachments) {
-        return m_client.ApplyUpdates(QStringLiteral("Mail_ReceiveInfo,Mail_AttachmentInfo"),
+        // Attachments first: the server finds whose they are through their mail.
+        return m_client.ApplyUpdates(QStringLiteral("Mail_AttachmentInfo,Mail_ReceiveInfo"),
                                      QStringLiteral("Mail_ReceiveInfo_ID,Mail_ReceiveInfo_ID"),
                                      {&set, &set});
     }

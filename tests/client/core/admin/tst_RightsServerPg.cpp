@@ -161,7 +161,7 @@ void TestRightsServer::userWithoutTheRightIsRefused()
     QCOMPARE(data.WriteClassMask("rotCustomers", 63), RightsData::WriteResult::Failed);
     const QStringList errors = dialogs.texts(DialogKind::Error);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QStringLiteral("没有修改用户权限的权限")),
+    QVERIFY2(errors.first().contains(QStringLiteral("您没有修改表“Right_Group”的权限")),
              qPrintable(errors.first()));
     QCOMPARE(data.ClassMask("rotCustomers"), 32);
     QCOMPARE(data.groups().changeCount(), 0);
@@ -191,7 +191,7 @@ void TestRightsServer::refusedEditorKeepsItsInput()
     const QStringList errors = dialogs.texts(DialogKind::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().startsWith(SetFormProtocol::updateErrorText(QString())) &&
-                 errors.first().contains(QStringLiteral("您没有使用该功能的权限")),
+                 errors.first().contains(QStringLiteral("您没有修改表“Company_Info”的权限")),
              qPrintable(errors.first()));
     QVERIFY(editor.isVisible());
     QVERIFY(!editor.Saved);

@@ -296,7 +296,7 @@ void TestUsers::deleteSetSlots()
     QCOMPARE(set.deltas.size(), DeleteDeltas::kSlots);
     const QStringList tables = set.tableNames.split(',');
     QCOMPARE(tables.size(), 18);
-    QCOMPARE(tables.mid(16), QStringList({"Mail_ReceiveInfo", "Mail_AttachmentInfo"}));
+    QCOMPARE(tables.mid(16), QStringList({"Mail_AttachmentInfo", "Mail_ReceiveInfo"}));
     QCOMPARE(set.keyFields.split(',').mid(15),
              QStringList({"User_Sale_Man_ID", "Mail_ReceiveInfo_ID", "Mail_ReceiveInfo_ID"}));
     QVERIFY(set.deltas[16] && set.deltas[17] && !set.deltas[18]);

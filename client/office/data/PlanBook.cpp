@@ -109,14 +109,23 @@ void PlanBook::RefreshPlanLists()
     FilterReports();
 }
 
+QList<QPair<QString, QString>> PlanBook::Departments() const
+{
+    QList<QPair<QString, QString>> out;
+    if (DataSet* departments = lookup(m_client, QStringLiteral("pmx_User_Department"))) {
+        const int id = departments->indexOf(u"User_Department_ID");
+        const int name = departments->indexOf(u"User_Department_Name");
+        for (int row = 0; row < departments->recordCount(); ++row)
+            out.append({departments->textAt(row, id), departments->textAt(row, name)});
+    }
+    return out;
+}
+
 QStringList PlanBook::DepartmentNames() const
 {
     QStringList names;
-    if (DataSet* departments = lookup(m_client, QStringLiteral("pmx_User_Department"))) {
-        const int name = departments->indexOf(u"User_Department_Name");
-        for (int row = 0; row < departments->recordCount(); ++row)
-            names.append(departments->textAt(row, name));
-    }
+    for (const auto& department : Departments())
+        names.append(department.second);
     return names;
 }
 

@@ -46,6 +46,8 @@ public:
     // The visible users' names of the department, for the user drop-down.
     QStringList UserNamesOfDepartment(const QString& department) const;
     QStringList DepartmentNames() const;
+    // The departments as (key, name).
+    QList<QPair<QString, QString>> Departments() const;
     QStringList ClassNames() const;
     // The query button: the plans the filter chooses.
     void Query(PlanRules::PlanQueryInput input);

@@ -195,10 +195,12 @@ void TestPlansNet::allottedTaskNotifiesOnlineAndOfflineExecutors()
     const QString taskId = writeTask(*zhang.office, "拜访甲公司", PlanRules::TypeTask,
                                      PlanRules::PriorityNotify);
     QVERIFY(!taskId.isEmpty());
-    QVERIFY(zhang.office->plans().SaveAllotment(
-        chosen(*zhang.office, {QStringLiteral("李四"), QStringLiteral("系统管理员")})));
+    const QList<OfficeUser> executors =
+        chosen(*zhang.office, {QStringLiteral("李四"), QStringLiteral("系统管理员")});
+    QCOMPARE(executors.size(), 2);
+    QVERIFY(zhang.office->plans().SaveAllotment(executors));
     QCOMPARE(scalar(db(), "select Plan_WorkPlan_Executor from Plan_WorkPlan"),
-             QStringLiteral("李四、系统管理员"));
+             executors[0].name + QStringLiteral("、") + executors[1].name);
     // One message naming both reached 李四, who confirmed it.
     QTRY_COMPARE(shown, QStringList{"李四:" + taskId});
     QTRY_COMPARE(count(db(), "select count(*) from Plan_WorkPlan_UserList where "

@@ -11,8 +11,21 @@
 #include <DataSet.h>
 #include <OfficeWindows.h>
 #include <PlanBook.h>
+#include <LQDateEdit.h>
+#include <MyOfficePlan.h>
+#include <PlanRowDelegate.h>
+#include <Set_MyOfficePlan.h>
+#include <Show_MyOfficePlan_Report.h>
 #include <WindowRegistry.h>
 #include <WorkReportBook.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 
 using kestrel::DataSet;
 using usersfixture::count;
@@ -36,6 +49,10 @@ private slots:
     void statusReportsAndTheirReview();
     void queryWithApostropheName();
     void workReportsReadersAndReview();
+    void planWindowRowStyleAndMenus();
+    void editorForExecutorChangesOnlyPercent();
+    void editorChecksAndApproval();
+    void noticeWindowConfirms();
 
 private:
     TDM_MyOfficeForm* login(const QString& userName);
@@ -474,6 +491,161 @@ void TestPlans::workReportsReadersAndReview()
     QCOMPARE(count(db(), "select count(*) from Plan_WorkReport_UserList where Plan_WorkReport_ID = ?",
                    {first}),
              0);
+}
+
+void TestPlans::planWindowRowStyleAndMenus()
+{
+    TDM_MyOfficeForm* office = login(QStringLiteral("张三"));
+    QVERIFY(office);
+    m_client->OpenRightDataSets();
+    office->setClock([] { return QDateTime(QDate(2026, 12, 7), QTime(9, 0)); });
+    auto insert = [&](const QString& id, const QString& end, const QString& state,
+                      const QString& owner) {
+        QVERIFY(exec(db(),
+                     "insert into Plan_WorkPlan (Plan_WorkPlan_ID, Plan_WorkPlan_Title, "
+                     "Plan_WorkPlan_BeginTime, Plan_WorkPlan_EndTime, Plan_WorkPlan_State, "
+                     "Plan_WorkPlan_Class_Name, Plan_WorkPlan_Type, Plan_WorkPlan_ReView, "
+                     "User_Sale_Man_ID, User_Sale_Man_Name) values (?, ?, '2026-12-01', ?, ?, "
+                     "'未确定', 2, 1, ?, '张三')",
+                     {id, id, end, state, owner}));
+    };
+    insert("A-LATE", "2026-12-06", PlanRules::StateUnderWay, m_rows.zhang);
+    insert("B-DONE", "2026-12-06", PlanRules::StateDone, m_rows.zhang);
+    insert("C-TODAY", "2026-12-07", PlanRules::StateUnderWay, m_rows.zhang);
+    TMyOfficePlanForm window(m_client.get());
+    window.show();
+    QCOMPARE(window.departmentBox()->currentText(), PlanRules::AllItems);
+    window.QueryClick();
+    DataSet& plans = *office->pmx_Plan_WorkPlan;
+    QCOMPARE(plans.recordCount(), 3);
+    QHash<QString, PlanRules::RowStyle> styles;
+    for (int row = 0; row < plans.recordCount(); ++row)
+        styles.insert(plans.textAt(row, plans.indexOf(u"Plan_WorkPlan_ID")),
+                      window.rowDelegate()->rowStyle(row));
+    QCOMPARE(styles.value("A-LATE"), PlanRules::RowStyle::Overdue);
+    QCOMPARE(styles.value("B-DONE"), PlanRules::RowStyle::Done);
+    QCOMPARE(styles.value("C-TODAY"), PlanRules::RowStyle::Normal);
+    window.UpdatePlanMenus();
+    QVERIFY(window.action(QStringLiteral("新增任务/计划"))->isEnabled());
+    QVERIFY(window.action(QStringLiteral("删除任务/计划"))->isEnabled());
+    QVERIFY(!window.action(QStringLiteral("删除报告"))->isEnabled());
+
+    // 李四 sees nothing of these: they are neither his nor addressed to him.
+    login(QStringLiteral("李四"));
+    window.QueryClick();
+    QCOMPARE(plans.recordCount(), 0);
+    window.UpdatePlanMenus();
+    QVERIFY(!window.action(PlanRules::EditCaption)->isEnabled());
+    QVERIFY(!window.action(PlanRules::AllotCaption)->isEnabled());
+}
+
+void TestPlans::editorForExecutorChangesOnlyPercent()
+{
+    TDM_MyOfficeForm* office = login(QStringLiteral("张三"));
+    QVERIFY(office);
+    const QString taskId = writePlan(*office, QStringLiteral("收款"), PlanRules::TypeTask);
+    QVERIFY(office->plans().SaveAllotment(users(*office, {QStringLiteral("李四")})));
+    office = login(QStringLiteral("李四"));
+    m_client->OpenRightDataSets();
+    QVERIFY(office->pmx_Plan_WorkPlan->locate(u"Plan_WorkPlan_ID", taskId));
+    TSet_MyOfficePlanForm editor(*office);
+    editor.ActionCode = SetFormProtocol::ActionEdit;
+    editor.show();
+    QVERIFY(editor.Ready);
+    QVERIFY(editor.ViewMode);
+    QCOMPARE(editor.windowTitle(), PlanRules::ViewCaption);
+    QVERIFY(editor.titleEdit()->isReadOnly());
+    QVERIFY(!editor.stateBox()->isEnabled());
+    QVERIFY(editor.progressSpin()->isEnabled());
+    QVERIFY(editor.reviewButton()->isHidden());
+    editor.progressSpin()->setValue(100);
+    QCOMPARE(editor.stateBox()->currentText(), PlanRules::StateDone);
+    editor.Confirm();
+    QVERIFY(editor.Saved);
+    QCOMPARE(scalar(db(), "select User_Sale_Man_ID || '|' || Plan_WorkPlan_Progress || '|' || "
+                          "Plan_WorkPlan_State || '|' || Plan_WorkPlan_Title from Plan_WorkPlan"),
+             m_rows.zhang + QStringLiteral("|100|已完成|收款"));
+}
+
+void TestPlans::editorChecksAndApproval()
+{
+    TDM_MyOfficeForm* office = login(QStringLiteral("李四"));
+    QVERIFY(office);
+    m_client->OpenRightDataSets();
+    DialogRecorder dialogs;
+    {
+        TSet_MyOfficePlanForm editor(*office);
+        editor.ActionCode = SetFormProtocol::ActionNew;
+        editor.show();
+        QVERIFY(editor.taskRadio()->isChecked());
+        editor.titleEdit()->setText(QStringLiteral("李四的计划"));
+        editor.classBox()->setCurrentText(QStringLiteral("未确定"));
+        editor.beginEdit()->setDateValue(QDate(2026, 12, 8));
+        editor.endEdit()->setDateValue(QDate(2026, 12, 7));
+        editor.progressSpin()->setValue(50);
+        QCOMPARE(editor.stateBox()->currentText(), PlanRules::StateUnderWay);
+        editor.planRadio()->setChecked(true);
+        QCOMPARE(editor.stateBox()->currentText(), PlanRules::StateApplying);
+        editor.Confirm();
+        QCOMPARE(dialogs.texts(DialogKind::Information),
+                 QStringList{"开始日期不能大于截止日期"});
+        QVERIFY(!editor.Saved);
+        editor.endEdit()->setDateValue(QDate(2026, 12, 8));
+        editor.Confirm();
+        QVERIFY(editor.Saved);
+    }
+    const QString planId = scalar(db(), "select Plan_WorkPlan_ID from Plan_WorkPlan");
+    QCOMPARE(scalar(db(), "select User_Sale_Man_ID || '|' || Plan_WorkPlan_Type || '|' || "
+                          "Plan_WorkPlan_ReView || '|' || Plan_WorkPlan_State from Plan_WorkPlan"),
+             m_rows.li + QStringLiteral("|1|0|申请中"));
+    office->plans().LoadPlanLists();
+    QVERIFY(office->pmx_Plan_WorkPlan->locate(u"Plan_WorkPlan_ID", planId));
+    QVERIFY(office->plans().SaveAllotment(users(*office, {QStringLiteral("张三")})));
+
+    office = login(QStringLiteral("张三"));
+    m_client->OpenRightDataSets();
+    QVERIFY(office->pmx_Plan_WorkPlan->locate(u"Plan_WorkPlan_ID", planId));
+    TSet_MyOfficePlanForm reviewer(*office);
+    reviewer.ActionCode = SetFormProtocol::ActionEdit;
+    reviewer.show();
+    QVERIFY(!reviewer.reviewButton()->isHidden());
+    QVERIFY(!reviewer.planRadio()->isEnabled()); // allotted
+    reviewer.ReviewClicked();
+    QCOMPARE(reviewer.reviewButton()->text(), QStringLiteral("取消审核"));
+    reviewer.Confirm();
+    QVERIFY(reviewer.Saved);
+    QCOMPARE(scalar(db(), "select User_Sale_Man_ID || '|' || Plan_WorkPlan_Executor || '|' || "
+                          "Plan_WorkPlan_Type from Plan_WorkPlan"),
+             m_rows.zhang + QStringLiteral("|李四|2"));
+}
+
+void TestPlans::noticeWindowConfirms()
+{
+    TDM_MyOfficeForm* office = login(QStringLiteral("张三"));
+    QVERIFY(office);
+    const QString taskId = writePlan(*office, QStringLiteral("通知任务"), PlanRules::TypeTask);
+    QVERIFY(office->plans().SaveAllotment(users(*office, {QStringLiteral("李四")})));
+    office = login(QStringLiteral("李四"));
+    {
+        TShow_MyOfficePlan_ReportForm notice(*office, taskId);
+        notice.ActionCode = SetFormProtocol::ActionNew;
+        notice.show();
+        QVERIFY(notice.cancelButton()->isHidden());
+        QCOMPARE(notice.headingLabel()->text(), QStringLiteral("张三给你下达的任务："));
+        QCOMPARE(notice.titleLabel()->text(), QStringLiteral("通知任务"));
+        notice.Confirm();
+    }
+    QCOMPARE(scalar(db(), "select Plan_WorkPlan_UserList_Readed from Plan_WorkPlan_UserList"),
+             QStringLiteral("1"));
+    {
+        // A notice whose plan is gone shows nothing and stores nothing.
+        TShow_MyOfficePlan_ReportForm gone(*office, QStringLiteral("GONE"));
+        gone.ActionCode = SetFormProtocol::ActionNew;
+        gone.show();
+        QVERIFY(gone.headingLabel()->text().isEmpty());
+        gone.Confirm();
+    }
+    QCOMPARE(count(db(), "select count(*) from Plan_WorkPlan_UserList"), 1);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestPlans)

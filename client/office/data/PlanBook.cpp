@@ -161,11 +161,16 @@ QStringList PlanBook::UserNamesOfDepartment(const QString& department) const
     const int dept = visible.indexOf(u"User_Department_ID");
     // Walked by row index, past any filter a window keeps on the shared set.
     DataSet copy;
-    copy.copyFrom(visible, false);
-    copy.setFiltered(false);
-    for (int row = 0; row < copy.recordCount(); ++row) {
-        if (all || copy.textAt(row, dept) == departmentId)
-            names.append(copy.textAt(row, name));
+    const DataSet* rows = &visible;
+    if (visible.isFiltered()) {
+        copy.copyFrom(visible, false);
+        copy.setFiltered(false);
+        rows = &copy;
+    }
+    names.reserve(rows->recordCount());
+    for (int row = 0; row < rows->recordCount(); ++row) {
+        if (all || rows->textAt(row, dept) == departmentId)
+            names.append(rows->textAt(row, name));
     }
     return names;
 }

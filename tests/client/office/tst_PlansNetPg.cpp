@@ -308,6 +308,7 @@ void TestPlansNet::workReportsReachReaders()
         scalar(db(), "select Plan_WorkReport_Class_ID from Plan_WorkReport_Class");
     QVERIFY(!classId.isEmpty());
     QSignalSpy reloads(li.form.get(), &TDM_ClientForm::dataSetReloaded);
+    QTRY_VERIFY(zhang.form->OnlineUserNames().contains(m_rows.li));
     WorkReportBook& mine = zhang.office->workReports();
     mine.LoadReportLists();
     mine.LoadReport(0);
@@ -315,6 +316,9 @@ void TestPlansNet::workReportsReachReaders()
     zhang.office->pmx_Plan_WorkReport->setValue(u"Plan_WorkReport_Time", "2026-12-07");
     zhang.office->pmx_Plan_WorkReport->setValue(u"Plan_WorkReport_Content", "本周工作");
     QVERIFY(mine.SaveReport());
+    // The other clients are told to reload their report lists.
+    QTRY_VERIFY(li.form->RefreshQueue.join(',').contains("pmx_Plan_WorkReport") ||
+                !reloads.isEmpty());
     QList<OfficeUser> readers;
     for (const OfficeUser& user : mine.AllUsers()) {
         if (user.name == QStringLiteral("李四"))

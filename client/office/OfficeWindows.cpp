@@ -2,9 +2,9 @@
 
 #include "Comunicate.h"
 #include "DM_MyOffice.h"
+#include "MyOfficePlan.h"
 #include "MyOfficePlan_Alarm.h"
 #include "MyOfficePlan_Calendar.h"
-#include "MyOfficePlan.h"
 #include "MyOfficePlan_CalendarAE.h"
 #include "MyOfficeReport.h"
 #include "Show_MyOfficePlan_Report.h"

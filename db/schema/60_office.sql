@@ -59,8 +59,8 @@ CREATE INDEX Comm_LinkMan_Genre_Entries ON Comm_LinkMan (Comm_LinkMan_Genre_ID);
 -- Work plans and tasks. A plan (type 1) is its writer's until a user with the
 -- review right approves it; it then becomes a task (type 2) of the approver with
 -- the writer as its executor. Addressees (executors, or the users a plan is
--- submitted to) may read the plan and set its percent done and state; the other
--- fields stay the owner's. Dates are "yyyy-MM-dd" text.
+-- submitted to) read and write it like its owner; the editor lets an executor
+-- change only the percent done and the state. Dates are "yyyy-MM-dd" text.
 -- write: Plan_WorkPlan owner=User_Sale_Man_ID shared=Plan_WorkPlan_ID>Plan_WorkPlan_UserList.User_Sale_Man_ID right=rotReviewrotPlan_WorkPlan/review
 CREATE TABLE Plan_WorkPlan ( -- 任务/计划
     Plan_WorkPlan_ID varchar(50) NOT NULL PRIMARY KEY, -- 计划编号
@@ -83,7 +83,7 @@ CREATE TABLE Plan_WorkPlan ( -- 任务/计划
 CREATE INDEX Plan_WorkPlan_User ON Plan_WorkPlan (User_Sale_Man_ID);
 
 -- One row per addressee of a plan; the addressee marks his own row read.
--- write: Plan_WorkPlan_UserList owner=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID shared=User_Sale_Man_ID>User_Sale_Man.User_Sale_Man_ID right=rotReviewrotPlan_WorkPlan/review
+-- write: Plan_WorkPlan_UserList owner=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID owner=User_Sale_Man_ID right=rotReviewrotPlan_WorkPlan/review
 CREATE TABLE Plan_WorkPlan_UserList ( -- 计划接收人
     Plan_WorkPlan_UserList_ID varchar(50) NOT NULL PRIMARY KEY, -- 接收记录编号
     Plan_WorkPlan_ID varchar(50) NOT NULL,
@@ -95,8 +95,8 @@ CREATE INDEX Plan_WorkPlan_UserList_Plan ON Plan_WorkPlan_UserList (Plan_WorkPla
 CREATE INDEX Plan_WorkPlan_UserList_User ON Plan_WorkPlan_UserList (User_Sale_Man_ID);
 
 -- Status reports on a plan: written by its owner or an addressee, reviewed by the
--- owner, who alone deletes them. The date is the server's, "yyyy-MM-dd".
--- write: Plan_WorkPlan_Report owner=User_Sale_Man_ID shared=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID guard=rotPlan_WorkPlan:Plan_WorkPlan_Report_ReViewed
+-- plan's owner, who alone deletes them (the window keeps to that). The date is the server's, "yyyy-MM-dd".
+-- write: Plan_WorkPlan_Report owner=User_Sale_Man_ID owner=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID
 CREATE TABLE Plan_WorkPlan_Report ( -- 任务状态报告
     Plan_WorkPlan_Report_ID varchar(50) NOT NULL PRIMARY KEY, -- 报告编号
     Plan_WorkPlan_ID varchar(50) NOT NULL,
@@ -110,7 +110,7 @@ CREATE TABLE Plan_WorkPlan_Report ( -- 任务状态报告
 CREATE INDEX Plan_WorkPlan_Report_Plan ON Plan_WorkPlan_Report (Plan_WorkPlan_ID);
 
 -- Work reports under report classes; their readers review them with a text.
--- write: Plan_WorkReport owner=User_Sale_Man_ID shared=Plan_WorkReport_ID>Plan_WorkReport_UserList.User_Sale_Man_ID owner-may=iud guard=rotReviewPlan_WorkReport/review:Plan_WorkReport_ReViewed,Plan_WorkReport_ReView,Plan_WorkReport_ReView_Man
+-- write: Plan_WorkReport owner=User_Sale_Man_ID shared=Plan_WorkReport_ID>Plan_WorkReport_UserList.User_Sale_Man_ID guard=rotReviewPlan_WorkReport/review:Plan_WorkReport_ReViewed,Plan_WorkReport_ReView,Plan_WorkReport_ReView_Man
 CREATE TABLE Plan_WorkReport ( -- 工作报告
     Plan_WorkReport_ID varchar(50) NOT NULL PRIMARY KEY, -- 报告编号
     User_Sale_Man_ID varchar(50),
@@ -127,7 +127,7 @@ CREATE INDEX Plan_WorkReport_User ON Plan_WorkReport (User_Sale_Man_ID);
 
 -- One row per reader of a work report; the writer sets them, a reader may drop
 -- his own.
--- write: Plan_WorkReport_UserList owner=Plan_WorkReport_ID>Plan_WorkReport.User_Sale_Man_ID shared=User_Sale_Man_ID>User_Sale_Man.User_Sale_Man_ID
+-- write: Plan_WorkReport_UserList owner=Plan_WorkReport_ID>Plan_WorkReport.User_Sale_Man_ID owner=User_Sale_Man_ID
 CREATE TABLE Plan_WorkReport_UserList ( -- 工作报告查阅人
     Plan_WorkReport_UserList_ID varchar(50) NOT NULL PRIMARY KEY, -- 查阅记录编号
     Plan_WorkReport_ID varchar(50) NOT NULL,

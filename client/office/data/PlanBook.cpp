@@ -101,8 +101,9 @@ void PlanBook::LoadPlanLists()
 
 void PlanBook::RefreshPlanLists()
 {
-    for (DataSet* dataSet : {m_client.baseData()->dataSet(QStringLiteral("pmx_Plan_WorkPlan_Class")),
-                             &plans(), &reports()}) {
+    for (DataSet* dataSet :
+         {m_client.baseData()->dataSet(QStringLiteral("pmx_Plan_WorkPlan_Class")), &plans(),
+          &reports()}) {
         if (dataSet && dataSet->isActive())
             m_client.ReopenDataSet(*dataSet);
     }
@@ -177,7 +178,8 @@ QStringList PlanBook::UserNamesOfDepartment(const QString& department) const
 
 QString PlanBook::BuildUserNameList(const QString& department) const
 {
-    return PlanRules::BuildUserNameList(UserNamesOfDepartment(department), m_client.CurrentUserName);
+    return PlanRules::BuildUserNameList(UserNamesOfDepartment(department),
+                                        m_client.CurrentUserName);
 }
 
 void PlanBook::Query(PlanRules::PlanQueryInput input)
@@ -296,9 +298,9 @@ bool PlanBook::ApprovePlanAsTask()
     addressees.setValue(kOwner, writerId);
     addressees.setValue(u"Plan_WorkPlan_UserList_Readed", 0);
     addressees.post();
-    const bool saved = applyOrRevert(kPlanTable + QLatin1Char(',') + kUserListTable,
-                                     kPlanKey + QLatin1Char(',') + kUserListKey,
-                                     {&list, &addressees});
+    const bool saved =
+        applyOrRevert(kPlanTable + QLatin1Char(',') + kUserListTable,
+                      kPlanKey + QLatin1Char(',') + kUserListKey, {&list, &addressees});
     addressees.close();
     FilterReports();
     return saved;

@@ -73,8 +73,9 @@ void WorkReportBook::LoadReportLists()
 {
     baseSet(m_client, QStringLiteral("pmx_Plan_WorkReport_Class"));
     if (!m_office.pmx_Plan_WorkReport->isActive())
-        m_client.OpenNamedQuery(*m_office.pmx_Plan_WorkReport, QStringLiteral("pmx_Plan_WorkReport"),
-                                kOwner, {m_client.CurrentUserID});
+        m_client.OpenNamedQuery(*m_office.pmx_Plan_WorkReport,
+                                QStringLiteral("pmx_Plan_WorkReport"), kOwner,
+                                {m_client.CurrentUserID});
     m_client.OpenNamedQuery(*m_office.pmx_Plan_WorkReport_UserList,
                             QStringLiteral("pmx_Plan_WorkReport_UserList"));
 }
@@ -82,17 +83,17 @@ void WorkReportBook::LoadReportLists()
 void WorkReportBook::OpenReviewList()
 {
     if (!m_office.pmx_Plan_WorkReportReview->isActive())
-        m_client.OpenNamedQuery(*m_office.pmx_Plan_WorkReportReview,
-                                QStringLiteral("pmx_Plan_WorkReportReview"),
-                                QStringLiteral("Plan_WorkReport_UserList.User_Sale_Man_ID"),
-                                {m_client.CurrentUserID});
+        m_client.OpenNamedQuery(
+            *m_office.pmx_Plan_WorkReportReview, QStringLiteral("pmx_Plan_WorkReportReview"),
+            QStringLiteral("Plan_WorkReport_UserList.User_Sale_Man_ID"), {m_client.CurrentUserID});
 }
 
 void WorkReportBook::RefreshReportLists(bool reviewPage)
 {
     DataSet* page = reviewPage ? m_office.pmx_Plan_WorkReportReview : m_office.pmx_Plan_WorkReport;
-    for (DataSet* dataSet : {page, m_office.pmx_Plan_WorkReport_UserList,
-                             m_client.baseData()->dataSet(QStringLiteral("pmx_Plan_WorkReport_Class"))}) {
+    for (DataSet* dataSet :
+         {page, m_office.pmx_Plan_WorkReport_UserList,
+          m_client.baseData()->dataSet(QStringLiteral("pmx_Plan_WorkReport_Class"))}) {
         if (dataSet && dataSet->isActive())
             m_client.ReopenDataSet(*dataSet);
     }
@@ -131,7 +132,8 @@ QString WorkReportBook::ClassId(const QString& className) const
 
 void WorkReportBook::FilterByClass(bool reviewPage, const QString& classId)
 {
-    DataSet& list = reviewPage ? *m_office.pmx_Plan_WorkReportReview : *m_office.pmx_Plan_WorkReport;
+    DataSet& list =
+        reviewPage ? *m_office.pmx_Plan_WorkReportReview : *m_office.pmx_Plan_WorkReport;
     if (!list.isActive())
         return;
     const QString filter = WorkReportRules::ClassFilter(classId);
@@ -143,7 +145,8 @@ QStringList WorkReportBook::ReaderNames() const
 {
     QStringList names;
     const DataSet& reports = *m_office.pmx_Plan_WorkReport;
-    if (!reports.isActive() || reports.isEmpty() || !m_office.pmx_Plan_WorkReport_UserList->isActive())
+    if (!reports.isActive() || reports.isEmpty() ||
+        !m_office.pmx_Plan_WorkReport_UserList->isActive())
         return names;
     const QString reportId = reports.text(kReportKey);
     AllRows readers(*m_office.pmx_Plan_WorkReport_UserList);

@@ -73,8 +73,8 @@ TMyOfficePlanForm::TMyOfficePlanForm(TDM_ClientForm* client, QWidget* parent)
     LoadPlanLists();
 }
 
-QWidget* TMyOfficePlanForm::periodRow(const QString& caption, QComboBox*& box,
-                                      QDateTimeEdit*& from, QDateTimeEdit*& to)
+QWidget* TMyOfficePlanForm::periodRow(const QString& caption, QComboBox*& box, QDateTimeEdit*& from,
+                                      QDateTimeEdit*& to)
 {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
@@ -108,7 +108,8 @@ void TMyOfficePlanForm::buildLayout()
 {
     auto* panel = new QGroupBox(QStringLiteral("任务/计划列表"), this);
     auto* filters = new QVBoxLayout(panel);
-    filters->addWidget(periodRow(QStringLiteral("开始日期"), m_beginPeriod, m_beginFrom, m_beginTo));
+    filters->addWidget(
+        periodRow(QStringLiteral("开始日期"), m_beginPeriod, m_beginFrom, m_beginTo));
     filters->addWidget(periodRow(QStringLiteral("结束日期"), m_endPeriod, m_endFrom, m_endTo));
     auto* choices = new QHBoxLayout;
     auto labelled = [panel, choices](const QString& caption) {
@@ -134,8 +135,8 @@ void TMyOfficePlanForm::buildLayout()
     m_planGrid->setMinimumHeight(kMinPane);
     m_planGrid->setDataSet(m_module->pmx_Plan_WorkPlan);
     m_planGrid->setColumns(planColumns());
-    m_delegate = new PlanRowDelegate(*m_module->pmx_Plan_WorkPlan,
-                                     [this] { return m_module->ClockTime().date(); }, m_planGrid);
+    m_delegate = new PlanRowDelegate(
+        *m_module->pmx_Plan_WorkPlan, [this] { return m_module->ClockTime().date(); }, m_planGrid);
     m_planGrid->setItemDelegate(m_delegate);
     auto* reports = new QGroupBox(QStringLiteral("任务状态报告列表"), splitter);
     reports->setMinimumHeight(kMinPane);
@@ -153,7 +154,8 @@ void TMyOfficePlanForm::buildLayout()
     layout->addWidget(splitter, 1);
     resize(900, 600);
 
-    connect(m_department, &QComboBox::currentTextChanged, this, &TMyOfficePlanForm::DepartmentChanged);
+    connect(m_department, &QComboBox::currentTextChanged, this,
+            &TMyOfficePlanForm::DepartmentChanged);
     connect(m_class, &QComboBox::currentTextChanged, this, &TMyOfficePlanForm::DepartmentChanged);
     connect(m_query, &QPushButton::clicked, this, &TMyOfficePlanForm::QueryClick);
     connect(m_planGrid, &QTableView::doubleClicked, this, &TMyOfficePlanForm::EditPlanClick);
@@ -230,8 +232,8 @@ void TMyOfficePlanForm::QueryClick()
 {
     PlanRules::PlanQueryInput input;
     auto period = [](QComboBox* box, QDateTimeEdit* from, QDateTimeEdit* to) {
-        return PlanRules::PeriodFilter{box->currentText() == PlanRules::AllItems,
-                                       from->date(), to->date()};
+        return PlanRules::PeriodFilter{box->currentText() == PlanRules::AllItems, from->date(),
+                                       to->date()};
     };
     input.begin = period(m_beginPeriod, m_beginFrom, m_beginTo);
     input.end = period(m_endPeriod, m_endFrom, m_endTo);
@@ -256,8 +258,8 @@ void TMyOfficePlanForm::FilterReports()
 void TMyOfficePlanForm::ShowStatus()
 {
     const DataSet& plans = *m_module->pmx_Plan_WorkPlan;
-    showStatusText(PlanRules::PlanStatusText(plans.isActive(), plans.recordCount(),
-                                             plans.recNo() + 1));
+    showStatusText(
+        PlanRules::PlanStatusText(plans.isActive(), plans.recordCount(), plans.recNo() + 1));
 }
 
 void TMyOfficePlanForm::Find()
@@ -281,11 +283,10 @@ void TMyOfficePlanForm::FormActivate()
 {
     TT_MDIForm::FormActivate();
     if (!m_scrollHook)
-        m_scrollHook = connect(m_module->pmx_Plan_WorkPlan, &DataSet::currentChanged, this,
-                               [this] {
-                                   FilterReports();
-                                   UpdatePlanMenus();
-                               });
+        m_scrollHook = connect(m_module->pmx_Plan_WorkPlan, &DataSet::currentChanged, this, [this] {
+            FilterReports();
+            UpdatePlanMenus();
+        });
 }
 
 void TMyOfficePlanForm::FormClose()

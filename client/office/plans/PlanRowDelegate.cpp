@@ -12,9 +12,9 @@ PlanRules::RowStyle PlanRowDelegate::rowStyle(int row) const
 {
     if (!m_plans.isActive() || row < 0 || row >= m_plans.recordCount())
         return PlanRules::RowStyle::Normal;
-    return PlanRules::PlanRowStyle(
-        m_plans.textAt(row, m_plans.indexOf(u"Plan_WorkPlan_State")),
-        m_plans.textAt(row, m_plans.indexOf(u"Plan_WorkPlan_EndTime")), m_today());
+    return PlanRules::PlanRowStyle(m_plans.textAt(row, m_plans.indexOf(u"Plan_WorkPlan_State")),
+                                   m_plans.textAt(row, m_plans.indexOf(u"Plan_WorkPlan_EndTime")),
+                                   m_today());
 }
 
 void PlanRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const

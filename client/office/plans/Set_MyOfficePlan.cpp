@@ -85,8 +85,8 @@ void TSet_MyOfficePlanForm::buildLayout()
     m_review->hide();
     m_review->setEnabled(false);
     m_memo = new QPushButton(QStringLiteral("添加到备忘"), options);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_planForm, m_taskForm, m_notify, m_review,
-                                                      m_memo})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_planForm, m_taskForm, m_notify, m_review, m_memo})
         optionLayout->addWidget(w);
     optionLayout->addStretch();
     columns->addWidget(options);
@@ -227,9 +227,9 @@ void TSet_MyOfficePlanForm::NotifyClicked()
 {
     if (!Ready)
         return;
-    m_module.pmx_Plan_WorkPlan->setValue(u"Plan_WorkPlan_Priority",
-                                         m_notify->isChecked() ? PlanRules::PriorityNotify
-                                                               : PlanRules::PriorityQuiet);
+    m_module.pmx_Plan_WorkPlan->setValue(u"Plan_WorkPlan_Priority", m_notify->isChecked()
+                                                                        ? PlanRules::PriorityNotify
+                                                                        : PlanRules::PriorityQuiet);
 }
 
 void TSet_MyOfficePlanForm::ReviewClicked()
@@ -243,10 +243,10 @@ void TSet_MyOfficePlanForm::ReviewClicked()
 
 bool TSet_MyOfficePlanForm::CheckData()
 {
-    const QString problem = PlanRules::CheckPlan(
-        {m_title->text(), m_state->currentText(), m_class->currentText(), m_begin->dateValue(),
-         m_end->dateValue()},
-        m_module.plans().ClassNames());
+    const QString problem =
+        PlanRules::CheckPlan({m_title->text(), m_state->currentText(), m_class->currentText(),
+                              m_begin->dateValue(), m_end->dateValue()},
+                             m_module.plans().ClassNames());
     if (problem.isEmpty())
         return true;
     ClientDialogs::MessageDialog(problem);

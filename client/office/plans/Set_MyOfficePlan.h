@@ -22,8 +22,7 @@ public:
     explicit TSet_MyOfficePlanForm(TDM_MyOfficeForm& module, QWidget* parent = nullptr);
 
     // Creates the editor with action and caption, runs it modally and frees it.
-    static void Run(TDM_MyOfficeForm& module, int action, const QString& caption,
-                    QWidget* parent);
+    static void Run(TDM_MyOfficeForm& module, int action, const QString& caption, QWidget* parent);
 
     bool Ready = false;
     bool Saved = false;

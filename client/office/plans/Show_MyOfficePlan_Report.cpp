@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 
 TShow_MyOfficePlan_ReportForm::TShow_MyOfficePlan_ReportForm(TDM_MyOfficeForm& module,
-                                                             const QString& planId,
-                                                             QWidget* parent)
+                                                             const QString& planId, QWidget* parent)
     : TT_SetForm(parent), PlanID(planId), m_module(module)
 {
     setObjectName(QStringLiteral("Show_MyOfficePlan_ReportForm"));

@@ -43,7 +43,8 @@ QList<GridColumn> reportColumns(bool withWriter)
             << GridColumn{kContent, QStringLiteral("报告内容"), 260}
             << GridColumn{QStringLiteral("Plan_WorkReport_ReViewed"), QStringLiteral("已审核"), 60}
             << GridColumn{kReview, QStringLiteral("审核内容"), 160}
-            << GridColumn{QStringLiteral("Plan_WorkReport_ReView_Man"), QStringLiteral("审核者"), 70}
+            << GridColumn{QStringLiteral("Plan_WorkReport_ReView_Man"), QStringLiteral("审核者"),
+                          70}
             << GridColumn{QStringLiteral("Plan_WorkReport_Memo"), QStringLiteral("备注"), 100};
     return columns;
 }
@@ -254,9 +255,9 @@ void TMyOfficeReportForm::UpdateMenuRights()
     const DataSet& reports = *m_module->pmx_Plan_WorkReport;
     const QString& me = m_client->CurrentUserID;
     const WorkReportRules::ReportMenus menus = WorkReportRules::UpdateMenuRights(
-        !reports.isActive() || reports.isEmpty(),
-        {m_client->UserHasRight(me, kWriteRight, 0, 0), m_client->UserHasRight(me, kWriteRight, 0, 1),
-         m_client->UserHasRight(me, kWriteRight, 0, 2)});
+        !reports.isActive() || reports.isEmpty(), {m_client->UserHasRight(me, kWriteRight, 0, 0),
+                                                   m_client->UserHasRight(me, kWriteRight, 0, 1),
+                                                   m_client->UserHasRight(me, kWriteRight, 0, 2)});
     action(QStringLiteral("新增"))->setEnabled(menus.newEnabled);
     action(QStringLiteral("编辑"))->setEnabled(menus.editEnabled);
     action(QStringLiteral("删除"))->setEnabled(menus.deleteEnabled);

@@ -70,9 +70,8 @@ void TSet_Plan_WorkReportForm::FormShow()
         return;
     m_started = true;
     TDM_ClientForm& client = m_module.client();
-    const QString table = CustomCaptions::caption(client.CustomTableName(),
-                                                  QStringLiteral("Plan_WorkReport"),
-                                                  QStringLiteral("工作报告"));
+    const QString table = CustomCaptions::caption(
+        client.CustomTableName(), QStringLiteral("Plan_WorkReport"), QStringLiteral("工作报告"));
     setWindowTitle((ActionCode == SetFormProtocol::ActionEdit ? QStringLiteral("编辑")
                                                               : QStringLiteral("新增")) +
                    table);

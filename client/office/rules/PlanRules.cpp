@@ -39,8 +39,8 @@ PlanMenuRights ApplyPlanRights(const PlanMenus& menus, const PlanRights& rights,
 {
     PlanMenuRights out;
     out.newEnabled = rights.insert;
-    out.editEnabled = menus.editCaption == EditCaption ? menus.editEnabled && rights.edit
-                                                       : menus.editEnabled;
+    out.editEnabled =
+        menus.editCaption == EditCaption ? menus.editEnabled && rights.edit : menus.editEnabled;
     out.deleteEnabled = menus.deleteEnabled && rights.remove && !(approved && !ownerNameMine);
     return out;
 }

@@ -93,7 +93,12 @@ struct PlanInput
 QString CheckPlan(const PlanInput& input, const QStringList& classNames);
 
 // How a plan row is drawn: struck out when done, red when its end date is before today.
-enum class RowStyle { Normal, Overdue, Done };
+enum class RowStyle
+{
+    Normal,
+    Overdue,
+    Done
+};
 RowStyle PlanRowStyle(const QString& state, const QString& endDate, const QDate& today);
 
 // The names of the users a query covers, each a quoted SQL literal, joined by ",", the

@@ -13,12 +13,12 @@
 #include <MyOfficePlan_Calendar.h>
 #include <MyOfficePlan_CalendarAE.h>
 #include <MyOfficeReport.h>
-#include <UserChooser.h>
 #include <OfficeWindows.h>
 #include <Set_Comunicate.h>
 #include <Set_MyOfficePlan.h>
 #include <Set_MyOfficePlan_Report.h>
 #include <Show_MyOfficePlan_Report.h>
+#include <UserChooser.h>
 
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -111,15 +111,15 @@ int main(int argc, char** argv)
     // Plans: one overdue, one done, one of 张三 given to the user, with two reports.
     auto plan = [&](const QString& id, const QString& title, const QString& end,
                     const QString& state, int type, const QString& owner, const QString& name) {
-        usersfixture::exec(db,
-                           "insert into Plan_WorkPlan (Plan_WorkPlan_ID, Plan_WorkPlan_Title, "
-                           "Plan_WorkPlan_Content, Plan_WorkPlan_BeginTime, Plan_WorkPlan_EndTime, "
-                           "Plan_WorkPlan_State, Plan_WorkPlan_Class_Name, Plan_WorkPlan_Progress, "
-                           "Plan_WorkPlan_Type, Plan_WorkPlan_ReView, Plan_WorkPlan_Alloted, "
-                           "Plan_WorkPlan_Executor, User_Sale_Man_ID, User_Sale_Man_Name) values "
-                           "(?, ?, ?, '2026-12-01', ?, ?, '未确定', 50, ?, ?, 0, '', ?, ?)",
-                           {id, title, title + "：详细内容", end, state, type,
-                            type == 2 ? 1 : 0, owner, name});
+        usersfixture::exec(
+            db,
+            "insert into Plan_WorkPlan (Plan_WorkPlan_ID, Plan_WorkPlan_Title, "
+            "Plan_WorkPlan_Content, Plan_WorkPlan_BeginTime, Plan_WorkPlan_EndTime, "
+            "Plan_WorkPlan_State, Plan_WorkPlan_Class_Name, Plan_WorkPlan_Progress, "
+            "Plan_WorkPlan_Type, Plan_WorkPlan_ReView, Plan_WorkPlan_Alloted, "
+            "Plan_WorkPlan_Executor, User_Sale_Man_ID, User_Sale_Man_Name) values "
+            "(?, ?, ?, '2026-12-01', ?, ?, '未确定', 50, ?, ?, 0, '', ?, ?)",
+            {id, title, title + "：详细内容", end, state, type, type == 2 ? 1 : 0, owner, name});
     };
     plan("P1", "整理客户资料", "2026-12-06", "进行中", 2, me, "系统管理员");
     plan("P2", "提交年度预算", "2026-12-05", "已完成", 2, me, "系统管理员");
@@ -130,16 +130,18 @@ int main(int argc, char** argv)
                        "Plan_WorkPlan_ID, User_Sale_Man_ID, Plan_WorkPlan_UserList_Readed) values "
                        "('L1', 'P3', ?, 1)",
                        {me});
-    usersfixture::exec(db,
-                       "insert into Plan_WorkPlan_Report (Plan_WorkPlan_Report_ID, Plan_WorkPlan_ID, "
-                       "User_Sale_Man_ID, User_Sale_Man_Name, Plan_WorkPlan_Report_Content, "
-                       "Plan_WorkPlan_Report_ReViewed, Plan_WorkPlan_Report_Time) values "
-                       "('R1', 'P1', ?, '李四', '已整理一半', 1, '2026-12-03'), "
-                       "('R2', 'P1', ?, '李四', '剩余部分本周完成', 0, '2026-12-05')",
-                       {rows.li, rows.li});
+    usersfixture::exec(
+        db,
+        "insert into Plan_WorkPlan_Report (Plan_WorkPlan_Report_ID, Plan_WorkPlan_ID, "
+        "User_Sale_Man_ID, User_Sale_Man_Name, Plan_WorkPlan_Report_Content, "
+        "Plan_WorkPlan_Report_ReViewed, Plan_WorkPlan_Report_Time) values "
+        "('R1', 'P1', ?, '李四', '已整理一半', 1, '2026-12-03'), "
+        "('R2', 'P1', ?, '李四', '剩余部分本周完成', 0, '2026-12-05')",
+        {rows.li, rows.li});
     client->SetLoginState(me, QStringLiteral("系统管理员"), QStringLiteral("男"), QString(),
-                          usersfixture::scalar(db, "select Right_Module_ID from Right_UserRight "
-                                                   "where User_Sale_Man_ID = ?",
+                          usersfixture::scalar(db,
+                                               "select Right_Module_ID from Right_UserRight "
+                                               "where User_Sale_Man_ID = ?",
                                                {me}));
     client->OpenRightDataSets();
     auto* plans = new TMyOfficePlanForm(client.get());

@@ -40,16 +40,16 @@ void TestPlanRules::planMenus_data()
 
     QTest::newRow("empty list") << true << TypeTask << false << false << false
                                 << "000|编辑任务/计划|分配任务|查看报告|0";
-    QTest::newRow("task of another") << false << TypeTask << false << true << false
-                                     << "100|查看任务/计划|分配任务|查看报告|0";
+    QTest::newRow("task of another")
+        << false << TypeTask << false << true << false << "100|查看任务/计划|分配任务|查看报告|0";
     QTest::newRow("task of mine") << false << TypeTask << true << true << false
                                   << "111|编辑任务/计划|分配任务|修改报告|1";
-    QTest::newRow("task of mine, report reviewed") << false << TypeTask << true << true << true
-                                                   << "111|编辑任务/计划|分配任务|查看报告|1";
+    QTest::newRow("task of mine, report reviewed")
+        << false << TypeTask << true << true << true << "111|编辑任务/计划|分配任务|查看报告|1";
     QTest::newRow("plan of mine") << false << TypePlan << true << false << false
                                   << "111|编辑任务/计划|提交计划|修改报告|1";
-    QTest::newRow("plan of another") << false << TypePlan << false << false << false
-                                     << "110|编辑任务/计划|分配任务|查看报告|0";
+    QTest::newRow("plan of another")
+        << false << TypePlan << false << false << false << "110|编辑任务/计划|分配任务|查看报告|0";
 }
 
 void TestPlanRules::planMenus()
@@ -144,18 +144,21 @@ void TestPlanRules::planChecks_data()
     QTest::addColumn<QDate>("end");
     QTest::addColumn<QString>("message");
     const QDate d(2026, 12, 7);
-    QTest::newRow("blank title") << "  " << "" << "" << QDate() << QDate() << "请输入主题！";
-    QTest::newRow("no state") << "t" << "" << "" << QDate() << QDate() << "请选择状态！";
-    QTest::newRow("no class") << "t" << StateNotBegun << "" << QDate() << QDate()
-                              << "请选择类别！";
+    QTest::newRow("blank title") << "  "
+                                 << ""
+                                 << "" << QDate() << QDate() << "请输入主题！";
+    QTest::newRow("no state") << "t"
+                              << ""
+                              << "" << QDate() << QDate() << "请选择状态！";
+    QTest::newRow("no class") << "t" << StateNotBegun << "" << QDate() << QDate() << "请选择类别！";
     QTest::newRow("no begin") << "t" << StateNotBegun << "x" << QDate() << QDate()
                               << "请选择开始日期，请检查！";
     QTest::newRow("no end") << "t" << StateNotBegun << "x" << d << QDate()
                             << "请选择结束日期，请检查！";
-    QTest::newRow("end before begin") << "t" << StateNotBegun << "x" << d << d.addDays(-1)
-                                      << "开始日期不能大于截止日期";
-    QTest::newRow("unknown class") << "t" << StateNotBegun << "x" << d << d
-                                   << "类别\"x\"不存在,请检查！";
+    QTest::newRow("end before begin")
+        << "t" << StateNotBegun << "x" << d << d.addDays(-1) << "开始日期不能大于截止日期";
+    QTest::newRow("unknown class")
+        << "t" << StateNotBegun << "x" << d << d << "类别\"x\"不存在,请检查！";
     QTest::newRow("equal dates pass") << "t" << StateNotBegun << "未确定" << d << d << "";
 }
 
@@ -167,8 +170,7 @@ void TestPlanRules::planChecks()
     QFETCH(QDate, begin);
     QFETCH(QDate, end);
     QFETCH(QString, message);
-    QCOMPARE(CheckPlan({title, state, className, begin, end}, {QStringLiteral("未确定")}),
-             message);
+    QCOMPARE(CheckPlan({title, state, className, begin, end}, {QStringLiteral("未确定")}), message);
 }
 
 void TestPlanRules::rowStyle_data()
@@ -176,7 +178,8 @@ void TestPlanRules::rowStyle_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("end");
     QTest::addColumn<int>("style");
-    QTest::newRow("yesterday, under way") << StateUnderWay << "2026-12-06" << int(RowStyle::Overdue);
+    QTest::newRow("yesterday, under way")
+        << StateUnderWay << "2026-12-06" << int(RowStyle::Overdue);
     QTest::newRow("yesterday, done") << StateDone << "2026-12-06" << int(RowStyle::Done);
     QTest::newRow("today") << StateUnderWay << "2026-12-07" << int(RowStyle::Normal);
     QTest::newRow("no end date") << StateUnderWay << "" << int(RowStyle::Normal);
@@ -198,19 +201,20 @@ void TestPlanRules::conditions_data()
     QTest::addColumn<QString>("fields");
     QTest::addColumn<QVariantList>("values");
     const QString names = QStringLiteral("'张三','李四'");
-    QTest::newRow("all departments") << AllItems << AllItems << false
-                                     << "User_Sale_Man_Namein" << QVariantList{names};
-    QTest::newRow("department, all users") << "销售部" << AllItems << false
-                                           << "User_Sale_Man_Namein" << QVariantList{names};
-    QTest::newRow("department and user") << "销售部" << "李四" << false << "User_Sale_Man_Name"
-                                         << QVariantList{"李四"};
+    QTest::newRow("all departments")
+        << AllItems << AllItems << false << "User_Sale_Man_Namein" << QVariantList{names};
+    QTest::newRow("department, all users")
+        << "销售部" << AllItems << false << "User_Sale_Man_Namein" << QVariantList{names};
+    QTest::newRow("department and user")
+        << "销售部"
+        << "李四" << false << "User_Sale_Man_Name" << QVariantList{"李四"};
     QTest::newRow("periods, state and class")
         << AllItems << "李四" << true
         << "Plan_WorkPlan_BeginTime>=,Plan_WorkPlan_BeginTime<=,Plan_WorkPlan_EndTime>=,"
            "Plan_WorkPlan_EndTime<=,User_Sale_Man_Namein,Plan_WorkPlan_State,"
            "Plan_WorkPlan_Class_Name"
         << QVariantList{"2026-01-01", "2026-12-31 23:59:59", "2026-12-01", "2026-12-07 23:59:59",
-                        names, StateUnderWay, "未确定"};
+                        names,        StateUnderWay,         "未确定"};
 }
 
 void TestPlanRules::conditions()

@@ -9,10 +9,10 @@
 #include <ClientError.h>
 #include <DM_MyOffice.h>
 #include <DataSet.h>
-#include <OfficeWindows.h>
-#include <PlanBook.h>
 #include <LQDateEdit.h>
 #include <MyOfficePlan.h>
+#include <OfficeWindows.h>
+#include <PlanBook.h>
 #include <PlanRowDelegate.h>
 #include <Set_MyOfficePlan.h>
 #include <Show_MyOfficePlan_Report.h>
@@ -145,7 +145,7 @@ QString TestPlans::writePlan(TDM_MyOfficeForm& office, const QString& title, int
     plan.setValue(u"Plan_WorkPlan_Type", type);
     plan.setValue(u"Plan_WorkPlan_ReView", type == PlanRules::TypeTask ? 1 : 0);
     plan.setValue(u"Plan_WorkPlan_State", type == PlanRules::TypeTask ? PlanRules::StateNotBegun
-                                                                       : PlanRules::StateApplying);
+                                                                      : PlanRules::StateApplying);
     if (!office.plans().SavePlan(false, true))
         return {};
     return id;
@@ -177,8 +177,9 @@ void TestPlans::planSubmittedAndApprovedBecomesTask()
     QCOMPARE(scalar(db(), "select Plan_WorkPlan_Executor || '|' || Plan_WorkPlan_Alloted || '|' "
                           "|| User_Sale_Man_ID from Plan_WorkPlan"),
              QStringLiteral("李四|1|") + m_rows.zhang);
-    QCOMPARE(count(db(), "select count(*) from Plan_WorkPlan_UserList where User_Sale_Man_ID = ? "
-                         "and Plan_WorkPlan_UserList_Readed = 0",
+    QCOMPARE(count(db(),
+                   "select count(*) from Plan_WorkPlan_UserList where User_Sale_Man_ID = ? "
+                   "and Plan_WorkPlan_UserList_Readed = 0",
                    {m_rows.li}),
              1);
 
@@ -318,13 +319,15 @@ void TestPlans::deletePlanTakesReportsAndAddressees()
     QVERIFY(office->pmx_Plan_WorkPlan->locate(u"Plan_WorkPlan_ID", gone));
     QVERIFY(office->plans().DeletePlan());
     for (const char* table : {"Plan_WorkPlan", "Plan_WorkPlan_UserList"})
-        QCOMPARE(count(db(), QStringLiteral("select count(*) from %1 where Plan_WorkPlan_ID = ?")
-                                 .arg(QLatin1String(table)),
+        QCOMPARE(count(db(),
+                       QStringLiteral("select count(*) from %1 where Plan_WorkPlan_ID = ?")
+                           .arg(QLatin1String(table)),
                        {keep}),
                  1);
     for (const char* table : {"Plan_WorkPlan", "Plan_WorkPlan_UserList", "Plan_WorkPlan_Report"})
-        QCOMPARE(count(db(), QStringLiteral("select count(*) from %1 where Plan_WorkPlan_ID = ?")
-                                 .arg(QLatin1String(table)),
+        QCOMPARE(count(db(),
+                       QStringLiteral("select count(*) from %1 where Plan_WorkPlan_ID = ?")
+                           .arg(QLatin1String(table)),
                        {gone}),
                  0);
     QCOMPARE(scalar(db(), "select Plan_WorkPlan_Title from Plan_WorkPlan"), QStringLiteral("保留"));
@@ -377,13 +380,15 @@ void TestPlans::queryWithApostropheName()
 {
     TDM_MyOfficeForm* office = login(QStringLiteral("张三"));
     QVERIFY(office);
-    QVERIFY(exec(db(),
-                 "insert into User_Sale_Man (User_Sale_Man_ID, User_Sale_Man_Name, "
-                 "User_Department_ID, User_Sale_Man_Sex, User_Func_ID) select 'U-ONEIL', 'O''Neil', "
-                 "?, '男', User_Func_ID from User_Func",
-                 {m_rows.department}));
-    const QString group = scalar(db(), "select Right_Module_ID from Right_UserRight where "
-                                       "User_Sale_Man_ID = ?",
+    QVERIFY(
+        exec(db(),
+             "insert into User_Sale_Man (User_Sale_Man_ID, User_Sale_Man_Name, "
+             "User_Department_ID, User_Sale_Man_Sex, User_Func_ID) select 'U-ONEIL', 'O''Neil', "
+             "?, '男', User_Func_ID from User_Func",
+             {m_rows.department}));
+    const QString group = scalar(db(),
+                                 "select Right_Module_ID from Right_UserRight where "
+                                 "User_Sale_Man_ID = ?",
                                  {m_rows.zhang});
     QVERIFY(exec(db(),
                  "insert into Right_QueryRight (Right_QueryRight_ID, Right_Module_ID, "
@@ -426,7 +431,8 @@ void TestPlans::workReportsReadersAndReview()
     for (const char* classId : {"C-DAY", "C-WEEK"}) {
         book.LoadReport(0);
         office->pmx_Plan_WorkReport->setValue(u"Plan_WorkReport_Class_ID", QString(classId));
-        office->pmx_Plan_WorkReport->setValue(u"Plan_WorkReport_Time", QStringLiteral("2026-12-07"));
+        office->pmx_Plan_WorkReport->setValue(u"Plan_WorkReport_Time",
+                                              QStringLiteral("2026-12-07"));
         office->pmx_Plan_WorkReport->setValue(u"Plan_WorkReport_Content", QString(classId));
         if (first.isEmpty())
             first = office->pmx_Plan_WorkReport->text(u"Plan_WorkReport_ID");
@@ -488,7 +494,8 @@ void TestPlans::workReportsReadersAndReview()
     QVERIFY(office->pmx_Plan_WorkReport->locate(u"Plan_WorkReport_ID", first));
     QVERIFY(office->workReports().DeleteReport());
     QCOMPARE(count(db(), "select count(*) from Plan_WorkReport"), 1);
-    QCOMPARE(count(db(), "select count(*) from Plan_WorkReport_UserList where Plan_WorkReport_ID = ?",
+    QCOMPARE(count(db(),
+                   "select count(*) from Plan_WorkReport_UserList where Plan_WorkReport_ID = ?",
                    {first}),
              0);
 }
@@ -587,8 +594,7 @@ void TestPlans::editorChecksAndApproval()
         editor.planRadio()->setChecked(true);
         QCOMPARE(editor.stateBox()->currentText(), PlanRules::StateApplying);
         editor.Confirm();
-        QCOMPARE(dialogs.texts(DialogKind::Information),
-                 QStringList{"开始日期不能大于截止日期"});
+        QCOMPARE(dialogs.texts(DialogKind::Information), QStringList{"开始日期不能大于截止日期"});
         QVERIFY(!editor.Saved);
         editor.endEdit()->setDateValue(QDate(2026, 12, 8));
         editor.Confirm();

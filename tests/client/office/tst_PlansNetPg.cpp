@@ -163,7 +163,7 @@ QString TestPlansNet::writeTask(TDM_MyOfficeForm& office, const QString& title, 
     plan.setValue(u"Plan_WorkPlan_ReView", type == PlanRules::TypeTask ? 1 : 0);
     plan.setValue(u"Plan_WorkPlan_Priority", priority);
     plan.setValue(u"Plan_WorkPlan_State", type == PlanRules::TypeTask ? PlanRules::StateNotBegun
-                                                                       : PlanRules::StateApplying);
+                                                                      : PlanRules::StateApplying);
     return office.plans().SavePlan(false, true) ? id : QString();
 }
 
@@ -192,8 +192,8 @@ void TestPlansNet::allottedTaskNotifiesOnlineAndOfflineExecutors()
         QVERIFY(module.plans().ConfirmNotice());
         module.plans().ReloadAfterNotice();
     };
-    const QString taskId = writeTask(*zhang.office, "拜访甲公司", PlanRules::TypeTask,
-                                     PlanRules::PriorityNotify);
+    const QString taskId =
+        writeTask(*zhang.office, "拜访甲公司", PlanRules::TypeTask, PlanRules::PriorityNotify);
     QVERIFY(!taskId.isEmpty());
     const QList<OfficeUser> executors =
         chosen(*zhang.office, {QStringLiteral("李四"), QStringLiteral("系统管理员")});
@@ -203,8 +203,9 @@ void TestPlansNet::allottedTaskNotifiesOnlineAndOfflineExecutors()
              executors[0].name + QStringLiteral("、") + executors[1].name);
     // One message naming both reached 李四, who confirmed it.
     QTRY_COMPARE(shown, QStringList{"李四:" + taskId});
-    QTRY_COMPARE(count(db(), "select count(*) from Plan_WorkPlan_UserList where "
-                             "User_Sale_Man_ID = ? and Plan_WorkPlan_UserList_Readed = 1",
+    QTRY_COMPARE(count(db(),
+                       "select count(*) from Plan_WorkPlan_UserList where "
+                       "User_Sale_Man_ID = ? and Plan_WorkPlan_UserList_Readed = 1",
                        {m_rows.li}),
                  1);
     QVERIFY(li.office->pmx_Plan_WorkPlan->locate(u"Plan_WorkPlan_ID", taskId));
@@ -222,8 +223,9 @@ void TestPlansNet::allottedTaskNotifiesOnlineAndOfflineExecutors()
     admin.office->LoadStartupNotices();
     admin.office->LoadStartupNotices();
     QCOMPARE(shown.count("系统管理员:" + taskId), 2);
-    QCOMPARE(count(db(), "select count(*) from Plan_WorkPlan_UserList where "
-                         "User_Sale_Man_ID = ? and Plan_WorkPlan_UserList_Readed = 0",
+    QCOMPARE(count(db(),
+                   "select count(*) from Plan_WorkPlan_UserList where "
+                   "User_Sale_Man_ID = ? and Plan_WorkPlan_UserList_Readed = 0",
                    {m_admin}),
              1);
 

@@ -5,6 +5,7 @@
 #include "MyOfficePlan_Alarm.h"
 #include "MyOfficePlan_Calendar.h"
 #include "MyOfficePlan_CalendarAE.h"
+#include "ToolsCalc.h"
 
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
@@ -50,6 +51,7 @@ void RegisterOfficeWindows()
         });
     WindowRegistry::registerWindow<TMyOfficePlan_CalendarForm>(4);
     WindowRegistry::registerWindow<TComunicateForm>(8);
+    WindowRegistry::registerWindow<TToolsCalcForm>(17);
     TDM_MyOfficeForm::memoEditor = &TMyOfficePlan_CalendarAEForm::Run;
     TDM_MyOfficeForm::alarmWindow = &TMyOfficePlan_AlarmForm::Run;
     AreaOpeners::newCustomerMemo = [](const QString& custId, const QString& custName,

@@ -1,5 +1,5 @@
-// The diary, the memo editor, the alarm and the address book as PNG files, on a fresh
-// local database with a few memos and contacts. Usage: kestrel_office_demo [out-folder]
+// The diary, the memo editor, the alarm, the address book and the calculator as PNG files, on a
+// fresh local database with a few memos and contacts. Usage: kestrel_office_demo [out-folder]
 #include "DemoShots.h"
 #include "UsersFixture.h"
 
@@ -12,6 +12,8 @@
 #include <MyOfficePlan_CalendarAE.h>
 #include <OfficeWindows.h>
 #include <Set_Comunicate.h>
+#include <ToolsCalc.h>
+#include <fcCalculator.h>
 
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -99,5 +101,11 @@ int main(int argc, char** argv)
     entry.setWindowTitle(QStringLiteral("编辑联系人"));
     demo::save(&entry, out, QStringLiteral("office_entry_editor"));
     entry.reject();
+
+    TToolsCalcForm calc;
+    for (TfcCalcButtonType key :
+         {bt1, bt2, bt3, bt4, bt5, btDecimal, bt6, btMStore, btMultiply, bt2})
+        calc.calculator()->ProcessButton(key);
+    demo::save(&calc, out, QStringLiteral("office_calculator"));
     return 0;
 }

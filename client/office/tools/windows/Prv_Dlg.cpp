@@ -62,6 +62,7 @@ TPrintPreview::TPrintPreview(QWidget* parent) : QDialog(parent)
     statusBar->addPermanentWidget(m_title);
     layout->addWidget(statusBar);
     resize(900, 700);
+    setWindowState(Qt::WindowMaximized);
 }
 
 QToolButton* TPrintPreview::toolButton(const QString& name, const QString& hint,

@@ -45,6 +45,17 @@ QColor TfcCalcButton::darker(const QColor& color)
     return QColor(half(color.red()), half(color.green()), half(color.blue()));
 }
 
+void TfcCalcButton::drawBevel(QPainter& painter, const QRect& box, const QColor& topLeft,
+                              const QColor& bottomRight)
+{
+    painter.setPen(topLeft);
+    painter.drawLine(box.topLeft(), box.topRight());
+    painter.drawLine(box.topLeft(), box.bottomLeft());
+    painter.setPen(bottomRight);
+    painter.drawLine(box.bottomLeft(), box.bottomRight());
+    painter.drawLine(box.topRight(), box.bottomRight());
+}
+
 void TfcCalcButton::enterEvent(QEnterEvent* event)
 {
     QAbstractButton::enterEvent(event);
@@ -81,16 +92,8 @@ void TfcCalcButton::drawFrame(QPainter& painter, bool pressed) const
         painter.setPen(palette().color(QPalette::Shadow));
         painter.drawRect(r);
     }
-    auto bevel = [&](const QRect& box, const QColor& topLeft, const QColor& bottomRight) {
-        painter.setPen(topLeft);
-        painter.drawLine(box.topLeft(), box.topRight());
-        painter.drawLine(box.topLeft(), box.bottomLeft());
-        painter.setPen(bottomRight);
-        painter.drawLine(box.bottomLeft(), box.bottomRight());
-        painter.drawLine(box.topRight(), box.bottomRight());
-    };
-    bevel(r, outerTopLeft, outerBottomRight);
-    bevel(r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
+    drawBevel(painter, r, outerTopLeft, outerBottomRight);
+    drawBevel(painter, r.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
 }
 
 void TfcCalcButton::paintEvent(QPaintEvent*)

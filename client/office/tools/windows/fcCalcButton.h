@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 
+class QPainter;
 class TfcCalculator;
 
 // One key of the calculator panel, drawn in the panel's colours with a raised or sunken
@@ -25,6 +26,9 @@ public:
 
     static QColor lighter(const QColor& color);
     static QColor darker(const QColor& color);
+    // A one-pixel frame: top and left in one colour, bottom and right in the other.
+    static void drawBevel(QPainter& painter, const QRect& box, const QColor& topLeft,
+                          const QColor& bottomRight);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

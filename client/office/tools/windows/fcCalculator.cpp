@@ -163,12 +163,7 @@ void TfcCalculator::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), m_panelColor);
     const QRect r = rect().adjusted(0, 0, -1, -1);
     auto bevel = [&](const QRect& box, const QColor& topLeft, const QColor& bottomRight) {
-        painter.setPen(topLeft);
-        painter.drawLine(box.topLeft(), box.topRight());
-        painter.drawLine(box.topLeft(), box.bottomLeft());
-        painter.setPen(bottomRight);
-        painter.drawLine(box.bottomLeft(), box.bottomRight());
-        painter.drawLine(box.topRight(), box.bottomRight());
+        TfcCalcButton::drawBevel(painter, box, topLeft, bottomRight);
     };
     if (!m_engine.options.testFlag(cboHideBorder)) {
         if (m_border3D) {

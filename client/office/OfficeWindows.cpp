@@ -8,6 +8,7 @@
 #include "MyOfficePlan_CalendarAE.h"
 #include "MyOfficeReport.h"
 #include "Show_MyOfficePlan_Report.h"
+#include "ToolsCalc.h"
 
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
@@ -44,6 +45,7 @@ void RegisterOfficeWindows()
     WindowRegistry::registerWindow<TMyOfficeReportForm>(6);
     WindowRegistry::registerWindow<TMyOfficePlan_CalendarForm>(4);
     WindowRegistry::registerWindow<TComunicateForm>(8);
+    WindowRegistry::registerWindow<TToolsCalcForm>(17);
     TDM_MyOfficeForm::memoEditor = &TMyOfficePlan_CalendarAEForm::Run;
     TDM_MyOfficeForm::alarmWindow = &TMyOfficePlan_AlarmForm::Run;
     TDM_MyOfficeForm::planNotice = &TShow_MyOfficePlan_ReportForm::ShowPlanNotice;

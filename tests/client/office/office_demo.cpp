@@ -1,5 +1,6 @@
-// The diary, the memo editor, the alarm and the address book as PNG files, on a fresh
-// local database with a few memos and contacts. Usage: kestrel_office_demo [out-folder]
+// The diary, the memo editor, the alarm, the address book, the calculator and the label
+// preview as PNG files (the labels also as office_labels.pdf), on a
+// fresh local database with a few memos and contacts. Usage: kestrel_office_demo [out-folder]
 #include "DemoShots.h"
 #include "UsersFixture.h"
 
@@ -8,19 +9,24 @@
 #include <DM_MyOffice.h>
 #include <KestrelApplication.h>
 #include <MyOfficePlan.h>
+#include <LabelReport.h>
 #include <MyOfficePlan_Alarm.h>
 #include <MyOfficePlan_AllotTask.h>
 #include <MyOfficePlan_Calendar.h>
 #include <MyOfficePlan_CalendarAE.h>
 #include <MyOfficeReport.h>
 #include <OfficeWindows.h>
+#include <Prv_Dlg.h>
 #include <Set_Comunicate.h>
 #include <Set_MyOfficePlan.h>
 #include <Set_MyOfficePlan_Report.h>
 #include <Show_MyOfficePlan_Report.h>
 #include <UserChooser.h>
+#include <ToolsCalc.h>
+#include <fcCalculator.h>
 
 #include <QMdiSubWindow>
+#include <QPdfWriter>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -216,5 +222,27 @@ int main(int argc, char** argv)
     office->pmx_Plan_WorkReportReview->first();
     reports->UpdateReviewButtons();
     demo::save(&main, out, QStringLiteral("office_reports_review"));
+
+    TToolsCalcForm calc;
+    for (TfcCalcButtonType key :
+         {bt1, bt2, bt3, bt4, bt5, btDecimal, bt6, btMStore, btMultiply, bt2})
+        calc.calculator()->ProcessButton(key);
+    demo::save(&calc, out, QStringLiteral("office_calculator"));
+
+    TLabelReport labels;
+    const QStringList contacts = {QStringLiteral("张三"), QString(), QStringLiteral("李四")};
+    for (int i = 1; i <= 20; ++i)
+        labels.rows << LabelRow{QStringLiteral("1000%1").arg(i, 2, 10, QLatin1Char('0')),
+                                QStringLiteral("北京市海淀区中关村大街%1号").arg(i),
+                                QStringLiteral("甲乙丙科技有限公司%1").arg(i), contacts[i % 3]};
+    labels.texts.fallbackRecipient = QStringLiteral("负责人  ");
+    labels.texts.companyName = QStringLiteral("红隼软件");
+    labels.texts.sender = QStringLiteral("王五");
+    TPrintPreview preview;
+    preview.setReport(&labels);
+    preview.resize(1000, 760);
+    demo::save(&preview, out, QStringLiteral("office_label_preview"));
+    QPdfWriter pdf(out.filePath(QStringLiteral("office_labels.pdf")));
+    preview.printTo(&pdf);
     return 0;
 }

@@ -68,7 +68,9 @@ void TestMailPasswordCipher::refusals()
     QString back;
     // Another installation's key, and a damaged value, do not open.
     QVERIFY(!MailPasswordCipher(MailPasswordCipher::newKey()).decrypt(stored, &back, &error));
-    stored[stored.size() - 2] = stored[stored.size() - 2] == 'A' ? 'B' : 'A';
+    // A character in the middle: near the end, base64 padding bits may absorb a change.
+    const qsizetype middle = stored.size() / 2;
+    stored[middle] = stored[middle] == 'A' ? 'B' : 'A';
     QVERIFY(!cipher.decrypt(stored, &back, &error));
     QVERIFY(!cipher.decrypt("ks1:", &back, &error));
 }

@@ -205,7 +205,7 @@ void TestMailCompose::builtMessageReadsBack()
     mail.html = "<HTML><BODY>你好<IMG src=\"cid:1@mail.kestrel\"></BODY></HTML>";
     mail.inlineFiles = {picture};
     mail.contentIdDomain = "mail.kestrel";
-    mail.attachments = {{"报告.doc", document}};
+    mail.attachments = {{"报告.doc", document, {}}};
     const BuiltMail built = MailMessageBuilder::build(mail, true);
     QVERIFY2(built.ok(), qPrintable(built.error));
     const QByteArray text = MailMessageBuilder::addressed(built.message, "李四 <l@example.com>");
@@ -243,7 +243,7 @@ void TestMailCompose::unreadableFileStopsTheBuild()
     mail.subject = "s";
     mail.from = "z@example.com";
     mail.contentIdDomain = "mail.kestrel";
-    mail.attachments = {{"gone.txt", m_dir.path() + "/gone.txt"}};
+    mail.attachments = {{"gone.txt", m_dir.path() + "/gone.txt", {}}};
     QCOMPARE(MailMessageBuilder::build(mail, true).error, "gone.txt");
     mail.attachments.clear();
     mail.inlineFiles = {m_dir.path() + "/gone.png"};

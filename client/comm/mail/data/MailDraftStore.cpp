@@ -267,3 +267,23 @@ bool MailDraftStore::save(const MailDraft& draft, const QString& date, QString* 
         appendListed(row.last().toInt() == 1 ? pictures : attachments, row, names);
     return true;
 }
+
+bool MailDraftStore::setFolder(const QString& mailId, int folder, QString* error)
+{
+    DataSet mail;
+    m_client.OpenNamedQuery(mail, QStringLiteral("pmx_GetMail_ReceiveInfo"), kMailKey, {mailId});
+    if (!mail.isActive() || mail.isEmpty()) {
+        *error = QStringLiteral("这封邮件已不在邮件库中。");
+        return false;
+    }
+    mail.edit();
+    mail.setValue(u"Mail_ReceiveInfo_Type", folder);
+    mail.post();
+    *error = m_client.ApplyUpdatesQuiet(QStringLiteral("Mail_ReceiveInfo"), kMailKey, {&mail});
+    if (!error->isEmpty())
+        return false;
+    DataSet* list = m_tools.dataSet(kMailList);
+    if (list && list->isActive())
+        copyToList(list, mail, false);
+    return true;
+}

@@ -46,6 +46,9 @@ public:
     // False with the reason for the user when nothing was stored.
     bool save(const MailDraft& draft, const QString& date, QString* error);
 
+    // Moves a stored mail into another folder (the list row follows); false with the reason.
+    bool setFolder(const QString& mailId, int folder, QString* error);
+
     // The bytes of a stored attachment; false when it is not there.
     bool storedContent(const QString& attachmentId, QByteArray* bytes);
 

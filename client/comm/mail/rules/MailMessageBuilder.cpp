@@ -81,15 +81,17 @@ Ref<GMimeTextPart> textPart(const char* subtype, const QString& text)
     return part;
 }
 
-// A file part, or null when the file cannot be read.
-Ref<GMimePart> filePart(const QString& path, const QString& name)
+bool readFile(const QString& path, QByteArray* bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return nullptr;
+        return false;
+    *bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+Ref<GMimePart> filePart(const QByteArray& bytes, const QString& name)
+{
     const QStringList type =
         QMimeDatabase().mimeTypeForFileNameAndData(name, bytes).name().split(QLatin1Char('/'));
     Ref<GMimePart> part(g_mime_part_new_with_type(utf8(type.value(0)).constData(),
@@ -148,9 +150,10 @@ BuiltMail build(const OutgoingMail& mail, bool withCopies)
     g_mime_multipart_add(parts.get(), GMIME_OBJECT(textPart("plain", mail.plainText).get()));
     int number = 0;
     for (const QString& path : mail.inlineFiles) {
-        Ref<GMimePart> part = filePart(path, QFileInfo(path).fileName());
-        if (!part)
+        QByteArray bytes;
+        if (!readFile(path, &bytes))
             return {{}, path};
+        Ref<GMimePart> part = filePart(bytes, QFileInfo(path).fileName());
         const QString id = MailComposeRules::contentId(++number, mail.contentIdDomain);
         g_mime_object_set_content_id(GMIME_OBJECT(part.get()), utf8(id).constData());
         g_mime_object_set_disposition(GMIME_OBJECT(part.get()), GMIME_DISPOSITION_INLINE);
@@ -158,9 +161,10 @@ BuiltMail build(const OutgoingMail& mail, bool withCopies)
     }
     g_mime_multipart_add(parts.get(), GMIME_OBJECT(textPart("html", mail.html).get()));
     for (const OutgoingMail::Attachment& a : mail.attachments) {
-        Ref<GMimePart> part = filePart(a.path, a.name);
-        if (!part)
+        QByteArray bytes = a.bytes;
+        if (!a.path.isEmpty() && !readFile(a.path, &bytes))
             return {{}, a.name};
+        Ref<GMimePart> part = filePart(bytes, a.name);
         g_mime_object_set_disposition(GMIME_OBJECT(part.get()), GMIME_DISPOSITION_ATTACHMENT);
         g_mime_multipart_add(parts.get(), GMIME_OBJECT(part.get()));
     }

@@ -11,8 +11,9 @@ struct OutgoingMail
 {
     struct Attachment
     {
-        QString name; // the name the part carries
-        QString path; // where its bytes are read from
+        QString name;     // the name the part carries
+        QString path;     // where its bytes are read from, when not given
+        QByteArray bytes; // the bytes, when the path is empty
     };
 
     QString subject;

@@ -179,6 +179,8 @@ private:
     void dataLine(const QByteArray& line)
     {
         if (line != ".") {
+            if (!m_server.m_keepData)
+                return;
             m_delivery.data += (line.startsWith('.') ? line.mid(1) : line) + "\r\n";
             return;
         }
@@ -189,6 +191,8 @@ private:
             m_socket->abort();
             return;
         }
+        if (!m_server.m_keepData)
+            m_delivery.data.clear();
         m_server.m_deliveries.append(m_delivery);
         lock.unlock();
         m_delivery = {};

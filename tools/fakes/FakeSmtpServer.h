@@ -47,6 +47,8 @@ public:
     bool start();
     quint16 port() const { return m_port; }
 
+    // Keeps only the envelope of accepted messages (long runs in the same process).
+    void setKeepData(bool keep) { m_keepData = keep; }
     // RCPT of this address is answered with 550.
     void refuseRecipient(const QString& address);
     // The count-th DATA from now on (1 = the next) cuts the connection instead of answering.
@@ -73,6 +75,7 @@ private:
     mutable QMutex m_mutex;
     QSet<QString> m_refused;
     int m_cutAt = 0;
+    bool m_keepData = true;
     QList<Delivery> m_deliveries;
     QStringList m_commands;
     int m_connections = 0;

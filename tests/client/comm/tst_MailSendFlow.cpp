@@ -7,6 +7,7 @@
 #include <ClientDialogs.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -24,6 +25,7 @@ private slots:
     void refusedConnectionStaysInOutbox();
     void failedLinesCanBeSentAgain();
     void unreadableAttachmentStopsTheSend();
+    void cancelEndsTheLoopBeforeTheNextLine();
 
 private:
     MailDraft draft() const;
@@ -191,6 +193,29 @@ void TestMailSendFlow::unreadableAttachmentStopsTheSend()
     QVERIFY(m_dialogs[0].contains("gone.doc"));
     QCOMPARE(m_server->connections(), 0);
     QCOMPARE(m_local->scalar("select count(*) from Mail_ReceiveInfo").toInt(), 0);
+}
+
+void TestMailSendFlow::cancelEndsTheLoopBeforeTheNextLine()
+{
+    MailDraft d = draft();
+    d.to.clear();
+    for (int i = 1; i <= 25; ++i)
+        d.massList += QStringLiteral("r%1@example.com\n").arg(i);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [] {
+        auto* dialog = qobject_cast<TSet_SendMailForm*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->text().contains("正在发送第3封"))
+                dialog->reject(); // as the window frame or Esc would
+        }
+    });
+    poll.start(0);
+    send(d, true, account());
+    QCOMPARE(m_dialogs, QStringList{"发送成功数：3,发送失败数：0"});
+    QCOMPARE(m_server->deliveries().size(), 3);
+    QCOMPARE(folderOf(d.mailId), int(MailRules::Sent));
 }
 
 QTEST_MAIN(TestMailSendFlow)

@@ -25,13 +25,7 @@ TSet_SendMailForm::TSet_SendMailForm(QWidget* parent)
     layout->addWidget(m_label);
     layout->addWidget(m_progress);
     layout->addWidget(m_cancel, 0, Qt::AlignRight);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        // A close during the loop ends it before the next line; the session is freed
-        // once the loop has stopped.
-        m_cancelled = true;
-        if (!m_running)
-            reject();
-    });
+    connect(m_cancel, &QPushButton::clicked, this, &TSet_SendMailForm::reject);
     resize(380, 130);
 }
 
@@ -48,6 +42,13 @@ void TSet_SendMailForm::Init(const QByteArray& message, const QString& fromText,
     m_progress->setValue(0);
 }
 
+void TSet_SendMailForm::done(int result)
+{
+    m_cancelled = true;
+    if (!m_running)
+        TT_DialogForm::done(result);
+}
+
 void TSet_SendMailForm::FormShow()
 {
     TT_DialogForm::FormShow();
@@ -55,7 +56,8 @@ void TSet_SendMailForm::FormShow()
         return;
     m_started = true;
     QTimer::singleShot(0, this, [this] {
-        SendMail();
+        if (!m_cancelled)
+            SendMail();
         done(delivered() ? Accepted : Rejected);
     });
 }

@@ -46,6 +46,11 @@ public:
     // Shows the failed lines in the list editor; its OK keeps them for sending again.
     void ShowMailFailList(const QString& failures);
 
+public slots:
+    // A close during the loop (button, Esc, window frame) ends it before the next line;
+    // the dialog closes once the loop has stopped.
+    void done(int result) override;
+
 protected:
     void FormShow() override;
 

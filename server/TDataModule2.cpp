@@ -276,6 +276,11 @@ void TDataModule2::updateDataTables(const QString& tableNames, const QString& pr
             // The company's own data belongs to the holders of its window's right.
             requireSystemRight(account(), QStringLiteral("rotCompanyInfo"),
                                QStringLiteral("您没有使用该功能的权限，请与系统管理员联系！"));
+        } else if (table.trimmed().compare(QLatin1String("Cust_MoveCustomers"),
+                                           Qt::CaseInsensitive) == 0) {
+            // The hand-over history is written by the hand-over alone.
+            requireSystemRight(account(), QStringLiteral("rotCustAssign"),
+                               QStringLiteral("您没有使用该功能的权限，请与系统管理员联系！"));
         } else if (table.trimmed().compare(QLatin1String("Customers"), Qt::CaseInsensitive) == 0) {
             refuseCustomerDeleteByOthers(delta);
         }
@@ -288,10 +293,9 @@ void TDataModule2::updateDataTables(const QString& tableNames, const QString& pr
 // the recycle account remove customers.
 void TDataModule2::refuseCustomerDeleteByOthers(const DataDelta& delta)
 {
-    const bool deletes = std::any_of(delta.rows().cbegin(), delta.rows().cend(),
-                                     [](const DataDelta::Row& row) {
-                                         return row.kind == ChangeKind::Deleted;
-                                     });
+    const bool deletes =
+        std::any_of(delta.rows().cbegin(), delta.rows().cend(),
+                    [](const DataDelta::Row& row) { return row.kind == ChangeKind::Deleted; });
     if (!deletes)
         return;
     const QString name = account().userName;

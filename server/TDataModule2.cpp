@@ -293,9 +293,10 @@ void TDataModule2::updateDataTables(const QString& tableNames, const QString& pr
 // the recycle account remove customers.
 void TDataModule2::refuseCustomerDeleteByOthers(const DataDelta& delta)
 {
-    const bool deletes =
-        std::any_of(delta.rows().cbegin(), delta.rows().cend(),
-                    [](const DataDelta::Row& row) { return row.kind == ChangeKind::Deleted; });
+    const bool deletes = std::any_of(delta.rows().cbegin(), delta.rows().cend(),
+                                     [](const DataDelta::Row& row) {
+                                         return row.kind == ChangeKind::Deleted;
+                                     });
     if (!deletes)
         return;
     const QString name = account().userName;

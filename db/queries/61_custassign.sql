@@ -30,9 +30,11 @@ select * from Cust_MoveCustomers where 1 = 0
 -- group.
 -- name: pmx_QueryRight
 -- session: @Own_Group = right_group
-select User_Sale_Man.User_Sale_Man_ID, User_Sale_Man.User_Sale_Man_Name
-from Right_QueryRight
-inner join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Right_QueryRight.User_Sale_Man_ID
-where Right_QueryRight.Right_Module_ID = @Own_Group
+select * from (
+    select User_Sale_Man.User_Sale_Man_ID, User_Sale_Man.User_Sale_Man_Name
+    from Right_QueryRight
+    inner join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Right_QueryRight.User_Sale_Man_ID
+    where Right_QueryRight.Right_Module_ID = @Own_Group
+) QueryRight
 @where
-order by User_Sale_Man.User_Sale_Man_Name
+order by User_Sale_Man_Name

@@ -26,6 +26,104 @@ DataSet& TCustAssignData::queryCustomers(const CustAssignRules::Conditions& cond
     return customers;
 }
 
+QList<CustAssignRules::Customer>
+TCustAssignData::customers(const CustAssignRules::Conditions& conditions)
+{
+    DataSet& found = queryCustomers(conditions);
+    QList<CustAssignRules::Customer> list;
+    for (int row = 0; row < found.recordCount(); ++row) {
+        const kestrel::RecordRef record = found.record(row);
+        list << CustAssignRules::Customer{record.text(u"Cust_ID"), record.text(u"Cust_Name"),
+                                          record.text(u"User_Sale_Man_ID")};
+    }
+    return list;
+}
+
+QList<TCustAssignData::User> TCustAssignData::users()
+{
+    DataSet rights;
+    m_client.OpenNamedQuery(rights, QStringLiteral("pmx_QueryRight"));
+    QList<User> list;
+    for (int row = 0; row < rights.recordCount(); ++row)
+        list << User{rights.record(row).text(u"User_Sale_Man_ID"),
+                     rights.record(row).text(u"User_Sale_Man_Name")};
+    return list;
+}
+
+DataSet& TCustAssignData::baseSet(const QString& name)
+{
+    DataSet* dataSet = m_client.baseData()->addDataSet(name);
+    if (!dataSet->isActive())
+        m_client.OpenNamedQuery(*dataSet, name);
+    return *dataSet;
+}
+
+namespace {
+
+// pmx_Cust_Rate -> Base_Cust_Rate_Name and Base_Cust_Rate_ID
+QString lookupField(const QString& dataSetName, const QString& suffix)
+{
+    return QStringLiteral("Base_") + dataSetName.mid(4) + suffix;
+}
+
+} // namespace
+
+QStringList TCustAssignData::lookupNames(const QString& dataSetName)
+{
+    const DataSet& lookup = baseSet(dataSetName);
+    const int field = lookup.indexOf(lookupField(dataSetName, QStringLiteral("_Name")));
+    QStringList names;
+    for (int row = 0; row < lookup.recordCount(); ++row)
+        names << lookup.textAt(row, field);
+    return names;
+}
+
+QString TCustAssignData::lookupId(const QString& dataSetName, const QString& name)
+{
+    const DataSet& lookup = baseSet(dataSetName);
+    const int nameField = lookup.indexOf(lookupField(dataSetName, QStringLiteral("_Name")));
+    const int idField = lookup.indexOf(lookupField(dataSetName, QStringLiteral("_ID")));
+    for (int row = 0; row < lookup.recordCount(); ++row) {
+        if (lookup.textAt(row, nameField) == name)
+            return lookup.textAt(row, idField);
+    }
+    return {};
+}
+
+QStringList TCustAssignData::areaValues(const QString& field, const QString& country,
+                                        const QString& province)
+{
+    const DataSet& areas = baseSet(QStringLiteral("pmx_Cust_Area"));
+    const int countryField = areas.indexOf(u"Base_Cust_Area_Country");
+    const int provinceField = areas.indexOf(u"Base_Cust_Area_Province");
+    const int valueField = areas.indexOf(field);
+    QStringList values;
+    for (int row = 0; row < areas.recordCount(); ++row) {
+        if (!areas.textAt(row, countryField).contains(country) ||
+            !areas.textAt(row, provinceField).contains(province))
+            continue;
+        const QString value = areas.textAt(row, valueField);
+        if (!value.isEmpty() && !values.contains(value))
+            values << value;
+    }
+    return values;
+}
+
+QStringList TCustAssignData::countries()
+{
+    return areaValues(QStringLiteral("Base_Cust_Area_Country"), {}, {});
+}
+
+QStringList TCustAssignData::provinces(const QString& country)
+{
+    return areaValues(QStringLiteral("Base_Cust_Area_Province"), country, {});
+}
+
+QStringList TCustAssignData::cities(const QString& country, const QString& province)
+{
+    return areaValues(QStringLiteral("Base_Cust_Area_City"), country, province);
+}
+
 bool TCustAssignData::handOver(const QList<CustAssignRules::Customer>& chosen, const User& giver,
                                const User& receiver, const QString& reason)
 {

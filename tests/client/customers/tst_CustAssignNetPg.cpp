@@ -200,7 +200,8 @@ void TestCustAssignNet::handsOverThreeInOneCall()
                   {today}),
              3);
     // The giving user's remaining customers, as the wizard shows them afterwards.
-    DataSet& rest = data.queryCustomers(CustAssignRules::customerConditions({kGiver}));
+    DataSet& rest =
+        data.queryCustomers(CustAssignRules::customerConditions({kGiver, {}, {}, {}, {}, {}}));
     QCOMPARE(rest.recordCount(), 1);
     QCOMPARE(rest.text(u"Cust_ID"), QString("H3"));
 }

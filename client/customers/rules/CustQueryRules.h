@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -116,3 +117,5 @@ CountAnswer contactCountAnswer(qint64 count);
 QString countMessage(CountAnswer answer, qint64 count);
 
 } // namespace CustQueryRules
+
+Q_DECLARE_METATYPE(CustQueryRules::ConditionRow)

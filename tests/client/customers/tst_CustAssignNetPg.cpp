@@ -1,7 +1,7 @@
 // The customer hand-over through the application server on PostgreSQL: the giving user's
 // customers found by the wizard's conditions, three handed over in one call with their
 // history, a refused save keeping nothing, and a user without the hand-over right refused
-// by the server.
+// by the server. The contact-person finder's birthday range on the same database.
 #include "BaseDataFixture.h"
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
@@ -12,6 +12,7 @@
 
 #include <AccountPassword.h>
 #include <CustAssignData.h>
+#include <CustQueryRules.h>
 #include <CustomersWindows.h>
 #include <DM_Client.h>
 #include <DataSet.h>
@@ -40,6 +41,7 @@ private slots:
     void handsOverThreeInOneCall();
     void refusedSaveKeepsNothing();
     void userWithoutRightIsRefused();
+    void contactFinderComparesMonthAndDay();
 
 private:
     QSqlDatabase db() const { return QSqlDatabase::database("custassign_net"); }
@@ -238,6 +240,40 @@ void TestCustAssignNet::userWithoutRightIsRefused()
     QCOMPARE(rows("select count(*) from Customers where Cust_ID = 'H3' and User_Sale_Man_ID = ?",
                   {kGiver}),
              1);
+}
+
+void TestCustAssignNet::contactFinderComparesMonthAndDay()
+{
+    QVERIFY(basedatafixture::exec(db(),
+                                  "insert into Cust_Bond_Man (Cust_Bond_Man_ID, Cust_ID, "
+                                  "User_Sale_Man_ID, Cust_Bond_Man_Name, "
+                                  "Cust_Bond_Man_Birthday) values "
+                                  "('B1', 'H3', ?, '王一', '1980-12-16'), "
+                                  "('B2', 'H3', ?, '王二', '1975-12-31'), "
+                                  "('B3', 'H3', ?, '李三', '1990-01-02')",
+                                  {kGiver, kGiver, kGiver}));
+    auto client = login(m_adminId, QStringLiteral("系统管理员"), QStringLiteral("admin-pw"));
+    QVERIFY(client);
+    const auto found = [&client](const QDate& from, const QDate& to) {
+        const CustQueryRules::Conditions conditions =
+            CustQueryRules::createCondition({}, false, from, to);
+        const QString params = QStringLiteral("@User_Sale_Man_ID,@Right_Module_ID");
+        const QVariantList values{client->CurrentUserID, client->RightModuleID()};
+        DataSet counted;
+        client->OpenNamedQueryEx(counted, QStringLiteral("wkt_Cust_Bond_Man_ManageCount"),
+                                 conditions.fields, conditions.values, params, values);
+        DataSet list;
+        client->OpenNamedQueryEx(list, QStringLiteral("wkt_Cust_Bond_Man_Manage"),
+                                 conditions.fields, conditions.values, params, values);
+        QStringList names;
+        for (int row = 0; row < list.recordCount(); ++row)
+            names << list.textAt(row, list.indexOf(u"Cust_Bond_Man_Name"));
+        names.sort();
+        return counted.value(u"QueryCount").toInt() == names.size() ? names : QStringList{"?"};
+    };
+    QCOMPARE(found(QDate(2026, 12, 14), QDate(2026, 12, 20)), QStringList{"王一"});
+    QCOMPARE(found(QDate(2026, 12, 16), QDate(2026, 12, 31)), (QStringList{"王一", "王二"}));
+    QCOMPARE(found(QDate(2026, 12, 28), QDate(2027, 1, 5)), QStringList());
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestCustAssignNet)

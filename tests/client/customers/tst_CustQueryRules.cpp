@@ -14,7 +14,7 @@
 using namespace CustQueryRules;
 using CustAssignRules::Customer;
 
-Q_DECLARE_METATYPE(CustQueryRules::ConditionRow)
+
 Q_DECLARE_METATYPE(CustQueryRules::CountAnswer)
 
 namespace {

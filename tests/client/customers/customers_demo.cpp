@@ -4,6 +4,7 @@
 #include "RightsFixture.h"
 
 #include <CustAssign.h>
+#include <CustBandMan.h>
 #include <CustManage.h>
 #include <CustomersWindows.h>
 #include <DM_CustManage.h>
@@ -82,5 +83,19 @@ int main(int argc, char** argv)
             wizard.SpeedButton2Click();
         demo::save(&wizard, out, QStringLiteral("customers_assign_page%1").arg(page));
     }
+
+    q.exec(
+        QStringLiteral("insert into Cust_Bond_Man (Cust_Bond_Man_ID, Cust_ID, User_Sale_Man_ID, "
+                       "Cust_Bond_Man_Name, Cust_Bond_Man_Mobile, Cust_Bond_Man_Birthday) values "
+                       "('B1', 'C1', %1, '王建国', '13800000001', '1978-12-18'), "
+                       "('B2', 'C2', %1, '李秀英', '13900000002', '1985-03-02')")
+            .arg(me));
+    local.form->OpenLookupDataSets();
+    local.form->ScreenWidth = 1280;
+    TCustBandManForm contacts(local.form.get());
+    contacts.resize(1150, 500);
+    contacts.show();
+    contacts.periodChoice()->setCurrentText(QStringLiteral("本周"));
+    demo::save(&contacts, out, QStringLiteral("customers_contacts"));
     return 0;
 }

@@ -14,7 +14,6 @@
 using namespace CustQueryRules;
 using CustAssignRules::Customer;
 
-
 Q_DECLARE_METATYPE(CustQueryRules::CountAnswer)
 
 namespace {

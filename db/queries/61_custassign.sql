@@ -20,11 +20,13 @@ order by Customers.Cust_Name
 
 -- The chosen list's structure: no rows.
 -- name: pmx_ChangeCustToUserUpdate
-select Cust_ID, Cust_Name, User_Sale_Man_ID from Customers where 1 = 0
+select * from (select Cust_ID, Cust_Name, User_Sale_Man_ID from Customers where 1 = 0) Chosen
+@where
 
 -- The hand-over history's structure, for appending new rows: no rows.
 -- name: pmx_MoveCustomers
-select * from Cust_MoveCustomers where 1 = 0
+select * from (select * from Cust_MoveCustomers where 1 = 0) Moves
+@where
 
 -- The users offered in the wizard's user boxes: those of the login's rights
 -- group.

@@ -369,6 +369,11 @@ void TDataModule2::applyUpdate(const QString& tableNames, const QString& primary
             // The company's own data belongs to the holders of its window's right.
             requireSystemRight(account(), QStringLiteral("rotCompanyInfo"),
                                QStringLiteral("您没有使用该功能的权限，请与系统管理员联系！"));
+        } else if (table.trimmed().compare(QLatin1String("Cust_MoveCustomers"),
+                                           Qt::CaseInsensitive) == 0) {
+            // The hand-over history is written by the hand-over alone.
+            requireSystemRight(account(), QStringLiteral("rotCustAssign"),
+                               QStringLiteral("您没有使用该功能的权限，请与系统管理员联系！"));
         } else if (table.trimmed().compare(QLatin1String("Customers"), Qt::CaseInsensitive) == 0) {
             refuseCustomerDeleteByOthers(delta);
         }

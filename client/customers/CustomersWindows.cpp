@@ -1,5 +1,7 @@
 #include "CustomersWindows.h"
 
+#include "CustAssign.h"
+#include "CustBandMan.h"
 #include "CustManage.h"
 #include "CustomerEditors.h"
 #include "DM_CustManage.h"
@@ -33,6 +35,8 @@ void RegisterCustomersWindows()
 {
     AreaModuleRegistry::registerModule<TDM_CustManageForm>(QStringLiteral("DM_CustManageForm"));
     WindowRegistry::registerWindow<TCustManageForm>(0);
+    WindowRegistry::registerWindow<TCustAssignForm>(2);
+    WindowRegistry::registerWindow<TCustBandManForm>(38);
     CustomerEditors::customer = [](TDM_CustManageForm& module, kestrel::DataSet& customers,
                                    int actionCode, QWidget* window) {
         runCustomerEditor(module, customers, actionCode, window, QString());

@@ -88,7 +88,9 @@ QStringList moduleSetNames()
                       QStringLiteral("pmx_Cust_Sale_Man_List"),
                       QStringLiteral("pmx_Cust_Expenses_Detail"),
                       QStringLiteral("pmx_SelectCountry"),
-                      QStringLiteral("pmx_SelectProvince")};
+                      QStringLiteral("pmx_SelectProvince"),
+                      QStringLiteral("wkt_Cust_Bond_Man_Manage"),
+                      QStringLiteral("wkt_Cust_Bond_Man_ManageCount")};
     names << TDM_CustManageForm::tabSetNames() << TDM_CustManageForm::customerKeySetNames();
     return names;
 }

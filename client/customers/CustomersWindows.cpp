@@ -7,6 +7,8 @@
 #include "SelectCustomerFiled.h"
 #include "Set_Cust_Group.h"
 #include "Set_Customer.h"
+#include "Set_Cust_Stop.h"
+#include <CustomerRules.h>
 
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
@@ -27,6 +29,16 @@ void runCustomerEditor(TDM_CustManageForm& module, kestrel::DataSet& customers, 
     editor.exec();
 }
 
+void runStopEditor(TDM_CustManageForm& module, kestrel::DataSet& customers,
+                   kestrel::DataSet& stops, int actionCode)
+{
+    TSet_Cust_StopForm editor(module);
+    editor.ActionCode = actionCode;
+    editor.StopData = &stops;
+    editor.CustID = customers.text(u"Cust_ID");
+    editor.exec();
+}
+
 } // namespace
 
 void RegisterCustomersWindows()
@@ -37,6 +49,7 @@ void RegisterCustomersWindows()
                                    int actionCode, QWidget* window) {
         runCustomerEditor(module, customers, actionCode, window, QString());
     };
+    CustomerEditors::tab[size_t(CustomerRules::kStopTab)] = runStopEditor;
     CustomerEditors::chooseColumns = [](QWidget* parent) {
         if (TDM_CustManageForm* module = TDM_CustManageForm::current()) {
             TSelectCustomerField chooser(module->client(), parent);

@@ -608,3 +608,9 @@ void TDM_CustManageForm::NewMemo(const DataSet& customers)
     AreaOpeners::newCustomerMemo(customers.text(u"Cust_ID"), customers.text(u"Cust_Name"),
                                  m_client.GetServerTime());
 }
+
+void TDM_CustManageForm::SaveSubRecords(const QString& tables, const QString& keys,
+                                        const QList<DataSet*>& dataSets)
+{
+    m_client.SaveUpdates(tables, keys, dataSets);
+}

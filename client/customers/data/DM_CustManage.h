@@ -91,6 +91,12 @@ public:
     // The module of the running client, for the dialogs other areas open without one.
     static TDM_CustManageForm* current();
 
+    // --- the sub-record editors ----------------------------------------------------------
+    // Sends the sets' pending changes in one update call (tables and keys comma lists in the
+    // sets' order); a refusal is raised and the changes stay, so the editor can try again.
+    void SaveSubRecords(const QString& tables, const QString& keys,
+                        const QList<kestrel::DataSet*>& dataSets);
+
     // --- services ---------------------------------------------------------------------
     // Opens dataSet through the named query of its own name with one condition.
     void OpenByKey(kestrel::DataSet& dataSet, const QString& fieldNames, const QVariant& value);

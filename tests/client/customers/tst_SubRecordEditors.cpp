@@ -1,0 +1,176 @@
+// The customer sub-record editors on a fresh SQLite database (the local run mode): defaults
+// of new records, the checks in order, saving through the data module, and a refused save
+// that keeps the editor open with its input.
+
+#include "ClientTestMain.h"
+#include "DialogRecorder.h"
+#include "RightsFixture.h"
+
+#include <CustomersWindows.h>
+#include <DM_CustManage.h>
+#include <DataSet.h>
+#include <LQDateEdit.h>
+#include <Set_Cust_Stop.h>
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using kestrel::DataSet;
+using rightsfixture::count;
+using rightsfixture::LocalClient;
+using rightsfixture::scalar;
+
+namespace {
+
+bool exec(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        qWarning() << sql << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestSubRecordEditors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void stopDefaultsChecksAndSave();
+    void stopRefusedSaveKeepsInput();
+
+private:
+    TDM_CustManageForm& module();
+    DataSet& openSet(const QString& name);
+
+    std::unique_ptr<LocalClient> m_local;
+    std::unique_ptr<DialogRecorder> m_dialogs;
+};
+
+void TestSubRecordEditors::initTestCase()
+{
+    RegisterCustomersWindows();
+}
+
+void TestSubRecordEditors::init()
+{
+    m_dialogs = std::make_unique<DialogRecorder>();
+    m_local = std::make_unique<LocalClient>();
+    QVERIFY(m_local->ok());
+    QSqlDatabase db = m_local->db();
+    QVERIFY(exec(db, QStringLiteral("insert into Customers (Cust_ID, Cust_Name, Cust_Phone, "
+                                    "User_Sale_Man_ID, Cust_RegTime) values ('C1', '甲公司', "
+                                    "'111', %1, '2026-01-05')")
+                         .arg(rightsfixture::quoted(m_local->form->CurrentUserID))));
+    QVERIFY(exec(db, "insert into Cust_StopReason (Cust_StopReason_ID, Cust_StopReason_Name) "
+                     "values ('R1', '倒闭'), ('R2', '转行')"));
+    DataSet& customers = openSet(TDM_CustManageForm::customerListName());
+    QCOMPARE(customers.recordCount(), 1);
+    m_local->form->clock().setTestClock([] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30)); });
+}
+
+void TestSubRecordEditors::cleanup()
+{
+    m_local.reset();
+    m_dialogs.reset();
+}
+
+TDM_CustManageForm& TestSubRecordEditors::module()
+{
+    auto* found = m_local->form->findAreaModule<TDM_CustManageForm>("DM_CustManageForm");
+    Q_ASSERT(found);
+    return *found;
+}
+
+DataSet& TestSubRecordEditors::openSet(const QString& name)
+{
+    DataSet& set = module().set(name);
+    m_local->form->OpenDataSetForUser(set, true);
+    return set;
+}
+
+void TestSubRecordEditors::stopDefaultsChecksAndSave()
+{
+    DataSet& stops = openSet("pmx_Cust_Stop");
+    TSet_Cust_StopForm editor(module());
+    editor.ActionCode = 0;
+    editor.StopData = &stops;
+    editor.CustID = "C1";
+    editor.show();
+    QCOMPARE(editor.windowTitle(), QString("新增终止合作"));
+    QCOMPARE(editor.dateEdit()->dateValue(), QDate(2026, 12, 17));
+    QVERIFY(editor.reasonChoice()->findText("倒闭") >= 0);
+    QCOMPARE(editor.reasonChoice()->currentIndex(), -1);
+
+    editor.okButton()->click();
+    QVERIFY(editor.isVisible());
+    QCOMPARE(m_dialogs->allTexts().size(), 1);
+    QVERIFY(m_dialogs->allTexts().constLast().startsWith("请选择 "));
+
+    editor.reasonChoice()->setCurrentIndex(editor.reasonChoice()->findText("转行"));
+    editor.dateEdit()->clearDate();
+    editor.okButton()->click();
+    QVERIFY(editor.isVisible());
+    QCOMPARE(m_dialogs->allTexts().size(), 2);
+
+    editor.dateEdit()->setDateValue(QDate(2026, 12, 16));
+    editor.memoEdit()->setPlainText("不再合作");
+    editor.okButton()->click();
+    QVERIFY(!editor.isVisible());
+    QSqlDatabase db = m_local->db();
+    QCOMPARE(count(db, "select count(*) from Cust_Stop where Cust_ID = 'C1' and "
+                       "Cust_StopReason_ID = 'R2' and Cust_Stop_DateTime = '2026-12-16' and "
+                       "Cust_Stop_Memo = '不再合作'"),
+             1);
+    QCOMPARE(scalar(db, "select User_Sale_Man_ID from Cust_Stop").toString(),
+             m_local->form->CurrentUserID);
+
+    // Editing keeps the row's key and changes the reason.
+    TSet_Cust_StopForm edit(module());
+    edit.ActionCode = 1;
+    edit.StopData = &stops;
+    edit.CustID = "C1";
+    edit.show();
+    QCOMPARE(edit.windowTitle(), QString("编辑终止合作"));
+    QCOMPARE(edit.reasonChoice()->currentText(), QString("转行"));
+    edit.reasonChoice()->setCurrentIndex(edit.reasonChoice()->findText("倒闭"));
+    edit.okButton()->click();
+    QCOMPARE(count(db, "select count(*) from Cust_Stop where Cust_StopReason_ID = 'R1'"), 1);
+    QCOMPARE(count(db, "select count(*) from Cust_Stop"), 1);
+}
+
+void TestSubRecordEditors::stopRefusedSaveKeepsInput()
+{
+    QSqlDatabase db = m_local->db();
+    QVERIFY(exec(db, "create trigger refuse_stop before insert on Cust_Stop "
+                     "begin select raise(abort, 'refused'); end"));
+    DataSet& stops = openSet("pmx_Cust_Stop");
+    TSet_Cust_StopForm editor(module());
+    editor.ActionCode = 0;
+    editor.StopData = &stops;
+    editor.CustID = "C1";
+    editor.show();
+    editor.reasonChoice()->setCurrentIndex(0);
+    editor.memoEdit()->setPlainText("原因");
+    editor.okButton()->click();
+    QVERIFY(editor.isVisible());
+    QCOMPARE(m_dialogs->texts(DialogKind::Error).size(), 1);
+    QCOMPARE(editor.memoEdit()->toPlainText(), QString("原因"));
+
+    QVERIFY(exec(db, "drop trigger refuse_stop"));
+    editor.okButton()->click();
+    QVERIFY(!editor.isVisible());
+    QCOMPARE(count(db, "select count(*) from Cust_Stop"), 1);
+    QCOMPARE(stops.recordCount(), 1);
+}
+
+KESTREL_CLIENT_TEST_MAIN(TestSubRecordEditors)
+#include "tst_SubRecordEditors.moc"

@@ -7,6 +7,7 @@
 #include "SelectCustomerFiled.h"
 #include "Set_Cust_Group.h"
 #include "Set_Customer.h"
+#include "Set_Cust_Bond_Man.h"
 #include "Set_Cust_Stop.h"
 #include <CustomerRules.h>
 
@@ -39,6 +40,18 @@ void runStopEditor(TDM_CustManageForm& module, kestrel::DataSet& customers,
     editor.exec();
 }
 
+void runContactEditor(TDM_CustManageForm& module, kestrel::DataSet& customers,
+                      kestrel::DataSet& contacts, int actionCode, const QString& callerNumber,
+                      QWidget* parent)
+{
+    TSet_Cust_Bond_ManForm editor(module, parent);
+    editor.ActionCode = actionCode;
+    editor.ContactData = &contacts;
+    editor.CustomerData = &customers;
+    editor.CallerNumber = callerNumber;
+    editor.exec();
+}
+
 } // namespace
 
 void RegisterCustomersWindows()
@@ -50,6 +63,11 @@ void RegisterCustomersWindows()
         runCustomerEditor(module, customers, actionCode, window, QString());
     };
     CustomerEditors::tab[size_t(CustomerRules::kStopTab)] = runStopEditor;
+    CustomerEditors::tab[size_t(CustomerRules::kContactTab)] =
+        [](TDM_CustManageForm& module, kestrel::DataSet& customers, kestrel::DataSet& contacts,
+           int actionCode) {
+            runContactEditor(module, customers, contacts, actionCode, QString(), nullptr);
+        };
     CustomerEditors::chooseColumns = [](QWidget* parent) {
         if (TDM_CustManageForm* module = TDM_CustManageForm::current()) {
             TSelectCustomerField chooser(module->client(), parent);
@@ -73,5 +91,17 @@ void RegisterCustomersWindows()
                 module->client().OpenDataSetForUser(customers, true);
             runCustomerEditor(*module, customers, 0, parent, callerNumber);
         }
+    };
+    AreaOpeners::newContactForCaller = [](QWidget* parent, const QString& callerNumber) {
+        TDM_CustManageForm* module = TDM_CustManageForm::current();
+        if (!module)
+            return;
+        kestrel::DataSet& customers = module->set(TDM_CustManageForm::customerListName());
+        if (!customers.isActive() || customers.isEmpty())
+            return;
+        kestrel::DataSet& contacts = module->set(QStringLiteral("pmx_Cust_Bond_Man"));
+        if (!contacts.isActive())
+            module->client().OpenDataSetForUser(contacts, true);
+        runContactEditor(*module, customers, contacts, 0, callerNumber, parent);
     };
 }

@@ -10,9 +10,11 @@
 #include <DM_CustManage.h>
 #include <DataSet.h>
 #include <LQDateEdit.h>
+#include <Set_Cust_Bond_Man.h>
 #include <Set_Cust_Stop.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -46,6 +48,9 @@ private slots:
     void cleanup();
     void stopDefaultsChecksAndSave();
     void stopRefusedSaveKeepsInput();
+    void contactNames_data();
+    void contactNames();
+    void contactFromCaller();
 
 private:
     TDM_CustManageForm& module();
@@ -70,10 +75,16 @@ void TestSubRecordEditors::init()
                                     "User_Sale_Man_ID, Cust_RegTime) values ('C1', '甲公司', "
                                     "'111', %1, '2026-01-05')")
                          .arg(rightsfixture::quoted(m_local->form->CurrentUserID))));
+    QVERIFY(exec(db, "insert into Customers (Cust_ID, Cust_Name, User_Sale_Man_ID) values "
+                     "('C2', '乙公司', " + rightsfixture::quoted(m_local->form->CurrentUserID)
+                         + ")"));
+    QVERIFY(exec(db, "insert into Cust_Bond_Man (Cust_Bond_Man_ID, Cust_ID, Cust_Bond_Man_Name) "
+                     "values ('B1', 'C1', '张三'), ('B2', 'C2', '李四')"));
     QVERIFY(exec(db, "insert into Cust_StopReason (Cust_StopReason_ID, Cust_StopReason_Name) "
                      "values ('R1', '倒闭'), ('R2', '转行')"));
     DataSet& customers = openSet(TDM_CustManageForm::customerListName());
-    QCOMPARE(customers.recordCount(), 1);
+    QCOMPARE(customers.recordCount(), 2);
+    QVERIFY(customers.locate(u"Cust_ID", "C1"));
     m_local->form->clock().setTestClock([] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30)); });
 }
 
@@ -170,6 +181,82 @@ void TestSubRecordEditors::stopRefusedSaveKeepsInput()
     QVERIFY(!editor.isVisible());
     QCOMPARE(count(db, "select count(*) from Cust_Stop"), 1);
     QCOMPARE(stops.recordCount(), 1);
+}
+
+void TestSubRecordEditors::contactNames_data()
+{
+    QTest::addColumn<int>("actionCode");
+    QTest::addColumn<QString>("editedId"); // the contact edited (action 1)
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("moveTo"); // another customer chosen with "..."
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("same customer refused") << 0 << "" << "张三" << "" << false;
+    QTest::newRow("other customer's name") << 0 << "" << "李四" << "" << true;
+    QTest::newRow("own row passes") << 1 << "B1" << "张三" << "" << true;
+    QTest::newRow("moved onto a namesake") << 1 << "B1" << "李四" << "C2|乙公司" << false;
+    QTest::newRow("moved, name free there") << 1 << "B2" << "李四" << "C1|甲公司" << true;
+    QTest::newRow("blanks kept as typed") << 0 << "" << "张三 " << "" << true;
+    QTest::newRow("empty name") << 0 << "" << "  " << "" << false;
+}
+
+void TestSubRecordEditors::contactNames()
+{
+    QFETCH(int, actionCode);
+    QFETCH(QString, editedId);
+    QFETCH(QString, name);
+    QFETCH(QString, moveTo);
+    QFETCH(bool, saved);
+    DataSet& contacts = openSet("pmx_Cust_Bond_Man");
+    if (!editedId.isEmpty())
+        QVERIFY(contacts.locate(u"Cust_Bond_Man_ID", editedId));
+    TSet_Cust_Bond_ManForm editor(module());
+    editor.ActionCode = actionCode;
+    editor.ContactData = &contacts;
+    editor.CustomerData = &module().set(TDM_CustManageForm::customerListName());
+    editor.show();
+    editor.textEdit("Cust_Bond_Man_Name")->setText(name);
+    if (!moveTo.isEmpty())
+        editor.moveToCustomer(moveTo.section('|', 0, 0), moveTo.section('|', 1));
+    editor.okButton()->click();
+    QCOMPARE(!editor.isVisible(), saved);
+    QCOMPARE(m_dialogs->allTexts().isEmpty(), saved);
+    if (!saved) {
+        editor.cancelButton()->click();
+        QVERIFY(!contacts.hasChanges());
+        return;
+    }
+    const QString id = editedId.isEmpty() ? contacts.text(u"Cust_Bond_Man_ID") : editedId;
+    QCOMPARE(count(m_local->db(), "select count(*) from Cust_Bond_Man where Cust_Bond_Man_ID = '"
+                                      + id + "' and Cust_Bond_Man_Name = '" + name + "'"),
+             1);
+}
+
+void TestSubRecordEditors::contactFromCaller()
+{
+    DataSet& contacts = openSet("pmx_Cust_Bond_Man");
+    TSet_Cust_Bond_ManForm editor(module());
+    editor.ActionCode = 0;
+    editor.ContactData = &contacts;
+    editor.CustomerData = &module().set(TDM_CustManageForm::customerListName());
+    editor.CallerNumber = "13800000001";
+    editor.show();
+    QCOMPARE(editor.windowTitle(), QString("新增联系人信息"));
+    QCOMPARE(editor.customerNameBox()->text(), QString("甲公司"));
+    QCOMPARE(editor.textEdit("Cust_Bond_Man_Mobile")->text(), QString("13800000001"));
+    QCOMPARE(editor.textEdit("Cust_Bond_Man_PhoneWork")->text(), QString("13800000001"));
+    QCOMPARE(editor.sexChoice()->currentText(), QString("男"));
+    editor.textEdit("Cust_Bond_Man_Name")->setText("王五");
+    editor.dateEdit("Cust_Bond_Man_Birthday")->setDateValue(QDate(1980, 2, 29));
+    editor.okButton()->click();
+    QVERIFY(!editor.isVisible());
+    QSqlDatabase db = m_local->db();
+    QCOMPARE(count(db, "select count(*) from Cust_Bond_Man where Cust_ID = 'C1' and "
+                       "Cust_Bond_Man_Name = '王五' and Cust_Bond_Man_Sex = '男' and "
+                       "Cust_Bond_Man_Mobile = '13800000001' and "
+                       "Cust_Bond_Man_PhoneWork = '13800000001' and "
+                       "Cust_Bond_Man_Birthday = '1980-02-29' and Cust_Bond_Man_IfMain = 0"),
+             1);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestSubRecordEditors)

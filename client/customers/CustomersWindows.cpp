@@ -8,6 +8,7 @@
 #include "Set_Cust_Group.h"
 #include "Set_Customer.h"
 #include "Set_Cust_Bond_Man.h"
+#include "Set_Cust_Keep.h"
 #include "Set_Cust_Stop.h"
 #include <CustomerRules.h>
 
@@ -63,6 +64,16 @@ void RegisterCustomersWindows()
         runCustomerEditor(module, customers, actionCode, window, QString());
     };
     CustomerEditors::tab[size_t(CustomerRules::kStopTab)] = runStopEditor;
+    CustomerEditors::tab[size_t(CustomerRules::kRecordTab)] =
+        [](TDM_CustManageForm& module, kestrel::DataSet& customers, kestrel::DataSet& records,
+           int actionCode) {
+            TSet_Cust_KeepForm editor(module);
+            editor.ActionCode = actionCode;
+            editor.CustomerData = &customers;
+            editor.KeepData = &records;
+            editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
+            editor.exec();
+        };
     CustomerEditors::tab[size_t(CustomerRules::kContactTab)] =
         [](TDM_CustManageForm& module, kestrel::DataSet& customers, kestrel::DataSet& contacts,
            int actionCode) {

@@ -81,7 +81,8 @@ CREATE TABLE Cust_Keep ( -- 联系记录
     Cust_Keep_Select2_ID varchar(50),
     Cust_Tel_Record_Type varchar(20),
     Cust_Tel_Record_Phone varchar(100),
-    Cust_Tel_Record_ChildPhone varchar(20)
+    Cust_Tel_Record_ChildPhone varchar(20),
+    Cust_Expenses_ID varchar(50)
 );
 
 CREATE INDEX Cust_Keep_Cust ON Cust_Keep (Cust_ID);
@@ -430,7 +431,9 @@ CREATE TABLE Cust_Expenses ( -- 收费记录
     Cust_Expenses_Sum_Money double precision, -- 总金额
     Cust_Expenses_Reason text, -- 申请事由
     Cust_Expenses_IsReView smallint NOT NULL DEFAULT 0, -- 已审核
-    Cust_Expenses_Memo text -- 费用单备注
+    Cust_Expenses_Memo text, -- 费用单备注
+    Cust_Expenses_IsSubmit smallint NOT NULL DEFAULT 0, -- 已提交
+    Cust_Expenses_Type_ID varchar(50)
 );
 
 CREATE INDEX Cust_Expenses_User ON Cust_Expenses (User_Sale_Man_ID);

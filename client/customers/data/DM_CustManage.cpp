@@ -614,3 +614,20 @@ void TDM_CustManageForm::SaveSubRecords(const QString& tables, const QString& ke
 {
     m_client.SaveUpdates(tables, keys, dataSets);
 }
+
+DataSet& TDM_CustManageForm::OpenExpenseSheets()
+{
+    DataSet& expenses = set(QStringLiteral("pmx_Cust_Expenses"));
+    if (!expenses.isActive())
+        m_client.OpenNamedQuery(expenses, expenses.objectName(),
+                                QStringLiteral("Cust_Expenses.User_Sale_Man_IDin"),
+                                {m_client.GetQueryRightUserList(m_client.CurrentUserID)});
+    return expenses;
+}
+
+QString TDM_CustManageForm::NextDocumentNumber(const QString& table)
+{
+    const QString numberField = table + QStringLiteral("_ID");
+    DataSet* highest = addDataSet(QStringLiteral("pmx_GetMax") + numberField);
+    return m_client.NewDocumentNumber(*highest, numberField, table);
+}

@@ -96,6 +96,12 @@ public:
     // sets' order); a refusal is raised and the changes stay, so the editor can try again.
     void SaveSubRecords(const QString& tables, const QString& keys,
                         const QList<kestrel::DataSet*>& dataSets);
+    // The expense sheets the user may see (opened by the users his query rights name when
+    // closed).
+    kestrel::DataSet& OpenExpenseSheets();
+    // The next number of a document series ("Cust_Expenses", "Cust_Contract") from the
+    // highest one stored.
+    QString NextDocumentNumber(const QString& table);
 
     // --- services ---------------------------------------------------------------------
     // Opens dataSet through the named query of its own name with one condition.

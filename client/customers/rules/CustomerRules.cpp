@@ -461,7 +461,9 @@ QString Cust_LastTime(bool newRecord, const QString& lastTime, const QString& tr
 
 ExpenseSheet expenseSheetAction(bool newRecord, bool sheetFound, double money, const QString& type)
 {
-    if (!newRecord && sheetFound)
+    // A new record finds only the sheet an earlier, refused save made for it.
+    Q_UNUSED(newRecord);
+    if (sheetFound)
         return ExpenseSheet::Update;
     return money > 0 && !type.isEmpty() ? ExpenseSheet::Create : ExpenseSheet::None;
 }

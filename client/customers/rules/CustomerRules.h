@@ -202,7 +202,7 @@ enum class ExpenseSheet
     Update
 };
 // newRecord: the dialog appends; sheetFound: the record's Cust_Expenses_ID names a sheet
-// among those loaded; money: the record's cost (0 when empty); type: the chosen expense type.
+// among those loaded (for a new record, the one a refused save made); money: the record's cost (0 when empty); type: the chosen expense type.
 ExpenseSheet expenseSheetAction(bool newRecord, bool sheetFound, double money, const QString& type);
 
 // A quote line's money: quantity × price × discount / 100, Null unless all three are given.

@@ -11,6 +11,7 @@
 #include <DataSet.h>
 #include <LQDateEdit.h>
 #include <Set_Cust_Bond_Man.h>
+#include <Set_Cust_Keep.h>
 #include <Set_Cust_Stop.h>
 
 #include <QComboBox>
@@ -51,6 +52,13 @@ private slots:
     void contactNames_data();
     void contactNames();
     void contactFromCaller();
+    void contactRecordMakesLinkedSheet_data();
+    void contactRecordMakesLinkedSheet();
+    void contactRecordFailedSaveLeavesNothing();
+    void contactRecordEditFollowsSheet();
+
+private:
+    std::unique_ptr<TSet_Cust_KeepForm> openKeep(int actionCode);
 
 private:
     TDM_CustManageForm& module();
@@ -80,6 +88,14 @@ void TestSubRecordEditors::init()
                          + ")"));
     QVERIFY(exec(db, "insert into Cust_Bond_Man (Cust_Bond_Man_ID, Cust_ID, Cust_Bond_Man_Name) "
                      "values ('B1', 'C1', '张三'), ('B2', 'C2', '李四')"));
+    QVERIFY(exec(db, "insert into Cust_Expenses_Type (Cust_Expenses_Type_ID, "
+                     "Cust_Expenses_Type_Name) values ('TX1', '测试交通费')"));
+    QVERIFY(exec(db, "insert into Cust_Fashion (Cust_Fashion_ID, Cust_Fashion_Name) "
+                     "values ('FX1', '测试上门')"));
+    QVERIFY(exec(db, "insert into Cust_FashNature (Cust_FashNature_ID, Cust_FashNature_Name) "
+                     "values ('NX1', '测试对方联系')"));
+    QVERIFY(exec(db, "update Customers set Cust_LastTime = '2026-12-10 08:00:00' "
+                     "where Cust_ID = 'C1'"));
     QVERIFY(exec(db, "insert into Cust_StopReason (Cust_StopReason_ID, Cust_StopReason_Name) "
                      "values ('R1', '倒闭'), ('R2', '转行')"));
     DataSet& customers = openSet(TDM_CustManageForm::customerListName());
@@ -257,6 +273,140 @@ void TestSubRecordEditors::contactFromCaller()
                        "Cust_Bond_Man_PhoneWork = '13800000001' and "
                        "Cust_Bond_Man_Birthday = '1980-02-29' and Cust_Bond_Man_IfMain = 0"),
              1);
+}
+
+std::unique_ptr<TSet_Cust_KeepForm> TestSubRecordEditors::openKeep(int actionCode)
+{
+    auto editor = std::make_unique<TSet_Cust_KeepForm>(module());
+    editor->ActionCode = actionCode;
+    editor->CustomerData = &module().set(TDM_CustManageForm::customerListName());
+    editor->KeepData = &openSet("pmx_Cust_Keep");
+    editor->ContactData = &openSet("pmx_Cust_Bond_Man");
+    editor->show();
+    return editor;
+}
+
+void TestSubRecordEditors::contactRecordMakesLinkedSheet_data()
+{
+    QTest::addColumn<QString>("money");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<QString>("lastTime");
+
+    QTest::newRow("money and type, later date") << "35.5" << QDate(2026, 12, 17) << 1
+                                                << "2026-12-17 12:30:00";
+    QTest::newRow("money 0, earlier date") << "0" << QDate(2026, 12, 1) << 0
+                                           << "2026-12-10 08:00:00";
+}
+
+void TestSubRecordEditors::contactRecordMakesLinkedSheet()
+{
+    QFETCH(QString, money);
+    QFETCH(QDate, date);
+    QFETCH(int, sheets);
+    QFETCH(QString, lastTime);
+    auto editor = openKeep(0);
+    QCOMPARE(editor->windowTitle(), QString("新增联系记录"));
+    QCOMPARE(editor->trackDateEdit()->dateValue(), QDate(2026, 12, 17));
+    QCOMPARE(editor->timeEdit()->text(), QString("12:30:00")); // three hours on
+    editor->trackDateEdit()->setDateValue(date);
+    editor->fashionChoice()->setCurrentIndex(editor->fashionChoice()->findText("测试上门"));
+    editor->natureChoice()->setCurrentIndex(editor->natureChoice()->findText("测试对方联系"));
+    editor->contactChoice()->setCurrentIndex(editor->contactChoice()->findText("张三"));
+    QCOMPARE(editor->contactChoice()->count(), 1); // only this customer's contacts
+    editor->contentEdit()->setPlainText("介绍新产品");
+    editor->moneyEdit()->setText(money);
+    editor->typeChoice()->setCurrentIndex(editor->typeChoice()->findText("测试交通费"));
+    editor->okButton()->click();
+    QVERIFY2(!editor->isVisible(), qPrintable(m_dialogs->allTexts().join('|')));
+    QVERIFY(!editor->SavedKeepID.isEmpty());
+
+    QSqlDatabase db = m_local->db();
+    QCOMPARE(count(db, "select count(*) from Cust_Keep where Cust_Keep_ID = '" + editor->SavedKeepID
+                           + "' and Cust_Fashion_ID = 'FX1' and Cust_Bond_Man_ID = 'B1' and "
+                             "User_Sale_Man_ID = " + rightsfixture::quoted(m_local->form->CurrentUserID)),
+             1);
+    QCOMPARE(count(db, "select count(*) from Cust_Expenses"), sheets);
+    QCOMPARE(scalar(db, "select Cust_LastTime from Customers where Cust_ID = 'C1'").toString(),
+             lastTime);
+    if (sheets == 0) {
+        QVERIFY(scalar(db, "select Cust_Expenses_ID from Cust_Keep").isNull());
+        return;
+    }
+    const QString number = scalar(db, "select Cust_Expenses_ID from Cust_Keep").toString();
+    QVERIFY2(number.startsWith("FY"), qPrintable(number));
+    QCOMPARE(count(db, "select count(*) from Cust_Expenses where Cust_Expenses_ID = '" + number
+                           + "' and Cust_Expenses_Sum_Money = 35.5 and Cust_Expenses_Type_ID = 'TX1' "
+                             "and Cust_Expenses_Cust_Name = '甲公司' and Cust_Expenses_IsSubmit = 0 "
+                             "and Cust_Expenses_Reason = '介绍新产品'"),
+             1);
+}
+
+void TestSubRecordEditors::contactRecordFailedSaveLeavesNothing()
+{
+    QSqlDatabase db = m_local->db();
+    QVERIFY(exec(db, "create trigger refuse_keep before insert on Cust_Keep "
+                     "begin select raise(abort, 'refused'); end"));
+    auto editor = openKeep(0);
+    editor->fashionChoice()->setCurrentIndex(0);
+    editor->natureChoice()->setCurrentIndex(0);
+    editor->contentEdit()->setPlainText("报价");
+    editor->moneyEdit()->setText("20");
+    editor->typeChoice()->setCurrentIndex(editor->typeChoice()->findText("测试交通费"));
+    editor->okButton()->click();
+    QVERIFY(editor->isVisible());
+    QCOMPARE(m_dialogs->texts(DialogKind::Error).size(), 1);
+    QCOMPARE(editor->contentEdit()->toPlainText(), QString("报价"));
+    QCOMPARE(editor->moneyEdit()->text(), QString("20"));
+    QCOMPARE(count(db, "select count(*) from Cust_Expenses"), 0);
+    QCOMPARE(count(db, "select count(*) from Cust_Keep"), 0);
+
+    // Again after the refusal: one record and one sheet, not a second sheet.
+    QVERIFY(exec(db, "drop trigger refuse_keep"));
+    editor->okButton()->click();
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(count(db, "select count(*) from Cust_Keep"), 1);
+    QCOMPARE(count(db, "select count(*) from Cust_Expenses"), 1);
+    QCOMPARE(count(db, "select count(*) from Cust_Keep k join Cust_Expenses e on "
+                       "e.Cust_Expenses_ID = k.Cust_Expenses_ID"),
+             1);
+}
+
+void TestSubRecordEditors::contactRecordEditFollowsSheet()
+{
+    QSqlDatabase db = m_local->db();
+    QVERIFY(exec(db, "insert into Cust_Expenses (Cust_Expenses_ID, User_Sale_Man_ID, "
+                     "Cust_Expenses_Cust_Name, Cust_Expenses_Date, Cust_Expenses_Sum_Money, "
+                     "Cust_Expenses_IsSubmit, Cust_Expenses_Type_ID) values ('FY000009', "
+                     + rightsfixture::quoted(m_local->form->CurrentUserID)
+                     + ", '甲公司', '2026-12-15', 40, 1, 'TX1')"));
+    QVERIFY(exec(db, "insert into Cust_Keep (Cust_Keep_ID, Cust_ID, User_Sale_Man_ID, "
+                     "Cust_Keep_TrackDate, Cust_Keep_TrackTime, Cust_Keep_Content, "
+                     "Cust_Fashion_ID, Cust_FashNature_ID, Cust_Keep_Type_ID, Cust_Keep_Money, "
+                     "Cust_Expenses_ID) values ('K1', 'C1', "
+                     + rightsfixture::quoted(m_local->form->CurrentUserID)
+                     + ", '2026-12-15', '10:00:00', '旧内容', 'FX1', 'NX1', 'TX1', 40, "
+                       "'FY000009')"));
+    DataSet& records = openSet("pmx_Cust_Keep");
+    QVERIFY(records.locate(u"Cust_Keep_ID", "K1"));
+    // Opened from another window: the sheets are not loaded yet.
+    QVERIFY(!module().set("pmx_Cust_Expenses").isActive());
+    auto editor = openKeep(1);
+    QCOMPARE(editor->windowTitle(), QString("编辑联系记录"));
+    // A submitted sheet locks type and money.
+    QVERIFY(!editor->typeChoice()->isEnabled());
+    QVERIFY(editor->moneyEdit()->isReadOnly());
+    editor->trackDateEdit()->setDateValue(QDate(2026, 12, 16));
+    editor->contentEdit()->setPlainText("新内容");
+    editor->okButton()->click();
+    QVERIFY2(!editor->isVisible(), qPrintable(m_dialogs->allTexts().join('|')));
+    QCOMPARE(count(db, "select count(*) from Cust_Expenses"), 1);
+    QCOMPARE(count(db, "select count(*) from Cust_Expenses where Cust_Expenses_Date = '2026-12-16' "
+                       "and Cust_Expenses_Reason = '新内容' and Cust_Expenses_Sum_Money = 40"),
+             1);
+    // An edit never moves the last contact.
+    QCOMPARE(scalar(db, "select Cust_LastTime from Customers where Cust_ID = 'C1'").toString(),
+             QString("2026-12-10 08:00:00"));
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestSubRecordEditors)

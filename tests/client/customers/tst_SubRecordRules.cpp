@@ -109,6 +109,8 @@ void TestSubRecordRules::expenseSheet_data()
     QTest::newRow("new, money and type") << true << false << 50.0 << "交通费" << ExpenseSheet::Create;
     QTest::newRow("new, money 0") << true << false << 0.0 << "交通费" << ExpenseSheet::None;
     QTest::newRow("new, no type") << true << false << 50.0 << "" << ExpenseSheet::None;
+    QTest::newRow("new, retry after refusal") << true << true << 50.0 << "交通费"
+                                              << ExpenseSheet::Update;
     QTest::newRow("edit, sheet loaded") << false << true << 0.0 << "" << ExpenseSheet::Update;
     QTest::newRow("edit, sheet not visible") << false << false << 20.0 << "餐费"
                                              << ExpenseSheet::Create;

@@ -9,6 +9,7 @@
 #include "Set_Customer.h"
 #include "Set_Cust_Bond_Man.h"
 #include "Set_Cust_Keep.h"
+#include "Set_Cust_Share.h"
 #include "Set_Cust_Stop.h"
 #include <CustomerRules.h>
 
@@ -79,6 +80,17 @@ void RegisterCustomersWindows()
            int actionCode) {
             runContactEditor(module, customers, contacts, actionCode, QString(), nullptr);
         };
+    CustomerEditors::share = [](const QStringList& custIds) {
+        TDM_CustManageForm* module = TDM_CustManageForm::current();
+        if (!module || custIds.isEmpty())
+            return;
+        TSet_Cust_ShareForm editor(*module);
+        if (custIds.size() == 1)
+            editor.CustID = custIds.first();
+        else
+            editor.CustIDs = custIds;
+        editor.exec();
+    };
     CustomerEditors::chooseColumns = [](QWidget* parent) {
         if (TDM_CustManageForm* module = TDM_CustManageForm::current()) {
             TSelectCustomerField chooser(module->client(), parent);

@@ -96,6 +96,15 @@ public:
     // sets' order); a refusal is raised and the changes stay, so the editor can try again.
     void SaveSubRecords(const QString& tables, const QString& keys,
                         const QList<kestrel::DataSet*>& dataSets);
+    // The share editor for one customer (its sharers pre-chosen) or for several (starting
+    // empty); nothing while no share editor is built.
+    void ShareCustomer(const QString& custId);
+    void ShareCustomers(const QStringList& custIds);
+    // The users sharing a customer.
+    QStringList CustomerSharers(const QString& custId);
+    // Each listed customer's share rows replaced by one per user, customer by customer in
+    // list order; a refusal is raised (the customers before it keep their new rows).
+    void SaveShares(const QStringList& custIds, const QStringList& userIds);
     // The expense sheets the user may see (opened by the users his query rights name when
     // closed).
     kestrel::DataSet& OpenExpenseSheets();

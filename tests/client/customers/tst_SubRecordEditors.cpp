@@ -12,6 +12,8 @@
 #include <LQDateEdit.h>
 #include <Set_Cust_Bond_Man.h>
 #include <Set_Cust_Keep.h>
+#include <Set_Cust_Share.h>
+#include <LQDBGrid.h>
 #include <Set_Cust_Stop.h>
 
 #include <QComboBox>
@@ -56,6 +58,8 @@ private slots:
     void contactRecordMakesLinkedSheet();
     void contactRecordFailedSaveLeavesNothing();
     void contactRecordEditFollowsSheet();
+    void shareOneCustomer();
+    void shareSeveralCustomers();
 
 private:
     std::unique_ptr<TSet_Cust_KeepForm> openKeep(int actionCode);
@@ -96,8 +100,14 @@ void TestSubRecordEditors::init()
                      "values ('NX1', '测试对方联系')"));
     QVERIFY(exec(db, "update Customers set Cust_LastTime = '2026-12-10 08:00:00' "
                      "where Cust_ID = 'C1'"));
+    QVERIFY(exec(db, "insert into User_Sale_Man (User_Sale_Man_ID, User_Sale_Man_Name) "
+                     "values ('U2', '测试乙'), ('U3', '测试丙')"));
+    QVERIFY(exec(db, "insert into Cust_Sale_Man_List (Cust_Sale_Man_List_ID, Cust_ID, "
+                     "User_Sale_Man_ID) values ('S1', 'C1', 'U2')"));
     QVERIFY(exec(db, "insert into Cust_StopReason (Cust_StopReason_ID, Cust_StopReason_Name) "
                      "values ('R1', '倒闭'), ('R2', '转行')"));
+    // The user list was loaded when the client started, before these users.
+    m_local->form->ReopenDataSet(*m_local->form->baseData()->addDataSet("pmx_User_Sale_Man"));
     DataSet& customers = openSet(TDM_CustManageForm::customerListName());
     QCOMPARE(customers.recordCount(), 2);
     QVERIFY(customers.locate(u"Cust_ID", "C1"));
@@ -407,6 +417,46 @@ void TestSubRecordEditors::contactRecordEditFollowsSheet()
     // An edit never moves the last contact.
     QCOMPARE(scalar(db, "select Cust_LastTime from Customers where Cust_ID = 'C1'").toString(),
              QString("2026-12-10 08:00:00"));
+}
+
+void TestSubRecordEditors::shareOneCustomer()
+{
+    TSet_Cust_ShareForm editor(module());
+    editor.CustID = "C1";
+    editor.show();
+    QCOMPARE(editor.departmentChoice()->currentText(), QString("[全部]"));
+    QCOMPARE(editor.chosenUserIds(), QStringList{"U2"});
+    // ">" twice with the same user selected adds it once.
+    const int u3 = editor.AvailableUsers->findRow({"User_Sale_Man_ID"}, {"U3"});
+    QVERIFY(u3 >= 0);
+    editor.availableGrid()->selectRow(u3);
+    editor.addSelected();
+    editor.addSelected();
+    QCOMPARE(editor.chosenUserIds(), QStringList({"U2", "U3"}));
+    editor.okButton()->click();
+    QVERIFY(!editor.isVisible());
+    QSqlDatabase db = m_local->db();
+    QCOMPARE(count(db, "select count(*) from Cust_Sale_Man_List where Cust_ID = 'C1'"), 2);
+    QCOMPARE(count(db, "select count(*) from Cust_Sale_Man_List where Cust_Sale_Man_List_ID = 'S1'"),
+             0); // rewritten under new keys
+}
+
+void TestSubRecordEditors::shareSeveralCustomers()
+{
+    TSet_Cust_ShareForm editor(module());
+    editor.CustIDs = {"C1", "C2"};
+    editor.show();
+    QVERIFY(editor.chosenUserIds().isEmpty());
+    editor.addAll();
+    const int users = editor.AvailableUsers->recordCount();
+    QVERIFY(users >= 3);
+    editor.addAll();
+    QCOMPARE(editor.chosenUserIds().size(), users);
+    editor.removeAll();
+    editor.okButton()->click();
+    QVERIFY(!editor.isVisible());
+    // An empty choice removes every share of the customers.
+    QCOMPARE(count(m_local->db(), "select count(*) from Cust_Sale_Man_List"), 0);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestSubRecordEditors)

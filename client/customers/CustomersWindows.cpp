@@ -9,6 +9,7 @@
 #include "Set_Customer.h"
 #include "Set_Cust_Bond_Man.h"
 #include "Set_Cust_Keep.h"
+#include "Set_Cust_ReVisit.h"
 #include "Set_Cust_Share.h"
 #include "Set_Cust_Stop.h"
 #include <CustomerRules.h>
@@ -79,6 +80,15 @@ void RegisterCustomersWindows()
         [](TDM_CustManageForm& module, kestrel::DataSet& customers, kestrel::DataSet& contacts,
            int actionCode) {
             runContactEditor(module, customers, contacts, actionCode, QString(), nullptr);
+        };
+    CustomerEditors::tab[size_t(CustomerRules::kRevisitTab)] =
+        [](TDM_CustManageForm& module, kestrel::DataSet& customers, kestrel::DataSet& revisits,
+           int actionCode) {
+            TSet_Cust_ReVisitForm editor(module);
+            editor.ActionCode = actionCode;
+            editor.RevisitData = &revisits;
+            editor.CustomerData = &customers;
+            editor.exec();
         };
     CustomerEditors::share = [](const QStringList& custIds) {
         TDM_CustManageForm* module = TDM_CustManageForm::current();

@@ -12,10 +12,12 @@
 #include <LQDateEdit.h>
 #include <Set_Cust_Bond_Man.h>
 #include <Set_Cust_Keep.h>
+#include <Set_Cust_ReVisit.h>
 #include <Set_Cust_Share.h>
 #include <LQDBGrid.h>
 #include <Set_Cust_Stop.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,6 +61,7 @@ private slots:
     void contactRecordFailedSaveLeavesNothing();
     void contactRecordEditFollowsSheet();
     void shareOneCustomer();
+    void revisitDefaultsAndSave();
     void shareSeveralCustomers();
 
 private:
@@ -457,6 +460,42 @@ void TestSubRecordEditors::shareSeveralCustomers()
     QVERIFY(!editor.isVisible());
     // An empty choice removes every share of the customers.
     QCOMPARE(count(m_local->db(), "select count(*) from Cust_Sale_Man_List"), 0);
+}
+
+void TestSubRecordEditors::revisitDefaultsAndSave()
+{
+    QSqlDatabase db = m_local->db();
+    QVERIFY(exec(db, "insert into Cust_ReVisit_Type (Cust_ReVisit_Type_ID, Cust_ReVisit_Type_Name) "
+                     "values ('RT1', '测试电话回访')"));
+    QVERIFY(exec(db, "insert into Cust_ReVisit_Select3 (Cust_ReVisit_Select3_ID, "
+                     "Cust_ReVisit_Select3_Name) values ('RS3', '测试满意')"));
+    DataSet& revisits = openSet("pmx_Cust_ReVisit");
+    TSet_Cust_ReVisitForm editor(module());
+    editor.ActionCode = 0;
+    editor.RevisitData = &revisits;
+    editor.CustomerData = &module().set(TDM_CustManageForm::customerListName());
+    editor.show();
+    QCOMPARE(editor.windowTitle(), QString("新增回访记录"));
+    QCOMPARE(editor.dateEdit()->dateValue(), QDate(2026, 12, 17));
+    for (int i = 0; i < TSet_Cust_ReVisitForm::kStates; ++i)
+        QVERIFY(!editor.state(i)->isChecked());
+    // Without a type the check refuses, naming the type.
+    editor.typeChoice()->setCurrentIndex(-1);
+    editor.okButton()->click();
+    QVERIFY(editor.isVisible());
+    QVERIFY(!m_dialogs->allTexts().isEmpty());
+    editor.personChoice()->setCurrentIndex(editor.personChoice()->findText("测试乙"));
+    editor.typeChoice()->setCurrentIndex(editor.typeChoice()->findText("测试电话回访"));
+    editor.contentEdit()->setPlainText("满意度调查");
+    editor.selection(2)->setCurrentIndex(editor.selection(2)->findText("测试满意"));
+    editor.state(17)->setChecked(true);
+    editor.okButton()->click();
+    QVERIFY2(!editor.isVisible(), qPrintable(m_dialogs->allTexts().join('|')));
+    QCOMPARE(count(db, "select count(*) from Cust_ReVisit where Cust_ID = 'C1' and "
+                       "User_Sale_Man_ID = 'U2' and Cust_ReVisit_Type_ID = 'RT1' and "
+                       "Cust_ReVisit_Date = '2026-12-17' and Cust_ReVisit_Select3_Name = '测试满意' "
+                       "and Cust_ReVisit_State18 = 1 and Cust_ReVisit_State1 = 0"),
+             1);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestSubRecordEditors)

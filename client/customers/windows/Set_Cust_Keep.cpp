@@ -138,7 +138,7 @@ void TSet_Cust_KeepForm::buildRecord(QWidget* page)
     cost->addWidget(m_type, 1);
     cost->addWidget(new QLabel(caption("Cust_Keep_Money"), page));
     cost->addWidget(m_money, 1);
-    form->addRow(caption("Cust_Keep_Type_Name"), cost);
+    form->addRow(caption("Cust_Keep_Type_ID"), cost);
 
     m_callType = new QComboBox(page);
     m_callType->setObjectName(QStringLiteral("Cust_Tel_Record_Type"));
@@ -170,13 +170,17 @@ void TSet_Cust_KeepForm::buildRecord(QWidget* page)
 
 void TSet_Cust_KeepForm::buildBottom()
 {
-    auto* row = new QHBoxLayout(bottomPanel());
-    row->setContentsMargins(8, 4, 8, 4);
-    row->addWidget(new QLabel(m_client.fieldCaption(QStringLiteral("Cust_NextTime")), bottomPanel()));
+    // In front of the base dialog's buttons.
+    auto* row = qobject_cast<QBoxLayout*>(bottomPanel()->layout());
     m_nextDate = new TLQDateEdit(bottomPanel());
     m_nextDate->setObjectName(QStringLiteral("Cust_NextTime"));
-    row->addWidget(m_nextDate);
     m_memoButton = new QPushButton(QStringLiteral("添加到日程备忘"), bottomPanel());
+    if (row) {
+        row->insertWidget(0, new QLabel(m_client.fieldCaption(QStringLiteral("Cust_NextTime")),
+                                        bottomPanel()));
+        row->insertWidget(1, m_nextDate);
+        row->insertWidget(2, m_memoButton);
+    }
     OpenerBinding::bind(m_memoButton, AreaOpeners::newCustomerMemo, [this] {
         if (!CustomerData)
             return;
@@ -186,8 +190,6 @@ void TSet_Cust_KeepForm::buildBottom()
         AreaOpeners::newCustomerMemo(CustomerData->text(u"Cust_ID"),
                                      CustomerData->text(u"Cust_Name"), when);
     });
-    row->addWidget(m_memoButton);
-    row->addStretch(1);
 }
 
 void TSet_Cust_KeepForm::FormShow()
@@ -345,6 +347,9 @@ bool TSet_Cust_KeepForm::CheckData()
         [this](const QString& key) {
             if (key == QLatin1String("Cust_Fashion") || key == QLatin1String("Cust_FashNature"))
                 return CustomCaptions::caption(m_client.CustomTableName(), key, key);
+            // The expense type is stored by key; its caption goes with the key.
+            if (key == QLatin1String("Cust_Keep_Type_Name"))
+                return m_client.fieldCaption(QStringLiteral("Cust_Keep_Type_ID"));
             return m_client.fieldCaption(key);
         });
     if (refusal.isEmpty())

@@ -59,15 +59,15 @@ TSet_Cust_ReVisitForm::TSet_Cust_ReVisitForm(TDM_CustManageForm& module, QWidget
     auto* layout = new QVBoxLayout(contentPanel());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages);
-    auto* bottom = new QHBoxLayout(bottomPanel());
     auto* memo = new QPushButton(QStringLiteral("添加到日程备忘"), bottomPanel());
     OpenerBinding::bind(memo, AreaOpeners::newCustomerMemo, [this] {
         if (CustomerData)
             AreaOpeners::newCustomerMemo(CustomerData->text(u"Cust_ID"),
                                          CustomerData->text(u"Cust_Name"), m_client.ClockTime());
     });
-    bottom->addWidget(memo);
-    bottom->addStretch(1);
+    // In front of the base dialog's buttons.
+    if (auto* bottom = qobject_cast<QBoxLayout*>(bottomPanel()->layout()))
+        bottom->insertWidget(0, memo);
     resize(560, 480);
 }
 

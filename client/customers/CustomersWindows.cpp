@@ -8,6 +8,7 @@
 #include "Set_Cust_Group.h"
 #include "Set_Customer.h"
 #include "Set_Cust_Bond_Man.h"
+#include "Set_Cust_Contract.h"
 #include "Set_Cust_Keep.h"
 #include "Set_Cust_ReVisit.h"
 #include "Set_Cust_Share.h"
@@ -88,6 +89,17 @@ void RegisterCustomersWindows()
             editor.ActionCode = actionCode;
             editor.RevisitData = &revisits;
             editor.CustomerData = &customers;
+            editor.exec();
+        };
+    CustomerEditors::tab[size_t(CustomerRules::kContractTab)] =
+        [](TDM_CustManageForm& module, kestrel::DataSet& customers, kestrel::DataSet& contracts,
+           int actionCode) {
+            TSet_Cust_ContractForm editor(module);
+            editor.ActionCode = actionCode;
+            editor.CustomerData = &customers;
+            editor.ContractData = &contracts;
+            editor.FilesData = module.addDataSet(QStringLiteral("pmx_Cust_Contract_Files"));
+            editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
             editor.exec();
         };
     CustomerEditors::share = [](const QStringList& custIds) {

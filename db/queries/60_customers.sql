@@ -358,3 +358,19 @@ select Cust_Contract_ID from Cust_Contract
 @where
 order by Cust_Contract_ID desc
 limit 1
+
+-- name: pmx_Cust_Contract_Files
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select * from (
+    select f.*
+    from Cust_Contract_Files f
+    where f.Cust_Contract_ID in (
+        select k.Cust_Contract_ID from Cust_Contract k
+        where k.User_Sale_Man_ID = @Own_User
+           or k.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                     where Right_Module_ID = @Own_Group)
+           or k.Cust_ID in (select Cust_ID from Cust_Sale_Man_List
+                            where User_Sale_Man_ID = @Own_User))
+) Files
+@where

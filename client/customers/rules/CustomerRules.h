@@ -57,6 +57,7 @@ constexpr int kRecordTab = 0;
 constexpr int kExpenseTab = 7;
 constexpr int kStopTab = 8;
 constexpr int kRevisitTab = 6;
+constexpr int kContractTab = 9;
 
 // The tab's right class (rotCust_Keep, ...), its caption key (table name) and design caption.
 QString tabRightClass(int tab);

@@ -11,6 +11,7 @@
 #include <DataSet.h>
 #include <LQDateEdit.h>
 #include <Set_Cust_Bond_Man.h>
+#include <Set_Cust_Contract.h>
 #include <Set_Cust_Keep.h>
 #include <Set_Cust_ReVisit.h>
 #include <Set_Cust_Share.h>
@@ -62,6 +63,7 @@ private slots:
     void contactRecordEditFollowsSheet();
     void shareOneCustomer();
     void revisitDefaultsAndSave();
+    void contractNumberSeriesAndRenumbering();
     void shareSeveralCustomers();
 
 private:
@@ -495,6 +497,72 @@ void TestSubRecordEditors::revisitDefaultsAndSave()
                        "User_Sale_Man_ID = 'U2' and Cust_ReVisit_Type_ID = 'RT1' and "
                        "Cust_ReVisit_Date = '2026-12-17' and Cust_ReVisit_Select3_Name = '测试满意' "
                        "and Cust_ReVisit_State18 = 1 and Cust_ReVisit_State1 = 0"),
+             1);
+}
+
+void TestSubRecordEditors::contractNumberSeriesAndRenumbering()
+{
+    QSqlDatabase db = m_local->db();
+    QVERIFY(exec(db, "insert into Cust_Contract_Type (Cust_Contract_Type_ID, Cust_Contract_Type_Name) "
+                     "values ('CT1', '测试销售合同')"));
+    QVERIFY(exec(db, "insert into Cust_Contract (Cust_Contract_ID, Cust_ID, User_Sale_Man_ID) "
+                     "values ('HT000007', 'C2', " + rightsfixture::quoted(m_local->form->CurrentUserID)
+                         + ")"));
+    DataSet& contracts = openSet("pmx_Cust_Contract");
+    DataSet& files = *module().addDataSet("pmx_Cust_Contract_Files");
+    auto open = [&](int actionCode) {
+        auto editor = std::make_unique<TSet_Cust_ContractForm>(module());
+        editor->ActionCode = actionCode;
+        editor->CustomerData = &module().set(TDM_CustManageForm::customerListName());
+        editor->ContractData = &contracts;
+        editor->FilesData = &files;
+        editor->ContactData = &openSet("pmx_Cust_Bond_Man");
+        editor->show();
+        return editor;
+    };
+    auto editor = open(0);
+    QVERIFY2(m_dialogs->allTexts().isEmpty(), qPrintable(m_dialogs->allTexts().join("|")));
+    // The series continues after the highest stored number.
+    QCOMPARE(editor->textEdit("Cust_Contract_ID")->text(), QString("HT000008"));
+    QCOMPARE(editor->contactChoice()->count(), 1); // 张三 of 甲公司
+    editor->contactChoice()->setCurrentIndex(0);
+    editor->dateEdit("Cust_Contract_WriteDate")->setDateValue(QDate(2026, 12, 1));
+    editor->dateEdit("Cust_Contract_InureDate")->setDateValue(QDate(2026, 12, 2));
+    editor->typeChoice()->setCurrentIndex(editor->typeChoice()->findText("测试销售合同"));
+    editor->saleManChoice()->setCurrentIndex(
+        editor->saleManChoice()->findData(m_local->form->CurrentUserID));
+    // A number another contract has is refused; the dialog stays open to renumber.
+    editor->textEdit("Cust_Contract_ID")->setText("HT000007");
+    editor->okButton()->click();
+    QVERIFY(editor->isVisible());
+    QCOMPARE(m_dialogs->allTexts().constLast(), QString("该 HT000007 已经存在！请检查。"));
+    editor->textEdit("Cust_Contract_ID")->setText("HT000010");
+    editor->okButton()->click();
+    QVERIFY2(!editor->isVisible(), qPrintable(m_dialogs->allTexts().join('|')));
+    QCOMPARE(count(db, "select count(*) from Cust_Contract where Cust_Contract_ID = 'HT000010' and "
+                       "Cust_Bond_Man_ID = 'B1' and Cust_Contract_Type_ID = 'CT1'"),
+             1);
+
+    // Renumbering moves its documents in the same call.
+    QVERIFY(exec(db, "insert into Cust_Contract_Files (Cust_Contract_Files_ID, Cust_Contract_ID, "
+                     "Document_Name) values ('F1', 'HT000010', '合同扫描件')"));
+    QVERIFY(contracts.locate(u"Cust_Contract_ID", "HT000010"));
+    auto edit = open(1);
+    QCOMPARE(files.recordCount(), 1);
+    // Another customer offers only its own contacts, none chosen.
+    edit->chooseCustomer("C2", "乙公司");
+    QCOMPARE(edit->contactChoice()->count(), 1);
+    QCOMPARE(edit->contactChoice()->itemText(0), QString("李四"));
+    QCOMPARE(edit->contactChoice()->currentIndex(), -1);
+    edit->contactChoice()->setCurrentIndex(0);
+    edit->textEdit("Cust_Contract_ID")->setText("HT000011");
+    edit->okButton()->click();
+    QVERIFY2(!edit->isVisible(), qPrintable(m_dialogs->allTexts().join('|')));
+    QCOMPARE(count(db, "select count(*) from Cust_Contract where Cust_Contract_ID = 'HT000011' "
+                       "and Cust_ID = 'C2'"),
+             1);
+    QCOMPARE(count(db, "select count(*) from Cust_Contract where Cust_Contract_ID = 'HT000010'"), 0);
+    QCOMPARE(count(db, "select count(*) from Cust_Contract_Files where Cust_Contract_ID = 'HT000011'"),
              1);
 }
 

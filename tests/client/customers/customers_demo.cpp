@@ -1,4 +1,4 @@
-// The customer window and the customer editor as PNG files (run under Xvfb); not a test.
+// The customer window, the customer editor and the sub-record editors as PNG files (run under Xvfb); not a test.
 
 #include "DemoShots.h"
 #include "RightsFixture.h"
@@ -9,6 +9,8 @@
 #include <CustomersWindows.h>
 #include <DM_CustManage.h>
 #include <KestrelApplication.h>
+#include <Set_Cust_Keep.h>
+#include <Set_Cust_Share.h>
 #include <Set_Customer.h>
 
 #include <QComboBox>
@@ -97,5 +99,19 @@ int main(int argc, char** argv)
     contacts.show();
     contacts.periodChoice()->setCurrentText(QStringLiteral("本周"));
     demo::save(&contacts, out, QStringLiteral("customers_contacts"));
+    kestrel::DataSet& contacts = module->set(QStringLiteral("pmx_Cust_Bond_Man"));
+    local.form->OpenDataSetForUser(contacts, true);
+    TSet_Cust_KeepForm keep(*module, window);
+    keep.ActionCode = 0;
+    keep.CustomerData = &window->Customers();
+    keep.KeepData = &module->set(QStringLiteral("pmx_Cust_Keep"));
+    keep.ContactData = &contacts;
+    demo::save(&keep, out, QStringLiteral("customers_contact_record"));
+    keep.cancelButton()->click();
+
+    TSet_Cust_ShareForm share(*module, window);
+    share.CustID = QStringLiteral("C1");
+    demo::save(&share, out, QStringLiteral("customers_share"));
+    share.cancelButton()->click();
     return 0;
 }

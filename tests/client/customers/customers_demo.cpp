@@ -94,11 +94,11 @@ int main(int argc, char** argv)
             .arg(me));
     local.form->OpenLookupDataSets();
     local.form->ScreenWidth = 1280;
-    TCustBandManForm contacts(local.form.get());
-    contacts.resize(1150, 500);
-    contacts.show();
-    contacts.periodChoice()->setCurrentText(QStringLiteral("本周"));
-    demo::save(&contacts, out, QStringLiteral("customers_contacts"));
+    TCustBandManForm finder(local.form.get());
+    finder.resize(1150, 500);
+    finder.show();
+    finder.periodChoice()->setCurrentText(QStringLiteral("本周"));
+    demo::save(&finder, out, QStringLiteral("customers_contacts"));
     kestrel::DataSet& contacts = module->set(QStringLiteral("pmx_Cust_Bond_Man"));
     local.form->OpenDataSetForUser(contacts, true);
     TSet_Cust_KeepForm keep(*module, window);

@@ -2,9 +2,13 @@
 
 #include "Comunicate.h"
 #include "DM_MyOffice.h"
+#include "MyOfficePlan.h"
 #include "MyOfficePlan_Alarm.h"
 #include "MyOfficePlan_Calendar.h"
 #include "MyOfficePlan_CalendarAE.h"
+#include "MyOfficeReport.h"
+#include "Show_MyOfficePlan_Report.h"
+#include "ToolsCalc.h"
 
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
@@ -37,10 +41,14 @@ void RegisterOfficeWindows()
             currentModule() = module;
             return module;
         });
+    WindowRegistry::registerWindow<TMyOfficePlanForm>(5);
+    WindowRegistry::registerWindow<TMyOfficeReportForm>(6);
     WindowRegistry::registerWindow<TMyOfficePlan_CalendarForm>(4);
     WindowRegistry::registerWindow<TComunicateForm>(8);
+    WindowRegistry::registerWindow<TToolsCalcForm>(17);
     TDM_MyOfficeForm::memoEditor = &TMyOfficePlan_CalendarAEForm::Run;
     TDM_MyOfficeForm::alarmWindow = &TMyOfficePlan_AlarmForm::Run;
+    TDM_MyOfficeForm::planNotice = &TShow_MyOfficePlan_ReportForm::ShowPlanNotice;
     AreaOpeners::newCustomerMemo = [](const QString& custId, const QString& custName,
                                       const QDateTime& when) {
         if (TDM_MyOfficeForm* module = currentModule())

@@ -275,7 +275,10 @@ where m.Cust_ID in (select Cust_ID from Customers @where
 -- name: pmx_Cust_Expenses
 -- session: @Own_User = user_id
 -- session: @Own_Group = right_group
-select Cust_Expenses.*, u.User_Sale_Man_Name
+select Cust_Expenses.*, u.User_Sale_Man_Name,
+       (select t.Cust_Expenses_Type_Name from Cust_Expenses_Type t
+        where t.Cust_Expenses_Type_ID = Cust_Expenses.Cust_Expenses_Type_ID)
+           as Cust_Expenses_Type_Name
 from Cust_Expenses
 inner join (select User_Sale_Man_ID as Visible_ID from User_Sale_Man
             where User_Sale_Man_ID = @Own_User
@@ -341,4 +344,33 @@ select g.Cust_SaleWren_QuoteOtherGoods_ID, Cust_SaleWren.Cust_ID
 from Cust_SaleWren_QuoteOtherGoods g
 inner join Cust_SaleWren_QuoteOther q on q.Cust_SaleWren_QuoteOther_ID = g.Cust_SaleWren_QuoteOther_ID
 inner join Cust_SaleWren on Cust_SaleWren.Cust_SaleWren_ID = q.Cust_SaleWren_ID
+@where
+
+-- Number series are global: the highest number of the prefix among every row, in row 0.
+-- name: pmx_GetMaxCust_Expenses_ID
+select Cust_Expenses_ID from Cust_Expenses
+@where
+order by Cust_Expenses_ID desc
+limit 1
+
+-- name: pmx_GetMaxCust_Contract_ID
+select Cust_Contract_ID from Cust_Contract
+@where
+order by Cust_Contract_ID desc
+limit 1
+
+-- name: pmx_Cust_Contract_Files
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select * from (
+    select f.*
+    from Cust_Contract_Files f
+    where f.Cust_Contract_ID in (
+        select k.Cust_Contract_ID from Cust_Contract k
+        where k.User_Sale_Man_ID = @Own_User
+           or k.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                     where Right_Module_ID = @Own_Group)
+           or k.Cust_ID in (select Cust_ID from Cust_Sale_Man_List
+                            where User_Sale_Man_ID = @Own_User))
+) Files
 @where

@@ -28,7 +28,7 @@ CREATE TABLE Cust_Sale_Man_List ( -- 共享列表
 CREATE INDEX Cust_Sale_Man_List_Cust ON Cust_Sale_Man_List (Cust_ID);
 CREATE INDEX Cust_Sale_Man_List_User ON Cust_Sale_Man_List (User_Sale_Man_ID);
 
--- write: Cust_MoveCustomers owner=User_Sale_Man_ID right=rotCustAssign
+-- write: Cust_MoveCustomers company right=rotCustAssign
 CREATE TABLE Cust_MoveCustomers ( -- 经手人变更记录
     Cust_MoveCustomers_ID varchar(50) NOT NULL PRIMARY KEY, -- 变更记录编号
     Cust_ID varchar(50),
@@ -81,7 +81,8 @@ CREATE TABLE Cust_Keep ( -- 联系记录
     Cust_Keep_Select2_ID varchar(50),
     Cust_Tel_Record_Type varchar(20),
     Cust_Tel_Record_Phone varchar(100),
-    Cust_Tel_Record_ChildPhone varchar(20)
+    Cust_Tel_Record_ChildPhone varchar(20),
+    Cust_Expenses_ID varchar(50)
 );
 
 CREATE INDEX Cust_Keep_Cust ON Cust_Keep (Cust_ID);
@@ -220,7 +221,37 @@ CREATE TABLE Cust_ReVisit ( -- 回访记录
     Cust_ReVisit_Date varchar(10), -- 回访日期
     Cust_ReVisit_Type_ID varchar(50),
     Cust_ReVisit_Content text, -- 回访内容
-    Cust_ReVisit_FeedBack text -- 客户反馈
+    Cust_ReVisit_FeedBack text, -- 客户反馈
+    Cust_ReVisit_Select1_Name varchar(100),
+    Cust_ReVisit_Select2_Name varchar(100),
+    Cust_ReVisit_Select3_Name varchar(100),
+    Cust_ReVisit_Select4_Name varchar(100),
+    Cust_ReVisit_Select5_Name varchar(100),
+    Cust_ReVisit_Select6_Name varchar(100),
+    Cust_ReVisit_Select7_Name varchar(100),
+    Cust_ReVisit_Select8_Name varchar(100),
+    Cust_ReVisit_Select9_Name varchar(100),
+    Cust_ReVisit_Select10_Name varchar(100),
+    Cust_ReVisit_Select11_Name varchar(100),
+    Cust_ReVisit_Select12_Name varchar(100),
+    Cust_ReVisit_State1 smallint NOT NULL DEFAULT 0, -- 回访状态1
+    Cust_ReVisit_State2 smallint NOT NULL DEFAULT 0, -- 回访状态2
+    Cust_ReVisit_State3 smallint NOT NULL DEFAULT 0, -- 回访状态3
+    Cust_ReVisit_State4 smallint NOT NULL DEFAULT 0, -- 回访状态4
+    Cust_ReVisit_State5 smallint NOT NULL DEFAULT 0, -- 回访状态5
+    Cust_ReVisit_State6 smallint NOT NULL DEFAULT 0, -- 回访状态6
+    Cust_ReVisit_State7 smallint NOT NULL DEFAULT 0, -- 回访状态7
+    Cust_ReVisit_State8 smallint NOT NULL DEFAULT 0, -- 回访状态8
+    Cust_ReVisit_State9 smallint NOT NULL DEFAULT 0, -- 回访状态9
+    Cust_ReVisit_State10 smallint NOT NULL DEFAULT 0, -- 回访状态10
+    Cust_ReVisit_State11 smallint NOT NULL DEFAULT 0, -- 回访状态11
+    Cust_ReVisit_State12 smallint NOT NULL DEFAULT 0, -- 回访状态12
+    Cust_ReVisit_State13 smallint NOT NULL DEFAULT 0, -- 回访状态13
+    Cust_ReVisit_State14 smallint NOT NULL DEFAULT 0, -- 回访状态14
+    Cust_ReVisit_State15 smallint NOT NULL DEFAULT 0, -- 回访状态15
+    Cust_ReVisit_State16 smallint NOT NULL DEFAULT 0, -- 回访状态16
+    Cust_ReVisit_State17 smallint NOT NULL DEFAULT 0, -- 回访状态17
+    Cust_ReVisit_State18 smallint NOT NULL DEFAULT 0 -- 回访状态18
 );
 
 CREATE INDEX Cust_ReVisit_Cust ON Cust_ReVisit (Cust_ID);
@@ -430,7 +461,9 @@ CREATE TABLE Cust_Expenses ( -- 收费记录
     Cust_Expenses_Sum_Money double precision, -- 总金额
     Cust_Expenses_Reason text, -- 申请事由
     Cust_Expenses_IsReView smallint NOT NULL DEFAULT 0, -- 已审核
-    Cust_Expenses_Memo text -- 费用单备注
+    Cust_Expenses_Memo text, -- 费用单备注
+    Cust_Expenses_IsSubmit smallint NOT NULL DEFAULT 0, -- 已提交
+    Cust_Expenses_Type_ID varchar(50)
 );
 
 CREATE INDEX Cust_Expenses_User ON Cust_Expenses (User_Sale_Man_ID);

@@ -1,16 +1,20 @@
 // The mail client's figures: the choice of new messages over a large mailbox, receiving
 // into the store, and opening the mail window over many stored mails.
 #include "FakePop3Server.h"
+#include "FakeSmtpServer.h"
 #include "MailFixture.h"
 #include "MailManager.h"
+#include "MailMessageBuilder.h"
 #include "MailPasswordCipher.h"
 #include "MailRules.h"
 #include "MailStore.h"
+#include "SmtpSession.h"
 #include "ThreadMailReceive.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <DM_User.h>
@@ -80,6 +84,67 @@ void BM_Receive(benchmark::State& state)
         benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Receive)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+long residentKb()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLong() * 4;
+}
+
+// A 100 KB message with two pictures to 1,000 recipient lines on the fake SMTP server.
+void BM_MassSend(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    QStringList pictures;
+    for (const QString name : {"a.png", "b.png"}) {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(20 * 1024, 'p'));
+        pictures.append(file.fileName());
+    }
+    OutgoingMail mail;
+    mail.subject = QStringLiteral("通知");
+    mail.from = "u@example.com";
+    mail.plainText = QString::fromLatin1(bodyOf(20 * 1024));
+    mail.html = QStringLiteral("<HTML><BODY><IMG src=\"cid:1@x\"><IMG src=\"cid:2@x\">") +
+                QString::fromLatin1(bodyOf(20 * 1024)) + QStringLiteral("</BODY></HTML>");
+    mail.inlineFiles = pictures;
+    mail.contentIdDomain = "x";
+    const BuiltMail built = MailMessageBuilder::build(mail, false);
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("r%1@example.com").arg(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        FakeSmtpServer server("user", "pass");
+        server.setKeepData(false);
+        server.start();
+        SmtpAccount account;
+        account.host = "127.0.0.1";
+        account.port = server.port();
+        account.user = "user";
+        account.password = "pass";
+        SmtpSession session(account);
+        const long before = residentKb();
+        long peak = before;
+        MassSendJob job{"u@example.com", built.message, lines, {}, [&](int, int) {
+                            peak = std::max(peak, residentKb());
+                            return true;
+                        }};
+        state.ResumeTiming();
+        const MassSendResult result = sendToLines(session, job);
+        state.PauseTiming();
+        if (result.tried != count || !result.failures.isEmpty())
+            state.SkipWithError("not every line was sent");
+        state.counters["message bytes"] = double(built.message.size());
+        state.counters["client growth KB"] = double(peak - before);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MassSend)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The mail window over 20,000 stored mails of 20 KB.
 void BM_MailWindowOpen(benchmark::State& state)

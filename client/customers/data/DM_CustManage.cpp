@@ -104,7 +104,9 @@ QStringList moduleSetNames()
                       QStringLiteral("pmx_Cust_Sale_Man_List"),
                       QStringLiteral("pmx_Cust_Expenses_Detail"),
                       QStringLiteral("pmx_SelectCountry"),
-                      QStringLiteral("pmx_SelectProvince")};
+                      QStringLiteral("pmx_SelectProvince"),
+                      QStringLiteral("wkt_Cust_Bond_Man_Manage"),
+                      QStringLiteral("wkt_Cust_Bond_Man_ManageCount")};
     names << TDM_CustManageForm::tabSetNames() << TDM_CustManageForm::customerKeySetNames();
     return names;
 }
@@ -627,4 +629,68 @@ void TDM_CustManageForm::NewMemo(const DataSet& customers)
         return;
     AreaOpeners::newCustomerMemo(customers.text(u"Cust_ID"), customers.text(u"Cust_Name"),
                                  m_client.GetServerTime());
+}
+
+void TDM_CustManageForm::SaveSubRecords(const QString& tables, const QString& keys,
+                                        const QList<DataSet*>& dataSets)
+{
+    m_client.SaveUpdates(tables, keys, dataSets);
+}
+
+DataSet& TDM_CustManageForm::OpenExpenseSheets()
+{
+    DataSet& expenses = set(QStringLiteral("pmx_Cust_Expenses"));
+    if (!expenses.isActive())
+        m_client.OpenNamedQuery(expenses, expenses.objectName(),
+                                QStringLiteral("Cust_Expenses.User_Sale_Man_IDin"),
+                                {m_client.GetQueryRightUserList(m_client.CurrentUserID)});
+    return expenses;
+}
+
+QString TDM_CustManageForm::NextDocumentNumber(const QString& table)
+{
+    const QString numberField = table + QStringLiteral("_ID");
+    DataSet* highest = addDataSet(QStringLiteral("pmx_GetMax") + numberField);
+    return m_client.NewDocumentNumber(*highest, numberField, table);
+}
+
+void TDM_CustManageForm::ShareCustomer(const QString& custId)
+{
+    if (CustomerEditors::share && !custId.isEmpty())
+        CustomerEditors::share({custId});
+}
+
+void TDM_CustManageForm::ShareCustomers(const QStringList& custIds)
+{
+    if (CustomerEditors::share && !custIds.isEmpty())
+        CustomerEditors::share(custIds);
+}
+
+QStringList TDM_CustManageForm::CustomerSharers(const QString& custId)
+{
+    DataSet& shares = *addDataSet(QStringLiteral("pmx_Cust_Sale_Man_List"));
+    OpenByKey(shares, QStringLiteral("Cust_ID"), custId);
+    QStringList users;
+    const int user = shares.indexOf(u"User_Sale_Man_ID");
+    for (int row = 0; row < shares.recordCount(); ++row)
+        users << shares.textAt(row, user);
+    return users;
+}
+
+void TDM_CustManageForm::SaveShares(const QStringList& custIds, const QStringList& userIds)
+{
+    DataSet& shares = *addDataSet(QStringLiteral("pmx_Cust_Sale_Man_List"));
+    for (const QString& custId : custIds) {
+        OpenByKey(shares, QStringLiteral("Cust_ID"), custId);
+        ClearDataSet(shares);
+        for (const QString& userId : userIds) {
+            shares.append();
+            shares.setValue(u"Cust_Sale_Man_List_ID", TDM_ClientForm::NewGuid());
+            shares.setValue(u"Cust_ID", custId);
+            shares.setValue(u"User_Sale_Man_ID", userId);
+            shares.post();
+        }
+        m_client.SaveUpdates(QStringLiteral("Cust_Sale_Man_List"),
+                             QStringLiteral("Cust_Sale_Man_List_ID"), {&shares});
+    }
 }

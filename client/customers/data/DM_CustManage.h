@@ -91,6 +91,27 @@ public:
     // The module of the running client, for the dialogs other areas open without one.
     static TDM_CustManageForm* current();
 
+    // --- the sub-record editors ----------------------------------------------------------
+    // Sends the sets' pending changes in one update call (tables and keys comma lists in the
+    // sets' order); a refusal is raised and the changes stay, so the editor can try again.
+    void SaveSubRecords(const QString& tables, const QString& keys,
+                        const QList<kestrel::DataSet*>& dataSets);
+    // The share editor for one customer (its sharers pre-chosen) or for several (starting
+    // empty); nothing while no share editor is built.
+    void ShareCustomer(const QString& custId);
+    void ShareCustomers(const QStringList& custIds);
+    // The users sharing a customer.
+    QStringList CustomerSharers(const QString& custId);
+    // Each listed customer's share rows replaced by one per user, customer by customer in
+    // list order; a refusal is raised (the customers before it keep their new rows).
+    void SaveShares(const QStringList& custIds, const QStringList& userIds);
+    // The expense sheets the user may see (opened by the users his query rights name when
+    // closed).
+    kestrel::DataSet& OpenExpenseSheets();
+    // The next number of a document series ("Cust_Expenses", "Cust_Contract") from the
+    // highest one stored.
+    QString NextDocumentNumber(const QString& table);
+
     // --- services ---------------------------------------------------------------------
     // Opens dataSet through the named query of its own name with one condition.
     void OpenByKey(kestrel::DataSet& dataSet, const QString& fieldNames, const QVariant& value);

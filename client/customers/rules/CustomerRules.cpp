@@ -4,6 +4,10 @@
 #include <DataSet.h>
 #include <FilterExpression.h>
 
+#include <QTime>
+#include <QTimeZone>
+
+#include <algorithm>
 #include <array>
 
 namespace CustomerRules {
@@ -381,6 +385,248 @@ QString hiddenColumnsText(const QList<bool>& chosen)
             hidden << QString::number(i);
     }
     return hidden.join(QLatin1Char(','));
+}
+
+} // namespace CustomerRules
+
+namespace CustomerRules {
+
+namespace {
+
+// One check of an editor: refused when missing, with that text.
+struct Requirement
+{
+    bool missing;
+    QString text;
+};
+
+QString firstRefusal(const QList<Requirement>& requirements)
+{
+    for (const Requirement& r : requirements)
+        if (r.missing)
+            return r.text;
+    return {};
+}
+
+bool blank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+QDateTime readDateTime(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd HH:mm",
+                               "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+bool validTime(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* format : {"HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm"})
+        if (QTime::fromString(t, QLatin1String(format)).isValid())
+            return true;
+    return false;
+}
+
+bool isNullValue(const QVariant& v)
+{
+    return v.isNull() || !v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+} // namespace
+
+bool contactRecordEditable(const QString& trackDate, const QDateTime& now, bool mayDelete)
+{
+    if (mayDelete)
+        return true;
+    QDateTime track = readDateTime(trackDate);
+    if (!track.isValid())
+        return true;
+    track.setTimeZone(now.timeZone());
+    return track.addDays(7) > now;
+}
+
+QString Cust_LastTime(bool newRecord, const QString& lastTime, const QString& trackDate)
+{
+    if (newRecord && (lastTime.isEmpty() || lastTime < trackDate))
+        return trackDate;
+    return lastTime;
+}
+
+ExpenseSheet expenseSheetAction(bool newRecord, bool sheetFound, double money, const QString& type)
+{
+    // A new record finds only the sheet an earlier, refused save made for it.
+    Q_UNUSED(newRecord);
+    if (sheetFound)
+        return ExpenseSheet::Update;
+    return money > 0 && !type.isEmpty() ? ExpenseSheet::Create : ExpenseSheet::None;
+}
+
+QVariant quoteLineMoney(const QVariant& price, const QVariant& discount, const QVariant& quantity)
+{
+    if (isNullValue(price) || isNullValue(discount) || isNullValue(quantity))
+        return {};
+    return quantity.toDouble() * price.toDouble() * discount.toDouble() / 100.0;
+}
+
+bool LineCalc::run(bool hasLines, const std::function<void()>& calc)
+{
+    if (!LineCalcArmed || !hasLines)
+        return false;
+    LineCalcArmed = false;
+    struct Rearm
+    {
+        bool& armed;
+        ~Rearm() { armed = true; }
+    } rearm{LineCalcArmed};
+    calc();
+    return true;
+}
+
+int clampOdds(int odds)
+{
+    return std::clamp(odds, 0, 100);
+}
+
+int clampMoney(int money)
+{
+    return std::max(money, 0);
+}
+
+QString birthdayToSave(const QString& birthday)
+{
+    return birthday.length() == 10 ? birthday : QString();
+}
+
+QString contactRecordCheck(const ContactRecordEntries& e, const CaptionOf& caption)
+{
+    const auto choose = [&](const char* key) {
+        return QStringLiteral("请选择") + caption(QLatin1String(key)) + QStringLiteral("！");
+    };
+    bool moneyEntered = false;
+    if (!blank(e.money)) {
+        bool number = false;
+        const double value = e.money.trimmed().toDouble(&number);
+        moneyEntered = !number || value != 0;
+    }
+    return firstRefusal({
+        {blank(e.trackDate), choose("Cust_Keep_TrackDate")},
+        {blank(e.fashion), choose("Cust_Fashion")},
+        {blank(e.fashNature), choose("Cust_FashNature")},
+        {blank(e.content),
+         QStringLiteral("请填写") + caption(QStringLiteral("Cust_Keep_Content")) + QStringLiteral("！")},
+        {moneyEntered && blank(e.type), choose("Cust_Keep_Type_Name")},
+        {!validTime(e.time), QStringLiteral("时间的格式不正确，请检查！")},
+    });
+}
+
+QString contactPersonCheck(const QString& name, const std::function<int()>& existing,
+                           const CaptionOf& caption)
+{
+    if (blank(name))
+        return caption(QStringLiteral("Cust_Bond_Man_Name")) + QStringLiteral("不能为空！");
+    if (existing() >= 1)
+        return QStringLiteral("'") + name + QStringLiteral("'已经存在！请检查。");
+    return {};
+}
+
+QString opportunityCheck(const OpportunityEntries& e, const CaptionOf& caption)
+{
+    const auto with = [&](const char* prefix, const char* key) {
+        return QString::fromUtf8(prefix) + caption(QLatin1String(key)) + QStringLiteral("！");
+    };
+    return firstRefusal({
+        {blank(e.rate), with("请输入 ", "Cust_SaleWren_Rate")},
+        {blank(e.state), with("请输入 ", "Cust_SaleWren_State")},
+        {blank(e.date), with("请选择 ", "Cust_SaleWren_Date")},
+        {blank(e.bargainDate), with("请选择 ", "Cust_SaleWren_BargainDate")},
+    });
+}
+
+QString quoteCheck(bool competitor, const QString& date, const QVariantList& lineMoney,
+                   int current, const CaptionOf& caption)
+{
+    const QString dateField = competitor ? QStringLiteral("Cust_SaleWren_QuoteOther_Date")
+                                         : QStringLiteral("Cust_SaleWren_QuoteMe_Date");
+    if (blank(date))
+        return QStringLiteral("请选择 ") + caption(dateField);
+    const QString uncalculated =
+        QStringLiteral("还有 ")
+        + caption(competitor ? QStringLiteral("Competitor_Product_Name")
+                             : QStringLiteral("Product_Name"))
+        + QStringLiteral(" 没有计算")
+        + caption(competitor ? QStringLiteral("Cust_SaleWren_QuoteOther_Money")
+                             : QStringLiteral("Cust_SaleWren_QuoteMe_Money"))
+        + QStringLiteral("！请检查。");
+    if (lineMoney.isEmpty())
+        return uncalculated;
+    if (current >= 0 && current < lineMoney.size() && isNullValue(lineMoney.at(current)))
+        return uncalculated;
+    for (const QVariant& money : lineMoney)
+        if (isNullValue(money))
+            return uncalculated;
+    return {};
+}
+
+QString contractCheck(const ContractEntries& e, const std::function<int()>& existing,
+                      const CaptionOf& caption)
+{
+    const auto choose = [&](const char* key) {
+        return QStringLiteral("请选择 ") + caption(QLatin1String(key)) + QStringLiteral("！");
+    };
+    const QString refusal = firstRefusal({
+        {blank(e.custId), choose("Cust_Name")},
+        {blank(e.contact), choose("Cust_Contract_Bond_Man_Name")},
+        {blank(e.writeDate), choose("Cust_Contract_WriteDate")},
+        {blank(e.inureDate), choose("Cust_Contract_InureDate")},
+        {blank(e.type), choose("Cust_Contract_Type_Name")},
+        {blank(e.saleMan), choose("Cust_ContractUser_Sale_Man_Name")},
+    });
+    if (!refusal.isEmpty())
+        return refusal;
+    if (existing() > 0)
+        return QStringLiteral("该 ") + e.contractId + QStringLiteral(" 已经存在！请检查。");
+    return {};
+}
+
+QString serviceCheck(const ServiceEntries& e, const CaptionOf& caption)
+{
+    const auto choose = [&](const char* key) {
+        return QStringLiteral("请选择 ") + caption(QLatin1String(key));
+    };
+    return firstRefusal({
+        {blank(e.saleMan), QStringLiteral("请选择 受理人")},
+        {blank(e.state), choose("Cust_Service_State")},
+        {blank(e.kind), choose("Cust_Service_Class")},
+        {blank(e.source), choose("Cust_Service_Source")},
+        {blank(e.date), choose("Cust_Service_Date")},
+        {blank(e.content), QStringLiteral("填写 ") + caption(QStringLiteral("Cust_Service_Content"))},
+    });
+}
+
+QString stopCheck(const QString& reason, const QString& date, const CaptionOf& caption)
+{
+    return firstRefusal({
+        {blank(reason), QStringLiteral("请选择 ") + caption(QStringLiteral("Cust_StopReason_Name"))},
+        {blank(date), QStringLiteral("请选择 ") + caption(QStringLiteral("Cust_Stop_DateTime"))},
+    });
+}
+
+QString revisitCheck(const RevisitEntries& e, const CaptionOf& caption)
+{
+    return firstRefusal({
+        {blank(e.saleMan), QStringLiteral("请选择 经手人")},
+        {blank(e.date), QStringLiteral("请选择 ") + caption(QStringLiteral("Cust_ReVisit_Date"))},
+        {blank(e.type), QStringLiteral("请选择 ") + caption(QStringLiteral("Cust_ReVisit_Type"))},
+        {blank(e.content),
+         QStringLiteral("请填写 ") + caption(QStringLiteral("Cust_ReVisit_Content"))},
+    });
 }
 
 } // namespace CustomerRules

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -54,6 +55,9 @@ constexpr int kDocumentTab = 10;
 constexpr int kContactTab = 1;
 constexpr int kRecordTab = 0;
 constexpr int kExpenseTab = 7;
+constexpr int kStopTab = 8;
+constexpr int kRevisitTab = 6;
+constexpr int kContractTab = 9;
 
 // The tab's right class (rotCust_Keep, ...), its caption key (table name) and design caption.
 QString tabRightClass(int tab);
@@ -173,5 +177,100 @@ QStringList hiddenColumnEntries(const QString& keyText);
 int hiddenColumnIndex(const QString& entry);
 // The key's text for the columns not chosen, ascending, comma-separated without blanks.
 QString hiddenColumnsText(const QList<bool>& chosen);
+
+} // namespace CustomerRules
+
+// --- the sub-record editors' rules ------------------------------------------------------
+
+namespace CustomerRules {
+
+// The custom caption of a caption key (field or table name), as the editors' labels show it.
+using CaptionOf = std::function<QString(const QString& key)>;
+
+// Older contact records may be changed only by users who may delete them: false (OK
+// disabled) when the user lacks that right and the track date lies 7 days or more before
+// now. A track date that does not read as a date does not lock the record.
+bool contactRecordEditable(const QString& trackDate, const QDateTime& now, bool mayDelete);
+
+// The customer's Cust_LastTime after a contact record is saved: a new record dated later
+// (compared as text) or a customer without one moves it; an edited record never does.
+QString Cust_LastTime(bool newRecord, const QString& lastTime, const QString& trackDate);
+
+// What a contact record's save does to its expense sheet.
+enum class ExpenseSheet
+{
+    None,
+    Create,
+    Update
+};
+// newRecord: the dialog appends; sheetFound: the record's Cust_Expenses_ID names a sheet
+// among those loaded (for a new record, the one a refused save made); money: the record's cost (0 when empty); type: the chosen expense type.
+ExpenseSheet expenseSheetAction(bool newRecord, bool sheetFound, double money, const QString& type);
+
+// A quote line's money: quantity × price × discount / 100, Null unless all three are given.
+QVariant quoteLineMoney(const QVariant& price, const QVariant& discount, const QVariant& quantity);
+
+// The guard of the quote lines' calculation, so that the calculation's own writes to the
+// line do not run it again.
+class LineCalc
+{
+public:
+    bool LineCalcArmed = true;
+    // Runs calc when armed and there are lines; disarmed while it runs. False when nothing ran.
+    bool run(bool hasLines, const std::function<void()>& calc);
+};
+
+// The opportunity's odds (0..100) and bargain money (0 and up).
+int clampOdds(int odds);
+int clampMoney(int money);
+
+// A contact's birthday as saved: anything but a full "yyyy-MM-dd" text becomes empty.
+QString birthdayToSave(const QString& birthday);
+
+// The editors' checks in their order: the first refusal's text, empty when all pass.
+// Counts that need the server are asked for only when the checks before them passed.
+
+struct ContactRecordEntries
+{
+    QString trackDate, fashion, fashNature, content, money, type, time;
+};
+QString contactRecordCheck(const ContactRecordEntries& e, const CaptionOf& caption);
+
+// existing(): other contacts of the record's customer with this name as typed.
+QString contactPersonCheck(const QString& name, const std::function<int()>& existing,
+                           const CaptionOf& caption);
+
+struct OpportunityEntries
+{
+    QString rate, state, date, bargainDate;
+};
+QString opportunityCheck(const OpportunityEntries& e, const CaptionOf& caption);
+
+// competitor: a competitor's quote; lineMoney: the lines' money in order; current: the
+// current line's index (-1 none), looked at first.
+QString quoteCheck(bool competitor, const QString& date, const QVariantList& lineMoney,
+                   int current, const CaptionOf& caption);
+
+struct ContractEntries
+{
+    QString custId, contact, writeDate, inureDate, type, saleMan, contractId;
+};
+// existing(): other contracts with the number as typed.
+QString contractCheck(const ContractEntries& e, const std::function<int()>& existing,
+                      const CaptionOf& caption);
+
+struct ServiceEntries
+{
+    QString saleMan, state, kind, source, date, content;
+};
+QString serviceCheck(const ServiceEntries& e, const CaptionOf& caption);
+
+QString stopCheck(const QString& reason, const QString& date, const CaptionOf& caption);
+
+struct RevisitEntries
+{
+    QString saleMan, date, type, content;
+};
+QString revisitCheck(const RevisitEntries& e, const CaptionOf& caption);
 
 } // namespace CustomerRules

@@ -2,6 +2,8 @@
 
 #include "AddressBookRules.h"
 #include "OfficeLog.h"
+#include "PlanBook.h"
+#include "WorkReportBook.h"
 
 #include <AreaOpeners.h>
 #include <ClientDialogs.h>
@@ -112,11 +114,37 @@ TDM_MyOfficeForm::TDM_MyOfficeForm(TDM_ClientForm& client, QObject* parent)
     : TDM_UserForm(QStringLiteral("DM_MyOfficeForm"), parent),
       pmx_Plan_Calendar(addDataSet(QStringLiteral("pmx_Plan_Calendar"))),
       pmx_Comm_LinkMan_Genre(addDataSet(QStringLiteral("pmx_Comm_LinkMan_Genre"))),
-      pmx_Comm_LinkMan(addDataSet(QStringLiteral("pmx_Comm_LinkMan"))), m_client(client)
+      pmx_Comm_LinkMan(addDataSet(QStringLiteral("pmx_Comm_LinkMan"))),
+      pmx_Plan_WorkPlan(addDataSet(QStringLiteral("pmx_Plan_WorkPlan"))),
+      pmx_Plan_WorkPlan_Report(addDataSet(QStringLiteral("pmx_Plan_WorkPlan_Report"))),
+      pmx_Plan_WorkPlan_UserList(addDataSet(QStringLiteral("pmx_Plan_WorkPlan_UserList"))),
+      pmx_Plan_WorkPlan_Executor(addDataSet(QStringLiteral("pmx_Plan_WorkPlan_Executor"))),
+      pmx_ShowPlan_WorkPlan(addDataSet(QStringLiteral("pmx_ShowPlan_WorkPlan"))),
+      pmx_Plan_WorkReport(addDataSet(QStringLiteral("pmx_Plan_WorkReport"))),
+      pmx_Plan_WorkReport_UserList(addDataSet(QStringLiteral("pmx_Plan_WorkReport_UserList"))),
+      pmx_Plan_WorkReportReview(addDataSet(QStringLiteral("pmx_Plan_WorkReportReview"))),
+      m_client(client), m_plans(std::make_unique<PlanBook>(*this)),
+      m_workReports(std::make_unique<WorkReportBook>(*this))
 {
+    // The plan notices come first at start-up; a pushed one shows at once.
+    addNoticeStep([this] { m_plans->RunStartupNotices(); });
+    connect(&client, &TDM_ClientForm::planNoticeArrived, this, [this](const QString& planId) {
+        if (planNotice)
+            planNotice(*this, planId);
+    });
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(AlarmIntervalMs);
     connect(&Timer1, &QTimer::timeout, this, &TDM_MyOfficeForm::onAlarmTick);
+}
+
+TDM_MyOfficeForm::~TDM_MyOfficeForm() = default;
+
+DataSet& TDM_MyOfficeForm::queryRight() const
+{
+    const QString name = QStringLiteral("pmx_User_QueryRight");
+    if (TDM_UserForm* analysis = m_client.module(QStringLiteral("DM_AnalyseForm")))
+        return *analysis->addDataSet(name);
+    return *const_cast<TDM_MyOfficeForm*>(this)->addDataSet(name);
 }
 
 void TDM_MyOfficeForm::setClock(Clock clock)

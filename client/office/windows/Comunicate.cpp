@@ -4,6 +4,7 @@
 #include "DM_MyOffice.h"
 #include "Set_Comunicate.h"
 #include "Set_Comunicate_Genre.h"
+#include "TreeClicks.h"
 
 #include <ClientDialogs.h>
 #include <DM_Client.h>
@@ -31,42 +32,6 @@ const QString kGenreKey = QStringLiteral("Comm_LinkMan_Genre_ID");
 const QString kDepartmentName = QStringLiteral("User_Department_Name");
 const QString kDepartmentKey = QStringLiteral("User_Department_ID");
 constexpr int kMinPane = 60;
-
-// Runs a tree's click after a mouse-down or an arrow key released on it.
-class TreeClicks : public QObject
-{
-public:
-    TreeClicks(QTreeWidget* tree, std::function<void()> click)
-        : QObject(tree), m_tree(tree), m_click(std::move(click))
-    {
-        tree->viewport()->installEventFilter(this);
-        tree->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (QTreeWidgetItem* item = m_tree->itemAt(mouse->position().toPoint()))
-                m_tree->setCurrentItem(item);
-            m_click();
-            return true;
-        }
-        if (event->type() == QEvent::KeyRelease && watched == m_tree) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if ((key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right ||
-                 key == Qt::Key_Down) &&
-                m_tree->currentItem())
-                m_click();
-        }
-        return false;
-    }
-
-private:
-    QTreeWidget* m_tree;
-    std::function<void()> m_click;
-};
 
 QList<GridColumn> personalColumns()
 {

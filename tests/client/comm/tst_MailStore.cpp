@@ -170,6 +170,13 @@ void TestMailStore::newAccountDefaultsAndCopies()
     QCOMPARE(account.password, QStringLiteral("s3cret"));
     QCOMPARE(account.port, 110);
     QCOMPARE(account.proxy, Pop3Account::Proxy::None);
+    SmtpAccount smtp;
+    QVERIFY(m_accounts->smtpAccount(id, &smtp, &error));
+    QCOMPARE(smtp.user, QStringLiteral("zs"));
+    QCOMPARE(smtp.password, QStringLiteral("s3cret"));
+    QCOMPARE(smtp.port, 25);
+    QVERIFY(smtp.authenticate);
+    QCOMPARE(smtp.proxy, Pop3Account::Proxy::None);
 }
 
 void TestMailStore::cancelledWizardLeavesNoRows()

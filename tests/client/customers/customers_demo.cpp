@@ -1,18 +1,24 @@
-// The customer window and the customer editor as PNG files (run under Xvfb); not a test.
+// The customer window, the customer editor and the sub-record editors as PNG files (run under Xvfb); not a test.
 
 #include "DemoShots.h"
 #include "RightsFixture.h"
 
+#include <CustAssign.h>
+#include <CustBandMan.h>
 #include <CustManage.h>
 #include <CustomersWindows.h>
 #include <DM_CustManage.h>
 #include <KestrelApplication.h>
+#include <Set_Cust_Keep.h>
+#include <Set_Cust_Share.h>
 #include <Set_Customer.h>
 
+#include <QComboBox>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStackedWidget>
 
 int main(int argc, char** argv)
 {
@@ -27,7 +33,8 @@ int main(int argc, char** argv)
     QSqlQuery q(db);
     q.exec("insert into Base_Cust_Rate (Base_Cust_Rate_ID, Base_Cust_Rate_Name) values "
            "('R-A', '重点客户'), ('R-B', '一般客户')");
-    const QStringList names{"杭州华联贸易有限公司", "宁波东方机电", "上海申达物流", "苏州园林设计院"};
+    const QStringList names{"杭州华联贸易有限公司", "宁波东方机电", "上海申达物流",
+                            "苏州园林设计院"};
     for (int i = 0; i < names.size(); ++i) {
         q.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Name, Cust_Phone, Cust_Mail, "
                               "User_Sale_Man_ID, Base_Cust_Rate_ID, Cust_LastTime, Cust_RegTime, "
@@ -63,5 +70,48 @@ int main(int argc, char** argv)
     editor.CustManageForm = window;
     demo::save(&editor, out, QStringLiteral("customers_editor"));
     editor.cancelButton()->click();
+
+    const QString group = local.form->CurrentRightGroupID;
+    q.exec(QStringLiteral("insert into Right_QueryRight (Right_QueryRight_ID, Right_Module_ID, "
+                          "User_Sale_Man_ID) values ('QR-ME', '%1', %2)")
+               .arg(group, me));
+    TCustAssignForm wizard(local.form.get());
+    wizard.setWindowState(Qt::WindowNoState);
+    wizard.resize(1000, 700);
+    wizard.sourceUserBox()->setCurrentText(local.form->CurrentUserName);
+    for (int page = 0; page < 3; ++page) {
+        wizard.pages()->setCurrentIndex(page);
+        if (page == 1)
+            wizard.SpeedButton2Click();
+        demo::save(&wizard, out, QStringLiteral("customers_assign_page%1").arg(page));
+    }
+
+    q.exec(
+        QStringLiteral("insert into Cust_Bond_Man (Cust_Bond_Man_ID, Cust_ID, User_Sale_Man_ID, "
+                       "Cust_Bond_Man_Name, Cust_Bond_Man_Mobile, Cust_Bond_Man_Birthday) values "
+                       "('B1', 'C1', %1, '王建国', '13800000001', '1978-12-18'), "
+                       "('B2', 'C2', %1, '李秀英', '13900000002', '1985-03-02')")
+            .arg(me));
+    local.form->OpenLookupDataSets();
+    local.form->ScreenWidth = 1280;
+    TCustBandManForm finder(local.form.get());
+    finder.resize(1150, 500);
+    finder.show();
+    finder.periodChoice()->setCurrentText(QStringLiteral("本周"));
+    demo::save(&finder, out, QStringLiteral("customers_contacts"));
+    kestrel::DataSet& contacts = module->set(QStringLiteral("pmx_Cust_Bond_Man"));
+    local.form->OpenDataSetForUser(contacts, true);
+    TSet_Cust_KeepForm keep(*module, window);
+    keep.ActionCode = 0;
+    keep.CustomerData = &window->Customers();
+    keep.KeepData = &module->set(QStringLiteral("pmx_Cust_Keep"));
+    keep.ContactData = &contacts;
+    demo::save(&keep, out, QStringLiteral("customers_contact_record"));
+    keep.cancelButton()->click();
+
+    TSet_Cust_ShareForm share(*module, window);
+    share.CustID = QStringLiteral("C1");
+    demo::save(&share, out, QStringLiteral("customers_share"));
+    share.cancelButton()->click();
     return 0;
 }

@@ -255,6 +255,53 @@ QString MailAccounts::addressOf(const QString& accountId) const
                                              receiveConfigs().indexOf(u"Mail_ReceiveConfig_EMail"));
 }
 
+bool MailAccounts::smtpAccount(const QString& accountId, SmtpAccount* account, QString* error) const
+{
+    const DataSet& send = sendConfigs();
+    const int row = send.findRow({kConfigKey}, {accountId});
+    if (row < 0) {
+        *error = QStringLiteral("Mail_SendConfig无法定位！");
+        return false;
+    }
+    const auto text = [&](const DataSet& s, int r, const char16_t* field) {
+        return s.textAt(r, s.indexOf(QStringView(field)));
+    };
+    account->host = text(send, row, u"Mail_SendConfig_Host");
+    account->port = text(send, row, u"Mail_SendConfig_Port").toInt();
+    account->user = text(send, row, u"Mail_SendConfig_Account");
+    account->authenticate = text(send, row, u"Mail_SendConfig_LoginType").toInt() != 0;
+    if (!m_cipher.decrypt(text(send, row, u"Mail_SendConfig_Password"), &account->password, error))
+        return false;
+    Pop3Account proxy;
+    if (!proxyOf(&proxy, error))
+        return false;
+    account->proxy = proxy.proxy;
+    account->proxyHost = proxy.proxyHost;
+    account->proxyPort = proxy.proxyPort;
+    account->proxyUser = proxy.proxyUser;
+    account->proxyPassword = proxy.proxyPassword;
+    return true;
+}
+
+bool MailAccounts::proxyOf(Pop3Account* account, QString* error) const
+{
+    const auto text = [&](const DataSet& s, int r, const char16_t* field) {
+        return s.textAt(r, s.indexOf(QStringView(field)));
+    };
+    const DataSet& proxy = proxies();
+    account->proxy = Pop3Account::Proxy::None;
+    if (proxy.isActive() && !proxy.isEmpty()) {
+        account->proxy = Pop3Account::proxyOfVersion(text(proxy, 0, u"Mail_ProxyConfig_Version"));
+        account->proxyHost = text(proxy, 0, u"Mail_ProxyConfig_Host");
+        account->proxyPort = text(proxy, 0, u"Mail_ProxyConfig_Port").toInt();
+        account->proxyUser = text(proxy, 0, u"Mail_ProxyConfig_User");
+        if (!m_cipher.decrypt(text(proxy, 0, u"Mail_ProxyConfig_Password"), &account->proxyPassword,
+                              error))
+            return false;
+    }
+    return true;
+}
+
 bool MailAccounts::pop3Account(const QString& accountId, Pop3Account* account, QString* error) const
 {
     const DataSet& receive = receiveConfigs();
@@ -272,16 +319,5 @@ bool MailAccounts::pop3Account(const QString& accountId, Pop3Account* account, Q
     if (!m_cipher.decrypt(text(receive, row, u"Mail_ReceiveConfig_Password"), &account->password,
                           error))
         return false;
-    const DataSet& proxy = proxies();
-    account->proxy = Pop3Account::Proxy::None;
-    if (proxy.isActive() && !proxy.isEmpty()) {
-        account->proxy = Pop3Account::proxyOfVersion(text(proxy, 0, u"Mail_ProxyConfig_Version"));
-        account->proxyHost = text(proxy, 0, u"Mail_ProxyConfig_Host");
-        account->proxyPort = text(proxy, 0, u"Mail_ProxyConfig_Port").toInt();
-        account->proxyUser = text(proxy, 0, u"Mail_ProxyConfig_User");
-        if (!m_cipher.decrypt(text(proxy, 0, u"Mail_ProxyConfig_Password"), &account->proxyPassword,
-                              error))
-            return false;
-    }
-    return true;
+    return proxyOf(account, error);
 }

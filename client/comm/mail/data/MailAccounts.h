@@ -2,6 +2,7 @@
 
 #include "MailPasswordCipher.h"
 #include "Pop3Session.h"
+#include "SmtpSession.h"
 
 #include <QString>
 
@@ -59,11 +60,15 @@ public:
     // The connection values of an account from its receive row and the proxy row; false
     // with the reason when the account is missing or a password does not decrypt.
     bool pop3Account(const QString& accountId, Pop3Account* account, QString* error) const;
+    // The account's SMTP side with the user's proxy; false with the reason.
+    bool smtpAccount(const QString& accountId, SmtpAccount* account, QString* error) const;
     bool keepsCopy(const QString& accountId) const;
     QString addressOf(const QString& accountId) const;
 
 private:
     kestrel::DataSet& set(const QString& name) const;
+    // The user's proxy into the proxy fields of account.
+    bool proxyOf(Pop3Account* account, QString* error) const;
     QString decrypted(const QString& stored) const;
 
     TDM_ClientForm& m_client;

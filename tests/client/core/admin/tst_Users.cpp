@@ -382,12 +382,13 @@ void TestUsers::failedDeleteLeavesEverything()
 {
     auto form = client("系统管理员");
     QVERIFY(form);
-    // A cascade table the database lacks makes the last statement fail: the rows of the
+    // A cascade table the database lacks makes a late statement fail: the rows of the
     // tables before it must come back.
+    QVERIFY(exec(db(), "drop table Plan_WorkReport"));
     DialogRecorder dialogs;
     const auto result = UserRegisterData::DeleteUser(
         *form, m_rows.zhang, UserRules::referenceTables(),
-        UserRegisterData::schemaTables() + QStringList{"Right_QueryRight", "Plan_WorkPlan"});
+        UserRegisterData::schemaTables() + QStringList{"Right_QueryRight"});
     QCOMPARE(int(result.outcome), int(UserRegisterData::DeleteOutcome::Failed));
     QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
     for (const char* table :

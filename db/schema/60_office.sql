@@ -83,7 +83,7 @@ CREATE TABLE Plan_WorkPlan ( -- 任务/计划
 CREATE INDEX Plan_WorkPlan_User ON Plan_WorkPlan (User_Sale_Man_ID);
 
 -- One row per addressee of a plan; the addressee marks his own row read.
--- write: Plan_WorkPlan_UserList owner=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID owner=User_Sale_Man_ID right=rotReviewrotPlan_WorkPlan/review
+-- write: Plan_WorkPlan_UserList owner=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID shared=User_Sale_Man_ID right=rotReviewrotPlan_WorkPlan/review
 CREATE TABLE Plan_WorkPlan_UserList ( -- 计划接收人
     Plan_WorkPlan_UserList_ID varchar(50) NOT NULL PRIMARY KEY, -- 接收记录编号
     Plan_WorkPlan_ID varchar(50) NOT NULL,
@@ -96,7 +96,7 @@ CREATE INDEX Plan_WorkPlan_UserList_User ON Plan_WorkPlan_UserList (User_Sale_Ma
 
 -- Status reports on a plan: written by its owner or an addressee, reviewed by the
 -- plan's owner, who alone deletes them (the window keeps to that). The date is the server's, "yyyy-MM-dd".
--- write: Plan_WorkPlan_Report owner=User_Sale_Man_ID owner=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID
+-- write: Plan_WorkPlan_Report owner=User_Sale_Man_ID shared=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID
 CREATE TABLE Plan_WorkPlan_Report ( -- 任务状态报告
     Plan_WorkPlan_Report_ID varchar(50) NOT NULL PRIMARY KEY, -- 报告编号
     Plan_WorkPlan_ID varchar(50) NOT NULL,
@@ -127,7 +127,7 @@ CREATE INDEX Plan_WorkReport_User ON Plan_WorkReport (User_Sale_Man_ID);
 
 -- One row per reader of a work report; the writer sets them, a reader may drop
 -- his own.
--- write: Plan_WorkReport_UserList owner=Plan_WorkReport_ID>Plan_WorkReport.User_Sale_Man_ID owner=User_Sale_Man_ID
+-- write: Plan_WorkReport_UserList owner=Plan_WorkReport_ID>Plan_WorkReport.User_Sale_Man_ID shared=User_Sale_Man_ID
 CREATE TABLE Plan_WorkReport_UserList ( -- 工作报告查阅人
     Plan_WorkReport_UserList_ID varchar(50) NOT NULL PRIMARY KEY, -- 查阅记录编号
     Plan_WorkReport_ID varchar(50) NOT NULL,

@@ -226,7 +226,8 @@ PlanRules::PlanFacts PlanBook::CurrentFacts() const
     return facts;
 }
 
-// The plan, its status reports and its addressee rows go in one update call, each table
+// The addressee rows, the status reports and the plan go in one update call, children
+// first (the server knows them as the owner's through the plan), each table
 // by the plan's key alone, so that no other row's kept change rides along.
 bool PlanBook::DeletePlan()
 {
@@ -234,7 +235,7 @@ bool PlanBook::DeletePlan()
         return false;
     const QString id = plans().text(kPlanKey);
     const bool deleted = m_client.DeleteRowsByKey(
-        {kPlanTable + QLatin1Char(',') + kReportTable + QLatin1Char(',') + kUserListTable},
+        {kUserListTable + QLatin1Char(',') + kReportTable + QLatin1Char(',') + kPlanTable},
         {kPlanKey}, {id});
     if (deleted) {
         m_client.ReopenDataSet(plans());

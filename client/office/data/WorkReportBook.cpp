@@ -160,14 +160,15 @@ QStringList WorkReportBook::ReaderNames() const
 }
 
 // Each table by the report's key alone: one set's change log sent to both tables would
-// carry its other kept changes into the reader table.
+// carry its other kept changes into the reader table. The reader rows go first: the
+// server knows them as the writer's through the report they belong to.
 bool WorkReportBook::DeleteReport()
 {
     DataSet& reports = *m_office.pmx_Plan_WorkReport;
     if (!reports.isActive() || reports.isEmpty())
         return false;
     const QString id = reports.text(kReportKey);
-    if (!m_client.DeleteRowsByKey({kReportTable + QLatin1Char(',') + kReaderTable}, {kReportKey},
+    if (!m_client.DeleteRowsByKey({kReaderTable + QLatin1Char(',') + kReportTable}, {kReportKey},
                                   {id}))
         return false;
     m_client.ReopenDataSet(reports);

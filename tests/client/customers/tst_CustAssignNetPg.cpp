@@ -235,7 +235,7 @@ void TestCustAssignNet::userWithoutRightIsRefused()
     QVERIFY(!data.handOver(givers({"H3"}), {kGiver, "张三"}, {kNoRight, "王五"},
                            QStringLiteral("自取")));
     QCOMPARE(dialogs.texts(DialogKind::Error),
-             QStringList{QStringLiteral("您没有使用该功能的权限，请与系统管理员联系！")});
+             QStringList{QStringLiteral("您没有修改表“Cust_MoveCustomers”的权限，请与系统管理员联系！")});
     QCOMPARE(rows("select count(*) from Cust_MoveCustomers"), before);
     QCOMPARE(rows("select count(*) from Customers where Cust_ID = 'H3' and User_Sale_Man_ID = ?",
                   {kGiver}),

@@ -3,6 +3,7 @@
 #include "DataOpsError.h"
 #include "DataOpsLog.h"
 #include "DeltaStatements.h"
+#include "GuardedColumns.h"
 #include "QueryRequestCheck.h"
 #include "SqlIdentifiers.h"
 
@@ -228,6 +229,8 @@ void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFi
                 bindAll(*it, st.binds);
                 if (!it->exec())
                     throw DataOpsError(errorText(it->lastError()));
+                if (st.guarded && it->numRowsAffected() == 0)
+                    throw DataOpsError(GuardedColumns::conflictText(tables[i]));
                 it->finish();
             }
         }

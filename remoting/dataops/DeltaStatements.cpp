@@ -1,6 +1,7 @@
 #include "DeltaStatements.h"
 
 #include "DataOpsError.h"
+#include "GuardedColumns.h"
 
 namespace kestrel {
 
@@ -47,10 +48,21 @@ QList<DeltaStatement> DeltaStatements::build(const DataDelta& delta, const QStri
         switch (row.kind) {
         case ChangeKind::Modified: {
             QStringList items;
+            QStringList guards;
+            QVariantList guardBinds;
             for (int f : delta.changedFields(r)) {
                 const QString column = matchColumn(columns, delta.fields()[f].name);
                 if (column.isEmpty())
                     continue;
+                if (GuardedColumns::isGuarded(table, column)) {
+                    const QVariant& read = row.original[f];
+                    if (read.isNull()) {
+                        guards.append(column + QLatin1String(" is null"));
+                    } else {
+                        guards.append(column + QLatin1String("=?"));
+                        guardBinds.append(read);
+                    }
+                }
                 if (row.changes[f] == FieldChange::SetNull) {
                     items.append(column + QLatin1String("=null"));
                 } else {
@@ -65,6 +77,10 @@ QList<DeltaStatement> DeltaStatements::build(const DataDelta& delta, const QStri
             st.sql = QLatin1String("update ") + table + QLatin1String(" set ") +
                      items.join(QLatin1Char(',')) + QLatin1String(" where ") +
                      (keyColumn.isEmpty() ? keyField : keyColumn) + QLatin1String("=?");
+            for (const QString& guard : guards)
+                st.sql += QLatin1String(" and ") + guard;
+            st.binds.append(guardBinds);
+            st.guarded = !guards.isEmpty();
             break;
         }
         case ChangeKind::Inserted: {

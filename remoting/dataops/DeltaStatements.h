@@ -23,6 +23,8 @@ struct DeltaStatement
     int row = -1; // the delta row it came from
     QString sql;
     QVariantList binds;
+    // An update that also matched the read values of guarded columns: it must hit a row.
+    bool guarded = false;
 
     bool operator==(const DeltaStatement&) const = default;
 };
@@ -37,6 +39,8 @@ struct DeltaStatement
 // Fields are matched to columns ignoring letter case and the statement names the column
 // as the table reports it; an identity column "Sys_ID" (any case) is never written.
 // The key of a modified or deleted row must not be empty: "主键字段不能为空！".
+// An update changing a guarded column of the table (GuardedColumns) also requires the
+// column's stored value to equal the row's original one (a null original: "is null").
 class DeltaStatements
 {
 public:

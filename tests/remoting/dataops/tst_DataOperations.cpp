@@ -44,6 +44,8 @@ private slots:
     void insertChangeDeleteApplied();
     void nullOnlyChangeClearsThatField();
     void failingDeleteRollsBackEarlierInsert();
+    void staleStockRefusesTheWholeCall_data();
+    void staleStockRefusesTheWholeCall();
     void databaseFailureKeepsItsMessage();
     void nullSlotIsSkipped();
     void badNamesRunNothing_data();
@@ -89,7 +91,8 @@ void TestDataOperations::initTestCase()
 
 void TestDataOperations::init()
 {
-    for (const char* table : {"Customer", "Cust_Link", "Base_Cust_Area", "Right_UserRight", "Cust"})
+    for (const char* table :
+         {"Customer", "Cust_Link", "Base_Cust_Area", "Right_UserRight", "Cust", "Product"})
         exec(QStringLiteral("drop table if exists %1").arg(QLatin1String(table)));
     exec(QStringLiteral("create table Customer (Cust_ID varchar(50) not null primary key, "
                         "Cust_Name varchar(100) not null, Cust_Memo text, Cust_Count integer, "
@@ -106,6 +109,9 @@ void TestDataOperations::init()
          "('c1', 'Alpha', 'memo one', 1), ('c2', 'O''Brien', null, 2)");
     exec(QStringLiteral("insert into Base_Cust_Area values ('a1', '中国', '广东', '深圳')"));
     exec("insert into Right_UserRight values ('r1', 'u1', '$y$secret')");
+    exec("create table Product (Product_ID varchar(50) primary key, Product_Name varchar(100), "
+         "Product_Storage double precision)");
+    exec("insert into Product values ('p1', 'Bolt', 5), ('p2', 'Nut', null)");
 }
 
 void TestDataOperations::cleanupTestCase()
@@ -194,6 +200,51 @@ void TestDataOperations::failingDeleteRollsBackEarlierInsert()
     QCOMPARE(scalar("select count(*) from Customer where Cust_ID='c9'").toInt(), 0);
     QCOMPARE(scalar("select Cust_Name from Customer where Cust_ID='c1'").toString(),
              QStringLiteral("Alpha"));
+}
+
+void TestDataOperations::staleStockRefusesTheWholeCall_data()
+{
+    // The stock as the client read it, the stock it writes, whether the call goes through.
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QVariant>("read");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("current copy") << "p1" << QVariant(5.0) << QVariant(7.5) << true;
+    QTest::newRow("stale copy") << "p1" << QVariant(4.0) << QVariant(6.0) << false;
+    QTest::newRow("null read as null") << "p2" << QVariant() << QVariant(3.0) << true;
+    QTest::newRow("null read as a number") << "p2" << QVariant(0.0) << QVariant(3.0) << false;
+    QTest::newRow("removed row") << "p9" << QVariant(5.0) << QVariant(6.0) << false;
+}
+
+void TestDataOperations::staleStockRefusesTheWholeCall()
+{
+    QFETCH(QString, product);
+    QFETCH(QVariant, read);
+    QFETCH(QVariant, written);
+    QFETCH(bool, applied);
+    const QList<DataField> fields{DataField("Product_ID", FieldKind::Text, 50),
+                                  DataField("Product_Storage", FieldKind::Float)};
+    // The history row goes first in the same call: a refused stock change takes it back.
+    DataDelta history(customerFields());
+    history.addInserted({"h1", "history", {}, {}, {}, {}});
+    DataDelta stock(fields);
+    stock.addModified({product, read}, {U, S}, {{}, written});
+    QString message;
+    try {
+        ops().applyDeltas("Customer,Product", "Cust_ID,Product_ID", {history, stock});
+    } catch (const DataOpsError& e) {
+        message = e.message();
+    }
+    QCOMPARE(message.isEmpty(), applied);
+    QCOMPARE(scalar("select count(*) from Customer where Cust_ID='h1'").toInt(), applied ? 1 : 0);
+    if (applied) {
+        QCOMPARE(scalar("select Product_Storage from Product where Product_ID='" + product + "'")
+                     .toDouble(),
+                 written.toDouble());
+    } else {
+        QVERIFY2(message.contains(QStringLiteral("已被其他用户修改")), qPrintable(message));
+        QCOMPARE(scalar("select count(*) from Product where Product_Storage = 6").toInt(), 0);
+    }
 }
 
 void TestDataOperations::databaseFailureKeepsItsMessage()

@@ -55,6 +55,7 @@ order by User_Sale_Man_Name
 -- lookup choices.
 -- name: pmx_Competitor
 -- session: @User_Sale_Man_ID = user_id
+-- sample: @User_Sale_Man_ID = 1
 select * from (
     select Competitor.*, Competitor_Level.Competitor_Level_Name,
            Competitor_Kind.Competitor_Kind_Name, Competitor_Celebrity.Competitor_Celebrity_Name,
@@ -74,6 +75,7 @@ order by Competitor_Name
 
 -- name: pmx_Competitor_Product
 -- session: @Viewer = user_id
+-- sample: @Viewer = 1
 select * from (
     select Competitor_Product.*, Product_Type.Product_Type_Name,
            cast(@Viewer as varchar(50)) as User_Sale_Man_ID
@@ -87,6 +89,7 @@ order by Competitor_Product_Name
 
 -- name: pmx_Competitor_Organ
 -- session: @Viewer = user_id
+-- sample: @Viewer = 1
 select * from (
     select Competitor_Organ.*, Competitor_Kind.Competitor_Kind_Name,
            Competitor_Force.Competitor_Force_Name, cast(@Viewer as varchar(50)) as User_Sale_Man_ID
@@ -102,6 +105,7 @@ order by Competitor_Organ_Name
 
 -- name: pmx_Competitor_Agent
 -- session: @Viewer = user_id
+-- sample: @Viewer = 1
 select * from (
     select Competitor_Agent.*, Competitor_Kind.Competitor_Kind_Name,
            Competitor_Agent_Ability.Competitor_Agent_Ability_Name,
@@ -125,6 +129,7 @@ order by Competitor_Agent_Name
 
 -- name: pmx_Competitor_Activity
 -- session: @Viewer = user_id
+-- sample: @Viewer = 1
 select * from (
     select Competitor_Activity.*, Competitor_Force.Competitor_Force_Name,
            cast(@Viewer as varchar(50)) as User_Sale_Man_ID
@@ -139,6 +144,7 @@ order by Competitor_Activity_BeginTime desc
 
 -- name: pmx_Competitor_Document
 -- session: @Viewer = user_id
+-- sample: @Viewer = 1
 select * from (
     select Competitor_Document.*, cast(@Viewer as varchar(50)) as User_Sale_Man_ID
     from Competitor_Document
@@ -150,6 +156,7 @@ order by Document_CreateTime desc
 
 -- name: pmx_Competitor_Develop
 -- session: @Viewer = user_id
+-- sample: @Viewer = 1
 select * from (
     select Competitor_Develop.*, cast(@Viewer as varchar(50)) as User_Sale_Man_ID
     from Competitor_Develop
@@ -163,6 +170,7 @@ order by Competitor_Develop_Date desc
 -- Competitor_ID: one competitor's rows).
 -- name: pmx_Competitor_Sale_Man_List
 -- session: @Viewer = user_id
+-- sample: @Viewer = 1
 select * from (
     select Competitor_Sale_Man_List_ID, Competitor_ID, User_Sale_Man_ID
     from Competitor_Sale_Man_List
@@ -176,6 +184,7 @@ order by Competitor_Sale_Man_List_ID
 -- Competitor_Agent_ID: one agent's brands).
 -- name: pmx_Competitor_Agent_Product
 -- session: @Viewer = user_id
+-- sample: @Viewer = 1
 select * from (
     select Competitor_Agent_Product.*
     from Competitor_Agent_Product

@@ -6,6 +6,7 @@
 #include <CoreWindows.h>
 #include <DM_Server.h>
 #include <KestrelApplication.h>
+#include <SalesWindows.h>
 
 #include <cstdio>
 
@@ -33,5 +34,6 @@ int main(int argc, char** argv)
     }
     TDM_ServerForm::install();
     RegisterCoreWindows();
+    RegisterSalesWindows();
     return runDesk(arguments.programDir);
 }

@@ -148,6 +148,23 @@ void TDM_GoodsForm::discard(DataSet* dataSet)
         dataSet->cancelUpdates();
 }
 
+void TDM_GoodsForm::applyRecordFilter(DataSet* dataSet,
+                                      std::function<bool(const kestrel::RecordRef&)> filter)
+{
+    dataSet->disableControls();
+    if (!dataSet->filter().isEmpty()) {
+        dataSet->setFiltered(false);
+        dataSet->setFilter(QString());
+    }
+    if (dataSet->isFiltered()) {
+        dataSet->setRecordFilter(std::move(filter));
+    } else {
+        dataSet->setRecordFilter(std::move(filter));
+        dataSet->setFiltered(true);
+    }
+    dataSet->enableControls();
+}
+
 void TDM_GoodsForm::beginAdjustment()
 {
     const DataSet* items = products();

@@ -5,7 +5,13 @@
 
 #include <TreeFill.h>
 
+#include <functional>
+
 class TDM_ClientForm;
+
+namespace kestrel {
+class RecordRef;
+}
 
 // The goods module: the product types, the products with their stock and the stock
 // adjustment history, shared by the goods windows, the product picker and the order
@@ -49,6 +55,10 @@ public:
     bool deleteCurrentProduct();
     // Discards every pending change of the data set (a closed dialog).
     static void discard(kestrel::DataSet* dataSet);
+    // Makes filter the data set's record filter, with no filter expression beside it, and
+    // runs it over every row in one pass (a keystroke in a filter box).
+    static void applyRecordFilter(kestrel::DataSet* dataSet,
+                                  std::function<bool(const kestrel::RecordRef&)> filter);
 
     // --- stock adjustments ------------------------------------------------------------
     // Appends the history row of an adjustment of the current product: its name, its

@@ -47,16 +47,6 @@ void fillChoice(QComboBox* combo, const DataSet& dataSet, const QString& field)
     combo->setCurrentIndex(combo->count() - 1);
 }
 
-void refilter(DataSet* dataSet)
-{
-    dataSet->disableControls();
-    dataSet->setFiltered(false);
-    dataSet->setFilter(QString());
-    dataSet->setFiltered(true);
-    dataSet->refilter();
-    dataSet->enableControls();
-}
-
 } // namespace
 
 TGoods_ChangeStorageForm::TGoods_ChangeStorageForm(TDM_ClientForm* client, QWidget* parent)
@@ -109,6 +99,8 @@ TGoods_ChangeStorageForm::TGoods_ChangeStorageForm(TDM_ClientForm* client, QWidg
     m_pages->setCurrentIndex(0);
     m_client->ReopenDataSet(*m_goods->operators()); // the names offered follow the history
     fillChoice(m_operator, *m_goods->operators(), QStringLiteral("User_Sale_Man_Name"));
+    suiComboBox1Change();
+    suiEdit3Change();
 }
 
 QWidget* TGoods_ChangeStorageForm::productPage()
@@ -207,20 +199,30 @@ void TGoods_ChangeStorageForm::FormClose()
 
 void TGoods_ChangeStorageForm::suiComboBox1Change()
 {
-    DataSet* items = m_goods->products();
-    if (!items->hasRecordFilter()) // the product window took the data set over meanwhile
-        items->setRecordFilter([this](const RecordRef& row) {
-            return GoodsRules::productPasses(m_type->currentText(), m_name->text(),
-                                             row.text(u"Product_Type_Name"),
-                                             row.text(u"Product_Name"));
+    const DataSet* items = m_goods->products();
+    const int type = items->fieldIndex(u"Product_Type_Name");
+    const int name = items->fieldIndex(u"Product_Name");
+    TDM_GoodsForm::applyRecordFilter(
+        m_goods->products(), [type, name, typeText = m_type->currentText(),
+                              nameText = m_name->text()](const RecordRef& row) {
+            return GoodsRules::productPasses(typeText, nameText, row.text(type), row.text(name));
         });
-    refilter(items);
     ShowStatus();
 }
 
 void TGoods_ChangeStorageForm::suiEdit3Change()
 {
-    refilter(m_goods->adjustments());
+    const DataSet* history = m_goods->adjustments();
+    const int date = history->fieldIndex(u"Product_ChangeStorage_Date");
+    const int user = history->fieldIndex(u"User_Sale_Man_Name");
+    const int name = history->fieldIndex(u"Product_Name");
+    TDM_GoodsForm::applyRecordFilter(
+        m_goods->adjustments(),
+        [date, user, name, dateText = m_date->text(), userText = m_operator->currentText(),
+         nameText = m_historyName->text()](const RecordRef& row) {
+            return GoodsRules::adjustmentPasses(dateText, userText, nameText, row.text(date),
+                                                row.text(user), row.text(name));
+        });
     ShowStatus();
 }
 

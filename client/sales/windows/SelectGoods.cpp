@@ -99,12 +99,6 @@ void TSelectGoodsForm::FormShow()
     TT_SetForm::FormShow();
     if (SourceData && SourceData->isActive())
         m_rows.copyFrom(*SourceData, false);
-    const QString name = nameField();
-    m_rows.setRecordFilter([this, name](const RecordRef& row) {
-        return GoodsRules::productPasses(m_type->currentText(), m_name->text(),
-                                         row.text(u"Product_Type_Name"), row.text(name));
-    });
-    m_rows.setFiltered(true);
     shownGrid()->setDataSet(&m_rows);
 
     const QSignalBlocker block(m_type);
@@ -125,12 +119,14 @@ void TSelectGoodsForm::suiEdit1Change()
 {
     if (!m_rows.isActive())
         return;
-    m_rows.disableControls();
-    m_rows.setFiltered(false);
-    m_rows.setFilter(QString());
-    m_rows.setFiltered(true);
-    m_rows.refilter();
-    m_rows.enableControls();
+    const int name = m_rows.fieldIndex(nameField());
+    const int type = m_rows.fieldIndex(u"Product_Type_Name");
+    TDM_GoodsForm::applyRecordFilter(&m_rows, [name, type, nameText = m_name->text(),
+                                               typeText =
+                                                   m_type->currentText()](const RecordRef& row) {
+        return GoodsRules::productPasses(typeText, nameText, type < 0 ? QString() : row.text(type),
+                                         name < 0 ? QString() : row.text(name));
+    });
 }
 
 bool TSelectGoodsForm::CheckData()

@@ -30,6 +30,8 @@ int main(int argc, char** argv)
     salesfixture::addGoods(local.db());
     salesfixture::addCompetitors(local.db(), local.form->CurrentUserID);
     TDM_ClientForm* client = local.form.get();
+    client->LoadFieldCaptions();
+    client->LoadTableCaptions();
     auto* goods = client->findAreaModule<TDM_GoodsForm>("DM_GoodsForm");
 
     {

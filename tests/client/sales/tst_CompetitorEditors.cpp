@@ -1,7 +1,7 @@
 // The competitor editors on a local client: a new agent starts with the "未确定" entries
 // and saves with its brands in one call, its area follows the country and city chosen, an
-// empty quote stores null, and
-// the share editor narrows by department and keeps one copy of a user.
+// empty quote stores null, and the share editor narrows by department and keeps one copy
+// of a user.
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
 #include "RightsFixture.h"

@@ -13,8 +13,11 @@
 #include <DataSet.h>
 #include <GoodsManage.h>
 #include <Goods_ChangeStorage.h>
+#include <LQComboBox.h>
 #include <LQDBGrid.h>
 #include <SelectGoods.h>
+#include <Set_Goods.h>
+#include <Set_GoodsType.h>
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QTreeWidget>
 
 using kestrel::DataSet;
+using rightsfixture::scalar;
 
 namespace {
 
@@ -53,6 +57,8 @@ private slots:
     void init();
     void cleanup();
     void goodsTreeListsTheExactType();
+    void productEditorTakesNewUnitsAndRefusesDuplicates();
+    void typeUnderRootIsTopLevel();
     void stockFiltersByContainedTexts();
     void pickerNarrowsAndPicks_data();
     void pickerNarrowsAndPicks();
@@ -100,6 +106,61 @@ void TestSalesWindows::goodsTreeListsTheExactType()
     QCOMPARE(goods()->products()->recordCount(), 3);
     window.close();
     QVERIFY(!goods()->products()->isFiltered());
+}
+
+void TestSalesWindows::productEditorTakesNewUnitsAndRefusesDuplicates()
+{
+    goods()->openIfClosed(*goods()->productTypes());
+    goods()->openIfClosed(*goods()->products());
+    QVERIFY(goods()->productTypes()->locate(u"Product_Type_ID", "TAB"));
+    DialogRecorder dialogs;
+    {
+        TSet_GoodsForm editor(goods());
+        editor.ActionCode = 0;
+        editor.show();
+        qobject_cast<QLineEdit*>(editor.Fields.editor("Product_Name"))->setText("铆钉");
+        editor.unitChoice()->setCurrentText("箱");
+        // A typed unit is offered at once.
+        QVERIFY(editor.unitChoice()->findText("箱") >= 0);
+        editor.Confirm();
+        QVERIFY2(editor.Saved, qPrintable(dialogs.allTexts().join('\n')));
+    }
+    QSqlQuery row(m_local->db());
+    QVERIFY(row.exec("select Product_Unit, Product_Storage, Product_Type_ID from Product where "
+                     "Product_Name = '铆钉'") &&
+            row.next());
+    QCOMPARE(row.value(0).toString(), QStringLiteral("箱"));
+    QCOMPARE(row.value(1).toDouble(), 0.0);
+    QCOMPARE(row.value(2).toString(), QStringLiteral("TAB"));
+    {
+        TSet_GoodsForm editor(goods());
+        editor.ActionCode = 0;
+        editor.show();
+        qobject_cast<QLineEdit*>(editor.Fields.editor("Product_Name"))->setText("螺栓");
+        editor.Confirm();
+        QVERIFY(!editor.Saved);
+        QCOMPARE(dialogs.texts(DialogKind::Information).value(0),
+                 QStringLiteral("'螺栓' 已经存在，请检查！"));
+        editor.reject();
+    }
+    QVERIFY(!goods()->products()->hasChanges());
+}
+
+void TestSalesWindows::typeUnderRootIsTopLevel()
+{
+    goods()->openIfClosed(*goods()->productTypes());
+    DialogRecorder dialogs;
+    TSet_GoodsTypeForm editor(goods());
+    editor.ActionCode = 0;
+    editor.ParentTypeID = GoodsRules::parentOfNewType(false, "TA");
+    editor.show();
+    qobject_cast<QLineEdit*>(editor.Fields.editor("Product_Type_Name"))->setText("B");
+    editor.Confirm();
+    QVERIFY(editor.Saved);
+    QCOMPARE(scalar(m_local->db(),
+                    "select Product_Type_ParentID from Product_Type where Product_Type_Name = 'B'")
+                 .toString(),
+             QStringLiteral("-1"));
 }
 
 void TestSalesWindows::stockFiltersByContainedTexts()

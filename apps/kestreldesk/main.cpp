@@ -9,6 +9,7 @@
 #include <DM_Server.h>
 #include <KestrelApplication.h>
 #include <OfficeWindows.h>
+#include <SalesWindows.h>
 
 #include <cstdio>
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     TDM_ServerForm::install();
     RegisterCoreWindows();
     RegisterCustomersWindows();
+    RegisterSalesWindows();
     RegisterCommWindows();
     RegisterOfficeWindows();
     return runDesk(arguments.programDir);

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace kestrel {
+class DataSet;
+}
+
 // The dialogs one area opens of another. Each area fills the entries it builds at start-up
 // (its RegisterXxxWindows, as the core fills CoreHooks), so an area's windows open another
 // area's dialogs without linking it; an entry left empty means that dialog is not part of
@@ -34,6 +38,11 @@ struct AreaOpeners
     static inline std::function<void(QWidget* parent, const QString& custId,
                                      const QString& custName)>
         newExpenseSheet;
+    // The product picker, modal, over the rows of source: item kind 0 products (key
+    // Product_ID), 1 competitor products (key Competitor_Product_ID). True when a row was
+    // picked; source then stands on it.
+    static inline std::function<bool(QWidget* parent, kestrel::DataSet& source, int itemKind)>
+        pickGoods;
 
     // --- communication desk -----------------------------------------------------------
     // The mail composer (mode 0: a new mail from the account configOrMailId, sent from
@@ -81,6 +90,7 @@ struct AreaOpeners
         newContactForCaller = {};
         newSalesOrder = {};
         newExpenseSheet = {};
+        pickGoods = {};
         sendMail = {};
         sendSms = {};
         sendFax = {};

@@ -99,11 +99,11 @@ CREATE TABLE Competitor_Activity ( -- 市场活动
 CREATE TABLE Competitor_Document ( -- 相关文档
     Competitor_Document_ID varchar(50) NOT NULL PRIMARY KEY, -- 相关文档编号
     Competitor_ID varchar(50) NOT NULL,
-    Document_ID varchar(50) NOT NULL, -- 文档编号
-    Document_Name varchar(200), -- 文件名
-    Document_Size varchar(50), -- 大小
-    Document_Type_ID varchar(50), -- 文件类型
-    Document_CreateTime varchar(19), -- 最后修改时间
+    Document_ID varchar(50) NOT NULL,
+    Document_Name varchar(200),
+    Document_Size varchar(50),
+    Document_Type_ID varchar(50),
+    Document_CreateTime varchar(19),
     User_Sale_Man_Name varchar(50)
 );
 

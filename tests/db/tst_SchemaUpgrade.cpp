@@ -204,7 +204,8 @@ void TestSchemaUpgrade::nextAreaIsAdded()
         nextSchema(QStringLiteral("    Cust_Level2 varchar(20), -- 客户级别2\n")), nextSeed());
     QVERIFY2(next.upgrade(d, &report, &error), qPrintable(error));
     QVERIFY(report.tables.contains(QStringLiteral("Cust_Score")));
-    QCOMPARE(report.columns, QStringList{QStringLiteral("Customers.Cust_Level2")});
+    // Columns that today's areas added to tables of the frozen copy come along too.
+    QVERIFY(report.columns.contains(QStringLiteral("Customers.Cust_Level2")));
     QVERIFY(report.indexes.contains(QStringLiteral("Customers_Name_Idx")));
     QCOMPARE(count("select count(*) from Customers where Cust_ID = 'c-x' and Cust_Name = '甲公司' "
                    "and Cust_Level2 is null"),

@@ -109,7 +109,7 @@ void TestGoodsNet::adjustmentReachesServerAndOtherClient()
     auto writer = login(QStringLiteral("系统管理员"), m_adminId, QStringLiteral("admin-pw"));
     auto watcher = login(QStringLiteral("回收客户"), m_otherId, QStringLiteral("other-pw"));
     QVERIFY(writer && watcher);
-    QTRY_VERIFY_WITH_TIMEOUT(writer->OnlineUserList.contains(QStringLiteral("回收客户")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(writer->OnlineUserList.contains(m_otherId), 10000);
 
     TDM_GoodsForm* mine = goodsOf(*writer);
     TDM_GoodsForm* theirs = goodsOf(*watcher);

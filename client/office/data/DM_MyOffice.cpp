@@ -10,6 +10,7 @@
 #include <ClientError.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <OfficeFlags.h>
 
 #include <exception>
 
@@ -27,14 +28,6 @@ const QString kEntryKey = QStringLiteral("Comm_LinkMan_ID");
 const QString kOwner = QStringLiteral("User_Sale_Man_ID");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
-
-bool flagOf(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return value.toString() == QLatin1String("1") ||
-               value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    return value.toInt() != 0;
-}
 
 // The memo rows as the walks read them: the shared data set itself, or, while a window
 // filters it, an unfiltered copy, so that a walk never repaints that window.
@@ -72,7 +65,7 @@ struct MemoColumns
     MemoFacts facts(const RecordRef& memo) const
     {
         return {memo.text(kind),      memo.text(date),         memo.text(time),
-                memo.text(completed), memo.text(completeDate), flagOf(memo.value(alarm))};
+                memo.text(completed), memo.text(completeDate), officeFlagOf(memo.value(alarm))};
     }
     int id, kind, date, time, completed, completeDate, alarm;
 };

@@ -5,6 +5,7 @@
 #include <ClientError.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <OfficeFlags.h>
 #include <QueryValue.h>
 #include <TCommBlock.h>
 
@@ -21,14 +22,6 @@ const QString kReportKey = QStringLiteral("Plan_WorkPlan_Report_ID");
 const QString kOwner = QStringLiteral("User_Sale_Man_ID");
 const QString kOwnerName = QStringLiteral("User_Sale_Man_Name");
 const QString kUserMacro = QStringLiteral("&User_Sale_Man_ID");
-
-bool flagOf(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return value.toString() == QLatin1String("1") ||
-               value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    return value.toInt() != 0;
-}
 
 QString filterText(const QString& field, const QString& value)
 {
@@ -219,10 +212,10 @@ PlanRules::PlanFacts PlanBook::CurrentFacts() const
         return facts;
     facts.type = list.value(u"Plan_WorkPlan_Type").toInt();
     facts.mine = OwnsCurrentPlan();
-    facts.approved = flagOf(list.value(u"Plan_WorkPlan_ReView"));
+    facts.approved = officeFlagOf(list.value(u"Plan_WorkPlan_ReView"));
     facts.hasReports = reports().isActive() && !reports().isEmpty();
     facts.reportReviewed =
-        facts.hasReports && flagOf(reports().value(u"Plan_WorkPlan_Report_ReViewed"));
+        facts.hasReports && officeFlagOf(reports().value(u"Plan_WorkPlan_Report_ReViewed"));
     return facts;
 }
 

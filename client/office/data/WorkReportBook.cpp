@@ -4,6 +4,7 @@
 
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <OfficeFlags.h>
 
 using kestrel::DataSet;
 
@@ -18,14 +19,6 @@ const QString kOwnerName = QStringLiteral("User_Sale_Man_Name");
 const QString kClassKey = QStringLiteral("Plan_WorkReport_Class_ID");
 const QString kClassName = QStringLiteral("Plan_WorkReport_Class_Name");
 const QString kReviewed = QStringLiteral("Plan_WorkReport_ReViewed");
-
-bool flagOf(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return value.toString() == QLatin1String("1") ||
-               value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    return value.toInt() != 0;
-}
 
 DataSet* baseSet(TDM_ClientForm& client, const QString& name)
 {
@@ -309,5 +302,6 @@ WorkReportRules::ReviewButtons WorkReportBook::ReviewButtons() const
 {
     const DataSet& review = *m_office.pmx_Plan_WorkReportReview;
     const bool empty = !review.isActive() || review.isEmpty();
-    return WorkReportRules::UpdateReviewButtons(empty, !empty && flagOf(review.value(kReviewed)));
+    return WorkReportRules::UpdateReviewButtons(empty,
+                                                !empty && officeFlagOf(review.value(kReviewed)));
 }

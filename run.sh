@@ -3,7 +3,8 @@
 # SQLite database of its own working folder. The first run prepares that folder (a fresh
 # database UserData.dll, the query catalogue ClientCtrl.dll, UserCtrl.dll) and gives the
 # administrator "系统管理员" a generated password, printed once. Later runs reuse the
-# folder and its data.
+# folder and its data; KestrelDesk brings a database made by an earlier build up to date at
+# its start (keeping a copy of the old one beside it).
 #
 #   ./run.sh                    prepare (first time) and start
 #   ./run.sh --reset-password   give "系统管理员" a new generated password, then start
@@ -19,7 +20,7 @@ desk_args=()
 for arg in "$@"; do
     case "$arg" in
         --reset-password) reset_password=1 ;;
-        -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) desk_args+=("$arg") ;;
     esac
 done

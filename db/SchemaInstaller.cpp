@@ -1,6 +1,7 @@
 #include "SchemaInstaller.h"
 
 #include "DbLog.h"
+#include "SchemaUpgrader.h"
 #include "SeedKeys.h"
 #include "SqlScript.h"
 
@@ -93,17 +94,27 @@ bool SchemaInstaller::runAll(QSqlDatabase& db, SqlDialect dialect, QString* erro
             return false;
         }
     }
-    return insertCaptions(db, tables, error);
+    int written = 0;
+    if (!writeCaptions(db, tables, false, &written, error))
+        return false;
+    // Sources of a build before versions have no version table to record in.
+    for (const SchemaTable& table : tables)
+        if (table.name.compare(QLatin1String("DB_Version"), Qt::CaseInsensitive) == 0)
+            return SchemaUpgrader(m_schema, m_seed).recordVersion(db, error);
+    return true;
 }
 
-bool SchemaInstaller::insertCaptions(QSqlDatabase& db, const QList<SchemaTable>& tables,
-                                     QString* error)
+bool SchemaInstaller::writeCaptions(QSqlDatabase& db, const QList<SchemaTable>& tables,
+                                    bool keepExisting, int* written, QString* error)
 {
     QSqlQuery query(db);
-    if (!query.prepare(QStringLiteral(
-            "insert into DB_Info (db_info_id, DB_Info_FieldName, DB_Info_DefaultCaption, "
-            "DB_Info_CurrentCaption, DB_Info_TableName, DB_Info_TableCaption, "
-            "DB_Info_TableCurCaption) values (?, ?, ?, ?, ?, ?, ?)"))) {
+    *written = 0;
+    if (!query.prepare(
+            QStringLiteral("insert into DB_Info (db_info_id, DB_Info_FieldName, "
+                           "DB_Info_DefaultCaption, DB_Info_CurrentCaption, DB_Info_TableName, "
+                           "DB_Info_TableCaption, DB_Info_TableCurCaption) values (?, ?, ?, ?, ?, "
+                           "?, ?)") +
+            (keepExisting ? QLatin1String(" on conflict do nothing") : QLatin1String()))) {
         *error = query.lastError().text();
         return false;
     }
@@ -122,14 +133,16 @@ bool SchemaInstaller::insertCaptions(QSqlDatabase& db, const QList<SchemaTable>&
             *error = query.lastError().text();
             return false;
         }
+        *written += qMax(0, query.numRowsAffected());
         return true;
     };
     for (const SchemaTable& table : tables) {
         if (!insert(table, QString(), QString()))
             return false;
-        for (const SchemaColumn& column : table.columns)
-            if (!column.caption.isEmpty() && !insert(table, column.name, column.caption))
-                return false;
+        for (const QList<SchemaColumn>* list : {&table.columns, &table.extraCaptions})
+            for (const SchemaColumn& column : *list)
+                if (!column.caption.isEmpty() && !insert(table, column.name, column.caption))
+                    return false;
     }
     return true;
 }

@@ -27,9 +27,14 @@ public:
     // caption rows (which are bound inserts).
     bool statements(SqlDialect dialect, QStringList* result, QString* error) const;
 
+    // Writes one DB_Info row per table, per captioned field and per caption entry of the
+    // tables. With keepExisting, a row whose key is there already stays as it is (the user's
+    // current captions survive an upgrade); written counts the rows added.
+    static bool writeCaptions(QSqlDatabase& db, const QList<SchemaTable>& tables, bool keepExisting,
+                              int* written, QString* error);
+
 private:
     bool runAll(QSqlDatabase& db, SqlDialect dialect, QString* error) const;
-    static bool insertCaptions(QSqlDatabase& db, const QList<SchemaTable>& tables, QString* error);
 
     QList<SqlSourceFile> m_schema;
     QList<SqlSourceFile> m_seed;

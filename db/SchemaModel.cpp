@@ -18,6 +18,13 @@ const QRegularExpression& columnLine()
     return re;
 }
 
+const QRegularExpression& captionLine()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*--\\s*caption:\\s*(\\w+)\\.(\\w+)\\s*=\\s*(.+?)\\s*$"));
+    return re;
+}
+
 bool isConstraintWord(const QString& word)
 {
     static const QStringList words = {"PRIMARY",    "UNIQUE", "FOREIGN",
@@ -52,7 +59,7 @@ bool SchemaModel::parse(const QList<SqlSourceFile>& sources, QList<SchemaTable>*
                     return false;
                 }
                 tableNames.insert(name.toLower());
-                tables->append({name, m.captured(2), source.name, {}});
+                tables->append({name, m.captured(2), source.name, {}, {}});
                 open = &tables->last();
                 continue;
             }
@@ -86,16 +93,50 @@ bool SchemaModel::parse(const QList<SqlSourceFile>& sources, QList<SchemaTable>*
             return false;
         }
     }
+    return parseCaptionEntries(sources, tables, &captionedAt, error);
+}
+
+bool SchemaModel::parseCaptionEntries(const QList<SqlSourceFile>& sources,
+                                      QList<SchemaTable>* tables,
+                                      QHash<QString, QString>* captionedAt, QString* error)
+{
+    for (const SqlSourceFile& source : sources) {
+        const QStringList lines = source.text.split(QLatin1Char('\n'));
+        for (qsizetype n = 0; n < lines.size(); ++n) {
+            const auto m = captionLine().match(lines.at(n));
+            if (!m.hasMatch())
+                continue;
+            const QString where = QStringLiteral("%1:%2").arg(source.name).arg(n + 1);
+            SchemaTable* table = nullptr;
+            for (SchemaTable& t : *tables)
+                if (t.name.compare(m.captured(1), Qt::CaseInsensitive) == 0)
+                    table = &t;
+            const QString key = m.captured(2).toLower();
+            if (!table || captionedAt->contains(key)) {
+                *error = table ? QStringLiteral("%1: field %2 is captioned in %3 already")
+                                     .arg(where, m.captured(2), captionedAt->value(key))
+                               : QStringLiteral("%1: the caption names table %2, which the "
+                                                "sources do not create")
+                                     .arg(where, m.captured(1));
+                return false;
+            }
+            captionedAt->insert(key, table->name);
+            table->extraCaptions.append({m.captured(2), m.captured(3)});
+        }
+    }
     return true;
 }
 
 QStringList SchemaModel::uncaptionedColumns(const QList<SchemaTable>& tables)
 {
     QSet<QString> captioned;
-    for (const SchemaTable& table : tables)
+    for (const SchemaTable& table : tables) {
         for (const SchemaColumn& column : table.columns)
             if (!column.caption.isEmpty())
                 captioned.insert(column.name.toLower());
+        for (const SchemaColumn& entry : table.extraCaptions)
+            captioned.insert(entry.name.toLower());
+    }
     QStringList missing;
     for (const SchemaTable& table : tables)
         for (const SchemaColumn& column : table.columns)

@@ -2,6 +2,7 @@
 
 #include "DbSources.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -25,6 +26,9 @@ struct SchemaTable
     QString caption;
     QString sourceName;
     QList<SchemaColumn> columns;
+    // Captions of names that have no column of their own in the table (a name a query of
+    // the table's windows computes or joins), from lines "-- caption: Table.Name = 标题".
+    QList<SchemaColumn> extraCaptions;
 };
 
 class SchemaModel
@@ -37,5 +41,10 @@ public:
                       QString* error);
 
     // Field names (case ignored) that no table captions.
+    // (Caption entries count: a column may take its caption from one.)
     static QStringList uncaptionedColumns(const QList<SchemaTable>& tables);
+
+private:
+    static bool parseCaptionEntries(const QList<SqlSourceFile>& sources, QList<SchemaTable>* tables,
+                                    QHash<QString, QString>* captionedAt, QString* error);
 };

@@ -57,8 +57,9 @@ public:
     // Delay of the online-list broadcast after a login or logout (1 s).
     void setBroadcastDelay(int ms) { m_broadcast.setInterval(ms); }
 
-    // In the connection's thread, right after it is accepted: opens its database. On
-    // failure the reason is logged and the caller closes the connection.
+    // Opens the connection's own database at once, in the calling thread (the listener
+    // leaves that to the login). On failure the reason is logged and the caller closes the
+    // connection.
     bool setUpConnection(TDataModule2& module, const QString& address);
 
     // On the main thread, for each event of a connection.

@@ -1,11 +1,13 @@
 #include "ServerListener.h"
 
+#include "PreLoginSessions.h"
 #include "ServerLog.h"
 #include "TLQAPPServer.h"
 #include "TLQServerDataModule.h"
 
 #include <ILQAPPServer.h>
 #include <ILQClientInfo.h>
+#include <LQEnvelope.h>
 #include <TLQExectueModule.h>
 #include <TLQInvokeRegistry.h>
 #include <TLQRIO.h>
@@ -33,7 +35,8 @@ void registerInterfaces()
 
 ServerListener::ServerListener(const ServerContext& context, ActivityLog& log, QObject* parent)
     : QObject(parent), m_context(context), m_log(log), m_server(std::make_unique<TLQTCPServer>()),
-      m_core(std::make_unique<ServerCore>(*this, log)), m_calls(std::make_unique<ClientCallQueue>())
+      m_core(std::make_unique<ServerCore>(*this, log)),
+      m_calls(std::make_unique<ClientCallQueue>(kCallWriters))
 {
     registerInterfaces();
     TLQAPPServer::SetCore(m_core.get());
@@ -69,12 +72,33 @@ ServerListener::~ServerListener()
     TLQAPPServer::SetCore(nullptr);
 }
 
-bool ServerListener::start(int port, QString* error, bool loopbackOnly)
+bool ServerListener::start(int port, QString* error, bool loopbackOnly, const QString& address)
 {
     m_server->Port = port;
-    if (loopbackOnly)
+    if (loopbackOnly) {
         m_server->BindAddress = QHostAddress::LocalHost;
-    m_server->SetActive(true);
+    } else if (!address.isEmpty() && !m_server->BindAddress.setAddress(address)) {
+        *error = QStringLiteral("监听地址无效：%1").arg(address);
+        return false;
+    }
+    m_server->AnonymousLimits = true;
+    m_server->MaxAnonymousPerAddress = m_limits.maxAnonymousPerAddress;
+    m_server->MaxAnonymousConnections = m_limits.maxAnonymous;
+    m_server->LoginTimeoutMs = m_limits.loginTimeoutMs;
+    m_server->AnonymousMaxFrameSize = m_limits.anonymousMaxFrameBytes;
+    m_server->ReadTimeoutMs = m_limits.readTimeoutMs;
+    // Every anonymous connection may wait for its login while the logged-in ones work.
+    m_server->ThreadPoolSize = qMax(m_server->ThreadPoolSize, m_limits.maxAnonymous + 1000);
+    if (!m_context.preLogin)
+        m_context.preLogin = std::make_shared<PreLoginSessions>(
+            m_context.database, m_context.catalogue, m_limits.preLoginSessions);
+    try {
+        m_server->SetActive(true);
+    } catch (const std::exception& e) {
+        *error =
+            QStringLiteral("无法在端口 %1 上监听：%2").arg(port).arg(QString::fromUtf8(e.what()));
+        return false;
+    }
     if (!m_server->Active()) {
         *error = QStringLiteral("无法在端口 %1 上监听").arg(port);
         return false;
@@ -103,12 +127,9 @@ void ServerListener::connected(TLQThreadObj* threadObj, quint32 clientId)
     auto* dataModule = threadObj->DataModuleAs<TLQServerDataModule>();
     if (!dataModule)
         return;
-    // On the connection's own thread: its database connection belongs to this thread.
     dataModule->Data.setClientId(int(clientId));
-    if (!m_core->setUpConnection(dataModule->Data, threadObj->PeerAddress())) {
-        threadObj->Disconnect();
-        return;
-    }
+    // Login runs on the connection's own thread, the one that reads its frames.
+    dataModule->Data.setOnLoggedIn([threadObj] { threadObj->Promote(); });
     ServerCore* core = m_core.get();
     QMetaObject::invokeMethod(
         core, [core, clientId] { core->clientEvent(int(clientId), ServerCore::Connected); },
@@ -125,9 +146,7 @@ TDataModule2* ServerListener::module(int clientId)
     QMutexLocker lock(&m_server->ConnectionListLock());
     TLQThreadObj* obj = m_server->FindConnection(quint32(clientId));
     auto* dataModule = obj ? obj->DataModuleAs<TLQServerDataModule>() : nullptr;
-    if (!dataModule || !dataModule->Data.isDatabaseOpen())
-        return nullptr;
-    return &dataModule->Data;
+    return dataModule ? &dataModule->Data : nullptr;
 }
 
 QString ServerListener::address(int clientId)
@@ -138,20 +157,50 @@ QString ServerListener::address(int clientId)
 }
 
 namespace {
-// One call to a client. The list lock is held only to find the connection; the call itself
-// waits without it, so a client that is slow to answer holds up no one else.
+QString outcomeText(TLQPendingCalls::Outcome outcome, const QByteArray& payload)
+{
+    switch (outcome) {
+    case TLQPendingCalls::Outcome::Closed:
+        return QStringLiteral("the connection ended");
+    case TLQPendingCalls::Outcome::TimedOut:
+        return QStringLiteral("no answer in time");
+    case TLQPendingCalls::Outcome::Answered:
+        break;
+    }
+    try {
+        const LQEnvelope::TLQResponse answer = LQEnvelope::ReadResponse(payload);
+        return answer.fault ? answer.faultString : QString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// One call to a client: the request is written here and the answer (or the end of the
+// connection, or the time-out) completes it later with done(true when answered). The list
+// lock is held only to find the connection, and no thread waits for the answer.
 template <class F>
-bool callClient(TLQTCPServer& server, int clientId, F&& call)
+void callClient(TLQTCPServer& server, int clientId, const char* what, F&& call,
+                std::function<void(bool)> done = {})
 {
     std::unique_ptr<ILQConveyance> conveyance;
     TLQInvokeRegistry* registry = nullptr;
+    auto complete = [clientId, what, done](TLQPendingCalls::Outcome outcome,
+                                           const QByteArray& payload) {
+        const QString failure = outcomeText(outcome, payload);
+        if (!failure.isEmpty())
+            qCInfo(lcServer).noquote() << what << "to client" << clientId << "failed:" << failure;
+        if (done)
+            done(failure.isEmpty());
+    };
     {
         QMutexLocker lock(&server.ConnectionListLock());
         TLQThreadObj* obj = server.FindConnection(quint32(clientId));
         auto* dataModule = obj ? obj->DataModuleAs<TLQRemoteDataModule>() : nullptr;
-        if (!dataModule)
-            return false;
-        conveyance = dataModule->LQExectueModule1->DetachedConveyance();
+        if (!dataModule) {
+            complete(TLQPendingCalls::Outcome::Closed, {});
+            return;
+        }
+        conveyance = dataModule->LQExectueModule1->AsyncConveyance(complete);
         registry = dataModule->LQRIO1->Registry;
     }
     TLQRIO rio;
@@ -159,10 +208,8 @@ bool callClient(TLQTCPServer& server, int clientId, F&& call)
     rio.Registry = registry;
     try {
         call(rio.ClientInfo());
-        return true;
     } catch (const std::exception& e) {
-        qCInfo(lcServer) << "call to client" << clientId << "failed:" << e.what();
-        return false;
+        qCInfo(lcServer) << what << "to client" << clientId << "not sent:" << e.what();
     }
 }
 } // namespace
@@ -178,12 +225,18 @@ bool ServerListener::setClientID(int clientId)
     if (!isLive(clientId))
         return false;
     m_calls->post(clientId, [this, clientId] {
-        if (callClient(*m_server, clientId,
-                       [clientId](ILQClientInfo& c) { c.SetClientID(qint32(clientId)); }))
-            return;
-        // A client that cannot take its ID cannot work; its disconnect event removes its row.
-        qCInfo(lcServer) << "connection" << clientId << "closed: no answer to its Client ID";
-        endConnection(clientId);
+        callClient(
+            *m_server, clientId, "SetClientID",
+            [clientId](ILQClientInfo& c) { c.SetClientID(qint32(clientId)); },
+            [this, clientId](bool answered) {
+                if (answered)
+                    return;
+                // A client that cannot take its ID cannot work; its disconnect event
+                // removes its row.
+                qCInfo(lcServer) << "connection" << clientId
+                                 << "closed: no answer to its Client ID";
+                endConnection(clientId);
+            });
     });
     return true;
 }
@@ -193,7 +246,8 @@ bool ServerListener::receiveMsg(int clientId, const QString& message)
     if (!isLive(clientId))
         return false;
     m_calls->post(clientId, [this, clientId, message] {
-        callClient(*m_server, clientId, [&](ILQClientInfo& c) { c.ReceiveMsg(message); });
+        callClient(*m_server, clientId, "ReceiveMsg",
+                   [&](ILQClientInfo& c) { c.ReceiveMsg(message); });
     });
     return true;
 }
@@ -203,7 +257,7 @@ bool ServerListener::closeClient(int clientId)
     if (!isLive(clientId))
         return false;
     m_calls->post(clientId, [this, clientId] {
-        callClient(*m_server, clientId, [](ILQClientInfo& c) { c.CloseClient(); });
+        callClient(*m_server, clientId, "CloseClient", [](ILQClientInfo& c) { c.CloseClient(); });
     });
     return true;
 }

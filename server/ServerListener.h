@@ -13,9 +13,12 @@ class TLQThreadObj;
 
 namespace kestrel {
 
-// The TCP listener with one data module per connection, tied to the server's rules:
-// a new connection opens its database on its own thread (or is closed with the reason
-// logged), then its events reach ServerCore on the main thread.
+// The TCP listener with one data module per connection, tied to the server's rules. A new
+// connection is anonymous: small frames, a login time limit, caps per address and in all,
+// and no database session of its own (its few queries run on shared sessions). Its login
+// lifts those limits and opens its own session. Its events reach ServerCore on the main
+// thread; the server's calls to it are written off that thread and complete when the
+// client answers or its time is up, holding no thread meanwhile.
 class ServerListener : public QObject, public ClientLinks
 {
     Q_OBJECT
@@ -24,7 +27,12 @@ public:
     ~ServerListener() override;
 
     ServerCore& core() { return *m_core; }
-    bool start(int port, QString* error, bool loopbackOnly = false);
+    // Before start(): the bounds of connections before login (the shared database sessions
+    // for them are made by start()).
+    void setLimits(const ConnectionLimits& limits) { m_limits = limits; }
+    // Listens on port, on every interface unless address names one (loopbackOnly: 127.0.0.1).
+    bool start(int port, QString* error, bool loopbackOnly = false,
+               const QString& address = QString());
     void stop();
     int port() const;
     int connectionCount() const;
@@ -44,11 +52,14 @@ public:
     QList<int> liveConnections() const;
 
 private:
+    // Threads that write the calls to clients (they wait for nobody's answer).
+    static constexpr int kCallWriters = 8;
     void connected(TLQThreadObj* threadObj, quint32 clientId);
     bool isLive(int clientId) const;
     void endConnection(int clientId);
 
     ServerContext m_context;
+    ConnectionLimits m_limits;
     ActivityLog& m_log;
     std::unique_ptr<TLQTCPServer> m_server;
     std::unique_ptr<ServerCore> m_core;

@@ -90,12 +90,49 @@ void ServerSettings::loadFrom(const IniFile& config, const IniFile& backup)
         UnscrambleText(config.value(s, QStringLiteral("密码")), ScrambleKeys::settingsKey());
     m_database.osAuthentication = config.value(s, QStringLiteral("身份验证")) == QLatin1String("1");
     m_listenPort = config.intValue(s, QStringLiteral("端口"), 13008);
+    m_listenAddress = config.value(s, QStringLiteral("监听地址")).trimmed();
+    m_limits = ConnectionLimits::from(config);
+    m_logRotation = LogRotation::from(config);
     m_clientType = config.intValue(s, QStringLiteral("客户类型"), 0);
     m_financeLink = config.intValue(s, QStringLiteral("财务接口版本"), 0);
     m_relay = config.boolValue(kRelaySection, QStringLiteral("是否使用中转"), false);
     m_maxRecipients =
         std::max(1, config.intValue(s, QStringLiteral("消息收件人上限"), kDefaultMaxRecipients));
     m_switchConfigured = config.hasSection(kSwitchSection);
+}
+
+namespace {
+// A positive number from the server section, else the default (a zero or a typing slip must
+// not lift a limit).
+int positive(const IniFile& config, const QString& key, int fallback)
+{
+    const int value = config.intValue(ServerSettings::kServerSection, key, fallback);
+    return value > 0 ? value : fallback;
+}
+} // namespace
+
+ConnectionLimits ConnectionLimits::from(const IniFile& config)
+{
+    const ConnectionLimits d;
+    ConnectionLimits l;
+    l.maxAnonymousPerAddress =
+        positive(config, QStringLiteral("登录前每地址连接数"), d.maxAnonymousPerAddress);
+    l.maxAnonymous = positive(config, QStringLiteral("登录前连接总数"), d.maxAnonymous);
+    l.loginTimeoutMs = positive(config, QStringLiteral("登录时限"), d.loginTimeoutMs / 1000) * 1000;
+    l.anonymousMaxFrameBytes =
+        positive(config, QStringLiteral("登录前最大帧字节数"), d.anonymousMaxFrameBytes);
+    l.readTimeoutMs = positive(config, QStringLiteral("读超时"), d.readTimeoutMs / 1000) * 1000;
+    l.preLoginSessions = positive(config, QStringLiteral("登录前数据库会话数"), d.preLoginSessions);
+    return l;
+}
+
+LogRotation LogRotation::from(const IniFile& config)
+{
+    const LogRotation d;
+    LogRotation r;
+    r.maxBytes = positive(config, QStringLiteral("日志最大字节数"), int(d.maxBytes));
+    r.keptFiles = positive(config, QStringLiteral("日志保留份数"), d.keptFiles);
+    return r;
 }
 
 FeatureValues FeatureValues::from(const ServerSettings& settings, bool telephonyRunning)

@@ -26,6 +26,28 @@ struct DatabaseSettings
     int kind() const;
 };
 
+// What bounds the connections that have not logged in, and the waits of every connection.
+struct ConnectionLimits
+{
+    int maxAnonymousPerAddress = 32;      // 登录前每地址连接数
+    int maxAnonymous = 256;               // 登录前连接总数
+    int loginTimeoutMs = 60000;           // 登录时限 (seconds in the file)
+    int anonymousMaxFrameBytes = 1 << 20; // 登录前最大帧字节数
+    int readTimeoutMs = 30000;            // 读超时 (seconds in the file)
+    int preLoginSessions = 4;             // 登录前数据库会话数
+
+    static ConnectionLimits from(const IniFile& config);
+};
+
+// The size at which ActiveLog.log is rotated, and how many older files are kept.
+struct LogRotation
+{
+    qint64 maxBytes = 10 * 1024 * 1024; // 日志最大字节数
+    int keptFiles = 5;                  // 日志保留份数
+
+    static LogRotation from(const IniFile& config);
+};
+
 // ConfigServer.ini and BackUpConfig.ini beside the program, as the server reads them.
 class ServerSettings
 {
@@ -42,6 +64,10 @@ public:
 
     const DatabaseSettings& database() const { return m_database; }
     int listenPort() const { return m_listenPort; }
+    // 监听地址: the one interface to listen on; empty means every interface.
+    QString listenAddress() const { return m_listenAddress; }
+    const ConnectionLimits& limits() const { return m_limits; }
+    const LogRotation& logRotation() const { return m_logRotation; }
     int clientType() const { return m_clientType; }
     int financeLink() const { return m_financeLink; }
     bool relayEnabled() const { return m_relay; }
@@ -60,6 +86,9 @@ private:
     IniFile m_backup;
     DatabaseSettings m_database;
     int m_listenPort = 13008;
+    QString m_listenAddress;
+    ConnectionLimits m_limits;
+    LogRotation m_logRotation;
     int m_clientType = 0;
     int m_financeLink = 0;
     bool m_relay = false;

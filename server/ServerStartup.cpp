@@ -5,6 +5,7 @@
 #include <BackupScheduler.h>
 #include <RelayProtocol.h>
 #include <RelaySettings.h>
+#include <SchemaUpgrader.h>
 #include <TDataModule3.h>
 #ifdef KESTREL_SERVER_OBJECTSERVICES
 #include <IObjectService.h>
@@ -59,6 +60,9 @@ bool ServerStartup::run(ActivityLog& log, QString* message)
         return false;
     }
 
+    if (!upgradeSchema(db, message))
+        return false;
+
     // A database file gets the catalogue's SQLite text, a database server the other one.
     QueryCatalogue catalogue(m_settings.database().kind() == 0
                                  ? QueryCatalogue::TextChoice::MemoOrQuery
@@ -69,6 +73,7 @@ bool ServerStartup::run(ActivityLog& log, QString* message)
     }
     m_context.catalogue = catalogue;
 
+    log.setRotation(m_settings.logRotation().maxBytes, m_settings.logRotation().keptFiles);
     if (!log.open(QDir(m_folder).filePath(QStringLiteral("ActiveLog.log")), &error)) {
         *message = QStringLiteral("无法打开 ActiveLog.log：%1").arg(error);
         return false;
@@ -86,6 +91,32 @@ bool ServerStartup::run(ActivityLog& log, QString* message)
     Q_UNUSED(registered);
 #endif
     return true;
+}
+
+bool ServerStartup::upgradeSchema(QSqlDatabase& db, QString* message) const
+{
+    if (!SchemaUpgrader::isApplicationDatabase(db)) {
+        qCWarning(lcServer) << "the database was not made by kestrel-admin; its schema is left "
+                               "as it is";
+        return true;
+    }
+    SchemaUpgrader::Report report;
+    QString error;
+    if (SchemaUpgrader().upgrade(db, &report, &error)) {
+        if (report.changed())
+            qCInfo(lcServer).noquote() << "database schema upgraded:" << report.summary();
+        return true;
+    }
+    const DatabaseSettings& database = m_settings.database();
+    const QString command =
+        database.driver == QLatin1String("QPSQL")
+            ? QStringLiteral("kestrel-admin upgrade --pg-database %1").arg(database.database)
+            : QStringLiteral("kestrel-admin upgrade %1").arg(database.database);
+    qCWarning(lcServer).noquote() << "schema upgrade failed:" << error;
+    *message = QStringLiteral("数据库结构需要升级，但应用服务器无法升级它（%1）。"
+                              "请由数据库的所有者运行：%2")
+                   .arg(error, command);
+    return false;
 }
 
 void ServerStartup::stopPeriphery()

@@ -18,7 +18,7 @@ class BackupScheduler;
 class TDataModule3;
 
 // The server's start-up up to the listener, in its order: settings, features, the main
-// database connection (as the application's own role), the query catalogue, the
+// database connection (as the application's own role), the schema upgrade, the query catalogue, the
 // activity log, the relay tunnel when it is configured, the backup schedule and the
 // object services. Each step that fails ends the start with the message to show.
 class ServerStartup
@@ -50,6 +50,9 @@ public:
     static BackupSource backupSource(const DatabaseSettings& database);
 
 private:
+    // Brings the database up to this build's schema; when the server's role may not, the
+    // message names the command its owner runs, and the server does not serve.
+    bool upgradeSchema(QSqlDatabase& db, QString* message) const;
     void startRelay(ActivityLog& log);
     void startBackup(ActivityLog& log);
 

@@ -1,5 +1,9 @@
 #include "ServerTelephonyHost.h"
 
+#include "ServerLog.h"
+#include "TDataModule2.h"
+
+#include <DatabaseSession.h>
 #include <TelephonyService.h>
 
 namespace kestrel {
@@ -46,9 +50,30 @@ int ServerTelephonyHost::databaseKind() const
     return db.driverName() == QLatin1String("QSQLITE") ? 0 : 1;
 }
 
+namespace {
+bool openMain(QSqlDatabase& db, QString* error)
+{
+    return OpenApplicationDatabase(db, error);
+}
+} // namespace
+
 QSqlDatabase ServerTelephonyHost::telephonyDatabase()
 {
-    return QSqlDatabase::database(m_connection, false);
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QString error;
+    if (!DatabaseSession::ensureOpen(db, openMain, &error))
+        qCWarning(lcServer) << "main database still unreachable:" << error;
+    return db;
+}
+
+bool ServerTelephonyHost::recoverTelephonyDatabase()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QString error;
+    const DatabaseSession::State state = DatabaseSession::recover(db, openMain, &error);
+    if (state == DatabaseSession::State::Down)
+        qCWarning(lcServer) << "main database session lost and not reopened:" << error;
+    return state == DatabaseSession::State::Reopened;
 }
 
 void ServerTelephonyHost::telephonyLog(const QString& line)

@@ -38,6 +38,7 @@ public:
 
     QList<telephony::TelephonyClient> telephonyClients() const override;
     QSqlDatabase telephonyDatabase() override;
+    bool recoverTelephonyDatabase() override;
     void telephonyLog(const QString& line) override;
     void telephonyStatus(const QString& text, bool error) override;
     void telephonyActivity(const QDateTime& time, const QString& address, const QString& userName,

@@ -1,11 +1,13 @@
 #include "TDataModule2.h"
 
+#include "PreLoginSessions.h"
 #include "ServerLog.h"
 
 #include <DataError.h>
 #include <DataOpsError.h>
 #include <DataPacket.h>
 #include <DataSet.h>
+#include <DatabaseSession.h>
 #include <NamedQueryRequest.h>
 #include <PasswordHash.h>
 #include <PgSession.h>
@@ -13,16 +15,25 @@
 #include <SimilarNames.h>
 #include <SqlIdentifiers.h>
 
+#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace kestrel {
+#include <algorithm>
 
-const QString TDataModule2::kRightsWindowClass = QStringLiteral("rotRightSet");
+namespace kestrel {
 
 namespace {
 const QString kPasswordColumn = QStringLiteral("Right_UserRight_PassWord");
-}
+
+// When a whole office logs in at once, a few database log-ins at a time finish sooner than
+// all of them together, which on a small machine outlast the database's connect time-out.
+QSemaphore g_databaseLogins(8);
+
+const DatabaseSession::Opener kOpener = [](QSqlDatabase& db, QString* error) {
+    return OpenApplicationDatabase(db, error);
+};
+} // namespace
 
 bool OpenApplicationDatabase(QSqlDatabase& db, QString* error)
 {
@@ -60,7 +71,7 @@ TDataModule2::TDataModule2(int clientId, const ServerContext& context)
                                                  .arg(reinterpret_cast<quintptr>(this), 0, 16)),
       m_dbSettings(context.database), m_catalogue(context.catalogue), m_features(context.features),
       m_loginGuard(context.loginGuard), m_maxRecipients(context.maxRecipients),
-      m_administratorId(context.administratorId)
+      m_writeRules(context.writeRules), m_preLogin(context.preLogin)
 {
     // A connection's results pass through buffers of megabytes; keep them for the next call.
     ProcessMemory::keepFreedBlocks();
@@ -82,12 +93,90 @@ bool TDataModule2::openDatabase(QString* error)
     if (!OpenApplicationDatabase(db, error))
         return false;
     m_ops = std::make_unique<DataOperations>(db, m_catalogue);
+    m_ops->setWriteRules(m_writeRules);
     return true;
 }
 
 bool TDataModule2::isDatabaseOpen() const
 {
     return m_ops != nullptr;
+}
+
+bool TDataModule2::usesPreLoginSessions() const
+{
+    return m_preLogin && !isDatabaseOpen();
+}
+
+void TDataModule2::ensureSession()
+{
+    QString error;
+    if (!DatabaseSession::ensureOpen(ops().database(), kOpener, &error))
+        throw DataOpsError(QStringLiteral("数据库连接已断开：%1").arg(error));
+}
+
+bool TDataModule2::recoverSession()
+{
+    QString error;
+    switch (DatabaseSession::recover(ops().database(), kOpener, &error)) {
+    case DatabaseSession::State::Alive:
+        return false;
+    case DatabaseSession::State::Reopened:
+        qCInfo(lcServer) << "connection" << m_clientId << "works on a new database session";
+        return true;
+    case DatabaseSession::State::Down:
+        break;
+    }
+    throw DataOpsError(QStringLiteral("数据库连接已断开：%1").arg(error));
+}
+
+template <class F>
+auto TDataModule2::readWithHealing(F&& f) -> decltype(f())
+{
+    ensureSession();
+    try {
+        return f();
+    } catch (const DataOpsError&) {
+        if (!recoverSession())
+            throw;
+    }
+    return f();
+}
+
+template <class F>
+void TDataModule2::writeWithHealing(F&& f)
+{
+    ensureSession();
+    try {
+        f();
+    } catch (const DataOpsError& e) {
+        const QString message =
+            DatabaseSession::nonEmpty(e.message(), QStringLiteral("数据库写入失败"));
+        try {
+            recoverSession();
+        } catch (const DataOpsError& down) {
+            qCWarning(lcServer) << "connection" << m_clientId << down.message();
+        }
+        throw DataOpsError(message);
+    }
+}
+
+std::optional<QByteArray> TDataModule2::openNamed(DataOperations& ops,
+                                                  const NamedQueryRequest& request,
+                                                  const SessionValues* session)
+{
+    DataSet result;
+    const DataOperations::OpenResult r = ops.openNamedQuery(request, result, session);
+    if (r.status == DataOperations::OpenStatus::UnknownName)
+        return std::nullopt;
+    if (r.status == DataOperations::OpenStatus::Failed) {
+        // A lost session is no fault of the query: it goes to the healing path.
+        if (!DatabaseSession::isAlive(ops.database()))
+            throw DataOpsError(
+                DatabaseSession::nonEmpty(r.error, QStringLiteral("数据库连接已断开")));
+        qCInfo(lcServer) << "named query" << request.queryName << "did not open:" << r.error;
+        return QByteArray();
+    }
+    return result.toPacket(false);
 }
 
 DataOperations& TDataModule2::ops()
@@ -103,19 +192,6 @@ void TDataModule2::requireLogin() const
         throw DataOpsError(QStringLiteral("尚未登录，服务器拒绝了该请求"));
 }
 
-bool TDataModule2::isProtectedTable(const QString& table)
-{
-    static const QStringList tables{QStringLiteral("Right_UserRight"),
-                                    QStringLiteral("Right_Module"), QStringLiteral("Right_Group"),
-                                    QStringLiteral("Right_Class"),
-                                    QStringLiteral("Right_QueryRight")};
-    for (const QString& t : tables) {
-        if (t.compare(table.trimmed(), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 std::optional<QByteArray> TDataModule2::setSQL(const QString& request)
 {
     NamedQueryRequest decoded;
@@ -127,17 +203,15 @@ std::optional<QByteArray> TDataModule2::setSQL(const QString& request)
         return std::nullopt;
     if (!isLoggedIn() && !entry->beforeLogin)
         throw DataOpsError(QStringLiteral("尚未登录，不能打开查询“%1”").arg(decoded.queryName));
-    const SessionValues values = session();
-    DataSet result;
-    const DataOperations::OpenResult r =
-        ops().openNamedQuery(decoded, result, isLoggedIn() ? &values : nullptr);
-    if (r.status == DataOperations::OpenStatus::UnknownName)
-        return std::nullopt;
-    if (r.status == DataOperations::OpenStatus::Failed) {
-        qCInfo(lcServer) << "named query" << decoded.queryName << "did not open:" << r.error;
-        return QByteArray();
+    if (usesPreLoginSessions()) {
+        std::optional<QByteArray> packet;
+        m_preLogin->run(
+            [&](DataOperations& shared) { packet = openNamed(shared, decoded, nullptr); });
+        return packet;
     }
-    return result.toPacket(false);
+    const SessionValues values = session();
+    return readWithHealing(
+        [&] { return openNamed(ops(), decoded, isLoggedIn() ? &values : nullptr); });
 }
 
 DataDelta TDataModule2::hashPasswords(const DataDelta& delta) const
@@ -170,81 +244,24 @@ DataDelta TDataModule2::hashPasswords(const DataDelta& delta) const
     return out;
 }
 
-bool TDataModule2::isOwnPasswordChange(const QString& table, const QString& keyField,
-                                       const DataDelta& delta, const QString& userId)
-{
-    if (userId.isEmpty() || delta.isEmpty() ||
-        table.trimmed().compare(QLatin1String("Right_UserRight"), Qt::CaseInsensitive) != 0 ||
-        keyField.trimmed().compare(QLatin1String("User_Sale_Man_ID"), Qt::CaseInsensitive) != 0)
-        return false;
-    const int key = delta.fieldIndex(u"User_Sale_Man_ID");
-    const int password = delta.fieldIndex(kPasswordColumn);
-    if (key < 0 || password < 0)
-        return false;
-    for (const DataDelta::Row& row : delta.rows()) {
-        if (row.kind != ChangeKind::Modified || row.original.value(key).toString() != userId)
-            return false;
-        for (int f = 0; f < row.changes.size(); ++f) {
-            if (f != password && row.changes[f] != FieldChange::Unchanged)
-                return false;
-        }
-    }
-    return true;
-}
-
-void TDataModule2::refuseAdministratorPasswordByOthers(const DataDelta& delta,
-                                                       const QString& userId)
-{
-    const int password = delta.fieldIndex(kPasswordColumn);
-    if (password < 0 || userId == m_administratorId)
-        return;
-    const int user = delta.fieldIndex(u"User_Sale_Man_ID");
-    const int account = delta.fieldIndex(u"Right_UserRight_ID");
-    for (const DataDelta::Row& row : delta.rows()) {
-        if (row.kind != ChangeKind::Modified ||
-            row.changes.value(password) == FieldChange::Unchanged)
-            continue;
-        // Whose password: by the user's key when the change carries it, else by the
-        // account's. The administrator is the built-in user key; names are not unique.
-        QString owner;
-        if (user >= 0) {
-            owner = row.original.value(user).toString();
-        } else if (account >= 0) {
-            QSqlQuery q(ops().database());
-            q.prepare(QStringLiteral("select User_Sale_Man_ID from Right_UserRight where "
-                                     "Right_UserRight_ID = ?"));
-            q.addBindValue(row.original.value(account).toString());
-            if (!q.exec())
-                throw DataOpsError(q.lastError().text());
-            owner = q.next() ? q.value(0).toString() : QString();
-        }
-        if (owner == m_administratorId)
-            throw DataOpsError(QStringLiteral("系统管理员的密码只能由系统管理员本人修改！"));
-    }
-}
-
 AccountInfo TDataModule2::account() const
 {
     QMutexLocker lock(&m_lock);
     return m_account;
 }
 
-void TDataModule2::requireSystemRight(const AccountInfo& caller, const QString& rightClass,
-                                      const QString& refusal)
-{
-    QString error;
-    if (!AccountCheck::hasSystemRight(ops().database(), caller.rightGroupId, rightClass, &error))
-        throw DataOpsError(error.isEmpty() ? refusal : error);
-}
-
 void TDataModule2::updateDataTables(const QString& tableNames, const QString& primaryKeys,
                                     const QList<std::optional<QByteArray>>& deltas)
 {
     requireLogin();
+    writeWithHealing([&] { applyUpdate(tableNames, primaryKeys, deltas); });
+}
+
+void TDataModule2::applyUpdate(const QString& tableNames, const QString& primaryKeys,
+                               const QList<std::optional<QByteArray>>& deltas)
+{
     const QStringList tables = SqlIdentifiers::splitList(tableNames);
-    const QStringList keys = SqlIdentifiers::splitList(primaryKeys);
     QList<std::optional<DataDelta>> decoded;
-    bool rightChecked = false;
     for (int i = 0; i < deltas.size(); ++i) {
         if (!deltas[i]) {
             decoded.append(std::nullopt);
@@ -256,28 +273,12 @@ void TDataModule2::updateDataTables(const QString& tableNames, const QString& pr
         } catch (const DataError& e) {
             throw DataOpsError(e.message());
         }
-        const QString table = tables.value(i);
-        if (isProtectedTable(table)) {
-            const AccountInfo caller = account();
-            if (!rightChecked && !isOwnPasswordChange(table, keys.value(i), delta, caller.userId)) {
-                requireSystemRight(
-                    caller, kRightsWindowClass,
-                    QStringLiteral("您没有修改用户权限的权限，请与系统管理员联系！"));
-                rightChecked = true;
-            }
-            if (table.compare(QLatin1String("Right_UserRight"), Qt::CaseInsensitive) == 0) {
-                refuseAdministratorPasswordByOthers(delta, caller.userId);
-                delta = hashPasswords(delta);
-            }
-        } else if (table.trimmed().compare(QLatin1String("Company_Info"), Qt::CaseInsensitive) ==
-                   0) {
-            // The company's own data belongs to the holders of its window's right.
-            requireSystemRight(account(), QStringLiteral("rotCompanyInfo"),
-                               QStringLiteral("您没有使用该功能的权限，请与系统管理员联系！"));
-        }
+        if (tables.value(i).compare(QLatin1String("Right_UserRight"), Qt::CaseInsensitive) == 0)
+            delta = hashPasswords(delta);
         decoded.append(delta);
     }
-    ops().applyDeltas(tableNames, primaryKeys, decoded);
+    // Who may write which rows is the write rules' business (installed with the database).
+    ops().applyDeltas(tableNames, primaryKeys, decoded, userId());
 }
 
 int TDataModule2::isExist(const QString& mainKey, const QString& mainKeyValue,
@@ -285,14 +286,16 @@ int TDataModule2::isExist(const QString& mainKey, const QString& mainKeyValue,
                           const QVariantList& fieldsValues)
 {
     requireLogin();
-    return ops().isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues);
+    return readWithHealing(
+        [&] { return ops().isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues); });
 }
 
 QString TDataModule2::getLikeName(const QString& findName, const QString& tableName,
                                   const QString& fieldName)
 {
     requireLogin();
-    return SimilarNames::scrambleReply(ops().similarNames(findName, tableName, fieldName));
+    return SimilarNames::scrambleReply(
+        readWithHealing([&] { return ops().similarNames(findName, tableName, fieldName); }));
 }
 
 void TDataModule2::login(const QString& userName, const QString& childPhone, const QString& userId,
@@ -303,8 +306,17 @@ void TDataModule2::login(const QString& userName, const QString& childPhone, con
         throw DataOpsError(LoginGuard::waitMessage(wait));
     AccountInfo account;
     QString error;
-    const AccountCheck::Result result =
-        AccountCheck::login(ops().database(), userName, userId, password, &account, &error);
+    AccountCheck::Result result = AccountCheck::Result::Ok;
+    const auto check = [&](DataOperations& on) {
+        result = AccountCheck::login(on.database(), userName, userId, password, &account, &error);
+        if (result != AccountCheck::Result::Ok && !DatabaseSession::isAlive(on.database()))
+            throw DataOpsError(
+                DatabaseSession::nonEmpty(error, QStringLiteral("数据库连接已断开")));
+    };
+    if (usesPreLoginSessions())
+        m_preLogin->run(check);
+    else
+        readWithHealing([&] { check(ops()); });
     if (result == AccountCheck::Result::Failed) {
         qCWarning(lcServer) << "login of" << userId << "from" << address
                             << "could not be checked:" << error;
@@ -315,10 +327,31 @@ void TDataModule2::login(const QString& userName, const QString& childPhone, con
         throw DataOpsError(AccountCheck::message(result));
     }
     m_loginGuard->succeeded(address, userId);
-    QMutexLocker lock(&m_lock);
-    m_account = account;
-    m_extension = childPhone;
-    m_loggedIn = true;
+    openOwnSession();
+    bool first = false;
+    {
+        QMutexLocker lock(&m_lock);
+        m_account = account;
+        m_extension = childPhone;
+        first = !m_loggedIn;
+        m_loggedIn = true;
+    }
+    if (first && m_onLoggedIn)
+        m_onLoggedIn();
+}
+
+void TDataModule2::openOwnSession()
+{
+    if (isDatabaseOpen())
+        return;
+    g_databaseLogins.acquire();
+    const QSemaphoreReleaser slot(g_databaseLogins);
+    QString error;
+    if (!openDatabase(&error)) {
+        qCWarning(lcServer) << "connection" << m_clientId << "database:" << error;
+        throw DataOpsError(QStringLiteral("无法连接数据库：%1")
+                               .arg(DatabaseSession::nonEmpty(error, QStringLiteral("未知原因"))));
+    }
 }
 
 bool TDataModule2::isClientMessageType(const QString& type)

@@ -7,15 +7,19 @@
 #include <DataOperations.h>
 #include <QueryCatalogue.h>
 #include <TCommBlock.h>
+#include <WriteRuleSource.h>
 
 #include <QDateTime>
 #include <QMutex>
 #include <QQueue>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace kestrel {
+
+class PreLoginSessions;
 
 // What the server hands every new connection: the database parameters, the query
 // catalogue (each connection keeps its own copy), the feature digits, the failed-login
@@ -28,7 +32,12 @@ struct ServerContext
     FeatureValues features;
     std::shared_ptr<LoginGuard> loginGuard = std::make_shared<LoginGuard>();
     int maxRecipients = ServerSettings::kDefaultMaxRecipients;
-    QString administratorId = AccountCheck::administratorId();
+    // The shared sessions of connections before login; without them a connection opens its
+    // own session for that work too.
+    std::shared_ptr<PreLoginSessions> preLogin;
+    // Who may write which rows; every connection checks its updates against them.
+    std::shared_ptr<const WriteRules> writeRules =
+        std::make_shared<const WriteRules>(WriteRuleSource::builtIn());
 };
 
 // One client connection's data module: its own database connection (opened and used in
@@ -44,11 +53,13 @@ struct ServerContext
 //   - messages are only of the kinds clients send, carry the session's user key as their
 //     sender and name each recipient (a user key) once, up to a cap.
 // Refusals and failures raise DataOpsError with the message for the client.
+// Before login the connection holds no database session: its database work runs on the
+// server's shared pre-login sessions, and its own session opens with a successful Login.
+// A session lost under a call (the database restarted, the session was ended) is replaced
+// by a fresh one: a read then runs once more, a write fails with the database's message.
 class TDataModule2
 {
 public:
-    static const QString kRightsWindowClass; // rotRightSet
-
     TDataModule2(int clientId, const ServerContext& context);
     ~TDataModule2();
     TDataModule2(const TDataModule2&) = delete;
@@ -60,6 +71,8 @@ public:
 
     // Opens the connection's database in the calling thread; false with the reason.
     bool openDatabase(QString* error);
+    // Lets the transport know when the connection has logged in (called once, on success).
+    void setOnLoggedIn(std::function<void()> hook) { m_onLoggedIn = std::move(hook); }
     bool isDatabaseOpen() const;
 
     // SetSQL: the data packet, or nothing for an unknown name (std::nullopt), or an empty
@@ -90,20 +103,26 @@ public:
     QString userId() const;
     SessionValues session() const;
 
-    // The accounts and rights tables (written only with the rights window's system right).
-    static bool isProtectedTable(const QString& table);
-    // A change of nothing but the password of the caller's own account (the password dialog
-    // of any user), which needs no right of the rights window.
-    static bool isOwnPasswordChange(const QString& table, const QString& keyField,
-                                    const DataDelta& delta, const QString& userId);
-    // The administrator's password is changed by the administrator alone.
-    void refuseAdministratorPasswordByOthers(const DataDelta& delta, const QString& userId);
     AccountInfo account() const;
-    void requireSystemRight(const AccountInfo& caller, const QString& rightClass,
-                            const QString& refusal);
 
 private:
     DataOperations& ops();
+    // Runs a reading call on the connection's session; once more on a fresh session when
+    // the first try found it lost.
+    template <class F>
+    auto readWithHealing(F&& f) -> decltype(f());
+    // Runs a writing call; when it fails the session is checked (and replaced when lost) for
+    // the next call, and the failure reaches the client with a message that is never empty.
+    template <class F>
+    void writeWithHealing(F&& f);
+    void ensureSession();
+    bool recoverSession();
+    bool usesPreLoginSessions() const;
+    void openOwnSession();
+    void applyUpdate(const QString& tableNames, const QString& primaryKeys,
+                     const QList<std::optional<QByteArray>>& deltas);
+    std::optional<QByteArray> openNamed(DataOperations& ops, const NamedQueryRequest& request,
+                                        const SessionValues* session);
     void requireLogin() const;
     DataDelta hashPasswords(const DataDelta& delta) const;
 
@@ -114,8 +133,10 @@ private:
     FeatureValues m_features;
     std::shared_ptr<LoginGuard> m_loginGuard;
     int m_maxRecipients;
-    QString m_administratorId;
+    std::shared_ptr<const WriteRules> m_writeRules;
     std::unique_ptr<DataOperations> m_ops;
+    std::shared_ptr<PreLoginSessions> m_preLogin;
+    std::function<void()> m_onLoggedIn;
 
     mutable QMutex m_lock; // guards the session and the relay queue
     bool m_loggedIn = false;

@@ -3,10 +3,13 @@
 // it is closed.
 #include "DeskStartup.h"
 
+#include <CommWindows.h>
 #include <CoreWindows.h>
+#include <CustomersWindows.h>
 #include <DM_Server.h>
 #include <KestrelApplication.h>
 #include <OfficeWindows.h>
+#include <SalesWindows.h>
 
 #include <cstdio>
 
@@ -27,6 +30,8 @@ int main(int argc, char** argv)
                      DeskArguments::usage().toLocal8Bit().constData());
         return 2;
     }
+    // The mail views are web views, which share the application's GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     KestrelApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KestrelDesk"));
     if (arguments.programDir.isEmpty()) {
@@ -34,6 +39,9 @@ int main(int argc, char** argv)
     }
     TDM_ServerForm::install();
     RegisterCoreWindows();
+    RegisterCustomersWindows();
+    RegisterSalesWindows();
+    RegisterCommWindows();
     RegisterOfficeWindows();
     return runDesk(arguments.programDir);
 }

@@ -75,8 +75,14 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("KestrelServer"));
 
     InstanceLock instance;
-    if (!instance.acquire())
-        return 0; // a server already runs on this machine
+    if (!instance.acquire()) {
+        const QString text = QStringLiteral("应用服务器已经在运行！");
+        if (headless)
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        else
+            QMessageBox::warning(nullptr, QStringLiteral("警告"), text);
+        return 1;
+    }
 
     ActivityLog log;
     log.setEcho(headless);
@@ -92,10 +98,12 @@ int main(int argc, char** argv)
     }
 
     ServerListener listener(startup.context(), log);
+    listener.setLimits(startup.settings().limits());
     ServerCore& core = listener.core();
     // Nothing runs before the event loop, so the backup check has the lock before its first tick.
     startup.backup()->setFormLock(&core.formLock());
-    if (!listener.start(startup.settings().listenPort(), &message)) {
+    if (!listener.start(startup.settings().listenPort(), &message, false,
+                        startup.settings().listenAddress())) {
         if (headless)
             std::fprintf(stderr, "%s\n", message.toUtf8().constData());
         else

@@ -90,6 +90,7 @@ struct Bed
             {"pmx_Wide", "select * from Cust_Wide order by Cust_ID", "", false, "", ""});
         set.saveToFile(dir.filePath("ClientCtrl.dll"), false);
         server.context.catalogue.load(dir.filePath("ClientCtrl.dll"));
+        server.context.writeRules = fixture::writeRules();
         QString error;
         if (!server.start(dir.path(), &error))
             return false;

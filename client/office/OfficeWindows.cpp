@@ -3,15 +3,18 @@
 #include "Comunicate.h"
 #include "Document.h"
 #include "DM_MyOffice.h"
+#include "MyOfficePlan.h"
 #include "MyOfficePlan_Alarm.h"
 #include "MyOfficePlan_Calendar.h"
 #include "MyOfficePlan_CalendarAE.h"
+#include "MyOfficeReport.h"
+#include "Show_MyOfficePlan_Report.h"
 #include "Sel_Document.h"
+#include "ToolsCalc.h"
 
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
 #include <DM_Client.h>
-#include <Main.h>
 #include <WindowRegistry.h>
 
 #include <QApplication>
@@ -29,16 +32,6 @@ QPointer<TDM_MyOfficeForm>& currentModule()
     return module;
 }
 
-// The main window's clock, which follows the server; the local time before it exists.
-QDateTime mainWindowClock()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<TMainForm*>(widget); main && main->ServerTime.isValid())
-            return main->ServerTime;
-    }
-    return QDateTime::currentDateTime();
-}
-
 QWidget* activeWindow()
 {
     return QApplication::activeWindow();
@@ -51,15 +44,20 @@ void RegisterOfficeWindows()
     AreaModuleRegistry::registerModule(
         kModuleName, [](TDM_ClientForm& client, QObject* parent) -> TDM_UserForm* {
             auto* module = new TDM_MyOfficeForm(client, parent);
-            module->setClock(mainWindowClock);
+            // Alarms ring by the server's time, as the main window's clock shows it.
+            module->setClock([&client] { return client.ClockTime(); });
             currentModule() = module;
             return module;
         });
+    WindowRegistry::registerWindow<TMyOfficePlanForm>(5);
+    WindowRegistry::registerWindow<TMyOfficeReportForm>(6);
     WindowRegistry::registerWindow<TMyOfficePlan_CalendarForm>(4);
     WindowRegistry::registerWindow<TComunicateForm>(8);
     WindowRegistry::registerWindow<TDocumentForm>(7);
+    WindowRegistry::registerWindow<TToolsCalcForm>(17);
     TDM_MyOfficeForm::memoEditor = &TMyOfficePlan_CalendarAEForm::Run;
     TDM_MyOfficeForm::alarmWindow = &TMyOfficePlan_AlarmForm::Run;
+    TDM_MyOfficeForm::planNotice = &TShow_MyOfficePlan_ReportForm::ShowPlanNotice;
     AreaOpeners::newCustomerMemo = [](const QString& custId, const QString& custName,
                                       const QDateTime& when) {
         if (TDM_MyOfficeForm* module = currentModule())

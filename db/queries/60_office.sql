@@ -134,3 +134,138 @@ select * from (
         and (Document_Dir.Document_Class = 1 or Document_Dir.User_Sale_Man_ID = @Own_User)
 ) Document
 @where
+
+-- Plans and tasks a user owns or is addressed by (parameter &User_Sale_Man_ID,
+-- the client's own key); only the session's own user counts.
+-- name: pmx_Plan_WorkPlan
+-- session: @Own_User = user_id
+-- sample: &User_Sale_Man_ID = '1'
+select * from (
+    select p.Plan_WorkPlan_ID, p.Plan_WorkPlan_Title, p.Plan_WorkPlan_Content,
+           p.Plan_WorkPlan_BeginTime, p.Plan_WorkPlan_EndTime, p.Plan_WorkPlan_State,
+           p.Plan_WorkPlan_Class_Name, p.Plan_WorkPlan_Progress, p.Plan_WorkPlan_Priority,
+           p.Plan_WorkPlan_Type, p.Plan_WorkPlan_ReView, p.Plan_WorkPlan_Alloted,
+           p.Plan_WorkPlan_Executor, p.User_Sale_Man_ID, p.User_Sale_Man_Name
+    from Plan_WorkPlan p
+    where &User_Sale_Man_ID = @Own_User
+      and (p.User_Sale_Man_ID = @Own_User
+           or p.Plan_WorkPlan_ID in (select Plan_WorkPlan_ID from Plan_WorkPlan_UserList
+                                     where User_Sale_Man_ID = @Own_User))
+) Plan_WorkPlan
+@where
+order by Plan_WorkPlan_EndTime desc, Plan_WorkPlan_Title
+
+-- The status reports of those plans.
+-- name: pmx_Plan_WorkPlan_Report
+-- session: @Own_User = user_id
+-- sample: &User_Sale_Man_ID = '1'
+select * from (
+    select r.Plan_WorkPlan_Report_ID, r.Plan_WorkPlan_ID, r.User_Sale_Man_ID, r.User_Sale_Man_Name,
+           r.Plan_WorkPlan_Report_Content, r.Plan_WorkPlan_Report_ReViewed,
+           r.Plan_WorkPlan_Report_Time
+    from Plan_WorkPlan_Report r
+    where &User_Sale_Man_ID = @Own_User
+      and r.Plan_WorkPlan_ID in (
+          select Plan_WorkPlan_ID from Plan_WorkPlan where User_Sale_Man_ID = @Own_User
+          union
+          select Plan_WorkPlan_ID from Plan_WorkPlan_UserList where User_Sale_Man_ID = @Own_User)
+) Plan_WorkPlan_Report
+@where
+order by Plan_WorkPlan_Report_Time, Plan_WorkPlan_Report_ID
+
+-- The addressee rows of the plans a user owns or is addressed by.
+-- name: pmx_Plan_WorkPlan_UserList
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select * from (
+    select l.Plan_WorkPlan_UserList_ID, l.Plan_WorkPlan_ID, l.User_Sale_Man_ID,
+           l.Plan_WorkPlan_UserList_Readed
+    from Plan_WorkPlan_UserList l
+    where l.Plan_WorkPlan_ID in (
+          select Plan_WorkPlan_ID from Plan_WorkPlan where User_Sale_Man_ID = @Own_User
+          union
+          select Plan_WorkPlan_ID from Plan_WorkPlan_UserList where User_Sale_Man_ID = @Own_User)
+) Plan_WorkPlan_UserList
+@where
+order by Plan_WorkPlan_UserList_ID
+
+-- The same with each addressee's name, for the allot dialog.
+-- name: pmx_Plan_WorkPlan_Executor
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select * from (
+    select l.Plan_WorkPlan_UserList_ID, l.Plan_WorkPlan_ID, l.User_Sale_Man_ID,
+           l.Plan_WorkPlan_UserList_Readed, u.User_Sale_Man_Name
+    from Plan_WorkPlan_UserList l
+    left join User_Sale_Man u on u.User_Sale_Man_ID = l.User_Sale_Man_ID
+    where l.Plan_WorkPlan_ID in (
+          select Plan_WorkPlan_ID from Plan_WorkPlan where User_Sale_Man_ID = @Own_User
+          union
+          select Plan_WorkPlan_ID from Plan_WorkPlan_UserList where User_Sale_Man_ID = @Own_User)
+) Plan_WorkPlan_UserList
+@where
+order by User_Sale_Man_Name
+
+-- A user's own addressee rows with their plans, for the notices. The callers'
+-- conditions name the addressee table; User_Sale_Man_ID is the plan's owner.
+-- name: pmx_ShowPlan_WorkPlan
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select * from (
+    select Plan_WorkPlan_UserList.Plan_WorkPlan_UserList_ID, Plan_WorkPlan_UserList.Plan_WorkPlan_ID,
+           Plan_WorkPlan_UserList.User_Sale_Man_ID as Addressee_ID,
+           Plan_WorkPlan_UserList.Plan_WorkPlan_UserList_Readed,
+           p.User_Sale_Man_ID, p.User_Sale_Man_Name, p.Plan_WorkPlan_Type, p.Plan_WorkPlan_Title,
+           p.Plan_WorkPlan_Content
+    from Plan_WorkPlan_UserList
+    join Plan_WorkPlan p on p.Plan_WorkPlan_ID = Plan_WorkPlan_UserList.Plan_WorkPlan_ID
+    @where
+) Notices
+where Addressee_ID = @Own_User
+order by Plan_WorkPlan_UserList_ID
+
+-- A user's own work reports.
+-- name: pmx_Plan_WorkReport
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select * from (
+    select Plan_WorkReport_ID, User_Sale_Man_ID, Plan_WorkReport_Class_ID, Plan_WorkReport_Time,
+           Plan_WorkReport_Content, Plan_WorkReport_ReViewed, Plan_WorkReport_ReView,
+           Plan_WorkReport_ReView_Man, Plan_WorkReport_Memo
+    from Plan_WorkReport
+    where User_Sale_Man_ID = @Own_User
+) Plan_WorkReport
+@where
+order by Plan_WorkReport_Time desc, Plan_WorkReport_ID
+
+-- The reader rows of a user's own work reports.
+-- name: pmx_Plan_WorkReport_UserList
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select * from (
+    select l.Plan_WorkReport_UserList_ID, l.Plan_WorkReport_ID, l.User_Sale_Man_ID,
+           l.User_Sale_Man_Name
+    from Plan_WorkReport_UserList l
+    where l.Plan_WorkReport_ID in (select Plan_WorkReport_ID from Plan_WorkReport
+                                   where User_Sale_Man_ID = @Own_User)
+) Plan_WorkReport_UserList
+@where
+order by User_Sale_Man_Name
+
+-- The work reports a user reads, each with his reader row's key and the
+-- writer's name. User_Sale_Man_ID is the reader (the callers' condition).
+-- name: pmx_Plan_WorkReportReview
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select * from (
+    select r.Plan_WorkReport_ID, r.Plan_WorkReport_Class_ID, r.Plan_WorkReport_Time,
+           r.Plan_WorkReport_Content, r.Plan_WorkReport_ReViewed, r.Plan_WorkReport_ReView,
+           r.Plan_WorkReport_ReView_Man, r.Plan_WorkReport_Memo, w.User_Sale_Man_Name,
+           l.Plan_WorkReport_UserList_ID, l.User_Sale_Man_ID
+    from Plan_WorkReport_UserList l
+    join Plan_WorkReport r on r.Plan_WorkReport_ID = l.Plan_WorkReport_ID
+    left join User_Sale_Man w on w.User_Sale_Man_ID = r.User_Sale_Man_ID
+    where l.User_Sale_Man_ID = @Own_User
+) Plan_WorkReport_UserList
+@where
+order by Plan_WorkReport_Time desc, Plan_WorkReport_ID

@@ -3,6 +3,7 @@
 -- "yyyy-MM-dd" text. Foreign keys are deferred to the end of the transaction,
 -- since the client's delete sets remove parents before their children.
 
+-- write: User_Department company right=rotUser match=*
 CREATE TABLE User_Department ( -- 部门
     User_Department_ID varchar(50) NOT NULL PRIMARY KEY, -- 部门编号
     User_Department_Name varchar(100) NOT NULL, -- 部门名称
@@ -13,6 +14,7 @@ CREATE TABLE User_Department ( -- 部门
     User_Department_Memo text -- 部门备注
 );
 
+-- write: User_Sale_Man owner=User_Sale_Man_ID owner-may=u right=rotUser guard=rotUser:User_Sale_Man_Name,User_Department_ID,User_Func_ID,User_Sale_Man_IfDepartment_Mgr adminrow=User_Sale_Man_ID match=*
 CREATE TABLE User_Sale_Man ( -- 用户
     User_Sale_Man_ID varchar(50) NOT NULL PRIMARY KEY, -- 用户编号
     User_Sale_Man_Name varchar(50) NOT NULL, -- 用户名
@@ -34,6 +36,7 @@ CREATE TABLE User_Sale_Man ( -- 用户
     User_Sale_Man_JobCode varchar(50) -- 工号
 );
 
+-- write: User_Action company right=rotUser match=*
 CREATE TABLE User_Action ( -- 人事记录
     User_Action_ID varchar(50) NOT NULL PRIMARY KEY, -- 人事记录编号
     User_Sale_Man_ID varchar(50) NOT NULL
@@ -42,18 +45,21 @@ CREATE TABLE User_Action ( -- 人事记录
     User_Action_content text -- 内容
 );
 
+-- write: Right_Module company right=rotRightSet match=*
 CREATE TABLE Right_Module ( -- 权限组
     Right_Module_ID varchar(50) NOT NULL PRIMARY KEY, -- 权限组编号
     Right_Module_Name varchar(50) NOT NULL, -- 权限组名称
     Right_Module_Memo text -- 权限组备注
 );
 
+-- write: Right_Class company right=rotRightSet
 CREATE TABLE Right_Class ( -- 权限类别
     Right_Class_ID varchar(50) NOT NULL PRIMARY KEY, -- 权限类别编号
     Right_Class_Name varchar(100) NOT NULL UNIQUE, -- 权限类别名称
     Right_Class_CurCaption varchar(100) -- 权限类别显示名称
 );
 
+-- write: Right_Group company right=rotRightSet
 CREATE TABLE Right_Group ( -- 操作权限
     Right_Group_ID varchar(50) NOT NULL PRIMARY KEY, -- 操作权限编号
     Right_Module_ID varchar(50) NOT NULL
@@ -67,6 +73,7 @@ CREATE INDEX Right_Group_Module ON Right_Group (Right_Module_ID);
 
 -- One operator account per user. The password column holds a salted one-way
 -- hash (or nothing until one is set); no named query ever returns it.
+-- write: Right_UserRight owner=User_Sale_Man_ID owner-may=u right=rotRightSet guard=rotRightSet:Right_Module_ID,Right_UserRight_IsForbid adminrow=User_Sale_Man_ID
 CREATE TABLE Right_UserRight ( -- 操作员
     Right_UserRight_ID varchar(50) NOT NULL PRIMARY KEY, -- 操作员编号
     User_Sale_Man_ID varchar(50) NOT NULL UNIQUE
@@ -77,6 +84,7 @@ CREATE TABLE Right_UserRight ( -- 操作员
     Right_UserRight_IsForbid smallint NOT NULL DEFAULT 0 -- 该帐户已停用
 );
 
+-- write: Right_QueryRight company right=rotRightSet right=rotUser
 CREATE TABLE Right_QueryRight ( -- 查询权限
     Right_QueryRight_ID varchar(50) NOT NULL PRIMARY KEY, -- 查询权限编号
     Right_Module_ID varchar(50),
@@ -86,6 +94,7 @@ CREATE TABLE Right_QueryRight ( -- 查询权限
 
 CREATE INDEX Right_QueryRight_Module ON Right_QueryRight (Right_Module_ID);
 
+-- write: Company_Info company right=rotCompanyInfo match=*
 CREATE TABLE Company_Info ( -- 本单位信息
     Company_Info_ID varchar(50) NOT NULL PRIMARY KEY, -- 单位编号
     Company_Info_Name varchar(200), -- 单位名称

@@ -3,6 +3,7 @@
 -- A row with a field name captions that field; a row without one captions
 -- its table. Field rows also carry their table's captions, so that saving a
 -- table caption by DB_Info_TableName updates every row of that table.
+-- write: DB_Info company right=rotCustomSet
 CREATE TABLE DB_Info ( -- 自定义显示名称
     db_info_id varchar(50) NOT NULL PRIMARY KEY, -- 编号
     DB_Info_FieldName varchar(100), -- 字段名
@@ -15,6 +16,7 @@ CREATE TABLE DB_Info ( -- 自定义显示名称
 
 CREATE INDEX DB_Info_Table ON DB_Info (DB_Info_TableName);
 
+-- write: Base_OrderPrefix company right=rotCustomSet match=*
 CREATE TABLE Base_OrderPrefix ( -- 单据前缀
     Base_OrderPrefixName varchar(50) NOT NULL PRIMARY KEY, -- 单据名
     Base_OrderPrefixCaption varchar(50), -- 单据类型

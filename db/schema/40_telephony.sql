@@ -4,6 +4,9 @@
 -- numbers, and writes one Cust_Tel_Record row per call with its duration in
 -- milliseconds.
 
+-- An owner does not delete his customer: his delete hands it to the recycle account; only
+-- the administrator removes a customer for good.
+-- write: Customers owner=User_Sale_Man_ID owner-may=iu right-may=iu handover=User_Sale_Man/回收客户 right=rotCustAssign right=rotBaseData match=*
 CREATE TABLE Customers ( -- 客户
     Cust_ID varchar(50) NOT NULL PRIMARY KEY, -- 客户编号
     Cust_Name varchar(200), -- 客户名称
@@ -68,6 +71,7 @@ CREATE TABLE Customers ( -- 客户
     Cust_DateCustom2 varchar(10) -- 自定义日期2
 );
 
+-- write: Cust_Bond_Man owner=User_Sale_Man_ID right=rotCustAssign right=rotBaseData match=*
 CREATE TABLE Cust_Bond_Man ( -- 联系人
     Cust_Bond_Man_ID varchar(50) NOT NULL PRIMARY KEY, -- 联系人编号
     Cust_ID varchar(50),
@@ -97,6 +101,7 @@ CREATE TABLE Cust_Bond_Man ( -- 联系人
     Cust_Bond_Man_SelectCustom2Name varchar(100)
 );
 
+-- write: Cust_Tel_Record owner=User_Sale_Man_ID right=rotCTIRecord/edit right=rotCTIRecord/delete
 CREATE TABLE Cust_Tel_Record ( -- 通话记录
     Cust_Tel_Record_ID varchar(50) NOT NULL PRIMARY KEY, -- 通话记录编号
     Cust_Keep_ID varchar(50), -- 联系记录编号

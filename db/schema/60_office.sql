@@ -74,17 +74,100 @@ CREATE INDEX Document_Dir_User ON Document_Dir (User_Sale_Man_ID);
 
 -- Document_Body is the document blob (a 4-byte length and a zlib stream);
 -- Document_Size is the blob's length, not the file's.
+-- The document fields are captioned once, in the customers' link table.
 -- write: Document owner=Document_Dir_ID>Document_Dir.User_Sale_Man_ID right=rotShareDoc
 CREATE TABLE Document ( -- 文档
-    Document_ID varchar(50) NOT NULL PRIMARY KEY, -- 文档编号
+    Document_ID varchar(50) NOT NULL PRIMARY KEY,
     Document_Dir_ID varchar(50) NOT NULL,
-    Document_Name varchar(255) NOT NULL, -- 文件名
-    Document_Type_ID integer NOT NULL DEFAULT 3, -- 类型
-    Document_Size bigint NOT NULL DEFAULT 0, -- 大小
-    Document_CreateTime varchar(19), -- 最后修改时间
+    Document_Name varchar(255) NOT NULL,
+    Document_Type_ID integer NOT NULL DEFAULT 3,
+    Document_Size bigint NOT NULL DEFAULT 0,
+    Document_CreateTime varchar(19),
     User_Sale_Man_ID varchar(50),
     User_Sale_Man_Name varchar(50),
     Document_Body BLOB -- 文档内容
 );
 
 CREATE INDEX Document_Folder ON Document (Document_Dir_ID);
+
+-- Work plans and tasks. A plan (type 1) is its writer's until a user with the
+-- review right approves it; it then becomes a task (type 2) of the approver with
+-- the writer as its executor. Addressees (executors, or the users a plan is
+-- submitted to) read and write it like its owner; the editor lets an executor
+-- change only the percent done and the state. Dates are "yyyy-MM-dd" text.
+-- write: Plan_WorkPlan owner=User_Sale_Man_ID shared=Plan_WorkPlan_ID>Plan_WorkPlan_UserList.User_Sale_Man_ID right=rotReviewrotPlan_WorkPlan/review
+CREATE TABLE Plan_WorkPlan ( -- 任务/计划
+    Plan_WorkPlan_ID varchar(50) NOT NULL PRIMARY KEY, -- 计划编号
+    Plan_WorkPlan_Title varchar(200), -- 主题
+    Plan_WorkPlan_Content text, -- 内容
+    Plan_WorkPlan_BeginTime varchar(10), -- 开始日期
+    Plan_WorkPlan_EndTime varchar(10), -- 截止日期
+    Plan_WorkPlan_State varchar(20), -- 状态
+    Plan_WorkPlan_Class_Name varchar(100),
+    Plan_WorkPlan_Progress integer NOT NULL DEFAULT 0, -- 已完成
+    Plan_WorkPlan_Priority integer NOT NULL DEFAULT 2, -- 立即通知
+    Plan_WorkPlan_Type integer NOT NULL DEFAULT 2, -- 类型
+    Plan_WorkPlan_ReView smallint NOT NULL DEFAULT 0, -- 已审核
+    Plan_WorkPlan_Alloted smallint NOT NULL DEFAULT 0, -- 已分配
+    Plan_WorkPlan_Executor text, -- 执行者
+    User_Sale_Man_ID varchar(50),
+    User_Sale_Man_Name varchar(100)
+);
+
+CREATE INDEX Plan_WorkPlan_User ON Plan_WorkPlan (User_Sale_Man_ID);
+
+-- One row per addressee of a plan; the addressee marks his own row read.
+-- write: Plan_WorkPlan_UserList owner=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID shared=User_Sale_Man_ID right=rotReviewrotPlan_WorkPlan/review
+CREATE TABLE Plan_WorkPlan_UserList ( -- 计划接收人
+    Plan_WorkPlan_UserList_ID varchar(50) NOT NULL PRIMARY KEY, -- 接收记录编号
+    Plan_WorkPlan_ID varchar(50) NOT NULL,
+    User_Sale_Man_ID varchar(50),
+    Plan_WorkPlan_UserList_Readed smallint NOT NULL DEFAULT 0 -- 已阅读
+);
+
+CREATE INDEX Plan_WorkPlan_UserList_Plan ON Plan_WorkPlan_UserList (Plan_WorkPlan_ID);
+CREATE INDEX Plan_WorkPlan_UserList_User ON Plan_WorkPlan_UserList (User_Sale_Man_ID);
+
+-- Status reports on a plan: written by its owner or an addressee, reviewed by the
+-- plan's owner, who alone deletes them (the window keeps to that). The date is the server's, "yyyy-MM-dd".
+-- write: Plan_WorkPlan_Report owner=User_Sale_Man_ID shared=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID
+CREATE TABLE Plan_WorkPlan_Report ( -- 任务状态报告
+    Plan_WorkPlan_Report_ID varchar(50) NOT NULL PRIMARY KEY, -- 报告编号
+    Plan_WorkPlan_ID varchar(50) NOT NULL,
+    User_Sale_Man_ID varchar(50),
+    User_Sale_Man_Name varchar(100),
+    Plan_WorkPlan_Report_Content text, -- 报告内容
+    Plan_WorkPlan_Report_ReViewed smallint NOT NULL DEFAULT 0, -- 已审核
+    Plan_WorkPlan_Report_Time varchar(10) -- 报告日期
+);
+
+CREATE INDEX Plan_WorkPlan_Report_Plan ON Plan_WorkPlan_Report (Plan_WorkPlan_ID);
+
+-- Work reports under report classes; their readers review them with a text.
+-- write: Plan_WorkReport owner=User_Sale_Man_ID shared=Plan_WorkReport_ID>Plan_WorkReport_UserList.User_Sale_Man_ID guard=rotReviewPlan_WorkReport/review:Plan_WorkReport_ReViewed,Plan_WorkReport_ReView,Plan_WorkReport_ReView_Man
+CREATE TABLE Plan_WorkReport ( -- 工作报告
+    Plan_WorkReport_ID varchar(50) NOT NULL PRIMARY KEY, -- 报告编号
+    User_Sale_Man_ID varchar(50),
+    Plan_WorkReport_Class_ID varchar(50),
+    Plan_WorkReport_Time varchar(10), -- 提交日期
+    Plan_WorkReport_Content text, -- 报告内容
+    Plan_WorkReport_ReViewed smallint NOT NULL DEFAULT 0, -- 已审核
+    Plan_WorkReport_ReView text, -- 审核内容
+    Plan_WorkReport_ReView_Man varchar(100), -- 审核者
+    Plan_WorkReport_Memo text -- 备注
+);
+
+CREATE INDEX Plan_WorkReport_User ON Plan_WorkReport (User_Sale_Man_ID);
+
+-- One row per reader of a work report; the writer sets them, a reader may drop
+-- his own.
+-- write: Plan_WorkReport_UserList owner=Plan_WorkReport_ID>Plan_WorkReport.User_Sale_Man_ID shared=User_Sale_Man_ID
+CREATE TABLE Plan_WorkReport_UserList ( -- 工作报告查阅人
+    Plan_WorkReport_UserList_ID varchar(50) NOT NULL PRIMARY KEY, -- 查阅记录编号
+    Plan_WorkReport_ID varchar(50) NOT NULL,
+    User_Sale_Man_ID varchar(50),
+    User_Sale_Man_Name varchar(100)
+);
+
+CREATE INDEX Plan_WorkReport_UserList_Report ON Plan_WorkReport_UserList (Plan_WorkReport_ID);
+CREATE INDEX Plan_WorkReport_UserList_User ON Plan_WorkReport_UserList (User_Sale_Man_ID);

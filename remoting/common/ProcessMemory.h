@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace kestrel {
 
 // Large transient buffers (a result of some megabytes goes through several of them on its
@@ -15,6 +17,11 @@ public:
     // returned. Blocks larger than that still come from and go back to the system. Safe
     // to call from any thread, any number of times; only the first call acts.
     static void keepFreedBlocks();
+
+    // Runs release (which frees memory that will not be needed again soon, such as the
+    // buffers of a peer that sent a big frame and left) so that what it frees goes back to the
+    // system instead of being kept for reuse; with trimAll, what else is free goes back too.
+    static void returnFreed(const std::function<void()>& release, bool trimAll);
 
     static constexpr long kKeptBlockBytes = 32L * 1024 * 1024;
     static constexpr long kKeptTopBytes = 64L * 1024 * 1024;

@@ -76,6 +76,7 @@ void DataSet::setFields(const QList<DataField>& fields)
     notifyReset(true);
     m_fields = fields;
     m_store.reset(m_fields);
+    invalidateKeyIndex();
     m_rows.clear();
     m_order.clear();
     m_view.clear();
@@ -121,6 +122,30 @@ void DataSet::setFieldCaption(QStringView name, const QString& caption)
     m_fields[indexOf(name)].caption = caption;
 }
 
+void DataSet::setFlagField(QStringView name, bool on)
+{
+    const QString key = name.toString().toLower();
+    m_flagFields.removeAll(key);
+    if (on)
+        m_flagFields.append(key);
+}
+
+bool DataSet::isFlagField(int field) const
+{
+    return field >= 0 && field < fieldCount() &&
+           m_flagFields.contains(m_fields[field].name.toLower());
+}
+
+QMetaObject::Connection DataSet::onFieldChanged(QStringView field, QObject* context,
+                                                std::function<void()> handler)
+{
+    return connect(this, &DataSet::fieldChanged, context,
+                   [this, name = field.toString(), handler = std::move(handler)](int changed) {
+                       if (m_fields[changed].name.compare(name, Qt::CaseInsensitive) == 0)
+                           handler();
+                   });
+}
+
 // --- open / close ----------------------------------------------------------------
 
 void DataSet::open()
@@ -151,6 +176,7 @@ void DataSet::close()
     m_editSlot = -1;
     m_insertRec = -1;
     m_state = State::Inactive;
+    invalidateKeyIndex();
     notifyReset(false);
     emit stateChanged(m_state);
 }
@@ -167,6 +193,7 @@ void DataSet::clear()
     m_bof = m_eof = true;
     m_editSlot = -1;
     m_insertRec = -1;
+    invalidateKeyIndex();
     const bool wasEditing = m_state != State::Browse;
     m_state = State::Browse;
     notifyReset(false);
@@ -370,8 +397,12 @@ void DataSet::setValue(int field, const QVariant& v)
         throw DataError(
             QStringLiteral("数据集不在编辑或插入状态，不能修改字段“%1”").arg(m_fields[field].name));
     const QVariant converted = convertForField(m_fields[field], v);
-    m_store.setValue(field, slotOfRow(m_current), converted);
+    const int slot = slotOfRow(m_current);
+    const QVariant before = m_store.value(field, slot);
+    m_store.setValue(field, slot, converted);
     notifyRowChanged(m_current);
+    if (before.isNull() != converted.isNull() || before != converted)
+        emit fieldChanged(field);
 }
 
 int DataSet::assignFieldsByName(const RecordRef& source)
@@ -467,10 +498,15 @@ void DataSet::post()
         auto at = m_order.end();
         if (!m_insertAtEnd && m_current + 1 < recordCount())
             at = std::find(m_order.begin(), m_order.end(), m_view[m_current + 1]);
+        const bool atOrderEnd = at == m_order.end();
         m_order.insert(at, recId);
+        if (m_keyIndexValid && atOrderEnd)
+            m_keyIndex[keyOf(m_keyIndexColumn, rec.slot)].push_back(recId);
+        else
+            invalidateKeyIndex(); // its place among the key's rows is unknown
         m_insertRec = -1;
         setState(State::Browse);
-        if (m_filtered || !m_sort.isEmpty())
+        if (m_filtered || !m_sort.isEmpty() || hasKeyFilter())
             rebuildView(recId);
         else
             notifyRowChanged(m_current);
@@ -482,6 +518,8 @@ void DataSet::post()
     RowRec& rec = m_rows[recId];
     const int buffer = m_editSlot;
     m_editSlot = -1;
+    if (m_keyIndexValid && !m_store.cellsEqual(m_keyIndexColumn, buffer, rec.slot))
+        invalidateKeyIndex();
     if (m_store.slotsEqual(buffer, rec.slot)) {
         m_store.releaseSlot(buffer);
     } else if (!m_logChanges || rec.status == RowStatus::Inserted) {
@@ -502,7 +540,7 @@ void DataSet::post()
         }
     }
     setState(State::Browse);
-    if (m_filtered || !m_sort.isEmpty())
+    if (m_filtered || !m_sort.isEmpty() || hasKeyFilter())
         rebuildView(recId);
     else
         notifyRowChanged(m_current);
@@ -650,6 +688,17 @@ void DataSet::compactRows()
         id = remap[id];
     if (m_insertRec >= 0)
         m_insertRec = remap[m_insertRec];
+    if (m_keyIndexValid) {
+        for (std::vector<int>& ids : m_keyIndex) {
+            std::vector<int> kept;
+            kept.reserve(ids.size());
+            for (int id : ids) {
+                if (remap[id] >= 0)
+                    kept.push_back(remap[id]);
+            }
+            ids = std::move(kept);
+        }
+    }
     m_rows = std::move(kept);
 }
 
@@ -688,6 +737,7 @@ void DataSet::cancelUpdates()
     if (!isActive())
         return;
     cancel();
+    invalidateKeyIndex(); // reverted values may carry other keys
     const int keep = currentRec();
     std::vector<int> order;
     order.reserve(m_order.size());
@@ -734,7 +784,8 @@ bool DataSet::revertRecord()
         rec.slot = rec.origSlot;
         rec.origSlot = -1;
         rec.status = RowStatus::Unmodified;
-        if (m_filtered || !m_sort.isEmpty())
+        invalidateKeyIndex();
+        if (m_filtered || !m_sort.isEmpty() || hasKeyFilter())
             rebuildView(recId);
         else
             notifyRowChanged(m_current);
@@ -853,6 +904,86 @@ void DataSet::refilter()
     rebuildView(currentRec());
 }
 
+void DataSet::setKeyFilter(QStringView field, const QVariant& value)
+{
+    if (!m_fields.isEmpty())
+        indexOf(field); // a misspelt field is the caller's fault, not an empty view
+    if (isActive())
+        checkBrowseMode();
+    m_keyField = field.toString();
+    m_keyValue = value;
+    if (isActive()) {
+        m_current = -1; // the first row of the new key
+        rebuildView(-1);
+    }
+}
+
+void DataSet::clearKeyFilter()
+{
+    if (!hasKeyFilter())
+        return;
+    if (isActive())
+        checkBrowseMode();
+    m_keyField.clear();
+    m_keyValue = QVariant();
+    if (isActive())
+        rebuildView(currentRec());
+}
+
+// NULL and text are told apart by the first character, so that a NULL key never meets an
+// empty text.
+QString DataSet::keyOf(int column, int slot) const
+{
+    if (m_store.isNull(column, slot))
+        return QStringLiteral("N");
+    return QLatin1Char('V') + RecordRef(this, slot).text(column);
+}
+
+QString DataSet::wantedKey(int column) const
+{
+    QVariant converted;
+    try {
+        converted = convertForField(m_fields[column], m_keyValue);
+    } catch (const DataError&) {
+        return QStringLiteral("X"); // a value the field cannot hold matches no row
+    }
+    if (converted.isNull())
+        return QStringLiteral("N");
+    return QLatin1Char('V') + valueText(m_fields[column].kind, converted);
+}
+
+void DataSet::ensureKeyIndex(int column)
+{
+    if (m_keyIndexValid && m_keyIndexColumn == column)
+        return;
+    m_keyIndex.clear();
+    m_keyIndexColumn = column;
+    for (int id : m_order) {
+        const RowRec& rec = m_rows[id];
+        if (rec.slot >= 0 && rec.status != RowStatus::Deleted)
+            m_keyIndex[keyOf(column, rec.slot)].push_back(id);
+    }
+    m_keyIndexValid = true;
+}
+
+void DataSet::computeKeyView()
+{
+    const int column = fieldIndex(m_keyField);
+    if (column < 0)
+        return;
+    ensureKeyIndex(column);
+    const auto bucket = m_keyIndex.constFind(wantedKey(column));
+    if (bucket == m_keyIndex.cend())
+        return;
+    m_view.reserve(bucket->size());
+    for (int id : *bucket) {
+        const RowRec& rec = m_rows[id];
+        // rows deleted since the index was built stay in it until it is rebuilt
+        if (rec.slot >= 0 && rec.status != RowStatus::Deleted && passesFilter(rec.slot))
+            m_view.push_back(id);
+    }
+}
+
 void DataSet::rebindFilter()
 {
     m_filterBound = true;
@@ -917,13 +1048,17 @@ void DataSet::computeView(int keepRec)
 {
     const int oldCurrent = m_current;
     m_view.clear();
-    m_view.reserve(m_order.size());
-    for (int id : m_order) {
-        const RowRec& rec = m_rows[id];
-        if (rec.status == RowStatus::Deleted)
-            continue;
-        if (passesFilter(rec.slot))
-            m_view.push_back(id);
+    if (hasKeyFilter()) {
+        computeKeyView();
+    } else {
+        m_view.reserve(m_order.size());
+        for (int id : m_order) {
+            const RowRec& rec = m_rows[id];
+            if (rec.status == RowStatus::Deleted)
+                continue;
+            if (passesFilter(rec.slot))
+                m_view.push_back(id);
+        }
     }
     sortView();
     int current = -1;
@@ -1211,6 +1346,7 @@ void DataSet::adoptRows(const QList<DataField>& fields, DataStore&& store,
         rec.serial = m_nextSerial++;
     m_order.resize(m_rows.size());
     std::iota(m_order.begin(), m_order.end(), 0);
+    invalidateKeyIndex();
     m_editSlot = -1;
     m_insertRec = -1;
     m_state = State::Browse;

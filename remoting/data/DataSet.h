@@ -5,6 +5,7 @@
 #include "DataStore.h"
 #include "FilterExpression.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -101,6 +102,11 @@ public:
     int indexOf(QStringView name) const;    // DataError when absent
     bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
     void setFieldCaption(QStringView name, const QString& caption);
+    // A flag field holds yes or no as a small integer (0 no, anything else yes); views show
+    // it as "是"/"否" like a Boolean. The mark goes by name, so it outlives reloads and
+    // new field lists.
+    void setFlagField(QStringView name, bool on = true);
+    bool isFlagField(int field) const;
 
     // --- open / close ----------------------------------------------------------
     void open();  // opens with the current fields and rows (an empty table after setFields)
@@ -154,6 +160,11 @@ public:
     // into the row being edited; returns how many fields were set.
     int assignFieldsByName(const RecordRef& source);
     QVariant originalValue(int field) const; // before the logged change; NULL for new rows
+    // Calls handler whenever setValue changes that field of the row being edited (see
+    // fieldChanged); the field is matched by name when the signal comes, so it may be
+    // wired before the data set has its fields. The connection ends with context.
+    QMetaObject::Connection onFieldChanged(QStringView field, QObject* context,
+                                           std::function<void()> handler);
 
     // --- values of any view row ---------------------------------------------------
     QVariant valueAt(int row, int field) const;
@@ -200,6 +211,20 @@ public:
     bool hasRecordFilter() const { return bool(m_recordFilter); }
     void refilter(); // applies the filters again (a record filter's inputs changed)
 
+    // --- key filter --------------------------------------------------------------
+    // Shows only the rows whose field equals value (a NULL value: the rows where the field
+    // is NULL), whether filtering is on or not; the expression and the record filter still
+    // apply while it is. The cursor goes to the first such row. The rows are found through
+    // a hash index of the field, built when first needed and kept up to date as rows are
+    // edited, so a new value costs the rows that match it, not the whole data set: what a
+    // detail set needs when its master moves. A field the data set lacks (after a reload)
+    // shows no row.
+    void setKeyFilter(QStringView field, const QVariant& value);
+    void clearKeyFilter();
+    bool hasKeyFilter() const { return !m_keyField.isEmpty(); }
+    QString keyFilterField() const { return m_keyField; }
+    QVariant keyFilterValue() const { return m_keyValue; }
+
     // --- sorting -----------------------------------------------------------------
     void setSort(const QList<SortKey>& keys); // stable; empty for data-set order
     QList<SortKey> sort() const { return m_sort; }
@@ -241,6 +266,8 @@ signals:
     void rowsRemoved(int first, int last);
     void rowChanged(int row); // values of a view row changed
     void currentChanged(int row);
+    // setValue changed a field of the row being edited (the value differs from before).
+    void fieldChanged(int field);
     void stateChanged(kestrel::DataSet::State state);
 
 private:
@@ -273,6 +300,11 @@ private:
                   LocateOptions options) const;
     void adoptRows(const QList<DataField>& fields, DataStore&& store, std::vector<RowRec>&& rows);
     void rebindFilter();
+    QString keyOf(int column, int slot) const;
+    QString wantedKey(int column) const;
+    void ensureKeyIndex(int column);
+    void invalidateKeyIndex() { m_keyIndexValid = false; }
+    void computeKeyView();
 
     // signal helpers that respect disabled controls
     void beginBatchReset();
@@ -304,6 +336,13 @@ private:
     bool m_filterBound = true;
     bool m_filterCaseInsensitive = false;
     RecordFilter m_recordFilter;
+
+    QString m_keyField; // empty: no key filter
+    QVariant m_keyValue;
+    int m_keyIndexColumn = -1;
+    bool m_keyIndexValid = false;
+    QHash<QString, std::vector<int>> m_keyIndex; // key -> record ids in data-set order
+    QStringList m_flagFields;                    // lower case
     QList<SortKey> m_sort;
 
     QString m_commandText;

@@ -78,6 +78,13 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         const QVariant v = m_dataSet->valueAt(index.row(), index.column());
+        if (m_dataSet->isFlagField(index.column())) {
+            // a flag reads like a Boolean, whatever integer stores it
+            DataField shown = field;
+            shown.kind = FieldKind::Boolean;
+            const QVariant flag = v.isNull() ? QVariant() : QVariant(v.toLongLong() != 0);
+            return m_formatter ? m_formatter(shown, flag) : defaultDisplayText(shown, flag);
+        }
         return m_formatter ? m_formatter(field, v) : defaultDisplayText(field, v);
     }
     case Qt::EditRole:

@@ -32,7 +32,8 @@ public:
     DataSet* dataSet() const { return m_dataSet; }
 
     // Display text of a value; the default shows booleans as "是"/"否" and the rest as
-    // the data set's text.
+    // the data set's text. A flag field (DataSet::setFlagField) reaches the formatter as a
+    // Boolean field with a bool value.
     void setDisplayFormatter(DisplayFormatter formatter);
     static QString defaultDisplayText(const DataField& field, const QVariant& value);
 

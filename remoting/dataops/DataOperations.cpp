@@ -5,6 +5,7 @@
 #include "DeltaStatements.h"
 #include "QueryRequestCheck.h"
 #include "SqlIdentifiers.h"
+#include "WriteGuard.h"
 
 #include <DataError.h>
 #include <DataSet.h>
@@ -16,6 +17,7 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -206,8 +208,62 @@ QStringList DataOperations::tableColumns(const QString& table)
     return columns;
 }
 
+QString DataOperations::conflictText()
+{
+    return QStringLiteral("记录已被其他用户修改，请刷新后重试");
+}
+
+bool DataOperations::isPrimaryKey(const QString& table, const QString& keyColumn)
+{
+    const QString lower = table.toLower();
+    auto it = m_primaryKeys.find(lower);
+    if (it == m_primaryKeys.end()) {
+        // Unquoted names are folded to lower case by PostgreSQL; SQLite ignores case.
+        const QSqlIndex index = m_db.primaryIndex(lower);
+        it = m_primaryKeys.insert(lower,
+                                  index.count() == 1 ? index.fieldName(0).toLower() : QString());
+    }
+    return !it->isEmpty() && *it == keyColumn.toLower();
+}
+
+void DataOperations::runStatement(QHash<QString, QSqlQuery>& prepared, const DeltaStatement& st,
+                                  const QString& table, const StatementConditions& conditions)
+{
+    auto it = prepared.find(st.sql);
+    if (it == prepared.end()) {
+        QSqlQuery query(m_db);
+        if (!query.prepare(st.sql))
+            throw DataOpsError(errorText(query.lastError()));
+        it = prepared.insert(st.sql, query);
+    }
+    bindAll(*it, st.binds);
+    if (!it->exec())
+        throw DataOpsError(errorText(it->lastError()));
+    if (st.expect == DeltaStatement::Expect::AnyRows) {
+        it->finish();
+        return;
+    }
+    const int affected = it->numRowsAffected();
+    it->finish();
+    if (affected == 1 || (affected > 1 && st.expect == DeltaStatement::Expect::SomeRow))
+        return;
+    QString probeSql;
+    QVariantList probeBinds;
+    if (DeltaStatements::foreignRowProbe(st, table, conditions, &probeSql, &probeBinds)) {
+        QSqlQuery probe(m_db);
+        probe.prepare(probeSql);
+        bindAll(probe, probeBinds);
+        if (probe.exec() && probe.next() && probe.value(0).toInt() > 0)
+            throw DataOpsError(
+                QStringLiteral("您不能修改或删除表“%1”中属于其他用户的记录").arg(table));
+    }
+    qCInfo(lcDataOps) << "conditional write on" << table << "touched" << affected << "rows";
+    throw DataOpsError(conflictText());
+}
+
 void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFields,
-                                 const QList<std::optional<DataDelta>>& deltas)
+                                 const QList<std::optional<DataDelta>>& deltas,
+                                 const QString& callerId)
 {
     if (deltas.size() > kMaxDeltas)
         throw DataOpsError(QStringLiteral("一次最多只能提交 %1 个表的修改").arg(kMaxDeltas));
@@ -223,26 +279,26 @@ void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFi
     if (!m_db.transaction())
         throw DataOpsError(errorText(m_db.lastError()));
     try {
+        std::optional<WriteGuard> guard;
+        if (m_rules)
+            guard.emplace(*m_rules, m_db, callerId);
+        // Each delta is checked right before its statements run, so that a row an earlier
+        // delta of this call inserted (a mail, then its attachments) is seen by the check.
+        // A refusal rolls back the whole call.
         QHash<QString, QSqlQuery> prepared; // one prepared statement per text in this call
         for (int i = 0; i < deltas.size(); ++i) {
             if (!deltas[i] || deltas[i]->isEmpty())
                 continue;
             const QStringList columns = tableColumns(tables[i]);
+            StatementConditions conditions;
+            if (guard)
+                conditions = guard->check(tables[i], *deltas[i], columns);
+            const QString keyColumn = DeltaStatements::matchColumn(columns, keys[i]);
+            conditions.keyIsUnique = isPrimaryKey(tables[i], keyColumn);
             const QList<DeltaStatement> statements =
-                DeltaStatements::build(*deltas[i], tables[i], keys[i], columns);
-            for (const DeltaStatement& st : statements) {
-                auto it = prepared.find(st.sql);
-                if (it == prepared.end()) {
-                    QSqlQuery query(m_db);
-                    if (!query.prepare(st.sql))
-                        throw DataOpsError(errorText(query.lastError()));
-                    it = prepared.insert(st.sql, query);
-                }
-                bindAll(*it, st.binds);
-                if (!it->exec())
-                    throw DataOpsError(errorText(it->lastError()));
-                it->finish();
-            }
+                DeltaStatements::build(*deltas[i], tables[i], keys[i], columns, conditions);
+            for (const DeltaStatement& st : statements)
+                runStatement(prepared, st, tables[i], conditions);
         }
         prepared.clear();
         if (!m_db.commit())

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "DeltaStatements.h"
 #include "QueryCatalogue.h"
 #include "SchemaCatalog.h"
+#include "WriteRules.h"
 
 #include <DataDelta.h>
 #include <NamedQueryRequest.h>
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 
 namespace kestrel {
@@ -77,12 +81,25 @@ public:
     OpenResult openSql(const QString& sql, DataSet& result, bool ownSecrets = false,
                        const QVariantList& binds = {});
 
+    // The write rules every update is checked against from now on (the server and the
+    // local run mode install the rules of the schema sources); without them nothing but
+    // the names is checked.
+    void setWriteRules(std::shared_ptr<const WriteRules> rules) { m_rules = std::move(rules); }
+    const WriteRules* writeRules() const { return m_rules.get(); }
+
+    // The text of a refused conditional write: the row was changed or deleted meanwhile.
+    static QString conflictText();
+
     // Applies up to kMaxDeltas deltas in one transaction: delta i to table i with key field i
     // of the comma lists (blanks around names ignored); a missing delta is skipped. More
-    // deltas are refused before anything runs. Any failure rolls everything back and raises
-    // DataOpsError with the failure's message.
+    // deltas are refused before anything runs. With write rules, every row is checked for
+    // callerId (the logged-in user's key; empty before a login) before anything runs. An
+    // update or delete by the table's primary key that does not find its row (changed or
+    // deleted meanwhile, or not the caller's) fails with conflictText() or a refusal. Any
+    // failure rolls everything back and raises DataOpsError with the failure's message.
     void applyDeltas(const QString& tableNames, const QString& keyFields,
-                     const QList<std::optional<DataDelta>>& deltas);
+                     const QList<std::optional<DataDelta>>& deltas,
+                     const QString& callerId = QString());
 
     // The number of rows of tableName, other than the one whose mainKey is mainKeyValue,
     // whose fields hold the given values (null: "is null"; numbers and texts: equal;
@@ -101,10 +118,15 @@ public:
 
 private:
     QStringList tableColumns(const QString& table);
+    bool isPrimaryKey(const QString& table, const QString& keyColumn);
+    void runStatement(QHash<QString, QSqlQuery>& prepared, const DeltaStatement& st,
+                      const QString& table, const StatementConditions& conditions);
 
     QSqlDatabase m_db;
     QueryCatalogue m_catalogue;
     SchemaCatalog m_schema;
+    std::shared_ptr<const WriteRules> m_rules;
+    QHash<QString, QString> m_primaryKeys; // lower-case table -> its one key column (lower case)
 };
 
 } // namespace kestrel

@@ -24,7 +24,86 @@ QVariant boundKey(const DataDelta& delta, int row, const QString& keyField)
     return isTextKind(delta.fields()[field].kind) ? QVariant(key.toString()) : key;
 }
 
+// The fields whose original values the statement of row r matches: the declared ones the
+// delta carries, or (matchAllChanged) the changed ones of an update and every field of a
+// delete.
+QList<int> matchedFields(const DataDelta& delta, int r, const StatementConditions& conditions)
+{
+    QList<int> fields;
+    if (conditions.matchAllChanged) {
+        if (delta.row(r).kind == ChangeKind::Modified)
+            return delta.changedFields(r);
+        for (int f = 0; f < delta.fields().size(); ++f)
+            fields.append(f);
+        return fields;
+    }
+    for (const QString& name : conditions.matchColumns) {
+        const int f = delta.fieldIndex(name);
+        if (f >= 0)
+            fields.append(f);
+    }
+    return fields;
+}
+
+// " and ..." for the row's original values and, when the row is limited to the caller's,
+// the ownership condition.
+QString conditionText(const DataDelta& delta, int r, const QStringList& fieldColumns,
+                      const StatementConditions& conditions, QVariantList* binds)
+{
+    QString text;
+    const DataDelta::Row& row = delta.row(r);
+    for (int f : matchedFields(delta, r, conditions)) {
+        const QString& column = fieldColumns[f];
+        if (column.isEmpty())
+            continue;
+        const QVariant& original = row.original.value(f);
+        if (original.isNull()) {
+            text += QLatin1String(" and ") + column + QLatin1String(" is null");
+        } else {
+            text += QLatin1String(" and ") + column + QLatin1String("=?");
+            binds->append(original);
+        }
+    }
+    if (const StatementConditions::Limit* limit = conditions.limitOf(r)) {
+        text += QLatin1String(" and ") + limit->condition;
+        binds->append(limit->binds);
+    }
+    return text;
+}
+
+// What the probe for a row the limit excludes needs, should the statement find no row.
+void keepProbe(DeltaStatement& st, const QString& keyColumn, const QVariant& key, int r,
+               const StatementConditions& conditions)
+{
+    st.limit = r < conditions.rowLimit.size() ? conditions.rowLimit[r] : -1;
+    if (st.limit < 0)
+        return;
+    st.keyColumn = keyColumn;
+    st.key = key;
+}
+
 } // namespace
+
+bool DeltaStatements::foreignRowProbe(const DeltaStatement& st, const QString& table,
+                                      const StatementConditions& conditions, QString* sql,
+                                      QVariantList* binds)
+{
+    if (st.limit < 0 || st.limit >= conditions.limits.size())
+        return false;
+    const StatementConditions::Limit& limit = conditions.limits[st.limit];
+    *sql = QLatin1String("select count(*) from ") + table + QLatin1String(" where ") +
+           st.keyColumn + QLatin1String("=? and not ") + limit.condition;
+    *binds = QVariantList{st.key} + limit.binds;
+    return true;
+}
+
+QStringList DeltaStatements::fieldColumns(const DataDelta& delta, const QStringList& columns)
+{
+    QStringList out;
+    for (const DataField& field : delta.fields())
+        out.append(matchColumn(columns, field.name));
+    return out;
+}
 
 QString DeltaStatements::matchColumn(const QStringList& columns, const QString& field)
 {
@@ -36,9 +115,12 @@ QString DeltaStatements::matchColumn(const QStringList& columns, const QString& 
 }
 
 QList<DeltaStatement> DeltaStatements::build(const DataDelta& delta, const QString& table,
-                                             const QString& keyField, const QStringList& columns)
+                                             const QString& keyField, const QStringList& columns,
+                                             const StatementConditions& conditions)
 {
-    const QString keyColumn = matchColumn(columns, keyField);
+    const QString found = matchColumn(columns, keyField);
+    const QString keyColumn = found.isEmpty() ? keyField : found;
+    const QStringList fieldColumn = fieldColumns(delta, columns);
     QList<DeltaStatement> out;
     for (int r = 0; r < delta.rowCount(); ++r) {
         const DataDelta::Row& row = delta.row(r);
@@ -48,7 +130,7 @@ QList<DeltaStatement> DeltaStatements::build(const DataDelta& delta, const QStri
         case ChangeKind::Modified: {
             QStringList items;
             for (int f : delta.changedFields(r)) {
-                const QString column = matchColumn(columns, delta.fields()[f].name);
+                const QString& column = fieldColumn[f];
                 if (column.isEmpty())
                     continue;
                 if (row.changes[f] == FieldChange::SetNull) {
@@ -61,16 +143,21 @@ QList<DeltaStatement> DeltaStatements::build(const DataDelta& delta, const QStri
             if (items.isEmpty())
                 continue;
             st.kind = DeltaStatement::Kind::Update;
-            st.binds.append(boundKey(delta, r, keyField));
+            const QVariant key = boundKey(delta, r, keyField);
+            st.binds.append(key);
             st.sql = QLatin1String("update ") + table + QLatin1String(" set ") +
-                     items.join(QLatin1Char(',')) + QLatin1String(" where ") +
-                     (keyColumn.isEmpty() ? keyField : keyColumn) + QLatin1String("=?");
+                     items.join(QLatin1Char(',')) + QLatin1String(" where ") + keyColumn +
+                     QLatin1String("=?") +
+                     conditionText(delta, r, fieldColumn, conditions, &st.binds);
+            st.expect = conditions.keyIsUnique ? DeltaStatement::Expect::OneRow
+                                               : DeltaStatement::Expect::SomeRow;
+            keepProbe(st, keyColumn, key, r, conditions);
             break;
         }
         case ChangeKind::Inserted: {
             QStringList names;
             for (int f : delta.changedFields(r)) {
-                const QString column = matchColumn(columns, delta.fields()[f].name);
+                const QString& column = fieldColumn[f];
                 if (column.isEmpty())
                     continue;
                 names.append(column);
@@ -85,12 +172,18 @@ QList<DeltaStatement> DeltaStatements::build(const DataDelta& delta, const QStri
                      QLatin1Char(')');
             break;
         }
-        case ChangeKind::Deleted:
+        case ChangeKind::Deleted: {
             st.kind = DeltaStatement::Kind::Delete;
-            st.binds.append(boundKey(delta, r, keyField));
-            st.sql = QLatin1String("delete from ") + table + QLatin1String(" where ") +
-                     (keyColumn.isEmpty() ? keyField : keyColumn) + QLatin1String("=?");
+            const QVariant key = boundKey(delta, r, keyField);
+            st.binds.append(key);
+            st.sql = QLatin1String("delete from ") + table + QLatin1String(" where ") + keyColumn +
+                     QLatin1String("=?") +
+                     conditionText(delta, r, fieldColumn, conditions, &st.binds);
+            st.expect = conditions.keyIsUnique ? DeltaStatement::Expect::OneRow
+                                               : DeltaStatement::Expect::AnyRows;
+            keepProbe(st, keyColumn, key, r, conditions);
             break;
+        }
         }
         out.append(st);
     }

@@ -10,10 +10,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace {
+constexpr int ExpiryCheckMs = 200;
+}
+
 TLQAcceptThread::TLQAcceptThread(TLQTCPServer* server, int listenFd)
     : m_server(server), m_listenFd(listenFd), m_wakeFd(::eventfd(0, EFD_CLOEXEC))
 {
     setObjectName(QStringLiteral("TLQAcceptThread"));
+    m_sinceExpiry.start();
 }
 
 TLQAcceptThread::~TLQAcceptThread()
@@ -33,7 +38,12 @@ void TLQAcceptThread::run()
 {
     while (true) {
         pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const int rc = ::poll(fds, 2, -1);
+        // Wakes now and then to end the calls to clients whose time is up.
+        const int rc = ::poll(fds, 2, ExpiryCheckMs);
+        if (rc == 0) {
+            m_server->expireCalls();
+            continue;
+        }
         if (rc < 0) {
             if (errno == EINTR)
                 continue;
@@ -54,5 +64,9 @@ void TLQAcceptThread::run()
         }
         LQSocket::PrepareLink(fd);
         m_server->acceptPeer(fd);
+        if (m_sinceExpiry.hasExpired(ExpiryCheckMs)) {
+            m_server->expireCalls();
+            m_sinceExpiry.start();
+        }
     }
 }

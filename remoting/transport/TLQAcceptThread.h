@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QThread>
 
 class TLQTCPServer;
 
-// Accepts connections on the server's listening socket until told to stop.
+// Accepts connections on the server's listening socket until told to stop, and ends the
+// calls to clients that have waited too long for their answers.
 class TLQAcceptThread : public QThread
 {
     Q_OBJECT
@@ -21,4 +23,5 @@ private:
     TLQTCPServer* m_server;
     int m_listenFd;
     int m_wakeFd;
+    QElapsedTimer m_sinceExpiry;
 };

@@ -108,7 +108,37 @@ private:
     QThread* m_readerThread;
     int m_timeoutMs;
 };
+
+class AsyncLinkConveyance : public ILQConveyance
+{
+public:
+    AsyncLinkConveyance(std::shared_ptr<TLQLink> link, int timeoutMs,
+                        TLQPendingCalls::Completion completion)
+        : m_link(std::move(link)), m_timeoutMs(timeoutMs), m_completion(std::move(completion))
+    {
+    }
+    bool Execute(const QByteArray& request, QByteArray&) override
+    {
+        if (!m_link)
+            m_completion(TLQPendingCalls::Outcome::Closed, {});
+        else
+            m_link->CallAsync(request, m_timeoutMs, std::move(m_completion));
+        return false;
+    }
+
+private:
+    std::shared_ptr<TLQLink> m_link;
+    int m_timeoutMs;
+    TLQPendingCalls::Completion m_completion;
+};
 } // namespace
+
+std::unique_ptr<ILQConveyance>
+TLQExectueModule::AsyncConveyance(TLQPendingCalls::Completion completion) const
+{
+    QMutexLocker locker(&m_bindLock);
+    return std::make_unique<AsyncLinkConveyance>(m_link, CallTimeout, std::move(completion));
+}
 
 std::unique_ptr<ILQConveyance> TLQExectueModule::DetachedConveyance() const
 {

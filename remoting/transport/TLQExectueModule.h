@@ -2,6 +2,7 @@
 
 #include "ILQConveyance.h"
 #include "ILQRequestDispatcher.h"
+#include "TLQPendingCalls.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -52,6 +53,10 @@ public:
     // is let go: it keeps the link alive, and once the connection has ended its calls fail
     // at once instead of touching a freed module.
     std::unique_ptr<ILQConveyance> DetachedConveyance() const;
+    // A conveyance whose calls hold no thread while the client answers: Execute writes the
+    // request and returns false at once (no response yet); completion later gets the answer's
+    // payload, or Closed, or TimedOut after CallTimeout.
+    std::unique_ptr<ILQConveyance> AsyncConveyance(TLQPendingCalls::Completion completion) const;
 
 signals:
     // Messages that are neither request nor response, emitted on the connection's thread.

@@ -10,11 +10,18 @@ TLQFrameReader::TLQFrameReader(qsizetype maxLineLength, qsizetype maxFrameSize)
 {
 }
 
+void TLQFrameReader::SetLimits(qsizetype maxLineLength, qsizetype maxFrameSize)
+{
+    m_maxLineLength = maxLineLength;
+    m_maxFrameSize = maxFrameSize;
+}
+
 bool TLQFrameReader::Feed(const char* data, qsizetype size)
 {
     if (Failed())
         return false;
     m_buffer.append(data, size);
+    m_peakBytes = qMax(m_peakBytes, m_buffer.size());
     while (true) {
         const qsizetype partialStart = m_consumed + m_scanned;
         const char* base = m_buffer.constData();
@@ -77,9 +84,8 @@ void TLQFrameReader::takeLine(QByteArray line)
 
 void TLQFrameReader::fail(const QString& error)
 {
+    // The bytes stay until the reader goes (Feed takes no more), so that their owner decides
+    // how they are freed.
     m_error = error;
     m_lines.clear();
-    m_buffer.clear();
-    m_consumed = 0;
-    m_scanned = 0;
 }

@@ -20,6 +20,18 @@ public:
     explicit TLQFrameReader(qsizetype maxLineLength = DefaultMaxLineLength,
                             qsizetype maxFrameSize = DefaultMaxFrameSize);
 
+    // Changes the limits for what is read from now on (a frame already past a lower limit
+    // fails with its next bytes).
+    void SetLimits(qsizetype maxLineLength, qsizetype maxFrameSize);
+    qsizetype MaxFrameSize() const { return m_maxFrameSize; }
+    // Part of a frame has arrived and the rest has not.
+    bool InFrame() const
+    {
+        return m_headersLeft != 5 || !m_lines.isEmpty() || m_buffer.size() > m_consumed;
+    }
+    // The most bytes ever held at once.
+    qsizetype PeakBytes() const { return m_peakBytes; }
+
     // Takes the next bytes of the stream; returns false once a limit is passed.
     bool Feed(const char* data, qsizetype size);
     bool Feed(const QByteArray& data) { return Feed(data.constData(), data.size()); }
@@ -42,6 +54,7 @@ private:
     qsizetype m_scanned = 0;  // bytes of the partial line already searched for LF
     int m_headersLeft = 5;
     qsizetype m_frameBytes = 0; // bytes of the complete lines of the frame being read
+    qsizetype m_peakBytes = 0;
     QByteArrayList m_lines;
     QByteArrayList m_messages;
     QString m_error;

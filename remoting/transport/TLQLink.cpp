@@ -5,13 +5,70 @@
 #include "LQSocket.h"
 #include "LQTransportLog.h"
 
+#include <cerrno>
+#include <poll.h>
+
 namespace {
 constexpr qsizetype ReadChunk = 256 * 1024;
-}
+// An anonymous peer gets a small read buffer: a crowd of them must cost little.
+constexpr qsizetype AnonymousReadChunk = 16 * 1024;
+} // namespace
 
 TLQLink::TLQLink(int fd, qsizetype maxLineLength, qsizetype maxFrameSize)
-    : m_fd(fd), m_peerAddress(LQSocket::PeerAddress(fd)), m_reader(maxLineLength, maxFrameSize)
+    : m_fd(fd), m_peerAddress(LQSocket::PeerAddress(fd)), m_reader(maxLineLength, maxFrameSize),
+      m_fullLineLength(maxLineLength), m_fullFrameSize(maxFrameSize)
 {
+}
+
+void TLQLink::StartAnonymous(qsizetype maxFrameSize, int loginTimeoutMs)
+{
+    m_reader.SetLimits(qMin(m_fullLineLength, maxFrameSize), maxFrameSize);
+    m_loginDeadline = loginTimeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                         : QDeadlineTimer(loginTimeoutMs);
+    m_anonymous.store(true);
+}
+
+bool TLQLink::Promote()
+{
+    if (!m_anonymous.exchange(false))
+        return false;
+    m_reader.SetLimits(m_fullLineLength, m_fullFrameSize);
+    m_loginDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    return true;
+}
+
+void TLQLink::DropReadBuffers()
+{
+    m_readBuffer = QByteArray();
+    m_reader = TLQFrameReader(m_fullLineLength, m_fullFrameSize);
+}
+
+bool TLQLink::waitReadable()
+{
+    while (true) {
+        const bool inFrame = m_reader.InFrame() && m_readTimeoutMs >= 0;
+        qint64 wait = inFrame ? m_readTimeoutMs : -1;
+        const bool anonymous = IsAnonymous() && !m_loginDeadline.isForever();
+        if (anonymous) {
+            const qint64 left = m_loginDeadline.remainingTime();
+            wait = wait < 0 ? left : qMin(wait, left);
+        }
+        if (wait < 0)
+            return true; // nothing to time: the blocking read itself waits
+        pollfd p{m_fd, POLLIN, 0};
+        const int rc = ::poll(&p, 1, int(wait));
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc != 0)
+            return true;
+        if (anonymous && m_loginDeadline.hasExpired())
+            qCInfo(lcTransport) << "link from" << m_peerAddress << "ended: no login in time";
+        else
+            qCInfo(lcTransport) << "link from" << m_peerAddress
+                                << "ended: a frame stopped arriving";
+        Shutdown();
+        return false;
+    }
 }
 
 TLQLink::~TLQLink()
@@ -104,12 +161,32 @@ void TLQLink::Call(const QByteArray& request, QByteArray& response, int timeoutM
     }
 }
 
+void TLQLink::CallAsync(const QByteArray& request, int timeoutMs,
+                        TLQPendingCalls::Completion completion)
+{
+    const QByteArray guid = LQFrame::NewCallGuid();
+    m_pending.RegisterAsync(guid, std::move(completion),
+                            timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                          : QDeadlineTimer(timeoutMs));
+    try {
+        writeFrame(LQFrame::ComposeMessage(LQFrame::RequestKind, guid, request));
+    } catch (const std::exception& e) {
+        qCInfo(lcTransport) << "call to" << m_peerAddress << "not sent:" << e.what();
+        m_pending.Fail(guid);
+    }
+}
+
 bool TLQLink::ReadMessage(QByteArray& text)
 {
     while (!m_reader.HasMessage()) {
-        if (m_readBuffer.size() != ReadChunk)
-            m_readBuffer.resize(ReadChunk);
-        const qsizetype got = LQSocket::Receive(m_fd, m_readBuffer.data(), ReadChunk);
+        const qsizetype chunk = IsAnonymous() ? AnonymousReadChunk : ReadChunk;
+        if (m_readBuffer.size() != chunk) {
+            m_readBuffer = QByteArray();
+            m_readBuffer.resize(chunk);
+        }
+        if (!waitReadable())
+            return false;
+        const qsizetype got = LQSocket::Receive(m_fd, m_readBuffer.data(), chunk);
         if (got <= 0) {
             Shutdown();
             return false;

@@ -4,6 +4,7 @@
 #include "TLQPendingCalls.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QString>
 
@@ -25,6 +26,20 @@ public:
     bool IsOpen() const { return m_open.load(); }
     QString PeerAddress() const { return m_peerAddress; }
 
+    // A frame that has begun must go on arriving: a gap longer than this ends the link
+    // (< 0: no limit).
+    void SetReadTimeout(int ms) { m_readTimeoutMs = ms; }
+    // Until Promote(), frames are held to maxFrameSize, and the link ends when loginTimeoutMs
+    // pass (< 0: never). Set before the first read.
+    void StartAnonymous(qsizetype maxFrameSize, int loginTimeoutMs);
+    // Lifts the limits of StartAnonymous; true the first time only. Reader thread.
+    bool Promote();
+    bool IsAnonymous() const { return m_anonymous.load(); }
+    // Reader thread, after the last read: frees the read buffers at once.
+    void DropReadBuffers();
+    // The most bytes the reader ever held for one frame.
+    qsizetype PeakReadBytes() const { return m_reader.PeakBytes(); }
+
     // Ends the link: the socket is shut down (the reader wakes with the end of the stream)
     // and every waiting call fails. Safe from any thread, any number of times.
     void Shutdown();
@@ -39,6 +54,13 @@ public:
     // for the answer's payload. timeoutMs < 0: no time-out. Throws ELQConnectionError when the
     // link is not open, drops while waiting, or the time-out passes.
     void Call(const QByteArray& request, QByteArray& response, int timeoutMs);
+    // The same call without a waiting thread: writes the request and returns; completion runs
+    // later with the answer, or Closed/TimedOut (the time-out is noticed by ExpireCalls()).
+    // A request that cannot be written completes as Closed at once.
+    void CallAsync(const QByteArray& request, int timeoutMs,
+                   TLQPendingCalls::Completion completion);
+    // Completes the asynchronous calls whose time is up.
+    void ExpireCalls() { m_pending.Expire(); }
 
     // Reader thread only: the next message text (see TLQFrameReader). False when the stream
     // ended, a read failed or a limit was passed; the link is shut down then.
@@ -52,6 +74,9 @@ public:
 
 private:
     void writeFrame(const QByteArray& text);
+    // Waits until the socket can be read; false when a time limit passed first (the link is
+    // ended then).
+    bool waitReadable();
 
     int m_fd;
     QString m_peerAddress;
@@ -60,4 +85,9 @@ private:
     TLQPendingCalls m_pending;
     TLQFrameReader m_reader;
     QByteArray m_readBuffer;
+    qsizetype m_fullLineLength;
+    qsizetype m_fullFrameSize;
+    int m_readTimeoutMs = -1;
+    std::atomic<bool> m_anonymous{false};
+    QDeadlineTimer m_loginDeadline{QDeadlineTimer::Forever};
 };

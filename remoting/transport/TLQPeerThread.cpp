@@ -5,21 +5,28 @@
 #include "TLQLink.h"
 #include "TLQTCPServer.h"
 
-TLQPeerThread::TLQPeerThread(TLQTCPServer* server, int fd) : m_server(server), m_fd(fd)
+#include <ProcessMemory.h>
+
+namespace {
+// A link that held more than this for one frame leaves freed memory worth giving back.
+constexpr qsizetype LargeFrameBytes = 512 * 1024;
+} // namespace
+
+TLQPeerThread::TLQPeerThread(TLQTCPServer* server, int fd)
+    : m_server(server),
+      m_link(std::make_shared<TLQLink>(fd, server->MaxLineLength, server->MaxFrameSize))
 {
     setObjectName(QStringLiteral("TLQPeerThread"));
+    m_link->SetReadTimeout(server->ReadTimeoutMs);
+    if (server->AnonymousLimits)
+        m_link->StartAnonymous(server->AnonymousMaxFrameSize, server->LoginTimeoutMs);
 }
 
-TLQPeerThread::~TLQPeerThread()
-{
-    if (m_fd >= 0)
-        LQSocket::Close(m_fd);
-}
+TLQPeerThread::~TLQPeerThread() = default;
 
 void TLQPeerThread::run()
 {
-    auto link = std::make_shared<TLQLink>(m_fd, m_server->MaxLineLength, m_server->MaxFrameSize);
-    m_fd = -1; // the link owns it now
+    const std::shared_ptr<TLQLink> link = m_link;
     TLQThreadObj* threadObj = nullptr;
     try {
         threadObj = m_server->PeerConnected(link);
@@ -34,7 +41,18 @@ void TLQPeerThread::run()
         while (link->ReadMessage(text))
             m_server->PeerExecute(threadObj, *link, text);
         m_ending.store(true);
-        m_server->PeerDisconnected(threadObj, *link);
     }
+    const auto teardown = [&] {
+        if (threadObj)
+            m_server->PeerDisconnected(threadObj, *link);
+        link->DropReadBuffers();
+    };
+    // A crowd of peers that never logged in, or one that sent a big frame, must not leave its
+    // memory with the process: what their teardown frees goes back to the system.
+    const bool large = link->PeakReadBytes() > LargeFrameBytes;
+    if (large || link->IsAnonymous())
+        kestrel::ProcessMemory::returnFreed(teardown, large);
+    else
+        teardown();
     m_done.store(true);
 }

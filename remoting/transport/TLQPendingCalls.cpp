@@ -17,6 +17,51 @@ void TLQPendingCalls::Unregister(const QByteArray& guid)
     m_slots.remove(guid);
 }
 
+void TLQPendingCalls::RegisterAsync(const QByteArray& guid, Completion completion,
+                                    QDeadlineTimer deadline)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (!m_closed) {
+            m_slots.insert(guid, Slot{false, {}, std::move(completion), deadline});
+            return;
+        }
+    }
+    completion(Outcome::Closed, {});
+}
+
+void TLQPendingCalls::Fail(const QByteArray& guid)
+{
+    Completion completion;
+    {
+        QMutexLocker locker(&m_lock);
+        const auto it = m_slots.find(guid);
+        if (it == m_slots.end() || !it->completion)
+            return;
+        completion = std::move(it->completion);
+        m_slots.erase(it);
+    }
+    completion(Outcome::Closed, {});
+}
+
+void TLQPendingCalls::Expire()
+{
+    QList<Completion> expired;
+    {
+        QMutexLocker locker(&m_lock);
+        for (auto it = m_slots.begin(); it != m_slots.end();) {
+            if (it->completion && it->deadline.hasExpired()) {
+                expired.append(std::move(it->completion));
+                it = m_slots.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Completion& completion : std::as_const(expired))
+        completion(Outcome::TimedOut, {});
+}
+
 bool TLQPendingCalls::Deliver(const QByteArray& guid, const QByteArray& payload)
 {
     {
@@ -24,6 +69,13 @@ bool TLQPendingCalls::Deliver(const QByteArray& guid, const QByteArray& payload)
         const auto it = m_slots.find(guid);
         if (it == m_slots.end() || it->answered)
             return false;
+        if (it->completion) {
+            Completion completion = std::move(it->completion);
+            m_slots.erase(it);
+            locker.unlock();
+            completion(Outcome::Answered, payload);
+            return true;
+        }
         it->answered = true;
         it->payload = payload;
     }
@@ -82,9 +134,22 @@ TLQPendingCalls::Outcome TLQPendingCalls::Wait(const QByteArray& guid, int timeo
 
 void TLQPendingCalls::Close()
 {
-    QMutexLocker locker(&m_lock);
-    m_closed = true;
-    m_arrived.wakeAll();
+    QList<Completion> closed;
+    {
+        QMutexLocker locker(&m_lock);
+        m_closed = true;
+        for (auto it = m_slots.begin(); it != m_slots.end();) {
+            if (it->completion) {
+                closed.append(std::move(it->completion));
+                it = m_slots.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        m_arrived.wakeAll();
+    }
+    for (const Completion& completion : std::as_const(closed))
+        completion(Outcome::Closed, {});
 }
 
 int TLQPendingCalls::WaitingCount() const

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 
 // The calls of one link that wait for their answers, keyed by call GUID. The reader files an
 // answer and wakes the waiting threads at once; an answer that no call waits for (a late answer
@@ -21,8 +23,19 @@ public:
         TimedOut
     };
 
+    // Completes a call that nobody waits for: on the thread that files its answer, ends the
+    // link, or finds its deadline passed.
+    using Completion = std::function<void(Outcome outcome, const QByteArray& payload)>;
+
     // Must come before the request is written, so an early answer finds its call.
     void Register(const QByteArray& guid);
+    // A call that holds no thread while it waits: completion runs once, with the answer, or
+    // Closed when the link ends, or TimedOut once Expire() finds the deadline passed.
+    void RegisterAsync(const QByteArray& guid, Completion completion, QDeadlineTimer deadline);
+    // Completes the asynchronous calls whose deadline has passed.
+    void Expire();
+    // Completes an asynchronous call as Closed now (its request could not be sent).
+    void Fail(const QByteArray& guid);
     void Unregister(const QByteArray& guid);
     // False when no call waits for guid.
     bool Deliver(const QByteArray& guid, const QByteArray& payload);
@@ -45,6 +58,8 @@ private:
     {
         bool answered = false;
         QByteArray payload;
+        Completion completion; // set for an asynchronous call
+        QDeadlineTimer deadline;
     };
     mutable QMutex m_lock;
     QWaitCondition m_arrived;

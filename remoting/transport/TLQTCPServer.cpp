@@ -10,11 +10,15 @@
 #include "TLQPeerThread.h"
 #include "TLQThreadObj.h"
 
+#include <ProcessMemory.h>
+
 #include <QRandomGenerator>
 
 namespace {
 constexpr uint PeerThreadStackSize = 2 * 1024 * 1024;
-}
+// After this many connections have ended, a quiet moment gives their freed memory back.
+constexpr int TrimAfterEnded = 100;
+} // namespace
 
 TLQTCPServer::TLQTCPServer(QObject* parent) : QObject(parent) {}
 
@@ -61,17 +65,42 @@ void TLQTCPServer::SetActive(bool value)
     qCInfo(lcTransport) << "stopped listening";
 }
 
-void TLQTCPServer::reapFinished()
+int TLQTCPServer::reapFinished()
 {
+    int reaped = 0;
     QMutexLocker locker(&m_threadsLock);
     for (auto it = m_threads.begin(); it != m_threads.end();) {
         if ((*it)->Done()) {
             (*it)->wait();
             it = m_threads.erase(it);
+            ++reaped;
         } else {
             ++it;
         }
     }
+    return reaped;
+}
+
+void TLQTCPServer::expireCalls()
+{
+    // Ended connections let go of their sockets here too, not only when the next one comes.
+    const int reaped = reapFinished();
+    m_endedSinceTrim += reaped;
+    if (reaped == 0 && m_endedSinceTrim >= TrimAfterEnded) {
+        // A crowd has gone: the small blocks its connections left free go back as well.
+        m_endedSinceTrim = 0;
+        kestrel::ProcessMemory::returnFreed({}, true);
+    }
+    std::vector<std::shared_ptr<TLQLink>> links;
+    {
+        QMutexLocker locker(&m_threadsLock);
+        links.reserve(m_threads.size());
+        for (const auto& thread : m_threads)
+            links.push_back(thread->Link());
+    }
+    // Outside the lock: a completion may end its connection.
+    for (const auto& link : links)
+        link->ExpireCalls();
 }
 
 void TLQTCPServer::acceptPeer(int fd)
@@ -86,10 +115,39 @@ void TLQTCPServer::acceptPeer(int fd)
         LQSocket::Close(fd);
         return;
     }
+    if (AnonymousLimits) {
+        const QString address = LQSocket::PeerAddress(fd);
+        const QString refusal = anonymousRefusal(address);
+        if (!refusal.isEmpty()) {
+            qCWarning(lcTransport).noquote()
+                << "connection from" << address << "refused:" << refusal;
+            LQSocket::Close(fd);
+            return;
+        }
+    }
     auto thread = std::make_unique<TLQPeerThread>(this, fd);
     thread->setStackSize(PeerThreadStackSize);
     thread->start();
     m_threads.push_back(std::move(thread));
+}
+
+QString TLQTCPServer::anonymousRefusal(const QString& address) const
+{
+    int fromAddress = 0;
+    int all = 0;
+    for (const auto& thread : m_threads) {
+        if (thread->Ending() || !thread->Link()->IsAnonymous())
+            continue;
+        ++all;
+        if (thread->Link()->PeerAddress() == address)
+            ++fromAddress;
+    }
+    if (all >= MaxAnonymousConnections)
+        return QStringLiteral("%1 connections are waiting for their login").arg(all);
+    if (fromAddress >= MaxAnonymousPerAddress)
+        return QStringLiteral("%1 connections from this address are waiting for their login")
+            .arg(fromAddress);
+    return {};
 }
 
 quint32 TLQTCPServer::newClientId() const

@@ -52,6 +52,16 @@ public:
     DataModuleFactory DataModuleClass;
     qsizetype MaxLineLength = TLQFrameReader::DefaultMaxLineLength;
     qsizetype MaxFrameSize = TLQFrameReader::DefaultMaxFrameSize;
+    // A frame that has begun and then stops arriving for this long ends its link (< 0: never).
+    int ReadTimeoutMs = 30000;
+    // Anonymous connections (not yet promoted by TLQThreadObj::Promote, i.e. not logged in):
+    // smaller frames, a time limit, and caps per peer address and in all, beyond which a new
+    // connection is closed at once. Off: every connection gets the full limits at once.
+    bool AnonymousLimits = false;
+    qsizetype AnonymousMaxFrameSize = 1024 * 1024;
+    int LoginTimeoutMs = 60000;
+    int MaxAnonymousPerAddress = 32;
+    int MaxAnonymousConnections = 256;
 
     // Starts or stops listening. Stopping ends every connection and waits for their threads:
     // do not call it while holding ConnectionListLock().
@@ -78,7 +88,12 @@ private:
     friend class TLQPeerThread;
 
     void acceptPeer(int fd);
-    void reapFinished();
+    // Caller holds m_threadsLock: why a new anonymous peer from address is refused, or empty.
+    QString anonymousRefusal(const QString& address) const;
+    // Returns how many ended connection threads were let go.
+    int reapFinished();
+    // Completes the calls to clients whose time is up (accept thread).
+    void expireCalls();
     TLQThreadObj* PeerConnected(const std::shared_ptr<TLQLink>& link);
     void PeerExecute(TLQThreadObj* threadObj, TLQLink& link, const QByteArray& text);
     void PeerDisconnected(TLQThreadObj* threadObj, TLQLink& link);
@@ -91,4 +106,5 @@ private:
     std::unique_ptr<TLQAcceptThread> m_acceptThread;
     int m_listenFd = -1;
     quint16 m_listeningPort = 0;
+    int m_endedSinceTrim = 0; // accept thread only
 };

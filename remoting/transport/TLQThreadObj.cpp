@@ -38,3 +38,8 @@ void TLQThreadObj::Disconnect()
 {
     m_link->Shutdown();
 }
+
+void TLQThreadObj::Promote()
+{
+    m_link->Promote();
+}

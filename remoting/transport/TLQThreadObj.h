@@ -34,6 +34,9 @@ public:
     bool Connected() const;
     // Ends the connection; the connection's thread then runs the disconnect path.
     void Disconnect();
+    // The client has logged in: the limits of an anonymous connection no longer apply. Call
+    // on the connection's own thread.
+    void Promote();
 
 private:
     quint32 m_clientId;

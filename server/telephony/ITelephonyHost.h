@@ -27,6 +27,9 @@ public:
     virtual QList<TelephonyClient> telephonyClients() const = 0;
     // The main-thread database connection for caller lookups and the call log.
     virtual QSqlDatabase telephonyDatabase() = 0;
+    // After a failed statement: when the database session was lost, a new one is opened;
+    // true when the statement may run again on it.
+    virtual bool recoverTelephonyDatabase() { return false; }
     // The telephony command log of the server window.
     virtual void telephonyLog(const QString& line) = 0;
     // The switch status line of the server window; error shows it in red.

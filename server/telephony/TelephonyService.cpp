@@ -289,11 +289,14 @@ void TelephonyService::onDial(qint16 id, qint16 userType, qint16 assID, qint16 a
 bool TelephonyService::findCaller(const QString& number)
 {
     QString error;
-    if (!CallerLookup::find(m_host->telephonyDatabase(), number, &m_caller, &error)) {
-        qCWarning(lcTelephony) << "caller lookup failed:" << error;
-        return false;
-    }
-    return true;
+    if (CallerLookup::find(m_host->telephonyDatabase(), number, &m_caller, &error))
+        return true;
+    // A lookup only reads: on a fresh session it runs once more.
+    if (m_host->recoverTelephonyDatabase() &&
+        CallerLookup::find(m_host->telephonyDatabase(), number, &m_caller, &error))
+        return true;
+    qCWarning(lcTelephony) << "caller lookup failed:" << error;
+    return false;
 }
 
 void TelephonyService::setCallOwnerFromLine(qint16 lineId)
@@ -371,6 +374,7 @@ bool TelephonyService::addCallRecord(const QString& type, const QString& number,
     if (!CallRecordStore::insert(m_host->telephonyDatabase(), row, &error)) {
         qCCritical(lcTelephony) << "call record of" << number << "on extension"
                                 << m_currentExtension << "could not be written:" << error;
+        m_host->recoverTelephonyDatabase(); // for the next call
         logLine(nowText() + QStringLiteral(":通话记录写入失败,分机:") + m_currentExtension +
                 QStringLiteral(",号码:") + number);
         return false;
@@ -388,9 +392,11 @@ void TelephonyService::updateCallDuration(qint16 lineId)
     if (!call.recordId.isEmpty() && call.start.isValid() && !call.number.isEmpty() && ms > 0) {
         QString error;
         if (!CallRecordStore::setDuration(m_host->telephonyDatabase(), call.recordId, call.number,
-                                          ms, &error))
+                                          ms, &error)) {
             qCCritical(lcTelephony)
                 << "duration of call record" << call.recordId << "could not be written:" << error;
+            m_host->recoverTelephonyDatabase();
+        }
     }
     m_channels.clearLineCall(lineId, now);
 }

@@ -170,6 +170,26 @@ void TestCatalogueOpen::conditionRows()
         << "CustomTableName"
         << "DB_Info_TableName" << QVariantList{"Base_Cust_Select1"} << "" << QVariantList{} << 1
         << "DB_Info_TableCurCaption" << QVariant("客户自定义选项1");
+    QTest::newRow("products of a type")
+        << "pmx_Product"
+        << "Product_Type_ID" << QVariantList{"T1"} << "" << QVariantList{} << 0 << "Product_ID"
+        << QVariant();
+    QTest::newRow("competitors shared with a user")
+        << "pmx_Competitor"
+        << "" << QVariantList{QVariant()} << "@User_Sale_Man_ID" << QVariantList{admin} << 0
+        << "Competitor_ID" << QVariant();
+    QTest::newRow("competitor products of the viewer")
+        << "pmx_Competitor_Product"
+        << "User_Sale_Man_ID" << QVariantList{admin} << "@Viewer" << QVariantList{admin} << 0
+        << "Competitor_Product_ID" << QVariant();
+    QTest::newRow("share rows of a competitor")
+        << "pmx_Competitor_Sale_Man_List"
+        << "Competitor_ID" << QVariantList{"C1"} << "@Viewer" << QVariantList{admin} << 0
+        << "User_Sale_Man_ID" << QVariant();
+    QTest::newRow("brands of an agent")
+        << "pmx_Competitor_Agent_Product"
+        << "Competitor_Agent_ID" << QVariantList{"A1"} << "@Viewer" << QVariantList{admin} << 0
+        << "Competitor_Product_ID" << QVariant();
     QTest::newRow("prefix of sales orders")
         << "pmx_Base_OrderPrefix"
         << "Base_OrderPrefixName" << QVariantList{"Sale_Order"} << "" << QVariantList{} << 1

@@ -20,6 +20,7 @@ public:
     // The clock of the waits after failed logins, moved on by hand (milliseconds).
     std::shared_ptr<std::atomic<qint64>> loginClock = std::make_shared<std::atomic<qint64>>(1);
     void passLoginWait(qint64 ms = 2000) { *loginClock += ms; }
+    kestrel::ConnectionLimits limits;
 
     // The server's own database: a SQLite file, or a PostgreSQL database on host:port
     // reached as the given role.
@@ -52,6 +53,7 @@ public:
         context.loginGuard = std::make_shared<kestrel::LoginGuard>(
             &log, kestrel::LoginGuard::Waits{}, [clock = loginClock] { return clock->load(); });
         m_listener = std::make_unique<kestrel::ServerListener>(context, log);
+        m_listener->setLimits(limits);
         if (broadcastDelay >= 0)
             m_listener->core().setBroadcastDelay(broadcastDelay);
         return m_listener->start(0, error, true);

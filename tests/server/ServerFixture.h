@@ -10,6 +10,7 @@
 #include <PasswordHash.h>
 #include <QueryCatalogue.h>
 #include <TDataModule2.h>
+#include <WriteRuleSource.h>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -61,6 +62,21 @@ inline QStringList seedStatements()
         "insert into Customer values ('k1', 'Alpha', 'u1'), ('k2', 'Beta', 'u2'), "
         "('k3', 'Gamma', 'u2')",
     };
+}
+
+// The schema's write rules with this database's administrator (u1) and its own customer
+// table, which every logged-in user writes (the owners' rules are tested on the schema's
+// own tables).
+inline std::shared_ptr<const kestrel::WriteRules> writeRules()
+{
+    using namespace kestrel;
+    QList<WriteRule> rules = WriteRuleSource::builtIn().rules();
+    WriteRule customer;
+    customer.table = QStringLiteral("Customer");
+    customer.scope = WriteRule::Scope::Company;
+    customer.matchAllChanged = true;
+    rules.append(customer);
+    return std::make_shared<const WriteRules>(rules, QStringLiteral("u1"));
 }
 
 inline kestrel::QueryCatalogue catalogue(const QTemporaryDir& dir)

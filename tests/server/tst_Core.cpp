@@ -88,6 +88,7 @@ void TestServerCore::initTestCase()
     m_context.database.driver = "QSQLITE";
     m_context.database.database = path;
     m_context.catalogue = fixture::catalogue(m_dir);
+    m_context.writeRules = fixture::writeRules();
     QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
 }
 

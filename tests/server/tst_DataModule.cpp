@@ -124,8 +124,8 @@ void TestDataModule::initTestCase()
     m_context.database.database = path;
 #endif
     m_context.catalogue = fixture::catalogue(m_dir);
+    m_context.writeRules = fixture::writeRules();
     QVERIFY(m_context.catalogue.size() == 3);
-    m_context.administratorId = "u1";
 }
 
 void TestDataModule::init()

@@ -2,10 +2,14 @@
 // its own mix of inserts, existence checks, named queries and clock reads and checks every
 // answer against what it asked, while misbehaving peers (garbage, a link dropped mid-frame,
 // a peer that never answers the Client ID call) come and go. Afterwards the rows are counted
-// and the server's threads and database sessions are back where they started.
+// and the server's threads and database sessions are back where they started. A second case
+// puts a hostile crowd (a thousand silent peers, a hundred that send a byte a second, fifty
+// that send 45 MiB frames) around fifty working clients; the server ends every anonymous
+// peer by itself, and threads, files, database sessions and memory come back down.
 #include "LoopbackClient.h"
 #include "LoopbackServer.h"
 #include "PgAppDatabase.h"
+#include "ProcessFigures.h"
 #include "ServerFixture.h"
 
 #include <DataPacket.h>
@@ -35,6 +39,7 @@ using namespace kestrel;
 namespace {
 
 using loopback::Client;
+using namespace figures;
 
 constexpr int kClients = 200;
 // Four calls per round: a hundred calls per client.
@@ -55,13 +60,21 @@ QVariant insertDelta(const QString& key, const QString& name)
     return QVariantList{TLQDataPacket::ToVariant(DataPacket::encodeDelta(delta))};
 }
 
-int threadCount()
+// True once the server has closed fd (a read sees the end of the stream or an error).
+bool closedByServer(int fd)
 {
-    return int(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    char buffer[4096];
+    while (true) {
+        const ssize_t got = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return true;
+        if (got < 0)
+            return false;
+    }
 }
 
 // Runs one client's rounds; returns an empty text or what went wrong.
-QString runClient(quint16 port, int index)
+QString runClient(quint16 port, int index, int rounds = kRounds)
 {
     // Clients arrive over a few seconds, as at the start of a working day: two hundred
     // PostgreSQL log-ins at the same instant outlast the database's connect time-out on a
@@ -79,7 +92,7 @@ QString runClient(quint16 port, int index)
         if (client.id() == u"0")
             return QStringLiteral("client %1: no Client ID").arg(index);
         client.server().Login(QStringLiteral("张三"), client.id(), "8002", "u2", "sales-pw");
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             const QString key = QStringLiteral("L%1_%2").arg(index).arg(round);
             const QString name = QStringLiteral("客户%1_%2").arg(index).arg(round);
             client.server().UpdateDataTables("Customer", "Cust_ID", insertDelta(key, name),
@@ -113,6 +126,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void manyClientsWithMisbehavingPeers();
+    void hostileCrowdWhileClientsWork();
 
 private:
     int databaseSessions();
@@ -138,6 +152,9 @@ void TestServerLoad::initTestCase()
     m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_pgDatabase, m_role,
                          "app-pw");
     m_server.context.catalogue = fixture::catalogue(m_dir);
+    // Two hundred users, all on 127.0.0.1 here, may wait for their login at once.
+    m_server.limits.maxAnonymousPerAddress = m_server.limits.maxAnonymous;
+    m_server.context.writeRules = fixture::writeRules();
     QString error;
     QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
 }
@@ -212,8 +229,136 @@ void TestServerLoad::manyClientsWithMisbehavingPeers()
     QCOMPARE(q.value(0).toInt(), kClients * kRounds);
 
     QTRY_COMPARE_WITH_TIMEOUT(m_server.listener().connectionCount(), 0, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(databaseSessions(), 0, 20000);
+    // What stays is the few shared sessions of the connections before login.
+    QTRY_VERIFY_WITH_TIMEOUT(databaseSessions() <= ConnectionLimits().preLoginSessions, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= baseThreads, 20000);
+}
+
+void TestServerLoad::hostileCrowdWhileClientsWork()
+{
+    constexpr int kSilent = 1000;
+    constexpr int kTrickling = 100;
+    constexpr int kLargeFrames = 50;
+    constexpr int kWorking = 50;
+    constexpr qint64 kLargeFrameBytes = 45LL * 1024 * 1024;
+    raiseOpenFileLimit(16384);
+
+    LoopbackServer crowd;
+    crowd.context = m_server.context;
+    crowd.limits.maxAnonymous = 2000;
+    crowd.limits.maxAnonymousPerAddress = 2000; // everyone comes from 127.0.0.1 here
+    crowd.limits.loginTimeoutMs = 12000;
+    crowd.limits.readTimeoutMs = 3000;
+    QTemporaryDir folder;
+    QString error;
+    QVERIFY2(crowd.start(folder.path(), &error), qPrintable(error));
+    const quint16 port = crowd.port();
+    // The crowd's own server has made no session yet; the other server keeps its shared ones.
+    const int baseSessions = databaseSessions();
+    const int baseThreads = threadCount();
+    const int baseFiles = openFiles();
+    const qint64 baseKiB = residentKiB();
+
+    std::vector<int> silent;
+    for (int i = 0; i < kSilent; ++i)
+        silent.push_back(rawConnection(port));
+    QVERIFY(std::count(silent.begin(), silent.end(), -1) == 0);
+    QTRY_VERIFY(crowd.listener().connectionCount() == kSilent);
+    // A thousand connections that have not logged in hold no database session.
+    QCOMPARE(databaseSessions(), baseSessions);
+
+    // Each of these sends its frame one byte a second; the frame never ends.
+    std::atomic<bool> stop{false};
+    std::atomic<int> trickleCut{0};
+    std::thread trickle([&] {
+        std::vector<int> fds;
+        for (int i = 0; i < kTrickling; ++i)
+            fds.push_back(rawConnection(port));
+        const QByteArray frame = LQFrame::ComposeFrame(QByteArray(500, 't'));
+        std::vector<bool> cut(fds.size(), false);
+        for (int second = 0; !stop && trickleCut < kTrickling && second < 60; ++second) {
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (cut[i])
+                    continue;
+                if (fds[i] < 0 || closedByServer(fds[i]) ||
+                    ::send(fds[i], frame.constData() + second % frame.size(), 1, MSG_NOSIGNAL) <
+                        0) {
+                    cut[i] = true;
+                    ++trickleCut;
+                }
+            }
+            QThread::msleep(1000);
+        }
+        for (int fd : fds)
+            ::close(fd);
+    });
+
+    // Each of these tries to send one 45 MiB frame.
+    std::atomic<int> largeCut{0};
+    std::vector<std::thread> large;
+    for (int i = 0; i < kLargeFrames; ++i)
+        large.emplace_back([&] {
+            const int fd = rawConnection(port);
+            QByteArray chunk = LQFrame::ComposeFrame("K").left(60);
+            chunk.append(QByteArray(256 * 1024 - chunk.size(), 'L'));
+            qint64 sent = 0;
+            while (fd >= 0 && sent < kLargeFrameBytes) {
+                const ssize_t n = ::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+                chunk = QByteArray(256 * 1024, 'L');
+            }
+            if (sent < kLargeFrameBytes)
+                ++largeCut;
+            if (fd >= 0)
+                ::close(fd);
+        });
+
+    std::vector<QString> failures(kWorking);
+    std::atomic<int> done{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kWorking; ++i)
+        clients.emplace_back([&, i] {
+            failures[i] = runClient(port, 1000 + i, 10);
+            ++done;
+        });
+    QTRY_VERIFY_WITH_TIMEOUT(done.load() == kWorking, 120000);
+    for (std::thread& t : clients)
+        t.join();
+    for (std::thread& t : large)
+        t.join();
+    QStringList failed;
+    for (const QString& f : failures)
+        if (!f.isEmpty())
+            failed.append(f);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.mid(0, 5).join('\n')));
+    QCOMPARE(largeCut.load(), kLargeFrames); // no 45 MiB frame was taken in
+
+    // Every anonymous peer is ended by the server itself: the trickling ones by the login
+    // time limit, the silent ones by that or by their unanswered Client ID.
+    QTRY_COMPARE_WITH_TIMEOUT(trickleCut.load(), kTrickling, 40000);
+    stop = true;
+    trickle.join();
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(silent.begin(), silent.end(), closedByServer), 40000);
+    for (int fd : silent)
+        ::close(fd);
+    QTRY_COMPARE_WITH_TIMEOUT(crowd.listener().connectionCount(), 0, 20000);
+    crowd.listener().waitForClientCalls();
+
+    QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= baseThreads + 2, 20000);
+    // The crowd's server keeps its few shared database sessions open.
+    QTRY_VERIFY_WITH_TIMEOUT(openFiles() <= baseFiles + crowd.limits.preLoginSessions + 2, 5000);
+    QVERIFY2(
+        openFiles() <= baseFiles + crowd.limits.preLoginSessions + 2,
+        qPrintable(QStringLiteral("%1 files open, %2 before").arg(openFiles()).arg(baseFiles)));
+    QTRY_VERIFY_WITH_TIMEOUT(databaseSessions() <= baseSessions + crowd.limits.preLoginSessions,
+                             20000);
+    const qint64 grownKiB = residentKiB() - baseKiB;
+    qInfo() << "resident memory after the crowd:" << grownKiB << "KiB above the start";
+    // What the allocator keeps for reuse (freed thread stacks, small free blocks), far below
+    // what 1,200 peers and fifty 45 MiB frames would leave behind.
+    QVERIFY2(grownKiB < 64 * 1024, qPrintable(QString::number(grownKiB)));
 }
 
 QTEST_MAIN(TestServerLoad)

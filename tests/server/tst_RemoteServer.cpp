@@ -70,6 +70,7 @@ void TestRemoteServer::initTestCase()
     QVERIFY(fixture::createSqliteDatabase(path));
     m_server.useSqlite(path);
     m_server.context.catalogue = fixture::catalogue(m_dir);
+    m_server.context.writeRules = fixture::writeRules();
     QString error;
     QVERIFY2(m_server.start(m_dir.path(), &error, 100), qPrintable(error));
 }

@@ -4,6 +4,7 @@
 #include <TextScrambler.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,6 +19,10 @@ private slots:
     void sqliteSetup();
     void activityLogLines();
     void secondInstanceIsRefused();
+    void connectionLimits_data();
+    void connectionLimits();
+    void activityLogIsPrivateAndRotates();
+    void secondServerSaysSoAndFails();
 };
 
 void TestServerSettings::defaults()
@@ -104,6 +109,92 @@ void TestServerSettings::secondInstanceIsRefused()
     QVERIFY(!second.acquire(path));
     first.release();
     QVERIFY(second.acquire(path));
+}
+
+void TestServerSettings::connectionLimits_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QList<int>>(
+        "expected"); // per address, in all, login ms, frame, read ms, sessions
+    QTest::newRow("defaults") << QString() << QList<int>{32, 256, 60000, 1048576, 30000, 4};
+    QTest::newRow("set") << QStringLiteral(
+                                "登录前每地址连接数=5\n登录前连接总数=50\n登录时限=20\n"
+                                "登录前最大帧字节数=65536\n读超时=7\n登录前数据库会话数=2\n")
+                         << QList<int>{5, 50, 20000, 65536, 7000, 2};
+    // A zero or a slip of the pen must not lift a bound.
+    QTest::newRow("zero and junk keep the defaults")
+        << QStringLiteral("登录前每地址连接数=0\n登录前连接总数=-3\n登录时限=abc\n读超时=\n")
+        << QList<int>{32, 256, 60000, 1048576, 30000, 4};
+}
+
+void TestServerSettings::connectionLimits()
+{
+    QFETCH(QString, lines);
+    QFETCH(QList<int>, expected);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("ConfigServer.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((QStringLiteral("[服务器配置]\n") + lines).toUtf8());
+    file.close();
+    ServerSettings s;
+    QVERIFY(s.load(dir.path()));
+    const ConnectionLimits& l = s.limits();
+    QCOMPARE((QList<int>{l.maxAnonymousPerAddress, l.maxAnonymous, l.loginTimeoutMs,
+                         l.anonymousMaxFrameBytes, l.readTimeoutMs, l.preLoginSessions}),
+             expected);
+}
+
+void TestServerSettings::activityLogIsPrivateAndRotates()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ActiveLog.log");
+    {
+        QFile old(path); // left readable by all by an earlier run
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier\r\n");
+        QVERIFY(old.setPermissions(old.permissions() | QFileDevice::ReadOther));
+    }
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ActivityLog log;
+    log.setRotation(300, 2);
+    QVERIFY(log.open(path));
+    QCOMPARE(QFile(path).permissions() & ~QFileDevice::Permissions(0x0F00), ownerOnly);
+    const QDateTime t(QDate(2026, 3, 4), QTime(5, 6, 7));
+    for (int i = 0; i < 40; ++i)
+        log.write(t, "127.0.0.1", QStringLiteral("已登陆 %1").arg(i), QStringLiteral("张三"));
+    log.close();
+    for (const QString& name : {path, path + ".1", path + ".2"}) {
+        QFile f(name);
+        QVERIFY2(f.exists(), qPrintable(name));
+        QVERIFY2(f.size() > 0 && f.size() <= 300, qPrintable(name));
+        QCOMPARE(f.permissions() & ~QFileDevice::Permissions(0x0F00), ownerOnly);
+    }
+    QVERIFY(!QFile::exists(path + ".3"));
+    // The newest line is in the current file.
+    QFile current(path);
+    QVERIFY(current.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(current.readAll()).endsWith(QStringLiteral("已登陆 39\r\n")));
+}
+
+void TestServerSettings::secondServerSaysSoAndFails()
+{
+    const QString program =
+        qEnvironmentVariable("KESTREL_BINARY_DIR") + "/apps/kestrelserver/KestrelServer";
+    if (!QFile::exists(program))
+        QSKIP("KestrelServer is not built");
+    QTemporaryDir runtime; // the lock lives in the user's runtime folder
+    InstanceLock first;
+    QVERIFY(first.acquire(runtime.filePath("Plover_AppServer_V3.lock")));
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    second.setProcessEnvironment(env);
+    second.start(program, {"--headless"});
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY2(
+        QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("已经在运行")),
+        "the second server must say that one already runs");
 }
 
 QTEST_GUILESS_MAIN(TestServerSettings)

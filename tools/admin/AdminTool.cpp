@@ -8,6 +8,7 @@
 #include <PgDatabaseSetup.h>
 #include <QueryCatalogueFile.h>
 #include <SchemaInstaller.h>
+#include <SchemaUpgrader.h>
 #include <SqliteDatabaseCreator.h>
 #include <TextScrambler.h>
 
@@ -102,6 +103,8 @@ int AdminTool::run(const QStringList& arguments)
         return buildCatalogue(rest);
     if (command == QLatin1String("scramble"))
         return scramble(rest);
+    if (command == QLatin1String("upgrade"))
+        return upgrade(rest);
     if (command == QLatin1String("-h") || command == QLatin1String("--help") ||
         command == QLatin1String("help")) {
         printCommands();
@@ -120,7 +123,8 @@ void AdminTool::printCommands()
              "  setup-pg               make a PostgreSQL database with its own login role\n"
              "  set-password           set the password of a user's operator account\n"
              "  build-catalogue        write the query catalogue (ClientCtrl.dll)\n"
-             "  scramble               print a password as the settings files keep it\n\n"
+             "  scramble               print a password as the settings files keep it\n"
+             "  upgrade                bring a database made by an earlier build up to date\n\n"
              "kestrel-admin <command> --help describes a command.\n";
     m_out.flush();
 }
@@ -381,25 +385,9 @@ int AdminTool::setPassword(const QStringList& arguments)
     if (!db.open())
         return failure(QStringLiteral("cannot open the database: %1").arg(db.lastError().text()));
     if (pg) {
-        QString schema = parser.value(QStringLiteral("schema"));
-        QSqlQuery query(db);
-        if (schema.isEmpty()) {
-            query.exec(QStringLiteral("select table_schema from information_schema.tables "
-                                      "where table_name = 'right_userright'"));
-            QStringList schemas;
-            while (query.next())
-                schemas.append(query.value(0).toString());
-            if (schemas.size() != 1)
-                return failure(schemas.isEmpty()
-                                   ? QStringLiteral("the database holds no application tables")
-                                   : QStringLiteral("several schemas hold application tables; "
-                                                    "choose one with --schema"));
-            schema = schemas.first();
-        }
-        if (!PgDatabaseSetup::isValidName(schema))
-            return usage(QStringLiteral("\"%1\" is not a valid schema name").arg(schema));
-        if (!query.exec(QStringLiteral("SET search_path = %1").arg(schema)))
-            return failure(query.lastError().text());
+        const int chosen = chooseSchema(parser, db, nullptr);
+        if (chosen != Done)
+            return chosen;
     }
     QString userId = parser.value(QStringLiteral("user-id"));
     if (byName &&
@@ -408,6 +396,114 @@ int AdminTool::setPassword(const QStringList& arguments)
     if (!AccountPassword::set(db, userId, password, &error))
         return failure(error);
     m_out << "Password set.\n";
+    m_out.flush();
+    return Done;
+}
+
+int AdminTool::chooseSchema(const QCommandLineParser& parser, QSqlDatabase& db, QString* owner)
+{
+    QString schema = parser.value(QStringLiteral("schema"));
+    QSqlQuery query(db);
+    if (schema.isEmpty()) {
+        query.exec(QStringLiteral("select table_schema from information_schema.tables "
+                                  "where table_name = 'right_userright'"));
+        QStringList schemas;
+        while (query.next())
+            schemas.append(query.value(0).toString());
+        if (schemas.size() != 1)
+            return failure(schemas.isEmpty()
+                               ? QStringLiteral("the database holds no application tables")
+                               : QStringLiteral("several schemas hold application tables; "
+                                                "choose one with --schema"));
+        schema = schemas.first();
+    }
+    if (!PgDatabaseSetup::isValidName(schema))
+        return usage(QStringLiteral("\"%1\" is not a valid schema name").arg(schema));
+    if (!query.exec(QStringLiteral("SET search_path = %1").arg(schema)))
+        return failure(query.lastError().text());
+    if (owner) {
+        query.prepare(QStringLiteral("select pg_get_userbyid(nspowner) from pg_namespace where "
+                                     "nspname = ?"));
+        query.addBindValue(schema);
+        if (!query.exec() || !query.next())
+            return failure(QStringLiteral("there is no schema %1").arg(schema));
+        *owner = query.value(0).toString();
+    }
+    return Done;
+}
+
+int AdminTool::upgrade(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Brings an application database made by an earlier build up to this build's schema:\n"
+        "adds the missing tables, columns, indexes, captions and seed rows in one\n"
+        "transaction, and never changes or removes a row that is there. A database that is\n"
+        "current is left alone. The database is a SQLite file (the positional path) or a\n"
+        "PostgreSQL database (--pg-database, connection from the options and the PG*\n"
+        "environment); the tables are changed as the role that owns their schema (a\n"
+        "superuser connection switches to it)."));
+    addPgConnectionOptions(parser);
+    parser.addPositionalArgument(QStringLiteral("path"),
+                                 QStringLiteral("The SQLite database file (UserData.dll)."));
+    parser.addOptions({
+        {{QStringLiteral("pg-database")},
+         QStringLiteral("The PostgreSQL database."),
+         QStringLiteral("name")},
+        {{QStringLiteral("pg-user")},
+         QStringLiteral("PostgreSQL user to connect as (default: PGUSER)."),
+         QStringLiteral("user")},
+        {{QStringLiteral("schema")},
+         QStringLiteral("Schema of the application tables (default: the one schema that "
+                        "holds them)."),
+         QStringLiteral("name")},
+    });
+    int exitCode = Done;
+    if (!parse(parser, arguments, &exitCode))
+        return exitCode;
+    const QStringList paths = parser.positionalArguments();
+    const bool pg = parser.isSet(QStringLiteral("pg-database"));
+    if (pg == (paths.size() == 1) || paths.size() > 1)
+        return usage(QStringLiteral("give either one database file or --pg-database"));
+    QString error;
+    int port = -1;
+    if (pg && !pgPort(parser, &port, &error))
+        return usage(error);
+    if (!pg && !QFileInfo(paths.first()).isFile())
+        return failure(QStringLiteral("there is no database file %1").arg(paths.first()));
+    const ToolConnection connection(pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+    QSqlDatabase db = connection.db();
+    if (pg) {
+        db.setDatabaseName(parser.value(QStringLiteral("pg-database")));
+        db.setHostName(parser.value(QStringLiteral("host")));
+        db.setPort(port);
+        db.setUserName(parser.value(QStringLiteral("pg-user")));
+    } else {
+        db.setDatabaseName(paths.first());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READWRITE"));
+    }
+    if (!db.open())
+        return failure(QStringLiteral("cannot open the database: %1").arg(db.lastError().text()));
+    if (pg) {
+        QString owner;
+        const int chosen = chooseSchema(parser, db, &owner);
+        if (chosen != Done)
+            return chosen;
+        // New tables must belong to the schema's owner like the old ones.
+        QSqlQuery role(db);
+        if (!role.exec(QStringLiteral("SET ROLE \"%1\"").arg(owner)))
+            return failure(QStringLiteral("cannot act as the schema's owner %1: %2")
+                               .arg(owner, role.lastError().text()));
+    }
+    if (!SchemaUpgrader::isApplicationDatabase(db))
+        return failure(QStringLiteral("the database was not made by kestrel-admin (it has no "
+                                      "built-in administrator account)"));
+    SchemaUpgrader::Report report;
+    if (!SchemaUpgrader().upgrade(db, &report, &error))
+        return failure(QStringLiteral("the upgrade failed and changed nothing: %1").arg(error));
+    m_out << (report.current ? QStringLiteral("The database is up to date.")
+                             : QStringLiteral("Upgraded: %1.").arg(report.summary()))
+          << "\n";
     m_out.flush();
     return Done;
 }

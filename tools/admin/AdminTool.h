@@ -28,6 +28,7 @@ private:
     int setPassword(const QStringList& arguments);
     int buildCatalogue(const QStringList& arguments);
     int scramble(const QStringList& arguments);
+    int upgrade(const QStringList& arguments);
 
     // Parses a command's arguments; false (message written) on an error or
     // when help was asked for (exitCode says which).
@@ -36,6 +37,9 @@ private:
     bool secretFrom(const QCommandLineParser& parser, const QString& stdinOption,
                     const QString& envOption, const QString& valueOption, const QString& defaultEnv,
                     const QString& what, QString* secret, int* exitCode);
+    // Sets the search path of db to the application schema (--schema, or the one schema
+    // holding the tables) and gives its owner; Done or the exit code of the failure.
+    int chooseSchema(const QCommandLineParser& parser, QSqlDatabase& db, QString* owner);
     int usage(const QString& message);
     int failure(const QString& message);
     void printCommands();

@@ -130,9 +130,9 @@ BaseDataStore::DeleteOutcome BaseDataStore::deleteCurrent(const BaseDataTable& t
     return DeleteOutcome::Deleted;
 }
 
-bool BaseDataStore::save(const BaseDataTable& table)
+void BaseDataStore::save(const BaseDataTable& table)
 {
-    return m_client.ApplyUpdates(table.table, table.keyField, {dataSet(table)});
+    m_client.SaveUpdates(table.table, table.keyField, {dataSet(table)});
 }
 
 // --- custom settings ------------------------------------------------------------------

@@ -64,9 +64,9 @@ public:
     // the delete applied at once. A failed delete puts the row back.
     DeleteOutcome deleteCurrent(const BaseDataTable& table, const QString& pageCaption);
 
-    // Applies the table's data set (key: its first field). False when the save failed;
-    // the error was shown and the edits stay.
-    bool save(const BaseDataTable& table);
+    // Applies the table's data set (key: its first field). A refusal is raised
+    // (ClientError); the edits stay.
+    void save(const BaseDataTable& table);
 
     // --- custom settings ----------------------------------------------------------------
     kestrel::DataSet* dataSet(const CustomSettingsTab& tab) const;

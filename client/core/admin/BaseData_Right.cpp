@@ -544,6 +544,9 @@ void TBaseData_RightForm::DeleteGroupClick()
     case RightsData::DeleteResult::InUse:
         ClientDialogs::MessageDialog(RightsBoxes::groupInUseText());
         return;
+    case RightsData::DeleteResult::Unchecked:
+        ClientDialogs::ErrorDialog(RightsBoxes::groupUseUncheckedText());
+        return;
     case RightsData::DeleteResult::Failed:
         return;
     case RightsData::DeleteResult::Deleted:

@@ -71,6 +71,10 @@ public:
     }
     static QString noGroupText() { return QStringLiteral("请先选择权限组！"); }
     static QString groupInUseText() { return QStringLiteral("该权限组已经使用，不能删除！"); }
+    static QString groupUseUncheckedText()
+    {
+        return QStringLiteral("无法确认该权限组是否已经使用，不能删除！");
+    }
     static QString deleteAccountQuestion() { return QStringLiteral("确实要删除该用户吗？"); }
     static QString deleteGroupQuestion() { return QStringLiteral("确实要删除该权限组吗？"); }
 };

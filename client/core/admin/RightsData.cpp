@@ -251,12 +251,13 @@ void RightsData::SetGroupFields(const QString& name, const QString& memo)
         ds.setValue(u"Right_Module_Memo", memo);
 }
 
-bool RightsData::SaveGroup(bool isNew)
+void RightsData::SaveGroup(bool isNew)
 {
     DataSet& mods = modules();
     mods.checkBrowseMode();
     if (!isNew) {
-        return m_client.ApplyUpdates(QStringLiteral("Right_Module"), kModuleId, {&mods});
+        m_client.SaveUpdates(QStringLiteral("Right_Module"), kModuleId, {&mods});
+        return;
     }
     const QString groupId = mods.text(kModuleId);
     // A copy of the masks takes the new rows, so a failed save leaves the window's data set
@@ -269,13 +270,11 @@ bool RightsData::SaveGroup(bool isNew)
     const int classId = fieldOf(cls, "Right_Class_ID");
     for (int row = 0; row < cls.recordCount(); ++row)
         masks.appendRecord({TDM_ClientForm::NewGuid(), groupId, cls.textAt(row, classId), 0});
-    if (!m_client.ApplyUpdates(QStringLiteral("Right_Module,Right_Group"),
-                               QStringLiteral("Right_Module_ID,Right_Group_ID"), {&mods, &masks}))
-        return false;
+    m_client.SaveUpdates(QStringLiteral("Right_Module,Right_Group"),
+                         QStringLiteral("Right_Module_ID,Right_Group_ID"), {&mods, &masks});
     m_client.ReopenDataSet(groups());
     if (!m_groupId.isEmpty())
         RightsModel::FilterByRightModule(m_groupId, groups());
-    return true;
 }
 
 void RightsData::CancelGroup()
@@ -292,7 +291,7 @@ RightsData::DeleteResult RightsData::DeleteGroup(const QString& groupId)
     DataSet uses;
     m_client.OpenNamedQuery(uses, QStringLiteral("pmx_CanDeleteUserRight"), kModuleId, {groupId});
     if (!uses.isActive() || uses.isEmpty())
-        return DeleteResult::Failed;
+        return DeleteResult::Unchecked;
     if (uses.value(u"RightCount").toInt() != 0)
         return DeleteResult::InUse;
     if (!m_client.DeleteRowsByKey({QStringLiteral("Right_Module,Right_Group,Right_QueryRight")},
@@ -369,11 +368,11 @@ void RightsData::RemoveAllMembers()
     }
 }
 
-bool RightsData::SaveMembers()
+void RightsData::SaveMembers()
 {
-    return m_client.ApplyUpdates(QStringLiteral("Right_QueryRight,Right_Module"),
-                                 QStringLiteral("Right_QueryRight_ID,Right_Module_ID"),
-                                 {&queryRights(), &modules()});
+    m_client.SaveUpdates(QStringLiteral("Right_QueryRight,Right_Module"),
+                         QStringLiteral("Right_QueryRight_ID,Right_Module_ID"),
+                         {&queryRights(), &modules()});
 }
 
 void RightsData::CancelMembers()
@@ -444,10 +443,10 @@ QString RightsData::CheckCompany(const QString& name, const QString& email,
     return QString();
 }
 
-bool RightsData::SaveCompany()
+void RightsData::SaveCompany()
 {
-    return m_client.ApplyUpdates(QStringLiteral("Company_Info"), QStringLiteral("Company_Info_ID"),
-                                 {&companyInfo()});
+    m_client.SaveUpdates(QStringLiteral("Company_Info"), QStringLiteral("Company_Info_ID"),
+                         {&companyInfo()});
 }
 
 void RightsData::CancelCompany()

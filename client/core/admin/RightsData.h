@@ -79,15 +79,17 @@ public:
     bool EditGroup(const QString& groupId);
     void SetGroupFields(const QString& name, const QString& memo);
     // A new group is saved with one mask row per right class, all 0, in the same call.
-    bool SaveGroup(bool isNew);
+    // Saves raise a refusal (ClientError) and keep the change logs.
+    void SaveGroup(bool isNew);
     void CancelGroup();
 
     enum class DeleteResult
     {
         Deleted,
         Protected,
-        InUse, // an account belongs to the group
-        Failed,
+        InUse,     // an account belongs to the group
+        Unchecked, // the use check gave no answer: nothing deleted
+        Failed,    // the delete was refused (the message was shown)
     };
     // Removes the group with its masks and query-right members in one update call; the
     // three data sets are reloaded.
@@ -102,7 +104,7 @@ public:
     void RemoveAllMembers();
     bool IsMember(const QString& userId) const;
     // Saves the members and the group's note in one update call.
-    bool SaveMembers();
+    void SaveMembers();
     void CancelMembers();
     // Keeps only the users of a department in view; an empty key shows all.
     void FilterUsersByDepartment(const QString& departmentId);
@@ -118,7 +120,7 @@ public:
     // Empty when the row may be saved, else the message (nameLabel: the name's label).
     static QString CheckCompany(const QString& name, const QString& email,
                                 const QString& nameLabel);
-    bool SaveCompany();
+    void SaveCompany();
     void CancelCompany();
 
 private:

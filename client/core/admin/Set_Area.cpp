@@ -106,7 +106,8 @@ void TSet_AreaForm::SaveData()
     DataSet& ds = dataSet();
     // The row is opened for change only now: the dialog may have been open a long time
     // and nothing of it is pending in the data set before OK.
-    if (ActionCode == SetFormProtocol::ActionNew) {
+    // A new row whose save was refused is still there, under its key: it is written again.
+    if (ActionCode == SetFormProtocol::ActionNew && !ds.locate(u"Base_Cust_Area_ID", m_key)) {
         ds.append();
         ds.setValue(u"Base_Cust_Area_ID", m_key);
     } else {
@@ -117,7 +118,8 @@ void TSet_AreaForm::SaveData()
     }
     ds.setValue(u"Base_Cust_Area_Memo", m_memo->toPlainText());
     ds.post();
-    Saved = m_store.save(*BaseDataRules::find(BaseDataRules::kAreaTable));
+    m_store.save(*BaseDataRules::find(BaseDataRules::kAreaTable));
+    Saved = true;
 }
 
 void TSet_AreaForm::CancelData()

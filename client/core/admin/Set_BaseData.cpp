@@ -87,7 +87,8 @@ void TSet_BaseDataForm::SaveData()
     DataSet& ds = dataSet();
     // The row is opened for change only now: the dialog may have been open a long time
     // and nothing of it is pending in the data set before OK.
-    if (ActionCode == SetFormProtocol::ActionNew) {
+    // A new row whose save was refused is still there, under its key: it is written again.
+    if (ActionCode == SetFormProtocol::ActionNew && !ds.locate(m_table.keyField, m_key)) {
         ds.append();
         ds.setValue(m_table.keyField, m_key);
     } else {
@@ -96,7 +97,8 @@ void TSet_BaseDataForm::SaveData()
     ds.setValue(m_table.nameField, m_name->text().trimmed());
     ds.setValue(m_table.memoField, m_memo->toPlainText());
     ds.post();
-    Saved = m_store.save(m_table);
+    m_store.save(m_table);
+    Saved = true;
 }
 
 void TSet_BaseDataForm::CancelData()

@@ -136,8 +136,7 @@ bool TSet_BaseData_ChangePassWordForm::CheckData()
 
 void TSet_BaseData_ChangePassWordForm::SaveData()
 {
-    if (!UserRegisterData::SetPassword(*m_client, UserID, Edit2->text()))
-        return;
+    UserRegisterData::SetPassword(*m_client, UserID, Edit2->text());
     Saved = true;
     DataSet* accounts = m_client->baseData()->dataSet(QStringLiteral("pmx_Right_UserRight"));
     if (accounts && accounts->isActive())

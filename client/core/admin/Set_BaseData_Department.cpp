@@ -76,10 +76,13 @@ bool TSet_BaseData_DepartmentForm::CheckData()
 void TSet_BaseData_DepartmentForm::SaveData()
 {
     DataSet* departments = m_client->baseData()->addDataSet(kDepartments);
+    if (departments->state() == DataSet::State::Browse)
+        departments->edit(); // the row a refused save posted, written again
     Fields.store(*departments);
     departments->setValue(kName, Fields.text(kName).trimmed());
     departments->post();
-    Saved = m_client->ApplyUpdates(QStringLiteral("User_Department"), kKey, {departments});
+    m_client->SaveUpdates(QStringLiteral("User_Department"), kKey, {departments});
+    Saved = true;
 }
 
 void TSet_BaseData_DepartmentForm::CancelData()

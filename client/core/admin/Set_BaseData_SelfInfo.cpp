@@ -100,8 +100,8 @@ void TSet_BaseData_SelfInfoForm::SaveData()
         else
             info.setValue(field, text);
     }
-    // A failed save has shown its reason in the error dialog already.
-    Saved = m_data.SaveCompany();
+    m_data.SaveCompany();
+    Saved = true;
 }
 
 void TSet_BaseData_SelfInfoForm::CancelData()

@@ -152,15 +152,18 @@ bool TSet_BaseData_UserForm::CheckData()
 void TSet_BaseData_UserForm::SaveData()
 {
     DataSet* set = users();
+    if (set->state() == DataSet::State::Browse)
+        set->edit(); // the row a refused save posted, written again
     Fields.store(*set);
     set->setValue(kName, Fields.text(kName).trimmed());
     set->setValue(kSex, SexCombo->currentText());
     set->setValue(kManager, ManagerCheck->isChecked() ? 1 : 0);
     set->post();
     if (ActionCode == SetFormProtocol::ActionNew)
-        Saved = UserRegisterData::SaveNewUser(*m_client, *set, UserID);
+        UserRegisterData::SaveNewUser(*m_client, *set, UserID);
     else
-        Saved = m_client->ApplyUpdates(QStringLiteral("User_Sale_Man"), kKey, {set});
+        m_client->SaveUpdates(QStringLiteral("User_Sale_Man"), kKey, {set});
+    Saved = true;
 }
 
 void TSet_BaseData_UserForm::CancelData()

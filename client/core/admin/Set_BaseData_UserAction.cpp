@@ -70,9 +70,12 @@ bool TSet_BaseData_UserActionForm::CheckData()
 void TSet_BaseData_UserActionForm::SaveData()
 {
     DataSet* actions = m_client->baseData()->addDataSet(kActions);
+    if (actions->state() == DataSet::State::Browse)
+        actions->edit(); // the row a refused save posted, written again
     Fields.store(*actions);
     actions->post();
-    Saved = m_client->ApplyUpdates(QStringLiteral("User_Action"), kKey, {actions});
+    m_client->SaveUpdates(QStringLiteral("User_Action"), kKey, {actions});
+    Saved = true;
 }
 
 void TSet_BaseData_UserActionForm::CancelData()

@@ -153,8 +153,8 @@ void TSet_BaseData_UserQueryRightForm::SaveData()
         else
             modules.setValue(u"Right_Module_Memo", memo);
     }
-    // A failed save has shown its reason in the error dialog already.
-    Saved = m_data.SaveMembers();
+    m_data.SaveMembers();
+    Saved = true;
 }
 
 void TSet_BaseData_UserQueryRightForm::CancelData()

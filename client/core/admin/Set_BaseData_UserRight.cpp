@@ -147,9 +147,12 @@ bool TSet_BaseData_UserRightForm::CheckData()
 void TSet_BaseData_UserRightForm::SaveData()
 {
     DataSet* rows = accounts();
+    if (rows->state() == DataSet::State::Browse)
+        rows->edit(); // the row a refused save posted, written again
     rows->setValue(kForbid, ForbidCheck->isChecked() ? 1 : 0);
     rows->post();
-    Saved = m_client->ApplyUpdates(QStringLiteral("Right_UserRight"), kKey, {rows});
+    m_client->SaveUpdates(QStringLiteral("Right_UserRight"), kKey, {rows});
+    Saved = true;
 }
 
 void TSet_BaseData_UserRightForm::CancelData()

@@ -54,8 +54,8 @@ bool TSet_BaseData_UserRightGroupForm::CheckData()
 void TSet_BaseData_UserRightGroupForm::SaveData()
 {
     m_data.SetGroupFields(m_name->text(), m_memo->toPlainText());
-    // A failed save has shown its reason in the error dialog already.
-    Saved = m_data.SaveGroup(ActionCode == 0);
+    m_data.SaveGroup(ActionCode == 0);
+    Saved = true;
 }
 
 void TSet_BaseData_UserRightGroupForm::CancelData()

@@ -96,8 +96,9 @@ DeleteDeltas UserRegisterData::userDeleteSet(const QString& userId,
         set.keyFields += QLatin1Char(',') + key;
     };
     if (const std::optional<DataDelta> mails = deleteAllRows(mailInfo)) {
-        place(mails, QStringLiteral("Mail_ReceiveInfo"), QStringLiteral("Mail_ReceiveInfo_ID"));
+        // Attachments before their mails: whose an attachment is is found through its mail.
         place(mails, QStringLiteral("Mail_AttachmentInfo"), QStringLiteral("Mail_ReceiveInfo_ID"));
+        place(mails, QStringLiteral("Mail_ReceiveInfo"), QStringLiteral("Mail_ReceiveInfo_ID"));
     }
     if (const std::optional<DataDelta> settings = deleteAllRows(mailSettings)) {
         place(settings, QStringLiteral("Mail_ReceiveConfig"),
@@ -174,18 +175,13 @@ UserRegisterData::DeleteResult UserRegisterData::DeleteUser(TDM_ClientForm& clie
     return result;
 }
 
-bool UserRegisterData::SaveNewUser(TDM_ClientForm& client, DataSet& users, const QString& userId)
+void UserRegisterData::SaveNewUser(TDM_ClientForm& client, DataSet& users, const QString& userId)
 {
     users.checkBrowseMode();
     DataSet* managers = baseDataSet(client, QStringLiteral("pmx_Right_ManagerQueryRight"));
-    try {
-        client.OpenNamedQuery(*managers, QStringLiteral("pmx_Right_ManagerQueryRight"),
-                              QStringLiteral("Right_Module.Right_Module_Name"),
-                              {UserRules::managerGroupName()});
-    } catch (...) {
-        ClientDialogs::ErrorDialog(ClientError::textOf(std::current_exception()));
-        return false;
-    }
+    client.OpenNamedQuery(*managers, QStringLiteral("pmx_Right_ManagerQueryRight"),
+                          QStringLiteral("Right_Module.Right_Module_Name"),
+                          {UserRules::managerGroupName()});
     QList<DataSet*> sets{&users};
     if (managers->isActive() && !managers->isEmpty()) {
         managers->first();
@@ -197,15 +193,17 @@ bool UserRegisterData::SaveNewUser(TDM_ClientForm& client, DataSet& users, const
         managers->post();
         sets.append(managers);
     }
-    const bool saved = client.ApplyUpdates(
+    const QString error = client.ApplyUpdatesQuiet(
         sets.size() > 1 ? QStringLiteral("User_Sale_Man,Right_QueryRight")
                         : QStringLiteral("User_Sale_Man"),
         sets.size() > 1 ? QStringLiteral("User_Sale_Man_ID,Right_QueryRight_ID") : kUserKey, sets);
-    if (!saved && managers->isActive())
-        managers->cancelUpdates();
-    if (saved)
-        reopenWhenActive(client, QStringLiteral("pmx_Right_QueryRight"));
-    return saved;
+    if (!error.isEmpty()) {
+        // the manager's row is made again by the next attempt
+        if (managers->isActive())
+            managers->cancelUpdates();
+        throw ClientError(error);
+    }
+    reopenWhenActive(client, QStringLiteral("pmx_Right_QueryRight"));
 }
 
 QString UserRegisterData::VerifyPassword(TDM_ClientForm& client, const QString& userName,
@@ -236,17 +234,17 @@ QString UserRegisterData::VerifyPassword(TDM_ClientForm& client, const QString& 
     }
 }
 
-bool UserRegisterData::SetPassword(TDM_ClientForm& client, const QString& userId,
+void UserRegisterData::SetPassword(TDM_ClientForm& client, const QString& userId,
                                    const QString& password)
 {
     const QString hash = PasswordHash::make(password);
-    if (hash.isEmpty()) {
-        ClientDialogs::ErrorDialog(QStringLiteral("无法生成密码的散列值，密码没有修改！"));
-        return false;
-    }
+    if (hash.isEmpty())
+        throw ClientError(QStringLiteral("无法生成密码的散列值，密码没有修改！"));
+    if (!client.dataService())
+        throw ClientError(QStringLiteral("尚未连接数据服务！"));
     DataDelta delta({DataField(kUserKey, FieldKind::Text, 50),
                      DataField(QStringLiteral("Right_UserRight_PassWord"), FieldKind::Text, 255)});
     delta.addModified({userId, QVariant()}, {FieldChange::Unchanged, FieldChange::SetValue},
                       {userId, hash});
-    return client.ApplyDelta(QStringLiteral("Right_UserRight"), kUserKey, {delta});
+    client.dataService()->applyDeltas(QStringLiteral("Right_UserRight"), kUserKey, {delta});
 }

@@ -59,7 +59,8 @@ public:
     // --- new user ---------------------------------------------------------------------
     // Saves the appended user (userId) of users together with a query-right row that lets the group
     // "总经理" see the new user (none when the group does not exist), in one update call.
-    static bool SaveNewUser(TDM_ClientForm& client, kestrel::DataSet& users, const QString& userId);
+    // A refusal is raised (ClientError); the user's row stays in the change log.
+    static void SaveNewUser(TDM_ClientForm& client, kestrel::DataSet& users, const QString& userId);
 
     // --- passwords ----------------------------------------------------------------------
     // Checks password against the account of userId as the login does: locally against the
@@ -67,7 +68,7 @@ public:
     static QString VerifyPassword(TDM_ClientForm& client, const QString& userName,
                                   const QString& userId, const QString& password);
     // Stores the salted hash of password for the account of userId (an empty password
-    // becomes the hash of the empty text, never an empty column). False after the error
-    // dialog.
-    static bool SetPassword(TDM_ClientForm& client, const QString& userId, const QString& password);
+    // becomes the hash of the empty text, never an empty column). A refusal is raised
+    // (ClientError).
+    static void SetPassword(TDM_ClientForm& client, const QString& userId, const QString& password);
 };

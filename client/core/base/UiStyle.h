@@ -29,6 +29,9 @@ public:
     // (section "LoginForm", key "UIType"); may be null.
     explicit UiStyleManager(IniFile* userSettings = nullptr, QObject* parent = nullptr);
 
+    // How long a hint stays up, on every control.
+    static constexpr int HintMs = 300000;
+
     // "UIType": 0 BlueGlass, 1 DeepBlue, 2 MacOS, 3 Protein, 4 WinXP, 5 the theme file,
     // anything else DeepBlue.
     static UiStyle styleForType(int uiType);

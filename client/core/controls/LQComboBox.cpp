@@ -1,6 +1,7 @@
 #include "LQComboBox.h"
 
 #include "ClientError.h"
+#include "KestrelApplication.h"
 
 #include "DataError.h"
 #include "DataSet.h"
@@ -27,7 +28,9 @@ private:
 
 TLQComboBox::TLQComboBox(QWidget* parent) : QComboBox(parent)
 {
-    connect(this, &QComboBox::currentTextChanged, this, [this] { onTextChanged(); });
+    // Qt's frames must not see an exception: a refused write is shown where it happens.
+    connect(this, &QComboBox::currentTextChanged, this,
+            [this] { KestrelApplication::guard([this] { onTextChanged(); }); });
 }
 
 bool TLQComboBox::LocateValue(const QString& fieldName, const QString& value, DataSet* dataSet,

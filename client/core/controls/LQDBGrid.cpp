@@ -4,6 +4,7 @@
 #include "ClientError.h"
 #include "FieldDisplay.h"
 #include "IniFile.h"
+#include "UiStyle.h"
 
 #include "DataSet.h"
 #include "DataSetModel.h"
@@ -89,7 +90,16 @@ public:
     {
         QStyleOptionViewItem opt(option);
         const bool selected = opt.state.testFlag(QStyle::State_Selected);
-        const auto [text, background] = TLQDBGrid::cellColours(selected, m_grid->hasFocus());
+        auto [text, background] = TLQDBGrid::cellColours(selected, m_grid->hasFocus());
+        const GridRowStyle style = m_grid->rowStyle(index.row());
+        if (!selected && style.text.isValid()) {
+            text = style.text;
+        }
+        if (!selected && style.background.isValid()) {
+            background = style.background;
+            painter->fillRect(opt.rect, background);
+        }
+        opt.font.setStrikeOut(style.strikeOut);
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             opt.palette.setColor(group, QPalette::Highlight, background);
             opt.palette.setColor(group, QPalette::HighlightedText, text);
@@ -222,6 +232,27 @@ void TLQDBGrid::setDataSet(DataSet* dataSet)
     m_model->setDataSet(dataSet); // resets the model, which lays the columns out
     if (dataSet) {
         connect(dataSet, &DataSet::currentChanged, this, &TLQDBGrid::onDataSetCurrentChanged);
+    }
+}
+
+void TLQDBGrid::setRowStyler(RowStyler styler)
+{
+    m_rowStyler = std::move(styler);
+    viewport()->update();
+}
+
+GridRowStyle TLQDBGrid::rowStyle(int row) const
+{
+    const DataSet* ds = dataSet();
+    if (!m_rowStyler || !ds || !ds->isActive() || row < 0 || row >= ds->recordCount()) {
+        return {};
+    }
+    try {
+        return m_rowStyler(ds->record(row));
+    } catch (const std::exception& e) {
+        // painting goes on; a styler that cannot read its row leaves it plain
+        qCWarning(lcClientControls) << "row style:" << e.what();
+        return {};
     }
 }
 
@@ -530,7 +561,8 @@ void TLQDBGrid::mouseMoveEvent(QMouseEvent* event)
     m_hint = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
     QToolTip::hideText();
     if (!m_hint.isEmpty()) {
-        QToolTip::showText(event->globalPosition().toPoint(), m_hint, viewport());
+        QToolTip::showText(event->globalPosition().toPoint(), m_hint, viewport(), QRect(),
+                           UiStyleManager::HintMs);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
@@ -11,7 +12,18 @@ class IniFile;
 namespace kestrel {
 class DataSet;
 class DataSetModel;
+class RecordRef;
 } // namespace kestrel
+
+// How a grid paints one row, beside its selection colours: a text and a background colour
+// (invalid: the grid's own) and whether the text is struck out.
+struct GridRowStyle
+{
+    QColor text;
+    QColor background;
+    bool strikeOut = false;
+    bool operator==(const GridRowStyle&) const = default;
+};
 
 // One column of a data grid: the field it shows, its title and width in pixels.
 struct GridColumn
@@ -135,6 +147,14 @@ public:
     // on white.
     static std::pair<QColor, QColor> cellColours(bool selected, bool gridFocused);
 
+    // --- row style -------------------------------------------------------------------
+    // The style of each row from its record (an overdue order red, a cancelled one struck
+    // out). A selected row keeps the selection colours and takes only the strike-out.
+    using RowStyler = std::function<GridRowStyle(const kestrel::RecordRef& record)>;
+    void setRowStyler(RowStyler styler);
+    // The style of view row row: the styler's, or the plain one without a styler or row.
+    GridRowStyle rowStyle(int row) const;
+
 signals:
     void titleClicked(int column);
 
@@ -164,4 +184,5 @@ private:
     int m_hotCol = -1;
     int m_hotRow = -1;
     QString m_hint;
+    RowStyler m_rowStyler;
 };

@@ -2,6 +2,7 @@
 
 #include "ClientError.h"
 #include "FieldAccess.h"
+#include "KestrelApplication.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -72,7 +73,9 @@ TLQDateEdit::TLQDateEdit(QWidget* parent) : QDateEdit(parent)
     setCalendarPopup(true);
     setCalendarWidget(new DateEditCalendar(this));
     setDate(emptyDate());
-    connect(this, &QDateEdit::dateChanged, this, [this] { writeBack(); });
+    // Qt's frames must not see an exception: a refused write is shown where it happens.
+    connect(this, &QDateEdit::dateChanged, this,
+            [this] { KestrelApplication::guard([this] { writeBack(); }); });
 }
 
 void TLQDateEdit::setDateValue(const QDate& value)

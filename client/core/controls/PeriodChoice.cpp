@@ -1,5 +1,7 @@
 #include "PeriodChoice.h"
 
+#include "DM_Client.h"
+
 #include <QDateTimeEdit>
 #include <array>
 #include <utility>
@@ -134,6 +136,13 @@ PeriodRange PeriodChoice::rangeFor(PeriodKind kind, const QDate& today)
 PeriodRange PeriodChoice::rangeFor(const QString& name, const QDate& today)
 {
     return rangeFor(kindOf(name), today);
+}
+
+PeriodRange PeriodChoice::ApplyPeriod(const QString& periodName, QDateTimeEdit* fromEdit,
+                                      QDateTimeEdit* toEdit, TDM_ClientForm& client)
+{
+    return ApplyPeriod(periodName, fromEdit, toEdit,
+                       [&client] { return client.GetServerTime().date(); });
 }
 
 PeriodRange PeriodChoice::ApplyPeriod(const QString& periodName, QDateTimeEdit* fromEdit,

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QDateTimeEdit;
+class TDM_ClientForm;
 
 // The entries of the period drop-downs of the query and analysis windows.
 enum class PeriodKind
@@ -51,6 +52,9 @@ public:
     // from the server).
     static PeriodRange ApplyPeriod(const QString& periodName, QDateTimeEdit* fromEdit,
                                    QDateTimeEdit* toEdit, const std::function<QDate()>& today);
+    // What the windows call: the period around the server's date, never the local one.
+    static PeriodRange ApplyPeriod(const QString& periodName, QDateTimeEdit* fromEdit,
+                                   QDateTimeEdit* toEdit, TDM_ClientForm& client);
 
     static QDateTime startOfDay(const QDate& day);
     static QDateTime endOfDay(const QDate& day);

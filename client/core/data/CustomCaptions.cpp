@@ -51,6 +51,15 @@ void CustomCaptions::Build(const QList<Entry>& entries, DataSet& target)
     target.mergeChangeLog();
 }
 
+std::optional<QString> CustomCaptions::find(const DataSet& captions, const QString& name)
+{
+    const int field = captions.fieldIndex(name);
+    if (field < 0 || !captions.isActive() || captions.isEmpty()) {
+        return std::nullopt;
+    }
+    return captions.valueAt(0, field).toString();
+}
+
 QString CustomCaptions::caption(const DataSet& captions, const QString& name,
                                 const QString& fallback)
 {

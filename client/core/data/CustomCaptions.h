@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace kestrel {
 class DataSet;
 }
@@ -32,4 +34,7 @@ public:
     // The caption of name in a built data set; fallback when it has no such field.
     static QString caption(const kestrel::DataSet& captions, const QString& name,
                            const QString& fallback = QString());
+    // The caption of name, nullopt when the data set has no such field (or no row). An
+    // empty caption is a caption: a title set to it shows nothing.
+    static std::optional<QString> find(const kestrel::DataSet& captions, const QString& name);
 };

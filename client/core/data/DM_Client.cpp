@@ -437,10 +437,18 @@ void TDM_ClientForm::OpenDataSetForUser(DataSet& dataSet, bool forUser)
 bool TDM_ClientForm::ApplyUpdates(const QString& tableNames, const QString& keyFields,
                                   const QList<DataSet*>& dataSets)
 {
+    const QString error = ApplyUpdatesQuiet(tableNames, keyFields, dataSets);
+    if (!error.isEmpty()) {
+        ClientDialogs::ErrorDialog(error);
+    }
+    return error.isEmpty();
+}
+
+QString TDM_ClientForm::ApplyUpdatesQuiet(const QString& tableNames, const QString& keyFields,
+                                          const QList<DataSet*>& dataSets)
+{
     if (dataSets.size() > kMaxDataSets) {
-        ClientDialogs::ErrorDialog(
-            QStringLiteral("一次最多只能保存%1个数据集的修改！").arg(kMaxDataSets));
-        return false;
+        return QStringLiteral("一次最多只能保存%1个数据集的修改！").arg(kMaxDataSets);
     }
     QList<std::optional<DataDelta>> deltas;
     try {
@@ -456,15 +464,24 @@ bool TDM_ClientForm::ApplyUpdates(const QString& tableNames, const QString& keyF
         service().applyDeltas(tableNames, keyFields, deltas);
     } catch (...) {
         // The change logs stay as they are: the user can correct and save again.
-        ClientDialogs::ErrorDialog(ClientError::textOf(std::current_exception()));
-        return false;
+        const QString text = ClientError::textOf(std::current_exception());
+        return text.isEmpty() ? QStringLiteral("未知错误") : text;
     }
     for (DataSet* dataSet : dataSets) {
         if (dataSet && dataSet->isActive()) {
             dataSet->mergeChangeLog();
         }
     }
-    return true;
+    return {};
+}
+
+void TDM_ClientForm::SaveUpdates(const QString& tableNames, const QString& keyFields,
+                                 const QList<DataSet*>& dataSets)
+{
+    const QString error = ApplyUpdatesQuiet(tableNames, keyFields, dataSets);
+    if (!error.isEmpty()) {
+        throw ClientError(error);
+    }
 }
 
 bool TDM_ClientForm::ApplyDelta(const QString& tableNames, const QString& keyFields,
@@ -884,6 +901,8 @@ RightsModel TDM_ClientForm::rightsModel()
         OpenNamedQuery(groupEx, QStringLiteral("pmx_Right_GroupEx"),
                        QStringLiteral("Right_Module_ID"), {CurrentRightGroupID});
     });
+    model.setRightClassOpener(
+        [this](DataSet& classes) { OpenNamedQuery(classes, QStringLiteral("pmx_Right_Class")); });
     return model;
 }
 

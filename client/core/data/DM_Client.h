@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "RightsModel.h"
 #include "RunModeChoice.h"
+#include "ServerClock.h"
 
 #include <QDateTime>
 #include <QList>
@@ -145,6 +146,15 @@ public:
     // change logs. On failure: the error dialog, the edits stay, false.
     bool ApplyUpdates(const QString& tableNames, const QString& keyFields,
                       const QList<kestrel::DataSet*>& dataSets);
+    // The same without a dialog, for work that reports once for many saves (imports, mail
+    // receiving) and for editors that show the refusal themselves: the error text, empty
+    // when saved.
+    QString ApplyUpdatesQuiet(const QString& tableNames, const QString& keyFields,
+                              const QList<kestrel::DataSet*>& dataSets);
+    // The editors' form: a refusal is raised as ClientError with the same text, so that the
+    // editor protocol reports it and keeps the dialog open; the change logs stay.
+    void SaveUpdates(const QString& tableNames, const QString& keyFields,
+                     const QList<kestrel::DataSet*>& dataSets);
     bool ApplyDelta(const QString& tableNames, const QString& keyFields,
                     const QList<std::optional<kestrel::DataDelta>>& deltas);
     bool DeleteRowsByKey(const QStringList& tableGroups, const QStringList& keyFields,
@@ -159,6 +169,10 @@ public:
                           const QString& parentField);
 
     QDateTime GetServerTime();
+    // The server's time as the main window's clock shows it (the main window drives it);
+    // what windows take for "now".
+    ServerClock& clock() { return m_clock; }
+    QDateTime ClockTime() const { return m_clock.ClockTime(); }
     int CheckExists(const QString& mainKey, const QString& mainKeyValue, const QString& tableName,
                     const QString& fieldsName, const QVariantList& values);
     QString FindSimilarNames(const QString& findName, const QString& tableName,
@@ -245,6 +259,7 @@ private:
     QList<TDM_UserForm*> m_modules;
     QTimer m_timer1;
     QTimer m_timer2;
+    ServerClock m_clock;
     bool m_startupDone = false;
     kestrel::DataSet* m_customFieldName;
     kestrel::DataSet* m_customTableName;

@@ -31,6 +31,11 @@ using kestrel::NamedQueryRequest;
 
 namespace {
 
+QString relayRefusedText()
+{
+    return QStringLiteral("中转帐户名、密码无效！");
+}
+
 // The server's calls to this client; one instance per call, on the reader thread. It only
 // hands the call to the module, which queues the work for the main thread.
 class TLQClientInfo : public TLQInvokable, public ILQClientInfo
@@ -149,7 +154,7 @@ TDM_ServerForm::connectToServer(TDM_ClientForm& client, const ClientConnectionSe
     // may still wait to be handled here when the loop above saw the link closed.
     QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
     if (form->m_relayRefused) {
-        *error = QStringLiteral("中转帐户名、密码无效！");
+        *error = relayRefusedText();
         return nullptr;
     }
     if (form->clientId() == 0) {
@@ -178,6 +183,11 @@ void TDM_ServerForm::install()
             if (!form) {
                 qCWarning(lcClientData).noquote()
                     << "no connection to" << settings.server << settings.port << error;
+                // the cause first, then the start-up's own failure message; a refused
+                // relay account was warned about when its answer came
+                if (!error.isEmpty() && error != relayRefusedText()) {
+                    ClientDialogs::ErrorDialog(error);
+                }
             }
             return form;
         });
@@ -353,17 +363,26 @@ void TDM_ServerForm::CloseClient()
         Qt::QueuedConnection);
 }
 
-int TDM_ServerForm::dispatchKind(const QString& type)
+int TDM_ServerForm::dispatchKind(const QString& type, const QString& sender)
 {
+    const QString trimmed = type.trimmed();
+    if (trimmed.isEmpty()) {
+        return kDispatchDrop;
+    }
     bool ok = false;
-    const int value = type.trimmed().toInt(&ok);
+    const int value = trimmed.toInt(&ok);
     if (!ok) {
-        return -1;
+        return kDispatchBadType;
     }
     if (value == 0) {
-        return 0;
+        return trimmed == QLatin1String("00") && sender.isEmpty() ? kDispatchOnline : kDispatchDrop;
     }
-    return value == 1 || (value >= 6 && value <= 99) ? 1 : -1;
+    return value == 1 || (value >= 6 && value <= 99) ? kDispatchUser : kDispatchDrop;
+}
+
+QString TDM_ServerForm::badTypeText(const QString& type)
+{
+    return QStringLiteral("消息类型“%1”不是有效的整数").arg(type);
 }
 
 int TDM_ServerForm::queuedMessageCount() const
@@ -382,14 +401,16 @@ void TDM_ServerForm::Timer1Timer()
     }
     for (const kestrel::TCommBlock& block : blocks) {
         try {
-            switch (dispatchKind(block.type)) {
-            case 0:
+            switch (dispatchKind(block.type, block.sender)) {
+            case kDispatchOnline:
                 m_client->HandleOnlineUsersMessage(block.recipients);
                 break;
-            case 1:
+            case kDispatchUser:
                 m_client->HandleUserMessage(block.type.trimmed().toInt(), block.sender, block.text,
                                             block.recipients);
                 break;
+            case kDispatchBadType:
+                throw ClientError(badTypeText(block.type));
             default:
                 break;
             }
@@ -433,7 +454,7 @@ void TDM_ServerForm::RelayRead(const QByteArray& data)
     case RelayReply::Refused:
         m_relayRefused = true;
         m_transport->Disconnect();
-        ClientDialogs::WarnDialog(QStringLiteral("中转帐户名、密码无效！"));
+        ClientDialogs::WarnDialog(relayRefusedText());
         m_client->StartupFailed = true;
         m_client->Tag = 2;
         break;

@@ -81,8 +81,16 @@ public:
     void Timer1Timer();
     QTimer& dispatchTimer() { return m_timer1; }
     int queuedMessageCount() const;
-    // Where a message goes: 0 online users, 1 a user message, -1 dropped.
-    static int dispatchKind(const QString& type);
+    // Where a message goes: 0 online users, 1 a user message, -1 dropped, -2 dropped with
+    // an error (a type that is no decimal number). The online list is taken only as the
+    // server sends it, type "00" without a sender: a client cannot pass its own list off
+    // as the server's through the message relay.
+    static constexpr int kDispatchOnline = 0;
+    static constexpr int kDispatchUser = 1;
+    static constexpr int kDispatchDrop = -1;
+    static constexpr int kDispatchBadType = -2;
+    static int dispatchKind(const QString& type, const QString& sender);
+    static QString badTypeText(const QString& type);
 
     // The relay's answers on the connection.
     enum class RelayReply

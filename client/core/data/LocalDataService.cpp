@@ -8,6 +8,8 @@
 #include <DataOpsError.h>
 #include <DataSet.h>
 #include <PgSession.h>
+#include <SchemaUpgrader.h>
+#include <WriteRuleSource.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -83,6 +85,9 @@ bool isSoundSqliteFile(const QString& path)
 LocalDataService::LocalDataService(QSqlDatabase db, int dbKind, const QueryCatalogue& catalogue)
     : m_dbKind(dbKind), m_ops(std::make_unique<DataOperations>(db, catalogue))
 {
+    // The same write rules as the application server's, so both run modes agree.
+    static const auto rules = std::make_shared<const WriteRules>(WriteRuleSource::builtIn());
+    m_ops->setWriteRules(rules);
 }
 
 LocalDataService::~LocalDataService()
@@ -148,6 +153,10 @@ std::unique_ptr<LocalDataService> LocalDataService::open(const QString& programD
     }
     if (dbKind == DbKindFile) {
         QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        QString upgradeError;
+        if (!upgradeFileDatabase(db, filePath, &upgradeError)) {
+            return fail(upgradeError);
+        }
     }
     QueryCatalogue catalogue(textChoiceFor(dbKind));
     QString catalogueError;
@@ -159,6 +168,33 @@ std::unique_ptr<LocalDataService> LocalDataService::open(const QString& programD
     service->m_filePath = filePath;
     service->m_server = server;
     return service;
+}
+
+bool LocalDataService::upgradeFileDatabase(QSqlDatabase& db, const QString& filePath,
+                                           QString* error)
+{
+    const SchemaUpgrader upgrader;
+    if (upgrader.isCurrent(db) || !SchemaUpgrader::isApplicationDatabase(db)) {
+        return true;
+    }
+    // A consistent copy of the database as it was, beside it, before anything changes.
+    const QString copy = previousCopyPath(filePath, QDateTime::currentDateTime());
+    QSqlQuery vacuum(db);
+    vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+    vacuum.addBindValue(copy);
+    if (!vacuum.exec()) {
+        *error = QStringLiteral("升级数据库前无法保留原数据库的副本“%1”：%2")
+                     .arg(copy, vacuum.lastError().text());
+        return false;
+    }
+    SchemaUpgrader::Report report;
+    if (!upgrader.upgrade(db, &report, error)) {
+        *error = QStringLiteral("数据库升级失败，数据库没有任何改动：%1").arg(*error);
+        return false;
+    }
+    qCInfo(lcClientData).noquote()
+        << "database upgraded:" << report.summary() << "- the previous database is kept in" << copy;
+    return true;
 }
 
 void LocalDataService::openNamedQuery(DataSet& dataSet, const NamedQueryRequest& request)
@@ -205,7 +241,7 @@ void LocalDataService::applyDeltas(const QString& tableNames, const QString& key
         trimmed.removeLast();
     }
     translated([&] {
-        m_ops->applyDeltas(tableNames, keyFields, trimmed);
+        m_ops->applyDeltas(tableNames, keyFields, trimmed, m_session.userId);
         return 0;
     });
 }
@@ -339,7 +375,11 @@ bool LocalDataService::restoreDatabase(const QString& fileName, QString* error)
             qCInfo(lcClientData) << "database restored from" << fileName << "previous copy"
                                  << m_previousCopy;
         }
-        db.open();
+        // a new connection to the file forgets the pragma: reference checks would be off
+        // for the rest of the run after a restore that failed
+        if (db.open()) {
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        }
         m_ops->schema().load(db);
         return ok;
     }

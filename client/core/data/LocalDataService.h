@@ -60,6 +60,11 @@ public:
     void closeConnection();
 
     static QString connectionErrorText(const QString& reason);
+    // Brings the file database made by an earlier build up to this build's schema before
+    // anything reads it, keeping a copy of it beside it first (previousCopyPath); nothing
+    // when it is current. False with the message when the copy or the upgrade fails (the
+    // database is then unchanged).
+    static bool upgradeFileDatabase(QSqlDatabase& db, const QString& filePath, QString* error);
 
 private:
     QString m_connectionName; // owned connection, removed on destruction

@@ -126,6 +126,9 @@ bool RightsModel::GroupHasRight(const QString& groupId, const QString& rightClas
     }
     FilterByRightModule(groupId, groupRights);
     DataSet* classes = m_sets.rightClass;
+    if (classes && !classes->isActive() && m_openRightClass) {
+        m_openRightClass(*classes);
+    }
     if (!classes || !classes->isActive()) {
         return false;
     }

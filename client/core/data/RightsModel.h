@@ -53,6 +53,12 @@ public:
     {
         m_openGroupEx = std::move(opener);
     }
+    // Opens the right classes when a check finds them closed (they are loaded at start-up,
+    // but a reload that failed leaves them so).
+    void setRightClassOpener(std::function<void(kestrel::DataSet&)> opener)
+    {
+        m_openRightClass = std::move(opener);
+    }
 
     bool UserHasRight(const QString& userId, const QString& rightClassName, int kind,
                       int action) const;
@@ -68,4 +74,5 @@ public:
 private:
     DataSets m_sets;
     std::function<void(kestrel::DataSet&)> m_openGroupEx;
+    std::function<void(kestrel::DataSet&)> m_openRightClass;
 };

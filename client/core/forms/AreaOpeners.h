@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoredDocument.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -7,25 +9,9 @@
 
 class QWidget;
 
-// A document of the document store as its picker hands it on.
-struct StoredDocument
-{
-    QString id;
-    QString name;
-    qint64 size = 0; // of the stored blob
-    int type = 0;    // 1 Word, 2 Excel, 3 other
-    QString createTime;
-    QString userName; // the uploader
-
-    bool isEmpty() const { return id.isEmpty(); }
-    // The text form: ID;Name;Size;Type;CreateTime;User, nothing escaped (a name that holds
-    // ";" shifts the fields after it, so readers take the fields above).
-    QString replyText() const
-    {
-        return id + u';' + name + u';' + QString::number(size) + u';' + QString::number(type) +
-               u';' + createTime + u';' + userName;
-    }
-};
+namespace kestrel {
+class DataSet;
+}
 
 // The dialogs one area opens of another. Each area fills the entries it builds at start-up
 // (its RegisterXxxWindows, as the core fills CoreHooks), so an area's windows open another
@@ -54,6 +40,11 @@ struct AreaOpeners
     static inline std::function<void(QWidget* parent, const QString& custId,
                                      const QString& custName)>
         newExpenseSheet;
+    // The product picker, modal, over the rows of source: item kind 0 products (key
+    // Product_ID), 1 competitor products (key Competitor_Product_ID). True when a row was
+    // picked; source then stands on it.
+    static inline std::function<bool(QWidget* parent, kestrel::DataSet& source, int itemKind)>
+        pickGoods;
 
     // --- communication desk -----------------------------------------------------------
     // The mail composer (mode 0: a new mail from the account configOrMailId, sent from
@@ -100,6 +91,7 @@ struct AreaOpeners
         newContactForCaller = {};
         newSalesOrder = {};
         newExpenseSheet = {};
+        pickGoods = {};
         sendMail = {};
         sendSms = {};
         sendFax = {};

@@ -24,18 +24,19 @@ void SetFormProtocol::confirm()
     if (m_closed) {
         return;
     }
+    if (m_steps.actionCode() == ActionNotSet) {
+        // the opener's fault: there is nothing the user could put right
+        close(false);
+        throw ClientError(updateErrorText(noActionText()));
+    }
     try {
-        if (m_steps.actionCode() == ActionNotSet) {
-            throw ClientError(noActionText());
-        }
         if (!m_steps.checkData()) {
             return;
         }
         m_steps.saveData();
     } catch (...) {
-        const QString message = ClientError::textOf(std::current_exception());
-        close(false);
-        throw ClientError(updateErrorText(message));
+        m_steps.reportError(updateErrorText(ClientError::textOf(std::current_exception())));
+        return;
     }
     close(true);
 }

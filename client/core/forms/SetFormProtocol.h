@@ -30,8 +30,12 @@ public:
     explicit SetFormProtocol(ISetFormSteps& steps) : m_steps(steps) {}
 
     // OK. A failing check keeps the dialog open with the user's input; a passing one
-    // saves and closes. Any error closes the dialog (cancelling its edits) and is raised
-    // again as ClientError("更新数据出错，错误信息如下：\r" + message).
+    // saves and closes. An error of the check or the save (a save the server refused) is
+    // reported as "更新数据出错，错误信息如下：\r" + message and the dialog stays open with
+    // what the user typed and the change log, cancelling nothing: the cause may be put
+    // right and OK clicked again, so a save step must find its own earlier, refused
+    // writing and not add it twice. OK without an action code closes the dialog
+    // (cancelling its edits) and raises ClientError with that text.
     void confirm();
     // The one close path; a second call while closed does nothing.
     void close(bool accepted);

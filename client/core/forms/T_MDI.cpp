@@ -2,6 +2,8 @@
 
 #include "Filter.h"
 
+#include <QAction>
+
 namespace {
 
 TT_MDIForm::StatusSink g_statusSink;
@@ -67,6 +69,23 @@ void TT_MDIForm::showStatusText(const QString& text)
 void TT_MDIForm::setMenuRightsHook(MenuRightsHook hook)
 {
     g_menuRightsHook = std::move(hook);
+}
+
+void TT_MDIForm::ApplyMenuRights(const RightCheck& hasRight)
+{
+    const MenuRights& m = m_menuRights;
+    if (m.rightClass.isEmpty()) {
+        return;
+    }
+    const bool rows = m.listHasRows && m.listHasRows();
+    const auto enable = [&](QAction* action, int right, bool needsRows) {
+        if (action) {
+            action->setEnabled(hasRight(m.rightClass, right) && (rows || !needsRows));
+        }
+    };
+    enable(m.newAction, 0, false);
+    enable(m.editAction, 1, true);
+    enable(m.deleteAction, 2, true);
 }
 
 void TT_MDIForm::FormActivate()

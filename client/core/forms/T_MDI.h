@@ -2,8 +2,11 @@
 
 #include "T_Root.h"
 
+#include <QPointer>
+
 #include <functional>
 
+class QAction;
 class TFilterForm;
 
 // The list window, a child of the main window. It owns a find dialog, shows its record
@@ -41,11 +44,33 @@ public:
     static void setStatusSink(StatusSink sink);
     static void showStatusText(const QString& text);
 
-    // The rights model's check of a list window's menu items.
+    // The rights model's check of a list window's menu items. The main window installs
+    // one that runs ApplyMenuRights with the logged-in user's operation rights.
     using MenuRightsHook = std::function<void(TT_MDIForm* window)>;
     static void setMenuRightsHook(MenuRightsHook hook);
+
+    // The usual menu of a list window, as the hook enables it: "新增" with the insert right
+    // of the right class, "编辑" and "删除" with the edit and delete rights and a list that
+    // has rows. A window with other menus overrides UpdateMenuRights.
+    struct MenuRights
+    {
+        QString rightClass;
+        QPointer<QAction> newAction;
+        QPointer<QAction> editAction;
+        QPointer<QAction> deleteAction;
+        std::function<bool()> listHasRows; // none: the list counts as empty
+    };
+    void setMenuRights(MenuRights rights) { m_menuRights = std::move(rights); }
+    const MenuRights& menuRights() const { return m_menuRights; }
+    // hasRight(rightClass, action): the operation right (0 insert, 1 edit, 2 delete). A
+    // window without a right class is left alone.
+    using RightCheck = std::function<bool(const QString& rightClass, int action)>;
+    void ApplyMenuRights(const RightCheck& hasRight);
 
 protected:
     void FormActivate() override;
     void FormClose() override;
+
+private:
+    MenuRights m_menuRights;
 };

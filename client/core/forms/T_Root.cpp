@@ -32,7 +32,7 @@ void TT_RootForm::PrepareControls()
         if (qobject_cast<TLQDateEdit*>(edit)) {
             continue; // formats its own dates
         }
-        edit->setDisplayFormat(QString::fromUtf8(DateFormat));
+        edit->setDisplayFormat(QString::fromUtf8(TLQDateEdit::DisplayFormat));
         edit->setCalendarPopup(true);
         edit->setFrame(false);
     }

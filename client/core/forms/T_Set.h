@@ -30,8 +30,9 @@ public:
     virtual void CancelData() {}
     virtual bool CheckData() { return true; }
 
-    // The OK logic; raises ClientError("更新数据出错，错误信息如下：\r...") after closing
-    // the dialog when a step fails.
+    // The OK logic (SetFormProtocol::confirm): a check or save that fails is reported and
+    // the dialog stays open with its input; SaveData raises to refuse (TDM_ClientForm::
+    // SaveUpdates does). Raises ClientError only for a missing action code, after closing.
     void Confirm();
 
     static void PlaceRightOf(QWidget* anchor, QWidget* control, int gap);

@@ -2,8 +2,8 @@
 
 #include "About.h"
 #include "BackupData.h"
-#include "ClientShellLog.h"
 #include "ClientDialogs.h"
+#include "ClientShellLog.h"
 #include "CustomCaptions.h"
 #include "DM_Client.h"
 #include "Filter.h"
@@ -13,6 +13,7 @@
 #include "SideBar.h"
 #include "T_MDI.h"
 #include "T_Set.h"
+#include "UiStyle.h"
 #include "WindowRegistry.h"
 
 #include <DataSet.h>
@@ -52,7 +53,6 @@ static void initMainResources()
 namespace {
 
 constexpr int kPanelWidths[] = {350, 250, 250, 50};
-constexpr int kHintMs = 300000;
 const QColor kHintColour(0x87, 0xce, 0xeb); // sky blue
 
 QString settingsSection()
@@ -84,6 +84,12 @@ TMainForm::TMainForm(std::unique_ptr<TDM_ClientForm> client, QWidget* parent)
             panel0->setText(text);
         }
     });
+    TT_MDIForm::setMenuRightsHook([this](TT_MDIForm* window) {
+        window->ApplyMenuRights([this](const QString& rightClass, int action) {
+            return m_client &&
+                   m_client->UserHasRight(m_client->CurrentUserID, rightClass, 0, action);
+        });
+    });
 
     FormCreate();
     m_timer1.start();
@@ -94,6 +100,7 @@ TMainForm::TMainForm(std::unique_ptr<TDM_ClientForm> client, QWidget* parent)
 TMainForm::~TMainForm()
 {
     TT_MDIForm::setStatusSink({});
+    TT_MDIForm::setMenuRightsHook({});
     if (m_client) {
         shutDown();
     }
@@ -242,7 +249,7 @@ void TMainForm::buildToolBar()
                 [this, handler] { KestrelApplication::guard([&] { (this->*handler)(); }); });
         auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
         if (button) {
-            button->setToolTipDuration(kHintMs);
+            button->setToolTipDuration(UiStyleManager::HintMs);
             button->setObjectName(QStringLiteral("ToolButton%1").arg(m_toolButtons.size() + 1));
             m_toolButtons.append(button);
         }
@@ -316,14 +323,10 @@ void TMainForm::FormCreate()
     m_compactBar->LayoutSidePanels();
     connectGrids();
 
-    ServerTime = QDateTime::currentDateTime();
-    KestrelApplication::guard([this] {
-        const QDateTime server = m_client->GetServerTime();
-        if (server.isValid()) {
-            ServerTime = server;
-        }
-    });
-    m_panels[2]->setText(MainRules::clockText(ServerTime));
+    m_client->clock().setServerTime(QDateTime::currentDateTime());
+    KestrelApplication::guard(
+        [this] { m_client->clock().setServerTime(m_client->GetServerTime()); });
+    m_panels[2]->setText(MainRules::clockText(ServerTime()));
     m_panels[1]->setText(MainRules::userText(m_client->CurrentUserName));
 
     const bool local = m_client->RunMode == RunModeLocal;
@@ -771,6 +774,11 @@ void TMainForm::minimizeAll()
 
 // --- clock -------------------------------------------------------------------------------
 
+QDateTime TMainForm::ServerTime() const
+{
+    return m_client ? m_client->ClockTime() : QDateTime();
+}
+
 void TMainForm::Timer1Timer()
 {
     m_timer1.stop();
@@ -788,15 +796,18 @@ void TMainForm::Timer1Timer()
     if (!server.isValid()) {
         return;
     }
-    ServerTime = server;
-    m_panels[2]->setText(MainRules::clockText(ServerTime));
+    m_client->clock().setServerTime(server);
+    m_panels[2]->setText(MainRules::clockText(ServerTime()));
     m_timer1.start();
 }
 
 void TMainForm::Timer2Timer()
 {
-    ServerTime = ServerTime.addSecs(1);
-    m_panels[2]->setText(MainRules::clockText(ServerTime));
+    if (!m_client) {
+        return;
+    }
+    m_client->clock().advance();
+    m_panels[2]->setText(MainRules::clockText(ServerTime()));
 }
 
 // --- input hooks -------------------------------------------------------------------------
@@ -819,6 +830,13 @@ void TMainForm::stopHooks()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip && watched->isWidgetType()) {
+        // every control's hint stays up as long, unless the control chose its own time
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->toolTipDuration() < 0) {
+            widget->setToolTipDuration(UiStyleManager::HintMs);
+        }
+    }
     if (Ready && watched->isWidgetType()) {
         if (event->type() == QEvent::KeyPress) {
             bool handled = false;
@@ -846,7 +864,10 @@ MainRules::Focus TMainForm::focusKind(const QWidget* widget)
     if (qobject_cast<const QTableView*>(widget)) {
         return MainRules::Focus::Grid;
     }
-    if (qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)) {
+    // A control that asks for Enter (the customer editor's telephone list adds a number
+    // with it) keeps it, as a memo does.
+    if (qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+        widget->property("wantsReturn").toBool()) {
         return MainRules::Focus::Memo;
     }
     if (qobject_cast<const QAbstractButton*>(widget)) {
@@ -1016,23 +1037,18 @@ void TMainForm::connectGrids()
     // their columns with the custom captions of the logged-in data layer.
     TLQDBGrid::setUserSettings(&m_client->UserSettings);
     const QPointer<TDM_ClientForm> client = m_client.get();
-    TLQDBGrid::setCaptionResolver(
-        [client](const QString& fieldName, int gridTag) -> std::optional<QString> {
-            if (!client) {
-                return std::nullopt;
-            }
-            auto lookupIn = [](const kestrel::DataSet& captions) {
-                return [&captions](const QString& name) -> std::optional<QString> {
-                    if (captions.fieldIndex(name) < 0) {
-                        return std::nullopt;
-                    }
-                    const QString caption = CustomCaptions::caption(captions, name);
-                    return caption.isEmpty() ? std::nullopt : std::optional<QString>(caption);
-                };
-            };
-            return TLQDBGrid::customCaption(fieldName, gridTag, lookupIn(client->CustomFieldName()),
-                                            lookupIn(client->CustomTableName()));
-        });
+    TLQDBGrid::setCaptionResolver([client](const QString& fieldName,
+                                           int gridTag) -> std::optional<QString> {
+        if (!client) {
+            return std::nullopt;
+        }
+        auto lookupIn = [](const kestrel::DataSet& captions) {
+            return
+                [&captions](const QString& name) { return CustomCaptions::find(captions, name); };
+        };
+        return TLQDBGrid::customCaption(fieldName, gridTag, lookupIn(client->CustomFieldName()),
+                                        lookupIn(client->CustomTableName()));
+    });
 }
 
 void TMainForm::disconnectGrids()

@@ -49,7 +49,8 @@ public:
     void ShowSplashText(const QString& text);
 
     bool Ready = false;
-    QDateTime ServerTime;
+    // The time shown in the status bar: the client's ServerClock, which this window drives.
+    QDateTime ServerTime() const;
 
     // --- navigation ----------------------------------------------------------------------
     // The one handler of every navigation button and window menu item.

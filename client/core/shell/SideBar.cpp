@@ -1,6 +1,7 @@
 #include "SideBar.h"
 
 #include "NavigationTable.h"
+#include "UiStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr int kHeaderHeight = 26;
-constexpr int kHintMs = 300000;
 const char* const kDisabledAlways = "kestrelAlwaysDisabled";
 
 const QColor kGroupColours[] = {QColor(0x2f, 0x6f, 0xb5), QColor(0x3a, 0x94, 0x5c),
@@ -67,7 +67,7 @@ TSideBar::TSideBar(bool compact, QWidget* parent) : QWidget(parent), m_compact(c
             auto* button = new QToolButton(group.body);
             button->setText(def.caption);
             button->setToolTip(def.caption);
-            button->setToolTipDuration(kHintMs);
+            button->setToolTipDuration(UiStyleManager::HintMs);
             button->setProperty("tag", def.tag);
             button->setProperty(kDisabledAlways, def.disabled);
             button->setAutoRaise(true);

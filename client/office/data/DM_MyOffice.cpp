@@ -2,12 +2,15 @@
 
 #include "AddressBookRules.h"
 #include "OfficeLog.h"
+#include "PlanBook.h"
+#include "WorkReportBook.h"
 
 #include <AreaOpeners.h>
 #include <ClientDialogs.h>
 #include <ClientError.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <OfficeFlags.h>
 
 #include <exception>
 
@@ -25,14 +28,6 @@ const QString kEntryKey = QStringLiteral("Comm_LinkMan_ID");
 const QString kOwner = QStringLiteral("User_Sale_Man_ID");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
-
-bool flagOf(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QString)
-        return value.toString() == QLatin1String("1") ||
-               value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    return value.toInt() != 0;
-}
 
 // The memo rows as the walks read them: the shared data set itself, or, while a window
 // filters it, an unfiltered copy, so that a walk never repaints that window.
@@ -70,7 +65,7 @@ struct MemoColumns
     MemoFacts facts(const RecordRef& memo) const
     {
         return {memo.text(kind),      memo.text(date),         memo.text(time),
-                memo.text(completed), memo.text(completeDate), flagOf(memo.value(alarm))};
+                memo.text(completed), memo.text(completeDate), officeFlagOf(memo.value(alarm))};
     }
     int id, kind, date, time, completed, completeDate, alarm;
 };
@@ -119,11 +114,37 @@ TDM_MyOfficeForm::TDM_MyOfficeForm(TDM_ClientForm& client, QObject* parent)
       pmx_Doc_ShareDocument(addDataSet(QStringLiteral("pmx_Doc_ShareDocument"))),
       pmx_QueryDocument(addDataSet(QStringLiteral("pmx_QueryDocument"))),
       pmx_UpdateDocument(addDataSet(QStringLiteral("pmx_UpdateDocument"))),
-      pmx_SelectDocument(addDataSet(QStringLiteral("pmx_SelectDocument"))), m_client(client)
+      pmx_SelectDocument(addDataSet(QStringLiteral("pmx_SelectDocument"))),
+      pmx_Plan_WorkPlan(addDataSet(QStringLiteral("pmx_Plan_WorkPlan"))),
+      pmx_Plan_WorkPlan_Report(addDataSet(QStringLiteral("pmx_Plan_WorkPlan_Report"))),
+      pmx_Plan_WorkPlan_UserList(addDataSet(QStringLiteral("pmx_Plan_WorkPlan_UserList"))),
+      pmx_Plan_WorkPlan_Executor(addDataSet(QStringLiteral("pmx_Plan_WorkPlan_Executor"))),
+      pmx_ShowPlan_WorkPlan(addDataSet(QStringLiteral("pmx_ShowPlan_WorkPlan"))),
+      pmx_Plan_WorkReport(addDataSet(QStringLiteral("pmx_Plan_WorkReport"))),
+      pmx_Plan_WorkReport_UserList(addDataSet(QStringLiteral("pmx_Plan_WorkReport_UserList"))),
+      pmx_Plan_WorkReportReview(addDataSet(QStringLiteral("pmx_Plan_WorkReportReview"))),
+      m_client(client), m_plans(std::make_unique<PlanBook>(*this)),
+      m_workReports(std::make_unique<WorkReportBook>(*this))
 {
+    // The plan notices come first at start-up; a pushed one shows at once.
+    addNoticeStep([this] { m_plans->RunStartupNotices(); });
+    connect(&client, &TDM_ClientForm::planNoticeArrived, this, [this](const QString& planId) {
+        if (planNotice)
+            planNotice(*this, planId);
+    });
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(AlarmIntervalMs);
     connect(&Timer1, &QTimer::timeout, this, &TDM_MyOfficeForm::onAlarmTick);
+}
+
+TDM_MyOfficeForm::~TDM_MyOfficeForm() = default;
+
+DataSet& TDM_MyOfficeForm::queryRight() const
+{
+    const QString name = QStringLiteral("pmx_User_QueryRight");
+    if (TDM_UserForm* analysis = m_client.module(QStringLiteral("DM_AnalyseForm")))
+        return *analysis->addDataSet(name);
+    return *const_cast<TDM_MyOfficeForm*>(this)->addDataSet(name);
 }
 
 void TDM_MyOfficeForm::setClock(Clock clock)

@@ -9,8 +9,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
+class PlanBook;
 class TDM_ClientForm;
+class WorkReportBook;
 
 namespace kestrel {
 class DataSet;
@@ -62,6 +65,7 @@ public:
     static constexpr int AlarmIntervalMs = 5000;
 
     explicit TDM_MyOfficeForm(TDM_ClientForm& client, QObject* parent = nullptr);
+    ~TDM_MyOfficeForm() override;
 
     TDM_ClientForm& client() const { return m_client; }
 
@@ -76,6 +80,22 @@ public:
     kestrel::DataSet* pmx_QueryDocument;
     kestrel::DataSet* pmx_UpdateDocument;
     kestrel::DataSet* pmx_SelectDocument;
+    // Plans and tasks, their status reports and addressees (PlanBook loads and saves them).
+    kestrel::DataSet* pmx_Plan_WorkPlan;
+    kestrel::DataSet* pmx_Plan_WorkPlan_Report;
+    kestrel::DataSet* pmx_Plan_WorkPlan_UserList;
+    kestrel::DataSet* pmx_Plan_WorkPlan_Executor;
+    kestrel::DataSet* pmx_ShowPlan_WorkPlan;
+    // Work reports and their readers (WorkReportBook).
+    kestrel::DataSet* pmx_Plan_WorkReport;
+    kestrel::DataSet* pmx_Plan_WorkReport_UserList;
+    kestrel::DataSet* pmx_Plan_WorkReportReview;
+
+    PlanBook& plans() const { return *m_plans; }
+    WorkReportBook& workReports() const { return *m_workReports; }
+    // The users the current user may see: the analysis module's set when that area is
+    // there, else one of this module's own.
+    kestrel::DataSet& queryRight() const;
     // The alarm: off until the start-up notices, off while a memo editor, an alarm or a
     // memo delete is at work.
     QTimer Timer1;
@@ -89,6 +109,8 @@ public:
     static inline std::function<void(TDM_MyOfficeForm& module, const MemoRequest& request)>
         memoEditor;
     static inline std::function<void(TDM_MyOfficeForm& module, const QString& memoId)> alarmWindow;
+    // The notice window of a plan addressed to the user (pushed, or unread at start-up).
+    static inline std::function<void(TDM_MyOfficeForm& module, const QString& planId)> planNotice;
 
     // --- the due test -----------------------------------------------------------------
     bool IsMemoDue(const kestrel::RecordRef& memo, bool checkAlarm, const QDateTime& when) const;
@@ -177,4 +199,6 @@ private:
     TDM_ClientForm& m_client;
     Clock m_clock;
     QList<std::function<void()>> m_noticeSteps;
+    std::unique_ptr<PlanBook> m_plans;
+    std::unique_ptr<WorkReportBook> m_workReports;
 };

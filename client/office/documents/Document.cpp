@@ -296,7 +296,7 @@ void TDocumentForm::UpdateMenuRights()
     state.mayInsert = m_store.mayDo(page, kActionInsert);
     state.mayEdit = m_store.mayDo(page, kActionEdit);
     state.mayDelete = m_store.mayDo(page, kActionDelete);
-    const MenuRights rights = MenuRightsFor(state);
+    const DocumentRules::MenuRights rights = MenuRightsFor(state);
     m_upload->setEnabled(rights.upload);
     m_open->setEnabled(rights.open);
     m_saveAs->setEnabled(rights.open);

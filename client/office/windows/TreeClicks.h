@@ -6,8 +6,8 @@
 
 class QTreeWidget;
 
-// Runs a tree's click after a mouse press (any button, which also selects the node under
-// it) or an arrow key released on it, as the office windows' folder trees expect.
+// Runs a tree's click after a mouse-down (which first selects the node under the pointer)
+// or an arrow key released on it while a node is selected.
 class TreeClicks : public QObject
 {
 public:

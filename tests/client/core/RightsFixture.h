@@ -9,6 +9,8 @@
 #include "DM_Client.h"
 #include "DataService.h"
 
+#include <DataSet.h>
+
 #include <DbSources.h>
 #include <NamedQuerySource.h>
 #include <QueryCatalogue.h>
@@ -35,11 +37,14 @@ public:
 
     int applyCalls = 0;
     QStringList appliedTables;
+    QString unansweredQuery; // this named query gives no row at all
 
     bool isLocal() const override { return m_inner->isLocal(); }
     void openNamedQuery(kestrel::DataSet& ds, const kestrel::NamedQueryRequest& r) override
     {
         m_inner->openNamedQuery(ds, r);
+        if (r.queryName == unansweredQuery)
+            ds.clear();
     }
     void reopenDataSet(kestrel::DataSet& ds) override { m_inner->reopenDataSet(ds); }
     void applyDeltas(const QString& tables, const QString& keys,

@@ -1,22 +1,35 @@
-// The diary, the memo editor, the alarm and the address book as PNG files, on a fresh
-// local database with a few memos and contacts. Usage: kestrel_office_demo [out-folder]
+// The diary, the memo editor, the alarm, the address book, the document window and its
+// picker, plans, work reports, the calculator and the label preview as PNG files (the labels
+// also as office_labels.pdf), on a fresh local database with a few memos and contacts. Usage: kestrel_office_demo [out-folder]
 #include "DemoShots.h"
-#include <Document.h>
-#include <DocumentListView.h>
-#include <Sel_Document.h>
 #include "UsersFixture.h"
 
 #include <AreaModuleRegistry.h>
 #include <Comunicate.h>
 #include <DM_MyOffice.h>
+#include <Document.h>
+#include <DocumentListView.h>
 #include <KestrelApplication.h>
+#include <MyOfficePlan.h>
+#include <LabelReport.h>
 #include <MyOfficePlan_Alarm.h>
+#include <MyOfficePlan_AllotTask.h>
 #include <MyOfficePlan_Calendar.h>
 #include <MyOfficePlan_CalendarAE.h>
+#include <MyOfficeReport.h>
 #include <OfficeWindows.h>
+#include <Prv_Dlg.h>
+#include <Sel_Document.h>
 #include <Set_Comunicate.h>
+#include <Set_MyOfficePlan.h>
+#include <Set_MyOfficePlan_Report.h>
+#include <Show_MyOfficePlan_Report.h>
+#include <UserChooser.h>
+#include <ToolsCalc.h>
+#include <fcCalculator.h>
 
 #include <QMdiSubWindow>
+#include <QPdfWriter>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -102,7 +115,6 @@ int main(int argc, char** argv)
     entry.setWindowTitle(QStringLiteral("编辑联系人"));
     demo::save(&entry, out, QStringLiteral("office_entry_editor"));
     entry.reject();
-
     book->close();
     usersfixture::exec(db,
                        "insert into Document_Dir (Document_Dir_ID, Document_Dir_ParentID, "
@@ -144,5 +156,136 @@ int main(int argc, char** argv)
     picker.TreeClick();
     demo::save(&picker, out, QStringLiteral("office_document_picker"));
     picker.reject();
+
+    // Plans: one overdue, one done, one of 张三 given to the user, with two reports.
+    auto plan = [&](const QString& id, const QString& title, const QString& end,
+                    const QString& state, int type, const QString& owner, const QString& name) {
+        usersfixture::exec(
+            db,
+            "insert into Plan_WorkPlan (Plan_WorkPlan_ID, Plan_WorkPlan_Title, "
+            "Plan_WorkPlan_Content, Plan_WorkPlan_BeginTime, Plan_WorkPlan_EndTime, "
+            "Plan_WorkPlan_State, Plan_WorkPlan_Class_Name, Plan_WorkPlan_Progress, "
+            "Plan_WorkPlan_Type, Plan_WorkPlan_ReView, Plan_WorkPlan_Alloted, "
+            "Plan_WorkPlan_Executor, User_Sale_Man_ID, User_Sale_Man_Name) values "
+            "(?, ?, ?, '2026-12-01', ?, ?, '未确定', 50, ?, ?, 0, '', ?, ?)",
+            {id, title, title + "：详细内容", end, state, type, type == 2 ? 1 : 0, owner, name});
+    };
+    plan("P1", "整理客户资料", "2026-12-06", "进行中", 2, me, "系统管理员");
+    plan("P2", "提交年度预算", "2026-12-05", "已完成", 2, me, "系统管理员");
+    plan("P3", "走访重点客户", "2026-12-20", "未开始", 2, rows.zhang, "张三");
+    plan("P4", "明年市场计划", "2026-12-31", "申请中", 1, me, "系统管理员");
+    usersfixture::exec(db,
+                       "insert into Plan_WorkPlan_UserList (Plan_WorkPlan_UserList_ID, "
+                       "Plan_WorkPlan_ID, User_Sale_Man_ID, Plan_WorkPlan_UserList_Readed) values "
+                       "('L1', 'P3', ?, 1)",
+                       {me});
+    usersfixture::exec(
+        db,
+        "insert into Plan_WorkPlan_Report (Plan_WorkPlan_Report_ID, Plan_WorkPlan_ID, "
+        "User_Sale_Man_ID, User_Sale_Man_Name, Plan_WorkPlan_Report_Content, "
+        "Plan_WorkPlan_Report_ReViewed, Plan_WorkPlan_Report_Time) values "
+        "('R1', 'P1', ?, '李四', '已整理一半', 1, '2026-12-03'), "
+        "('R2', 'P1', ?, '李四', '剩余部分本周完成', 0, '2026-12-05')",
+        {rows.li, rows.li});
+    client->SetLoginState(me, QStringLiteral("系统管理员"), QStringLiteral("男"), QString(),
+                          usersfixture::scalar(db,
+                                               "select Right_Module_ID from Right_UserRight "
+                                               "where User_Sale_Man_ID = ?",
+                                               {me}));
+    client->OpenRightDataSets();
+    auto* plans = new TMyOfficePlanForm(client.get());
+    area->addSubWindow(plans)->showMaximized();
+    plans->QueryClick();
+    office->pmx_Plan_WorkPlan->first();
+    plans->FilterReports();
+    demo::save(&main, out, QStringLiteral("office_plans"));
+
+    TSet_MyOfficePlanForm planEditor(*office);
+    planEditor.ActionCode = 1;
+    planEditor.setWindowTitle(QStringLiteral("编辑任务/计划"));
+    demo::save(&planEditor, out, QStringLiteral("office_plan_editor_task"));
+    planEditor.reject();
+    office->pmx_Plan_WorkPlan->locate(u"Plan_WorkPlan_ID", QStringLiteral("P4"));
+    TSet_MyOfficePlanForm ownPlan(*office);
+    ownPlan.ActionCode = 1;
+    ownPlan.setWindowTitle(QStringLiteral("编辑任务/计划"));
+    demo::save(&ownPlan, out, QStringLiteral("office_plan_editor_plan"));
+    ownPlan.reject();
+    office->pmx_Plan_WorkPlan->locate(u"Plan_WorkPlan_ID", QStringLiteral("P3"));
+    TSet_MyOfficePlanForm viewer(*office);
+    viewer.ActionCode = 1;
+    viewer.setWindowTitle(QStringLiteral("编辑任务/计划"));
+    demo::save(&viewer, out, QStringLiteral("office_plan_editor_view"));
+    viewer.reject();
+
+    office->pmx_Plan_WorkPlan->locate(u"Plan_WorkPlan_ID", QStringLiteral("P1"));
+    TMyOfficePlan_AllotTaskForm allot(*office);
+    allot.setWindowTitle(QStringLiteral("分配任务"));
+    allot.chooser()->AddAll();
+    demo::save(&allot, out, QStringLiteral("office_plan_allot"));
+    allot.reject();
+
+    plans->FilterReports();
+    TSet_MyOfficePlan_ReportForm report(*office);
+    report.ActionCode = 1;
+    demo::save(&report, out, QStringLiteral("office_plan_report"));
+    report.reject();
+
+    usersfixture::exec(db, "update Plan_WorkPlan_UserList set Plan_WorkPlan_UserList_Readed = 0");
+    TShow_MyOfficePlan_ReportForm notice(*office, QStringLiteral("P3"));
+    notice.ActionCode = 0;
+    demo::save(&notice, out, QStringLiteral("office_plan_notice"));
+    notice.reject();
+    plans->close();
+
+    // Work reports: two of the user's, one of 李四 submitted to him.
+    usersfixture::exec(db, "insert into Plan_WorkReport_Class (Plan_WorkReport_Class_ID, "
+                           "Plan_WorkReport_Class_Name) values ('C1', '日报'), ('C2', '周报')");
+    usersfixture::exec(db,
+                       "insert into Plan_WorkReport (Plan_WorkReport_ID, User_Sale_Man_ID, "
+                       "Plan_WorkReport_Class_ID, Plan_WorkReport_Time, Plan_WorkReport_Content, "
+                       "Plan_WorkReport_ReViewed, Plan_WorkReport_ReView, "
+                       "Plan_WorkReport_ReView_Man) values "
+                       "('W1', ?, 'C1', '2026-12-07', '拜访了三家客户', 1, '很好', '李四'), "
+                       "('W2', ?, 'C2', '2026-12-04', '本周签约两单', 0, null, null), "
+                       "('W3', ?, 'C2', '2026-12-05', '李四的周报', 0, null, null)",
+                       {me, me, rows.li});
+    usersfixture::exec(db,
+                       "insert into Plan_WorkReport_UserList (Plan_WorkReport_UserList_ID, "
+                       "Plan_WorkReport_ID, User_Sale_Man_ID, User_Sale_Man_Name) values "
+                       "('U1', 'W1', ?, '李四'), ('U2', 'W1', ?, '张三'), ('U3', 'W3', ?, "
+                       "'系统管理员')",
+                       {rows.li, rows.zhang, me});
+    auto* reports = new TMyOfficeReportForm(client.get());
+    area->addSubWindow(reports)->showMaximized();
+    office->pmx_Plan_WorkReport->first();
+    reports->ShowReaders();
+    demo::save(&main, out, QStringLiteral("office_reports_write"));
+    reports->pages()->setCurrentIndex(1);
+    office->pmx_Plan_WorkReportReview->first();
+    reports->UpdateReviewButtons();
+    demo::save(&main, out, QStringLiteral("office_reports_review"));
+
+    TToolsCalcForm calc;
+    for (TfcCalcButtonType key :
+         {bt1, bt2, bt3, bt4, bt5, btDecimal, bt6, btMStore, btMultiply, bt2})
+        calc.calculator()->ProcessButton(key);
+    demo::save(&calc, out, QStringLiteral("office_calculator"));
+
+    TLabelReport labels;
+    const QStringList contacts = {QStringLiteral("张三"), QString(), QStringLiteral("李四")};
+    for (int i = 1; i <= 20; ++i)
+        labels.rows << LabelRow{QStringLiteral("1000%1").arg(i, 2, 10, QLatin1Char('0')),
+                                QStringLiteral("北京市海淀区中关村大街%1号").arg(i),
+                                QStringLiteral("甲乙丙科技有限公司%1").arg(i), contacts[i % 3]};
+    labels.texts.fallbackRecipient = QStringLiteral("负责人  ");
+    labels.texts.companyName = QStringLiteral("红隼软件");
+    labels.texts.sender = QStringLiteral("王五");
+    TPrintPreview preview;
+    preview.setReport(&labels);
+    preview.resize(1000, 760);
+    demo::save(&preview, out, QStringLiteral("office_label_preview"));
+    QPdfWriter pdf(out.filePath(QStringLiteral("office_labels.pdf")));
+    preview.printTo(&pdf);
     return 0;
 }

@@ -32,6 +32,11 @@ public:
             }
             return;
         }
+        if (request == "log in") {
+            context.ThreadObj->Promote();
+            response = "logged in";
+            return;
+        }
         response = QByteArray::number(context.ClientID) + ":" + request;
     }
 };
@@ -335,6 +340,123 @@ private slots:
         QVERIFY(waitUntil([&] { return m_server->ConnectionCount() == 2; }));
         fourth->Send(request("{FF}", "served"));
         QCOMPARE(LQFrame::Classify(fourth->ReadMessage()).guid, QByteArray("{FF}"));
+    }
+
+    void anonymousPeerIsEnded_data()
+    {
+        QTest::addColumn<int>("loginTimeoutMs");
+        QTest::addColumn<QByteArray>("sent");
+        const QByteArray frame = TestRawPeer::Frame("K\r\n{G}\r\nsome payload");
+        QTest::newRow("frame beyond the limit before login")
+            << 60000 << TestRawPeer::Frame("K\r\n{G}\r\n" + QByteArray(80 * 1024, 'x'));
+        QTest::newRow("frame that stops arriving") << 60000 << frame.left(frame.size() / 2);
+        QTest::newRow("line that stops arriving") << 60000 << QByteArray("HTTP/1.1 2");
+        QTest::newRow("no login in time") << 400 << QByteArray();
+        QTest::newRow("requests but no login in time") << 400 << request("{A1}", "hello");
+    }
+
+    void anonymousPeerIsEnded()
+    {
+        QFETCH(int, loginTimeoutMs);
+        QFETCH(QByteArray, sent);
+        start();
+        m_server->AnonymousLimits = true;
+        m_server->AnonymousMaxFrameSize = 64 * 1024;
+        m_server->ReadTimeoutMs = 300;
+        m_server->LoginTimeoutMs = loginTimeoutMs;
+        auto peer = connectPeer();
+        auto other = connectPeer(); // a quiet neighbour that is within its limits
+        if (!sent.isEmpty())
+            peer->Send(sent);
+        QVERIFY(peer->PeerClosed(3000));
+        if (loginTimeoutMs > 3000) {
+            other->Send(request("{OK}", "still served"));
+            QCOMPARE(LQFrame::Classify(other->ReadMessage()).guid, QByteArray("{OK}"));
+        }
+    }
+
+    void loginLiftsTheAnonymousLimits()
+    {
+        start();
+        m_server->AnonymousLimits = true;
+        m_server->AnonymousMaxFrameSize = 16 * 1024;
+        m_server->LoginTimeoutMs = 500;
+        auto peer = connectPeer();
+        peer->Send(request("{L1}", "log in"));
+        QCOMPARE(LQFrame::Classify(peer->ReadMessage()).payload, QByteArray("logged in\r\n"));
+        QVERIFY(peer->Silent(800)); // past the login time limit, still open
+        peer->Send(request("{L2}", QByteArray(200 * 1024, 'y')));
+        QCOMPARE(LQFrame::Classify(peer->ReadMessage()).guid, QByteArray("{L2}"));
+    }
+
+    void anonymousPeersAreCappedPerAddressAndInAll_data()
+    {
+        QTest::addColumn<int>("perAddress");
+        QTest::addColumn<int>("inAll");
+        QTest::newRow("per address") << 2 << 100;
+        QTest::newRow("in all") << 100 << 2;
+    }
+
+    void anonymousPeersAreCappedPerAddressAndInAll()
+    {
+        QFETCH(int, perAddress);
+        QFETCH(int, inAll);
+        start();
+        m_server->AnonymousLimits = true;
+        m_server->MaxAnonymousPerAddress = perAddress;
+        m_server->MaxAnonymousConnections = inAll;
+        auto first = connectPeer();
+        auto second = connectPeer();
+        TestRawPeer third;
+        QVERIFY(third.ConnectTo(m_server->ListeningPort()));
+        QVERIFY(third.PeerClosed());
+        // A peer that logs in no longer counts.
+        first->Send(request("{P1}", "log in"));
+        QVERIFY(!first->ReadMessage().isEmpty());
+        auto fourth = connectPeer();
+        QVERIFY(waitUntil([&] { return m_server->ConnectionCount() == 3; }));
+        fourth->Send(request("{P2}", "served"));
+        QCOMPARE(LQFrame::Classify(fourth->ReadMessage()).guid, QByteArray("{P2}"));
+    }
+
+    void callsWithoutAWaitingThreadComplete()
+    {
+        start();
+        auto peer = connectPeer();
+        QMutex lock;
+        QList<QPair<TLQPendingCalls::Outcome, QByteArray>> outcomes;
+        auto record = [&](TLQPendingCalls::Outcome outcome, const QByteArray& payload) {
+            QMutexLocker locker(&lock);
+            outcomes.append({outcome, payload});
+        };
+        auto count = [&] {
+            QMutexLocker locker(&lock);
+            return outcomes.size();
+        };
+        auto call = [&](const QByteArray& text) {
+            QMutexLocker locker(&m_server->ConnectionListLock());
+            TLQExectueModule* module = m_server->FindConnection(lastId())->ExectueModule();
+            module->CallTimeout = 300;
+            QByteArray none;
+            // Returns at once: nothing waits for the answer.
+            QVERIFY(!module->AsyncConveyance(record)->Execute(text, none));
+        };
+        call("answered");
+        const LQFrame::TLQMessage first = LQFrame::Classify(peer->ReadMessage());
+        call("never answered");
+        QVERIFY(!peer->ReadMessage().isEmpty());
+        peer->Send(TestRawPeer::Frame(
+            LQFrame::ComposeMessage(LQFrame::ResponseKind, first.guid, "the answer")));
+        QVERIFY(waitUntil([&] { return count() == 2; }));
+        call("cut off");
+        QVERIFY(!peer->ReadMessage().isEmpty());
+        peer->Close();
+        QVERIFY(waitUntil([&] { return count() == 3; }));
+        QMutexLocker locker(&lock);
+        QCOMPARE(outcomes[0].first, TLQPendingCalls::Outcome::Answered);
+        QCOMPARE(outcomes[0].second, QByteArray("the answer\r\n"));
+        QCOMPARE(outcomes[1].first, TLQPendingCalls::Outcome::TimedOut);
+        QCOMPARE(outcomes[2].first, TLQPendingCalls::Outcome::Closed);
     }
 
     void stoppingEndsEveryConnection()

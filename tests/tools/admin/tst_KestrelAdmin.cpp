@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,6 +33,7 @@ private slots:
     void buildCatalogue();
     void buildsCatalogueOfTheBuild();
     void scramblesForSettingsFiles();
+    void upgradesASqliteFile();
 
 private:
     QProcessEnvironment environment() const;
@@ -290,6 +292,42 @@ void TestKestrelAdmin::buildCatalogue()
         QVERIFY2(QueryCatalogueFile::read(output, &queries, &error), qPrintable(error));
         QCOMPARE(queries.size(), 2);
     }
+}
+
+// A fresh database is current; one that lacks an index and its version gets them back; a
+// file that no build made is refused.
+void TestKestrelAdmin::upgradesASqliteFile()
+{
+    const QString path = m_dir.filePath(QStringLiteral("upgrade.dll"));
+    QCOMPARE(runAdmin({"create-sqlite", path}, {}, environment()).exitCode, 0);
+    AdminRun run = runAdmin({"upgrade", path}, {}, environment());
+    QVERIFY2(run.exitCode == 0 && run.out.contains("up to date"), qPrintable(run.err));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "older");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("drop index DB_Info_Table"));
+        QVERIFY(q.exec("delete from DB_Version"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("older");
+    run = runAdmin({"upgrade", path}, {}, environment());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains("indexes added: DB_Info_Table"), qPrintable(run.out));
+    QVERIFY(runAdmin({"upgrade", path}, {}, environment()).out.contains("up to date"));
+
+    const QString other = m_dir.filePath(QStringLiteral("other.dll"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        db.setDatabaseName(other);
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec("create table User_Sale_Man (User_Sale_Man_ID text, "
+                                   "User_Sale_Man_Name text)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    QCOMPARE(runAdmin({"upgrade", other}, {}, environment()).exitCode, 1);
 }
 
 void TestKestrelAdmin::scramblesForSettingsFiles()

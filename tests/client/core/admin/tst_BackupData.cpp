@@ -37,6 +37,7 @@ private slots:
     void restoreKeepsPreviousDatabase();
     void damagedFileRefused_data();
     void damagedFileRefused();
+    void failedRestoreKeepsReferenceChecks();
 
 private:
     QTemporaryDir m_temp;
@@ -44,6 +45,8 @@ private:
     static void makeDatabase(const QString& path, const QString& value);
     static QString noteOf(const QString& path);
     std::unique_ptr<TDM_ClientForm> startLocal(const QString& dir);
+    // OK on the window's restore page with source chosen; how often it ended the program.
+    static int restoreThroughWindow(TDM_ClientForm& client, const QString& source);
 };
 
 void TestBackupData::initTestCase()
@@ -103,6 +106,18 @@ std::unique_ptr<TDM_ClientForm> TestBackupData::startLocal(const QString& dir)
     form->useDataService(std::move(service));
     form->DbKind = DbKindFile;
     return form;
+}
+
+int TestBackupData::restoreThroughWindow(TDM_ClientForm& client, const QString& source)
+{
+    TBackupDataForm form(&client);
+    int exits = 0;
+    form.exitProgram = [&] { ++exits; };
+    form.show();
+    form.pages()->setCurrentIndex(BackupDataRules::RestorePage);
+    form.restorePathEdit()->setText(source);
+    form.Confirm();
+    return exits;
 }
 
 void TestBackupData::backupFileName_data()
@@ -210,13 +225,7 @@ void TestBackupData::restoreKeepsPreviousDatabase()
     auto client = startLocal(dir.path());
     QVERIFY(client);
     DialogRecorder dialogs;
-    TBackupDataForm form(client.get());
-    int exits = 0;
-    form.exitProgram = [&] { ++exits; };
-    form.show();
-    form.pages()->setCurrentIndex(BackupDataRules::RestorePage);
-    form.restorePathEdit()->setText(source);
-    form.Confirm();
+    const int exits = restoreThroughWindow(*client, source);
 
     QCOMPARE(dialogs.texts(DialogKind::Question), QStringList{"确实要还原数据库吗？"});
     QCOMPARE(dialogs.texts(DialogKind::Information), QStringList{"已成功从\"" + source + "\"还原"});
@@ -262,13 +271,7 @@ void TestBackupData::damagedFileRefused()
     auto client = startLocal(dir.path());
     QVERIFY(client);
     DialogRecorder dialogs;
-    TBackupDataForm form(client.get());
-    int exits = 0;
-    form.exitProgram = [&] { ++exits; };
-    form.show();
-    form.pages()->setCurrentIndex(BackupDataRules::RestorePage);
-    form.restorePathEdit()->setText(source);
-    form.Confirm();
+    const int exits = restoreThroughWindow(*client, source);
 
     QCOMPARE(dialogs.texts(DialogKind::Error),
              QStringList{"“" + source + "”不是有效的数据库备份文件"});
@@ -280,6 +283,30 @@ void TestBackupData::damagedFileRefused()
     DataSet* notes = client->module("DM_ToolsForm")->addDataSet("pmx_Note");
     client->OpenNamedQuery(*notes, "pmx_Note");
     QCOMPARE(notes->recordCount(), 1);
+}
+
+// The restore closes the database to swap the file; a swap that fails opens it again, and
+// the reopened connection must check references as before.
+void TestBackupData::failedRestoreKeepsReferenceChecks()
+{
+    QTemporaryDir dir;
+    const QString live = dir.filePath("UserData.dll");
+    makeDatabase(live, "现在");
+    const QString source = dir.filePath("上周.auf");
+    makeDatabase(source, "上周");
+    QVERIFY(QDir(dir.path()).mkdir("UserData.dll.restore")); // the staging copy cannot be made
+    auto client = startLocal(dir.path());
+    QVERIFY(client);
+    auto foreignKeys = [&] {
+        QSqlQuery q(static_cast<LocalDataService*>(client->dataService())->database());
+        return q.exec("PRAGMA foreign_keys") && q.next() ? q.value(0).toInt() : -1;
+    };
+    QCOMPARE(foreignKeys(), 1);
+    DialogRecorder dialogs;
+    QCOMPARE(restoreThroughWindow(*client, source), 0);
+    QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
+    QCOMPARE(noteOf(live), QString("现在"));
+    QCOMPARE(foreignKeys(), 1);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestBackupData)

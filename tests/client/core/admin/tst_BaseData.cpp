@@ -76,6 +76,11 @@ void TestBaseData::init()
     m_client->useDataService(std::make_unique<LocalDataService>(db(), 0, catalogue));
     m_client->LoadFieldCaptions();
     m_client->LoadTableCaptions();
+    // The window's rules are under test here; the administrator passes every write rule.
+    m_client->SetLoginState(key(QStringLiteral("User_Sale_Man/系统管理员")),
+                            QStringLiteral("系统管理员"), QStringLiteral("男"),
+                            key(QStringLiteral("User_Department/系统维护部")),
+                            key(QStringLiteral("Right_Module/总经理")));
     m_status.clear();
     TT_MDIForm::setStatusSink([this](const QString& text) { m_status << text; });
 }

@@ -103,13 +103,13 @@ void TestBaseDataNet::lookupAndCaptionWrites()
     ds->setValue(func.nameField, QStringLiteral("销售经理"));
     ds->post();
     DialogRecorder dialogs;
-    QVERIFY(store.save(func));
+    store.save(func);
     QCOMPARE(store.sameNameCount(func, TDM_ClientForm::NewGuid(), QStringLiteral("销售经理")), 1);
     QCOMPARE(store.sameNameCount(func, id, QStringLiteral("销售经理")), 0);
     ds->edit();
     ds->setValue(func.nameField, QStringLiteral("区域经理"));
     ds->post();
-    QVERIFY(store.save(func));
+    store.save(func);
     QCOMPARE(basedatafixture::value(db(),
                                     "select User_Func_Name from User_Func where "
                                     "User_Func_ID = ?",

@@ -1,7 +1,8 @@
 // The rights window's saves in the networked mode, against the application server started
 // here on loopback over a fresh PostgreSQL application database: the administrator's
 // changes are stored, a user without the rights window's system right is refused by the
-// server and the client keeps what the database holds.
+// server and the client keeps what the database holds; an editor the server refuses keeps
+// what the user typed until the right is granted.
 #include "BaseData_Right.h"
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
@@ -9,14 +10,18 @@
 #include "NetClientFixture.h"
 #include "PgAppDatabase.h"
 #include "RightsFixture.h"
+#include "Set_BaseData_SelfInfo.h"
 #include "Set_BaseData_UserRightGroup.h"
 
 #include <DM_Server.h>
+#include <DM_User.h>
 #include <DataSet.h>
 #include <PasswordHash.h>
 #include <TestPgCluster.h>
 
 #include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
 #include <QLineEdit>
 #include <QUuid>
 
@@ -32,6 +37,7 @@ private slots:
     void cleanupTestCase();
     void administratorSavesThroughTheWindow();
     void userWithoutTheRightIsRefused();
+    void refusedEditorKeepsItsInput();
 
 private:
     std::unique_ptr<TDM_ClientForm> client(const QString& userName, const QString& password);
@@ -155,7 +161,7 @@ void TestRightsServer::userWithoutTheRightIsRefused()
     QCOMPARE(data.WriteClassMask("rotCustomers", 63), RightsData::WriteResult::Failed);
     const QStringList errors = dialogs.texts(DialogKind::Error);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QStringLiteral("没有修改用户权限的权限")),
+    QVERIFY2(errors.first().contains(QStringLiteral("您没有修改表“Right_Group”的权限")),
              qPrintable(errors.first()));
     QCOMPARE(data.ClassMask("rotCustomers"), 32);
     QCOMPARE(data.groups().changeCount(), 0);
@@ -163,6 +169,56 @@ void TestRightsServer::userWithoutTheRightIsRefused()
                          "Right_Module_ID = " +
                              quoted(m_salesGroup)),
              0);
+}
+
+// The company information editor of a user whose group lacks the company window's right:
+// the server refuses the save; the editor reports it and stays open with the entries and
+// the change log. Once the right is granted, a second OK saves the row once and closes.
+void TestRightsServer::refusedEditorKeepsItsInput()
+{
+    auto sales = client(QStringLiteral("张三"), "geheim-1");
+    QVERIFY(sales);
+    const QString rows = "select count(*) from Company_Info";
+    const int before = count(db(), rows);
+    const QString named = rows + " where Company_Info_Name = " + quoted(QStringLiteral("远航科技"));
+    DialogRecorder dialogs;
+    TSet_BaseData_SelfInfoForm editor(sales.get());
+    editor.show();
+    editor.edit("Company_Info_Name")->setText(QStringLiteral("远航科技"));
+    editor.edit("Company_Info_Phone")->setText(QStringLiteral("010-66668888"));
+    QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+
+    const QStringList errors = dialogs.texts(DialogKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(SetFormProtocol::updateErrorText(QString())) &&
+                 errors.first().contains(QStringLiteral("您没有修改表“Company_Info”的权限")),
+             qPrintable(errors.first()));
+    QVERIFY(editor.isVisible());
+    QVERIFY(!editor.Saved);
+    QCOMPARE(editor.edit("Company_Info_Name")->text(), QStringLiteral("远航科技"));
+    QCOMPARE(editor.edit("Company_Info_Phone")->text(), QStringLiteral("010-66668888"));
+    kestrel::DataSet* info = sales->baseData()->dataSet(QStringLiteral("pmx_Company_Info"));
+    QVERIFY(info && info->hasChanges());
+    QCOMPARE(info->text(u"Company_Info_Name"), QStringLiteral("远航科技"));
+    QCOMPARE(count(db(), named), 0);
+
+    // The cause goes: the group is given the company window's right.
+    QSqlQuery grant(db());
+    QVERIFY(grant.exec("update Right_Group set Right_Group_RightType = 48 where Right_Module_ID "
+                       "= " +
+                       quoted(m_salesGroup) +
+                       " and Right_Class_ID = (select Right_Class_ID from Right_Class where "
+                       "Right_Class_Name = 'rotCompanyInfo')"));
+    QCOMPARE(grant.numRowsAffected(), 1);
+    dialogs.shown.clear();
+    QTest::mouseClick(editor.okButton(), Qt::LeftButton);
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.allTexts().join('\n')));
+    QVERIFY(!editor.isVisible());
+    QVERIFY(editor.Saved);
+    QVERIFY(!info->hasChanges());
+    QCOMPARE(count(db(), named), 1);
+    QCOMPARE(count(db(), rows), qMax(before, 1));
+    QCOMPARE(count(db(), named + " and Company_Info_Phone = '010-66668888'"), 1);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestRightsServer)

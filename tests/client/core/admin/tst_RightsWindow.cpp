@@ -358,29 +358,41 @@ void TestRightsWindow::classWithoutRowGetsOne()
 void TestRightsWindow::deleteGroup_data()
 {
     QTest::addColumn<bool>("used");
-    QTest::newRow("used by an account") << true;
-    QTest::newRow("unused") << false;
+    QTest::addColumn<bool>("checkAnswers");
+    QTest::newRow("used by an account") << true << true;
+    QTest::newRow("unused") << false << true;
+    QTest::newRow("the use check gives no answer") << false << false;
 }
 
 void TestRightsWindow::deleteGroup()
 {
     QFETCH(bool, used);
+    QFETCH(bool, checkAnswers);
     TBaseData_RightForm window(m_local->form.get());
     const QString sales = makeGroup(window, QStringLiteral("销售部"));
     const QString member = addUser(QStringLiteral("张三"), used ? sales : QString());
     window.data().client().ReopenDataSet(window.data().users());
     window.data().AddMembers({window.data().users().findRow({"User_Sale_Man_ID"}, {member})});
-    QVERIFY(window.data().SaveMembers());
+    window.data().SaveMembers();
     window.rightBox("rotDoc__Insert")->click();
     window.RefreshData();
 
     DialogRecorder dialogs;
     const int before = m_local->service->applyCalls;
+    m_local->service->unansweredQuery = checkAnswers ? QString() : "pmx_CanDeleteUserRight";
     window.DeleteGroupClick();
+    m_local->service->unansweredQuery.clear();
     QCOMPARE(dialogs.texts(DialogKind::Question),
              QStringList{QStringLiteral("确实要删除该权限组吗？")});
     const QSqlDatabase db = m_local->db();
     const QString where = " where Right_Module_ID = " + quoted(sales);
+    if (!checkAnswers) {
+        QCOMPARE(dialogs.texts(DialogKind::Error),
+                 QStringList{QStringLiteral("无法确认该权限组是否已经使用，不能删除！")});
+        QCOMPARE(m_local->service->applyCalls, before);
+        QCOMPARE(count(db, "select count(*) from Right_Module" + where), 1);
+        return;
+    }
     const int left = used ? 1 : 0;
     QCOMPARE(count(db, "select count(*) from Right_Module" + where), left);
     QCOMPARE(count(db, "select count(*) from Right_QueryRight" + where), left);

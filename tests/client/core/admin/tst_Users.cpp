@@ -296,7 +296,7 @@ void TestUsers::deleteSetSlots()
     QCOMPARE(set.deltas.size(), DeleteDeltas::kSlots);
     const QStringList tables = set.tableNames.split(',');
     QCOMPARE(tables.size(), 18);
-    QCOMPARE(tables.mid(16), QStringList({"Mail_ReceiveInfo", "Mail_AttachmentInfo"}));
+    QCOMPARE(tables.mid(16), QStringList({"Mail_AttachmentInfo", "Mail_ReceiveInfo"}));
     QCOMPARE(set.keyFields.split(',').mid(15),
              QStringList({"User_Sale_Man_ID", "Mail_ReceiveInfo_ID", "Mail_ReceiveInfo_ID"}));
     QVERIFY(set.deltas[16] && set.deltas[17] && !set.deltas[18]);
@@ -382,12 +382,13 @@ void TestUsers::failedDeleteLeavesEverything()
 {
     auto form = client("系统管理员");
     QVERIFY(form);
-    // A cascade table the database lacks makes the last statement fail: the rows of the
+    // A cascade table the database lacks makes a late statement fail: the rows of the
     // tables before it must come back.
+    QVERIFY(exec(db(), "drop table Plan_WorkReport"));
     DialogRecorder dialogs;
     const auto result = UserRegisterData::DeleteUser(
         *form, m_rows.zhang, UserRules::referenceTables(),
-        UserRegisterData::schemaTables() + QStringList{"Right_QueryRight", "Plan_WorkPlan"});
+        UserRegisterData::schemaTables() + QStringList{"Right_QueryRight"});
     QCOMPARE(int(result.outcome), int(UserRegisterData::DeleteOutcome::Failed));
     QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
     for (const char* table :
@@ -405,7 +406,7 @@ void TestUsers::newUserJoinsManagerQueryRight()
     DataSet* users = form->baseData()->addDataSet("pmx_User_Sale_Man");
     form->OpenNamedQuery(*users, "pmx_User_Sale_Man");
     const QString id = usersfixture::appendWang(*users, m_rows.department);
-    QVERIFY(UserRegisterData::SaveNewUser(*form, *users, id));
+    UserRegisterData::SaveNewUser(*form, *users, id);
     QCOMPARE(count(db(), "select count(*) from User_Sale_Man where User_Sale_Man_ID = ?", {id}), 1);
     QCOMPARE(scalar(db(),
                     "select m.Right_Module_Name from Right_QueryRight q join Right_Module m "
@@ -426,7 +427,7 @@ void TestUsers::passwordsStoredAsHashes()
 {
     auto form = client("系统管理员");
     QVERIFY(form);
-    QVERIFY(UserRegisterData::SetPassword(*form, m_rows.li, "li-pw"));
+    UserRegisterData::SetPassword(*form, m_rows.li, "li-pw");
     const QString stored = scalar(
         db(), "select Right_UserRight_PassWord from Right_UserRight where User_Sale_Man_ID = ?",
         {m_rows.li});
@@ -443,7 +444,7 @@ void TestUsers::passwordsStoredAsHashes()
                  {m_rows.li}));
     QCOMPARE(int(AccountPassword::check(connection, m_rows.li, "", &error)),
              int(AccountPassword::Check::NoPassword));
-    QVERIFY(UserRegisterData::SetPassword(*form, m_rows.li, ""));
+    UserRegisterData::SetPassword(*form, m_rows.li, "");
     QCOMPARE(int(AccountPassword::check(connection, m_rows.li, "", &error)),
              int(AccountPassword::Check::Ok));
     QCOMPARE(int(AccountPassword::check(connection, m_rows.li, "x", &error)),

@@ -120,7 +120,7 @@ void TestUsersNet::administratorSavesThroughServer()
     form->OpenNamedQuery(*users, "pmx_User_Sale_Man");
     QVERIFY(users->isActive());
     const QString id = usersfixture::appendWang(*users, m_rows.department);
-    QVERIFY(UserRegisterData::SaveNewUser(*form, *users, id));
+    UserRegisterData::SaveNewUser(*form, *users, id);
     QCOMPARE(count(db(), "select count(*) from Right_QueryRight where User_Sale_Man_ID = ?", {id}),
              1);
 
@@ -129,7 +129,7 @@ void TestUsersNet::administratorSavesThroughServer()
                  "insert into Right_UserRight (Right_UserRight_ID, User_Sale_Man_ID, "
                  "Right_Module_ID) values ('A-WANG', ?, 'G-SALES')",
                  {id}));
-    QVERIFY(UserRegisterData::SetPassword(*form, id, "wang-pw"));
+    UserRegisterData::SetPassword(*form, id, "wang-pw");
     const QString stored = scalar(
         db(), "select Right_UserRight_PassWord from Right_UserRight where User_Sale_Man_ID = ?",
         {id});
@@ -196,8 +196,8 @@ void TestUsersNet::userWithoutRightIsRefused()
         db(), "select Right_UserRight_PassWord from Right_UserRight where User_Sale_Man_ID = ?",
         {m_rows.li});
     DialogRecorder dialogs;
-    QVERIFY(!UserRegisterData::SetPassword(*form, m_rows.li, "x"));
-    QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
+    // refused, raised for the password dialog to report while it stays open
+    QVERIFY_THROWS_EXCEPTION(std::exception, UserRegisterData::SetPassword(*form, m_rows.li, "x"));
     QCOMPARE(scalar(db(),
                     "select Right_UserRight_PassWord from Right_UserRight where "
                     "User_Sale_Man_ID = ?",
@@ -206,6 +206,7 @@ void TestUsersNet::userWithoutRightIsRefused()
     // The delete touches the accounts table as well: refused whole, nothing gone.
     const auto result = UserRegisterData::DeleteUser(*form, m_rows.li);
     QCOMPARE(int(result.outcome), int(UserRegisterData::DeleteOutcome::Failed));
+    QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
     QCOMPARE(
         count(db(), "select count(*) from User_Sale_Man where User_Sale_Man_ID = ?", {m_rows.li}),
         1);

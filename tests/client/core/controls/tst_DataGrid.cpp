@@ -97,6 +97,7 @@ private slots:
     void customCaptions_data();
     void customCaptions();
     void captionsReachTheColumnsOnShow();
+    void rowStyleFromTheRecord();
 };
 
 void TestDataGrid::titleClicksAlternate_data()
@@ -545,6 +546,50 @@ void TestDataGrid::captionsReachTheColumnsOnShow()
                                           QStringLiteral("重要客户"), QStringLiteral("备注")}));
     }
     TLQDBGrid::setCaptionResolver({});
+}
+
+// The styler reads each row's record: a grade over 5 paints the row's background, a row
+// without a memo is struck out; the selected row keeps the selection colours.
+void TestDataGrid::rowStyleFromTheRecord()
+{
+    auto ds = makeCustomerDataSet();
+    GridWindow w(ds.get());
+    const QColor overdue(255, 200, 200);
+    w.grid->setRowStyler([&](const kestrel::RecordRef& record) {
+        GridRowStyle style;
+        if (record.value(u"Cust_Grade").toInt() > 5) {
+            style.background = overdue;
+        }
+        style.strikeOut = record.isNull(u"Cust_Memo");
+        return style;
+    });
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window));
+    QCOMPARE(w.grid->rowStyle(1).background, overdue);
+    QVERIFY(!w.grid->rowStyle(0).background.isValid());
+    QVERIFY(w.grid->rowStyle(3).strikeOut);
+    QVERIFY(!w.grid->rowStyle(2).strikeOut);
+    QCOMPARE(w.grid->rowStyle(99), GridRowStyle());
+
+    const QImage shot = w.grid->viewport()->grab().toImage();
+    auto backgroundOf = [&](int row) {
+        const QRect cell = w.grid->visualRect(w.grid->model()->index(row, 1));
+        return QColor(shot.pixel(cell.right() - 2, cell.center().y()));
+    };
+    QCOMPARE(backgroundOf(1), overdue);
+    QCOMPARE(backgroundOf(2), overdue);
+    QCOMPARE(backgroundOf(3), QColor(Qt::white));
+    ds->setRecNo(1); // selected: the selection colour wins
+    const QImage selectedShot = w.grid->viewport()->grab().toImage();
+    const QRect cell = w.grid->visualRect(w.grid->model()->index(1, 1));
+    QVERIFY(QColor(selectedShot.pixel(cell.right() - 2, cell.center().y())) != overdue);
+
+    // a styler that cannot read its row leaves the row plain instead of breaking the paint
+    w.grid->setRowStyler([](const kestrel::RecordRef& record) {
+        record.value(u"No_Such_Field");
+        return GridRowStyle{Qt::red, Qt::red, true};
+    });
+    QCOMPARE(w.grid->rowStyle(0), GridRowStyle());
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestDataGrid)

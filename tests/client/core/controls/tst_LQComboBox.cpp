@@ -1,6 +1,7 @@
 #include "ClientError.h"
 #include "ClientTestMain.h"
 #include "DataSetFieldAccess.h"
+#include "DialogRecorder.h"
 #include "GridFixtures.h"
 #include "LQComboBox.h"
 #include "LQDateEdit.h"
@@ -60,6 +61,8 @@ private slots:
     void choosingWritesKeyAndName();
     void changeExComesFirst();
     void unknownTextWritesNothing();
+    void refusedWriteStaysInTheControl_data();
+    void refusedWriteStaysInTheControl();
     void dateEditOnDataSet_data();
     void dateEditOnDataSet();
     void dateEditMissingField();
@@ -176,6 +179,43 @@ void TestLQComboBox::unknownTextWritesNothing()
     combo.setEditText(QStringLiteral("人事部"));
     QCOMPARE(users->state(), DataSet::State::Browse);
     QCOMPARE(users->text(u"User_Department_ID"), QStringLiteral("d1"));
+}
+
+void TestLQComboBox::refusedWriteStaysInTheControl_data()
+{
+    QTest::addColumn<bool>("dateEdit");
+    QTest::newRow("combo box") << false;
+    QTest::newRow("date edit") << true;
+}
+
+// The user's choice cannot be written (the data set is read-only): the error dialog says
+// so and nothing leaves the control's signal handler.
+void TestLQComboBox::refusedWriteStaysInTheControl()
+{
+    QFETCH(bool, dateEdit);
+    DialogRecorder dialogs;
+    auto departments = makeDepartments();
+    auto users = makeUsers("d1", false);
+    users->setReadOnly(true);
+    TLQComboBox combo;
+    DataSet plans;
+    plans.setFields({DataField("Plan_Date", FieldKind::Text, 10)});
+    plans.open();
+    plans.appendRecord({"2024-05-15"});
+    plans.setReadOnly(true);
+    DataSetFieldAccess access(&plans);
+    TLQDateEdit edit;
+    if (dateEdit) {
+        edit.BindField(&access, "Plan_Date", true);
+        edit.setDate(QDate(2024, 6, 1));
+    } else {
+        combo.BindLookup(users.get(), departments.get(), "User_Department_ID", "User_Department_ID",
+                         "User_Department_Name");
+        combo.setCurrentIndex(2);
+    }
+    QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
+    QCOMPARE(users->text(u"User_Department_ID"), QStringLiteral("d1"));
+    QCOMPARE(plans.text(u"Plan_Date"), QStringLiteral("2024-05-15"));
 }
 
 void TestLQComboBox::dateEditOnDataSet_data()

@@ -1,4 +1,6 @@
 #include "ClientTestMain.h"
+#include "ClockService.h"
+#include "DM_Client.h"
 #include "PeriodChoice.h"
 
 #include <QDateEdit>
@@ -13,6 +15,7 @@ private slots:
     void customEnablesAndKeepsDates();
     void unknownTextDisablesAndKeepsDates();
     void knownPeriodAsksTheServerOnceAndFills();
+    void windowsTakeTheServersDate();
     void namesInDropDownOrder();
 };
 
@@ -140,6 +143,20 @@ void TestPeriodChoice::namesInDropDownOrder()
         QVERIFY2(PeriodChoice::kindOf(name) != PeriodKind::Unknown, qPrintable(name));
         QCOMPARE(PeriodChoice::nameOf(PeriodChoice::kindOf(name)), name);
     }
+}
+
+// The client's form reads the server's date, whatever the local clock says.
+void TestPeriodChoice::windowsTakeTheServersDate()
+{
+    TDM_ClientForm client;
+    auto service = std::make_unique<ClockService>();
+    service->now = QDateTime(QDate(2019, 2, 27), QTime(23, 0));
+    client.useDataService(std::move(service));
+    QDateEdit from;
+    QDateEdit to;
+    PeriodChoice::ApplyPeriod(QStringLiteral("本月"), &from, &to, client);
+    QCOMPARE(from.date(), QDate(2019, 2, 1));
+    QCOMPARE(to.date(), QDate(2019, 2, 28));
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestPeriodChoice)

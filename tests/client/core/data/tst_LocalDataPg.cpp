@@ -8,6 +8,7 @@
 #include "TestPgCluster.h"
 
 #include <DataSet.h>
+#include <WriteRuleSource.h>
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,9 @@ private:
     QTemporaryDir m_temp;
     void writeCatalogue(const QString& dir);
     static bool createSchema(QSqlDatabase db);
+    // The data path's mechanics run as the administrator's key, whom no write rule limits
+    // (the tables here are the test's own).
+    static QString user() { return WriteRuleSource::administratorId(); }
     void exercise(TDM_ClientForm& form, QSqlDatabase db);
     static int count(QSqlDatabase db, const QString& sql);
 };
@@ -112,10 +116,10 @@ bool TestLocalData::createSchema(QSqlDatabase db)
         "Right_Module_ID varchar(36), User_Sale_Man_ID varchar(36))",
         "create table User_Sale_Man (User_Sale_Man_ID varchar(36) primary key, "
         "User_Sale_Man_Name varchar(50))",
-        "insert into Right_UserRight values ('r1', 'u1', 'g1')",
+        QStringLiteral("insert into Right_UserRight values ('r1', '%1', 'g1')").arg(user()),
         "insert into Right_Class values ('c1', 'rotSale_Order', '销售订单')",
         "insert into Right_Group values ('x1', 'g1', 'c1', 3)",
-        "insert into User_Sale_Man values ('u1', '张三')",
+        QStringLiteral("insert into User_Sale_Man values ('%1', '张三')").arg(user()),
         "insert into Product_Type values ('t1', '文具')",
         "insert into Product values ('p1', '钢笔', 12.5, 't1')",
         "insert into Product values ('p2', '铅笔', 1.5, 't1')",
@@ -151,9 +155,9 @@ int TestLocalData::count(QSqlDatabase db, const QString& sql)
 void TestLocalData::exercise(TDM_ClientForm& form, QSqlDatabase db)
 {
     QCOMPARE(form.RunMode, int(RunModeLocal));
-    form.SetLoginState("u1", "张三", "男", "d1", "g1");
-    QVERIFY(form.UserHasRight("u1", "rotSale_Order", 0, 1));
-    QVERIFY(!form.UserHasRight("u1", "rotSale_Order", 0, 2));
+    form.SetLoginState(user(), "张三", "男", "d1", "g1");
+    QVERIFY(form.UserHasRight(user(), "rotSale_Order", 0, 1));
+    QVERIFY(!form.UserHasRight(user(), "rotSale_Order", 0, 2));
     QCOMPARE(form.fieldCaption("Sale_Order_ID"), QStringLiteral("订单编号"));
     QCOMPARE(form.CustomTableName().text(u"Customers"), QStringLiteral("客户"));
 
@@ -221,6 +225,15 @@ void TestLocalData::exercise(TDM_ClientForm& form, QSqlDatabase db)
     QCOMPARE(count(db, "select count(*) from Product where Product_Name = '白橡皮'"), 0);
     QVERIFY(products->hasChanges());
     QVERIFY(types->hasChanges());
+    {
+        // The quiet form gives the same refusal as text, for reporting once for many rows.
+        DialogRecorder dialogs;
+        const QString error =
+            form.ApplyUpdatesQuiet("Product,Product_Type", "Product_ID,Type_ID", {products, types});
+        QVERIFY(!error.isEmpty());
+        QVERIFY(dialogs.texts(DialogKind::Error).isEmpty());
+        QVERIFY(types->hasChanges());
+    }
     types->cancelUpdates();
     QVERIFY(form.ApplyUpdates("Product,Product_Type", "Product_ID,Type_ID", {products, types}));
     QCOMPARE(count(db, "select count(*) from Product where Product_Name = '白橡皮'"), 1);
@@ -299,6 +312,7 @@ void TestLocalData::sqliteBackupAndRestore()
     QVERIFY(startDialogs.shown.isEmpty());
     const QString backup = dir.filePath("备份 1.bak");
     QVERIFY(form.BackupDatabase(backup));
+    form.SetLoginState(user(), "张三", "男", "d1", "g1");
     QVERIFY(form.DeleteRowsByKey({"Product"}, {"Type_ID"}, {"t1"}));
     DataSet* products = form.module("DM_GoodsForm")->addDataSet("pmx_Product");
     form.OpenNamedQuery(*products, "pmx_Product");

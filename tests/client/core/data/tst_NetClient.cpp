@@ -28,6 +28,8 @@ private slots:
     void cleanupTestCase();
     void connectsAndReceivesClientId();
     void clientIdWaitEnds();
+    void failedStartupShowsItsCause_data();
+    void failedStartupShowsItsCause();
     void refusedPasswordAndAnonymousQueries();
     void namedQueryAndSave();
     void failedSaveKeepsTheEdits();
@@ -59,6 +61,7 @@ void TestNetClient::initTestCase()
     QVERIFY(fixture::createSqliteDatabase(path));
     m_server.useSqlite(path);
     m_server.context.catalogue = fixture::catalogue(m_dir);
+    m_server.context.writeRules = fixture::writeRules();
     QString error;
     QVERIFY2(m_server.start(m_dir.path(), &error, 100), qPrintable(error));
 }
@@ -114,8 +117,29 @@ void TestNetClient::clientIdWaitEnds()
     error.clear();
     QVERIFY(!TDM_ServerForm::connectToServer(form, settings, &error, 300));
     QVERIFY(!error.isEmpty());
+}
 
-    // Start-up in the networked mode ends with the connection-failure message.
+void TestNetClient::failedStartupShowsItsCause_data()
+{
+    QTest::addColumn<bool>("peerListens");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("nobody listening: the socket error") << false << QString();
+    // the server's silence lasts the whole wait for the ID
+    QTest::newRow("no client ID in time")
+        << true << QStringLiteral("服务器没有在15秒内分配客户端编号");
+}
+
+// Start-up in the networked mode: the cause, then the connection-failure message.
+void TestNetClient::failedStartupShowsItsCause()
+{
+    QFETCH(bool, peerListens);
+    QFETCH(QString, cause);
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const quint16 port = silent.serverPort();
+    if (!peerListens) {
+        silent.close();
+    }
     QTemporaryDir program;
     QFile ini(program.filePath("ConfigClient.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -127,8 +151,15 @@ void TestNetClient::clientIdWaitEnds()
     TDM_ClientForm startup;
     startup.ProgramDir = program.path();
     QVERIFY(!startup.CreateDataModules());
-    QCOMPARE(dialogs.texts(DialogKind::Error), QStringList{"连接软件应用服务器失败！"});
     TDM_ClientForm::setNetworkServiceFactory({});
+    const QStringList errors = dialogs.texts(DialogKind::Error);
+    QCOMPARE(errors.size(), 2);
+    if (cause.isEmpty()) {
+        QVERIFY2(!errors[0].isEmpty() && errors[0] != errors[1], qPrintable(errors[0]));
+    } else {
+        QCOMPARE(errors[0], cause);
+    }
+    QCOMPARE(errors[1], QStringLiteral("连接软件应用服务器失败！"));
 }
 
 void TestNetClient::refusedPasswordAndAnonymousQueries()
@@ -223,24 +254,38 @@ void TestNetClient::similarNamesArriveReadable()
 void TestNetClient::dispatchKinds_data()
 {
     QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("sender");
     QTest::addColumn<int>("kind");
-    QTest::newRow("online users") << "0" << 0;
-    QTest::newRow("padded online users") << "00" << 0;
-    QTest::newRow("type 1") << "1" << 1;
-    QTest::newRow("types 2 to 5 dropped") << "3" << -1;
-    QTest::newRow("type 6") << "6" << 1;
-    QTest::newRow("change message") << "77" << 1;
-    QTest::newRow("type 99") << "99" << 1;
-    QTest::newRow("type 100 dropped") << "100" << -1;
-    QTest::newRow("empty") << "" << -1;
-    QTest::newRow("not a number") << "x" << -1;
+    QTest::newRow("online users from the server") << "00"
+                                                  << "" << 0;
+    QTest::newRow("online users in another spelling") << "0"
+                                                      << "" << -1;
+    QTest::newRow("online users from a client") << "00"
+                                                << "李四" << -1;
+    QTest::newRow("type 1") << "1"
+                            << "李四" << 1;
+    QTest::newRow("types 2 to 5 dropped") << "3"
+                                          << "李四" << -1;
+    QTest::newRow("type 6") << "6"
+                            << "李四" << 1;
+    QTest::newRow("change message") << "77"
+                                    << "李四" << 1;
+    QTest::newRow("type 99") << "99"
+                             << "李四" << 1;
+    QTest::newRow("type 100 dropped") << "100"
+                                      << "李四" << -1;
+    QTest::newRow("empty skipped") << ""
+                                   << "李四" << -1;
+    QTest::newRow("not a number") << "x"
+                                  << "李四" << -2;
 }
 
 void TestNetClient::dispatchKinds()
 {
     QFETCH(QString, type);
+    QFETCH(QString, sender);
     QFETCH(int, kind);
-    QCOMPARE(TDM_ServerForm::dispatchKind(type), kind);
+    QCOMPARE(TDM_ServerForm::dispatchKind(type, sender), kind);
 }
 
 void TestNetClient::queuedMessagesDispatchedInOrder()
@@ -254,17 +299,26 @@ void TestNetClient::queuedMessagesDispatchedInOrder()
     connect(form.get(), &TDM_ClientForm::onlineUsersChanged, this,
             [&](const QStringList& users) { online.append(users.join('+')); });
     // Straight from a worker thread, as the reader thread hands them over.
+    DialogRecorder dialogs;
     std::thread reader([&] {
-        net.ReceiveMsg(kestrel::TCommBlock{"0", "", "", "u7,u8"}.encode());
+        net.ReceiveMsg(kestrel::TCommBlock{"00", "", "", "u7,u8"}.encode());
+        net.ReceiveMsg(kestrel::TCommBlock{"7x", "u3", "pmx_Bad", "u2"}.encode());
+        net.ReceiveMsg(kestrel::TCommBlock{"00", "u3", "", "u9"}.encode()); // not the server's
         net.ReceiveMsg(kestrel::TCommBlock{"77", "u3", "pmx_A,pmx_B", "u2"}.encode());
         net.ReceiveMsg(kestrel::TCommBlock{"77", "u3", "pmx_B", "u2"}.encode());   // already queued
         net.ReceiveMsg(kestrel::TCommBlock{"77", "u2", "pmx_Own", "u2"}.encode()); // our own
-        net.ReceiveMsg(kestrel::TCommBlock{"0", "", "", "u7"}.encode());
+        net.ReceiveMsg(kestrel::TCommBlock{"00", "", "", "u7"}.encode());
     });
     reader.join();
     QTRY_COMPARE_WITH_TIMEOUT(net.queuedMessageCount(), 0, 5000);
-    // Ours come in their order (the server sends none to a connection not logged in).
-    QCOMPARE(online, QStringList({"u7+u8", "u7"}));
+    // The server may push its own online lists in between; ours come in their order.
+    const qsizetype first = online.indexOf(QStringLiteral("u7+u8"));
+    QVERIFY(first >= 0);
+    QCOMPARE(online.value(first + 1), QStringLiteral("u7"));
+    QVERIFY(!online.contains(QStringLiteral("u9")));
+    // the bad type is reported, the blocks after it are still dispatched
+    QCOMPARE(dialogs.texts(DialogKind::Error),
+             QStringList{TDM_ServerForm::badTypeText(QStringLiteral("7x"))});
     QVERIFY(form->RefreshQueue.contains(QStringLiteral("pmx_A,pmx_B")));
     QVERIFY(!form->RefreshQueue.contains(QStringLiteral("pmx_B")));
     QVERIFY(!form->RefreshQueue.contains(QStringLiteral("pmx_Own")));

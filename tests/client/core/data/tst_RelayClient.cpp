@@ -18,6 +18,7 @@
 #include <LocalDataService.h>
 #include <RelayProtocol.h>
 #include <TDataModule3.h>
+#include <WriteRuleSource.h>
 
 using kestrel::DataSet;
 using kestrel::FakeRelayThread;
@@ -99,6 +100,18 @@ void TestRelayClient::initTestCase()
     QVERIFY(fixture::createSqliteDatabase(path, createParts));
     m_server.useSqlite(path);
     m_server.context.catalogue = fixture::catalogue(m_dir);
+    {
+        // The part tables are the company's: every logged-in user cleans them.
+        QList<kestrel::WriteRule> rules = fixture::writeRules()->rules();
+        for (const QString& table : partTables()) {
+            kestrel::WriteRule rule;
+            rule.table = table;
+            rule.scope = kestrel::WriteRule::Scope::Company;
+            rules.append(rule);
+        }
+        m_server.context.writeRules =
+            std::make_shared<const kestrel::WriteRules>(rules, QStringLiteral("u1"));
+    }
     QString error;
     QVERIFY2(m_server.start(m_dir.path(), &error, 100), qPrintable(error));
 
@@ -268,6 +281,9 @@ void TestRelayClient::refusedRelayLoginEndsStartup()
     TDM_ClientForm remote;
     remote.ProgramDir = programFolder(program, QStringLiteral("wrong"));
     QVERIFY(!remote.CreateDataModules());
+    // the cause once, before the start-up's own message
+    QCOMPARE(dialogs.allTexts(),
+             (QStringList{"中转帐户名、密码无效！", "连接软件应用服务器失败！"}));
     QCOMPARE(dialogs.texts(DialogKind::Warning), QStringList{"中转帐户名、密码无效！"});
     QCOMPARE(remote.Tag, 2);
     QVERIFY(remote.StartupFailed);
@@ -299,6 +315,9 @@ void TestRelayClient::deleteAcrossManyTables()
         form = std::make_unique<TDM_ClientForm>();
         form->useDataService(
             std::make_unique<LocalDataService>(db, int(DbKindFile), kestrel::QueryCatalogue()));
+        // The test's own tables have no rule of the schema: the administrator writes them.
+        form->SetLoginState(WriteRuleSource::administratorId(), QStringLiteral("系统管理员"),
+                            QStringLiteral("男"), QString(), QString());
     } else {
         db = QSqlDatabase::addDatabase("QSQLITE", "check");
         db.setDatabaseName(m_server.context.database.database);

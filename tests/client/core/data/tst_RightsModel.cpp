@@ -141,15 +141,22 @@ void TestRights::userChecks()
 void TestRights::groupExOpenedOnFirstCheck()
 {
     DataSet closed;
-    RightsModel model({&m_userRight, &m_class, &closed, &m_queryRight});
+    DataSet closedClasses; // a reload of the classes that failed
+    RightsModel model({&m_userRight, &closedClasses, &closed, &m_queryRight});
     int opened = 0;
+    int classesOpened = 0;
     model.setGroupExOpener([&](DataSet& ds) {
         ++opened;
         ds.copyFrom(m_groupEx, false);
     });
+    model.setRightClassOpener([&](DataSet& ds) {
+        ++classesOpened;
+        ds.copyFrom(m_class, false);
+    });
     QVERIFY(model.UserHasRight(QStringLiteral("u1"), QStringLiteral("rotSale_Order"), 0, 2));
     QVERIFY(model.UserHasRight(QStringLiteral("u1"), QStringLiteral("rotSale_Order"), 0, 0));
     QCOMPARE(opened, 1);
+    QCOMPARE(classesOpened, 1);
     // The group filter of the last check stays in force.
     QVERIFY(closed.isFiltered());
     QCOMPARE(closed.recordCount(), 4);

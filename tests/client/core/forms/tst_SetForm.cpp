@@ -108,8 +108,8 @@ void TestSetForm::okProtocol_data()
                            << QString();
     QTest::newRow("check fails") << 1 << false << false << QStringList{"check"} << true
                                  << QString();
-    QTest::newRow("save fails") << 1 << true << true << QStringList{"check", "save", "cancel"}
-                                << false
+    // refused: reported, nothing cancelled, the dialog stays for a second OK
+    QTest::newRow("save fails") << 1 << true << true << QStringList{"check", "save"} << true
                                 << QStringLiteral("更新数据出错，错误信息如下：\r磁盘已满");
     QTest::newRow("no action code")
         << -1 << true << false << QStringList{"cancel"} << false
@@ -213,11 +213,22 @@ void TestSetForm::protocolWithoutWindow()
     ProbeSteps steps;
     steps.saveThrows = true;
     SetFormProtocol protocol(steps);
-    QVERIFY_THROWS_EXCEPTION(ClientError, protocol.confirm());
-    QCOMPARE(steps.log, (QStringList{"check", "save", "cancel", "closed:cancel"}));
-    protocol.close(false);
+    protocol.confirm();
+    QCOMPARE(steps.log,
+             (QStringList{"check", "save", "error:更新数据出错，错误信息如下：\rdisk full"}));
+    QVERIFY(!protocol.isClosed());
+    steps.saveThrows = false; // the cause is gone: the second OK saves and closes
+    steps.log.clear();
+    protocol.confirm();
+    QCOMPARE(steps.log, (QStringList{"check", "save", "cancel", "closed:ok"}));
     protocol.confirm(); // closed: nothing runs any more
     QCOMPARE(steps.log.size(), 4);
+
+    ProbeSteps unset;
+    unset.action = SetFormProtocol::ActionNotSet;
+    SetFormProtocol refused(unset);
+    QVERIFY_THROWS_EXCEPTION(ClientError, refused.confirm());
+    QCOMPARE(unset.log, (QStringList{"cancel", "closed:cancel"}));
 }
 
 void TestSetForm::captionsAndDefaults()
@@ -249,7 +260,7 @@ void TestSetForm::rootFormPreparesItsControlsOnShow()
     QCOMPARE(form.windowTitle(), QStringLiteral("模板窗口"));
     form.show();
     QCOMPARE(tree->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QCOMPARE(plain->text(), QStringLiteral("2024-05-07"));
+    QCOMPARE(plain->text(), QStringLiteral("2024年5月7日")); // as the own date edit shows it
     QCOMPARE(own->displayFormat(), QString::fromUtf8(TLQDateEdit::DisplayFormat));
 }
 

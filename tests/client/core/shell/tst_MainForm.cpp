@@ -1,7 +1,9 @@
 #include "BuiltInCatalogue.h"
 #include "ClientTestMain.h"
+#include "ClockService.h"
 #include "CoreHooks.h"
 #include "CoreWindows.h"
+#include "CustomCaptions.h"
 #include "DM_Client.h"
 #include "DM_User.h"
 #include "DataService.h"
@@ -18,6 +20,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -88,37 +91,6 @@ public:
     int cancels = 0;
 };
 
-// A data side that only tells the time, and can fail to.
-class ClockService : public DataService
-{
-public:
-    QDateTime now = QDateTime(QDate(2024, 5, 15), QTime(9, 30, 0));
-    bool fail = false;
-    bool isLocal() const override { return true; }
-    void openNamedQuery(DataSet& ds, const kestrel::NamedQueryRequest&) override { ds.close(); }
-    void reopenDataSet(DataSet&) override {}
-    void applyDeltas(const QString&, const QString&,
-                     const QList<std::optional<kestrel::DataDelta>>&) override
-    {
-    }
-    int isExist(const QString&, const QString&, const QString&, const QString&,
-                const QVariantList&) override
-    {
-        return 0;
-    }
-    QString getLikeName(const QString&, const QString&, const QString&) override { return {}; }
-    QDateTime getDateTime() override
-    {
-        if (fail) {
-            throw std::runtime_error("connection lost");
-        }
-        return now;
-    }
-    QString getParam() override { return QStringLiteral("111111111"); }
-    void login(const QString&, const QString&, const QString&, const QString&) override {}
-    void sendMsg(const QString&) override {}
-};
-
 } // namespace
 
 class TestMainForm : public QObject
@@ -144,6 +116,10 @@ private slots:
     void wheelMovesGridRecord();
     void clockTicksAndReadsServer();
     void failedServerReadStopsCorrection();
+    void menuRightsOfListWindows_data();
+    void menuRightsOfListWindows();
+    void hintsStayUpOnEveryControl();
+    void emptyCustomCaptionEmptiesTheTitle();
     void closingAsks();
     void reloginRebuilds();
 
@@ -548,7 +524,7 @@ void TestMainForm::clockTicksAndReadsServer()
     ClockService* clock = service.get();
     client->useDataService(std::move(service));
     TMainForm main(std::move(client));
-    QCOMPARE(main.ServerTime, clock->now);
+    QCOMPARE(main.ServerTime(), clock->now);
     QCOMPARE(main.statusPanel(2)->text(), QStringLiteral("当前时间：2024-05-15 09:30:00"));
     QCOMPARE(main.timer1().interval(), 150000);
     QCOMPARE(main.timer2().interval(), 1000);
@@ -564,7 +540,83 @@ void TestMainForm::clockTicksAndReadsServer()
     QCOMPARE(main.statusPanel(2)->text(), QStringLiteral("当前时间：2024-05-15 09:32:30"));
     QVERIFY(main.timer1().isActive());
     main.Timer2Timer();
-    QCOMPARE(main.ServerTime, clock->now.addSecs(1));
+    QCOMPARE(main.ServerTime(), clock->now.addSecs(1));
+    // every window reads the same clock through the data layer; a test clock stands in
+    QCOMPARE(main.client()->ClockTime(), clock->now.addSecs(1));
+    const QDateTime fixed(QDate(2030, 1, 2), QTime(3, 4, 5));
+    main.client()->clock().setTestClock([fixed] { return fixed; });
+    main.Timer2Timer();
+    main.Timer1Timer();
+    QCOMPARE(main.client()->ClockTime(), fixed);
+    QCOMPARE(main.statusPanel(2)->text(), QStringLiteral("当前时间：2030-01-02 03:04:05"));
+}
+
+void TestMainForm::menuRightsOfListWindows_data()
+{
+    QTest::addColumn<QString>("rightClass");
+    QTest::addColumn<bool>("rows");
+    QTest::addColumn<QList<bool>>("enabled"); // new, edit, delete
+    // the sales group holds insert, edit, delete and review of the company information
+    QTest::newRow("all rights, rows") << "rotCompanyInfo" << true << QList<bool>{true, true, true};
+    QTest::newRow("all rights, empty list")
+        << "rotCompanyInfo" << false << QList<bool>{true, false, false};
+    QTest::newRow("only the system right")
+        << "rotProduct" << true << QList<bool>{false, false, false};
+    QTest::newRow("class unknown") << "rotNoSuchClass" << true << QList<bool>{false, false, false};
+}
+
+// The main window installs the rights hook: a list window that declares its menu gets it
+// enabled from the logged-in user's rights.
+void TestMainForm::menuRightsOfListWindows()
+{
+    QFETCH(QString, rightClass);
+    QFETCH(bool, rows);
+    QFETCH(QList<bool>, enabled);
+    auto main = showMain(QStringLiteral("李四"));
+    QVERIFY(main);
+    TestListWindow window(main->client());
+    QAction add(QStringLiteral("新增"));
+    QAction edit(QStringLiteral("编辑"));
+    QAction remove(QStringLiteral("删除"));
+    window.setMenuRights({rightClass, &add, &edit, &remove, [&] { return rows; }});
+    window.UpdateMenuRights();
+    QCOMPARE((QList<bool>{add.isEnabled(), edit.isEnabled(), remove.isEnabled()}), enabled);
+    main.reset();
+    add.setEnabled(true);
+    window.UpdateMenuRights(); // no main window, no hook: nothing changes
+    QVERIFY(add.isEnabled());
+}
+
+void TestMainForm::hintsStayUpOnEveryControl()
+{
+    auto main = showMain(QStringLiteral("系统管理员"));
+    QVERIFY(main);
+    TestListWindow window(main->client());
+    window.name->setToolTip(QStringLiteral("客户名称"));
+    auto* own = new QLineEdit(&window);
+    own->setToolTipDuration(2000); // a control that chose its own time keeps it
+    own->setToolTip(QStringLiteral("x"));
+    window.show();
+    for (QLineEdit* edit : {window.name, own}) {
+        QHelpEvent hint(QEvent::ToolTip, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(edit, &hint);
+    }
+    QCOMPARE(window.name->toolTipDuration(), 300000);
+    QCOMPARE(own->toolTipDuration(), 2000);
+}
+
+void TestMainForm::emptyCustomCaptionEmptiesTheTitle()
+{
+    auto main = showMain(QStringLiteral("系统管理员"));
+    QVERIFY(main);
+    CustomCaptions::Build({{QStringLiteral("A"), QString()}, {QStringLiteral("B"), "乙"}},
+                          main->client()->CustomFieldName());
+    TestListWindow window(main->client());
+    window.grid->setColumns({{"A", "a", 40}, {"B", "b", 40}, {"C", "c", 40}});
+    window.show();
+    QCOMPARE(window.grid->columnTitle(0), QString());
+    QCOMPARE(window.grid->columnTitle(1), QStringLiteral("乙"));
+    QCOMPARE(window.grid->columnTitle(2), QStringLiteral("c")); // no caption: as designed
 }
 
 void TestMainForm::failedServerReadStopsCorrection()

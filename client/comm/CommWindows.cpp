@@ -1,0 +1,10 @@
+#include "CommWindows.h"
+
+#include "MailManager.h"
+
+#include <WindowRegistry.h>
+
+void RegisterCommWindows()
+{
+    WindowRegistry::registerWindow<TMailManagerForm>(14);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The reversible cipher of the passwords that the mail client sends to outside servers
+// (POP3, SMTP, SOCKS): libsodium's secret box under the installation's key, a fresh
+// nonce for every value. A stored value is marked, so a plain value stored before still
+// reads as itself; it fits the 255 characters of the password columns.
+class MailPasswordCipher
+{
+public:
+    static constexpr int kKeyBytes = 32;
+    // The longest password (in UTF-8 bytes) whose stored form fits 255 characters.
+    static constexpr int kMaxPasswordBytes = 146;
+
+    // key: kKeyBytes bytes.
+    explicit MailPasswordCipher(const QByteArray& key);
+
+    bool hasKey() const { return m_key.size() == kKeyBytes; }
+
+    // The stored form; false with the reason (no key, a password too long).
+    bool encrypt(const QString& password, QString* stored, QString* error) const;
+    // The password of a stored value: a plain value as it stands; false with the reason
+    // when a marked value does not open under this key.
+    bool decrypt(const QString& stored, QString* password, QString* error) const;
+
+    static bool isEncrypted(const QString& stored);
+    // A new random key.
+    static QByteArray newKey();
+
+private:
+    QByteArray m_key;
+};

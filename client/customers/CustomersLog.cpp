@@ -1,0 +1,3 @@
+#include "CustomersLog.h"
+
+Q_LOGGING_CATEGORY(lcCustomers, "kestrel.client.customers")

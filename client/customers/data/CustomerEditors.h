@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class QWidget;
+class TDM_CustManageForm;
+
+namespace kestrel {
+class DataSet;
+}
+
+// The editors the customer windows open, each filled in by the unit that builds it when
+// the program starts. An entry left empty is not part of this build: whatever offers it
+// stays disabled.
+struct CustomerEditors
+{
+    // The customer editor: actionCode 0 new (appended to customers), 1 edit of the current
+    // row; window: the customer window whose tabs the editor shows, or null.
+    static inline std::function<void(TDM_CustManageForm& module, kestrel::DataSet& customers,
+                                     int actionCode, QWidget* window)>
+        customer;
+    // The editor of a tab's records (index = tab): actionCode 0 new, 1 edit of the current
+    // row of records; customers positioned on the customer.
+    using TabEditor = std::function<void(TDM_CustManageForm& module, kestrel::DataSet& customers,
+                                         kestrel::DataSet& records, int actionCode)>;
+    static inline std::array<TabEditor, 13> tab;
+    // The share editor for the listed customers.
+    static inline std::function<void(const QStringList& custIds)> share;
+    // The memo editor on the current memo, and the memo delete (both stop the office
+    // module's alarm while they run).
+    static inline std::function<void()> editMemo;
+    static inline std::function<void()> deleteMemo;
+    // The hidden-column chooser and the classification-dimension dialog, modal.
+    static inline std::function<void(QWidget* parent)> chooseColumns;
+    static inline std::function<void(QWidget* parent)> chooseDimension;
+
+    static void clear()
+    {
+        customer = {};
+        tab = {};
+        share = {};
+        editMemo = {};
+        deleteMemo = {};
+        chooseColumns = {};
+        chooseDimension = {};
+    }
+};

@@ -1,0 +1,701 @@
+#include "CustManage.h"
+
+#include "CustomerEditors.h"
+#include "CustomerTabs.h"
+#include "CustomersLog.h"
+#include "DM_CustManage.h"
+
+#include <AreaOpeners.h>
+#include <ClientConfig.h>
+#include <ClientDialogs.h>
+#include <ClientError.h>
+#include <CustomCaptions.h>
+#include <DM_Client.h>
+#include <DataSet.h>
+#include <Filter.h>
+#include <GridHelpers.h>
+#include <KestrelApplication.h>
+#include <LQDBGrid.h>
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSplitter>
+#include <QTreeWidget>
+
+using kestrel::DataSet;
+namespace R = CustomerRules;
+
+namespace {
+
+constexpr int kMinPane = 60;
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+TCustManageForm::TCustManageForm(TDM_ClientForm* client, QWidget* parent)
+    : TT_MDIForm(parent), m_client(client)
+{
+    setObjectName(QStringLiteral("CustManageForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_module = client ? client->findAreaModule<TDM_CustManageForm>(QStringLiteral("DM_CustManageForm"))
+                      : nullptr;
+    if (!m_module)
+        throw ClientError(QStringLiteral("无法找到客户管理数据模块"));
+    m_customers = &m_module->set(TDM_CustManageForm::customerListName());
+    buildLayout();
+    buildCustomerMenu();
+    buildTabMenu();
+    captionMenus();
+    LoadDataSets();
+    m_grid->setDataSet(m_customers);
+    m_tabs->bindDataSets();
+    BuildTree();
+    m_scroll = connect(m_customers, &DataSet::currentChanged, this, [this] { customerMoved(); });
+    FilterTabsByCustomer(*m_customers);
+    m_tabs->setCurrentIndex(R::kRecordTab);
+    connect(m_client, &TDM_ClientForm::windowReloadRequested, this, [this](const QString& form) {
+        if (form == objectName())
+            RefreshExpenses();
+    });
+    connect(m_client, &TDM_ClientForm::dataSetReloaded, this, [this](const QString& name) {
+        if (name == QLatin1String("pmx_Cust_Expenses"))
+            RefreshExpenses();
+    });
+}
+
+TCustManageForm::~TCustManageForm()
+{
+    ClearFilters();
+}
+
+void TCustManageForm::buildLayout()
+{
+    setWindowTitle(QStringLiteral("客户信息"));
+    auto* outer = new QSplitter(Qt::Horizontal, this);
+    m_tree = new QTreeWidget(outer);
+    m_tree->setObjectName(QStringLiteral("suiTreeView1"));
+    m_tree->setHeaderLabel(QStringLiteral("客户分类"));
+    m_tree->setToolTip(QStringLiteral("锁定"));
+    m_tree->setMinimumWidth(kMinPane);
+    auto* right = new QSplitter(Qt::Vertical, outer);
+    m_grid = new TLQDBGrid(right);
+    m_grid->setObjectName(QStringLiteral("LQDBGrid1"));
+    QList<GridColumn> columns;
+    const QStringList fields = R::customerGridFields();
+    for (int i = 0; i < fields.size(); ++i)
+        columns << GridColumn{fields[i], R::customerGridTitle(i), 100, true};
+    m_grid->setColumns(columns);
+    m_grid->setMinimumHeight(kMinPane);
+    m_tabs = new TCustomerTabs(*m_client, *m_module, right);
+    m_tabs->setMinimumHeight(kMinPane);
+    outer->setChildrenCollapsible(false);
+    right->setChildrenCollapsible(false);
+    outer->setStretchFactor(1, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(outer);
+    resize(900, 600);
+
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { TreeClick(); });
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        UpdateMenuRights();
+        m_customerMenu->popup(m_grid->viewport()->mapToGlobal(at));
+    });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
+        UpdateMenuRights();
+        if (action(key("actEdit"))->isEnabled())
+            action(key("actEdit"))->trigger();
+    });
+    for (int tab = 0; tab < R::kTabCount; ++tab) {
+        TLQDBGrid* grid = m_tabs->grid(tab);
+        if (tab == R::kMoveTab)
+            continue;
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+            prepareTabMenu();
+            m_tabMenu->popup(grid->viewport()->mapToGlobal(at));
+        });
+    }
+    connect(m_tabs, &TCustomerTabs::tabGridDoubleClicked, this, [this](int tab) {
+        if (tab == R::kMoveTab)
+            return;
+        prepareTabMenu();
+        const QString which = tab == R::kDocumentTab ? key("tabOpen") : key("tabEdit");
+        if (auto* a = m_tabMenu->findChild<QAction*>(which); a && a->isEnabled())
+            a->trigger();
+    });
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_treeMenu = new QMenu(this);
+    QAction* dimension = m_treeMenu->addAction(QStringLiteral("设置客户分类"));
+    dimension->setEnabled(bool(CustomerEditors::chooseDimension));
+    connect(dimension, &QAction::triggered, this, [this] {
+        if (!CustomerEditors::chooseDimension)
+            return;
+        CustomerEditors::chooseDimension(this);
+        BuildTree();
+        ShowStatus();
+    });
+    connect(m_tree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_treeMenu->popup(m_tree->viewport()->mapToGlobal(at)); });
+}
+
+QAction* TCustManageForm::action(const QString& name) const
+{
+    return m_customerMenu->findChild<QAction*>(name);
+}
+
+void TCustManageForm::buildCustomerMenu()
+{
+    m_customerMenu = new QMenu(this);
+    auto add = [this](QMenu* menu, const char* name, const QString& text,
+                      std::function<void()> run) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(key(name));
+        connect(a, &QAction::triggered, this, [run] { KestrelApplication::guard(run); });
+        return a;
+    };
+    auto sub = [this](QMenu* parentMenu, const char* name, const QString& text) {
+        QMenu* menu = parentMenu->addMenu(text);
+        menu->setObjectName(key(name));
+        menu->menuAction()->setObjectName(key(name) + QStringLiteral("Action"));
+        return menu;
+    };
+    DataSet* list = m_customers;
+    add(m_customerMenu, "actNew", QStringLiteral("新增"), [this] {
+        CustomerEditors::customer(*m_module, *m_customers, 0, nullptr);
+        FilterTabsByCustomer(*m_customers);
+        ShowStatus();
+    });
+    add(m_customerMenu, "actEdit", QStringLiteral("编辑"), [this] {
+        if (!listEmpty())
+            CustomerEditors::customer(*m_module, *m_customers, 1, this);
+    });
+    add(m_customerMenu, "actDelete", QStringLiteral("删除"), [this] {
+        m_module->DeleteCustomer(*m_customers, true);
+        ShowStatus();
+    });
+    QMenu* share = sub(m_customerMenu, "mnuShare", QStringLiteral("共享"));
+    add(share, "actShareCurrent", QStringLiteral("共享当前客户"), [this, list] {
+        if (!listEmpty())
+            CustomerEditors::share({list->text(u"Cust_ID")});
+    });
+    add(share, "actShareAll", QStringLiteral("共享所有客户"), [this, list] {
+        QStringList ids;
+        list->disableControls();
+        for (int row = 0; row < list->recordCount(); ++row)
+            ids << list->textAt(row, list->indexOf(u"Cust_ID"));
+        list->first();
+        list->enableControls();
+        if (ids.isEmpty()) {
+            ClientDialogs::MessageDialog(QStringLiteral("请选择客户记录"));
+            return;
+        }
+        CustomerEditors::share(ids);
+    });
+    add(m_customerMenu, "actMemo", QStringLiteral("加入日程备忘"),
+        [this] { m_module->NewMemo(*m_customers); });
+    m_customerMenu->addSeparator();
+    QMenu* mail = sub(m_customerMenu, "mnuMail", QStringLiteral("发送邮件"));
+    DataSet* contacts = &m_module->set(QStringLiteral("pmx_Cust_Bond_Man"));
+    add(mail, "actMailCurrent", QStringLiteral("当前"), [this, list] {
+        m_module->SendMailToRecords(*list, 0, key("Cust_Mail"), list->text(u"Cust_ID"));
+    });
+    add(mail, "actMailAll", QStringLiteral("所有"),
+        [this, list] { m_module->SendMailToRecords(*list, 3, key("Cust_Mail"), QString()); });
+    QMenu* mailContacts = sub(mail, "mnuMailContacts", QString());
+    add(mailContacts, "actMailContactsCurrent", QString(), [this, list, contacts] {
+        m_module->SendMailToRecords(*contacts, 3, key("Cust_Bond_Man_Mail"), list->text(u"Cust_ID"));
+    });
+    add(mailContacts, "actMailContactsAll", QString(), [this, contacts] {
+        m_module->SendMailToRecords(*contacts, 3, key("Cust_Bond_Man_Mail"), QString());
+    });
+    QMenu* sms = sub(m_customerMenu, "mnuSms", QStringLiteral("发送短信"));
+    add(sms, "actSmsCurrent", QStringLiteral("当前"), [this, list] {
+        const QString number = R::customerSmsNumber(list->text(u"Cust_Back"), list->text(u"Cust_Phone"));
+        sendSmsTo(number.isEmpty() ? QStringList() : QStringList{number},
+                  QStringLiteral("当前客户没有可用的手机号码！"));
+    });
+    add(sms, "actSmsAll", QStringLiteral("所有"), [this, list] {
+        DataSet copy;
+        copy.copyFrom(*list, false);
+        sendSmsTo(R::customerSmsNumbers(copy), QStringLiteral("所有客户都没有可用的手机号码！"));
+    });
+    QMenu* smsContacts = sub(sms, "mnuSmsContacts", QString());
+    add(smsContacts, "actSmsContactsAll", QString(), [this, list, contacts] {
+        DataSet copy;
+        copy.copyFrom(*contacts, false);
+        QStringList numbers;
+        list->disableControls();
+        for (int row = 0; row < list->recordCount(); ++row)
+            numbers << R::contactMobiles(copy, list->textAt(row, list->indexOf(u"Cust_ID")));
+        list->first();
+        list->enableControls();
+        sendSmsTo(numbers, QStringLiteral("所有客户的所有联系人都没有可用的手机号码！"));
+    });
+    add(smsContacts, "actSmsContactsCurrent", QString(), [this, list, contacts] {
+        DataSet copy;
+        copy.copyFrom(*contacts, false);
+        sendSmsTo(R::contactMobiles(copy, list->text(u"Cust_ID")),
+                  QStringLiteral("当前客户的所有联系人都没有可用的手机号码！"));
+    });
+    QMenu* fax = sub(m_customerMenu, "mnuFax", QStringLiteral("发送传真"));
+    add(fax, "actFaxCurrent", QStringLiteral("当前客户资料"), [list] {
+        const QString number = R::faxNumber(list->text(u"Cust_Fax"));
+        if (number.isEmpty())
+            ClientDialogs::MessageDialog(QStringLiteral("当前客户没有可用的传真号码！"));
+        else
+            AreaOpeners::sendFax(number);
+    });
+    add(fax, "actFaxAll", QStringLiteral("所有客户资料"), [list] {
+        DataSet copy;
+        copy.copyFrom(*list, false);
+        const QStringList numbers = R::faxNumbers(copy);
+        if (numbers.isEmpty())
+            ClientDialogs::MessageDialog(QStringLiteral("所有客户都没有可用的传真号码！"));
+        else
+            AreaOpeners::sendFax(numbers.join(QLatin1Char('\n')));
+    });
+    m_customerMenu->addSeparator();
+    add(m_customerMenu, "actFields", QStringLiteral("设置显示字段"), [this] {
+        CustomerEditors::chooseColumns(this);
+        ApplyHiddenColumns();
+    });
+}
+
+void TCustManageForm::sendSmsTo(const QStringList& numbers, const QString& noneText)
+{
+    if (numbers.isEmpty()) {
+        ClientDialogs::MessageDialog(noneText);
+        return;
+    }
+    AreaOpeners::sendSms(numbers.join(QLatin1Char('\n')));
+}
+
+void TCustManageForm::buildTabMenu()
+{
+    m_tabMenu = new QMenu(this);
+    auto add = [this](const char* name, std::function<void()> run) {
+        QAction* a = m_tabMenu->addAction(QString());
+        a->setObjectName(key(name));
+        connect(a, &QAction::triggered, this, [run] { KestrelApplication::guard(run); });
+        return a;
+    };
+    add("tabNew", [this] { runTabAction(key("new")); });
+    add("tabEdit", [this] { runTabAction(key("edit")); });
+    add("tabDelete", [this] { runTabAction(key("delete")); });
+    add("tabOpen", [this] { runTabAction(key("open")); });
+    m_tabMenu->addSeparator()->setObjectName(key("tabSmsSeparator"));
+    QMenu* sms = m_tabMenu->addMenu(QStringLiteral("发送短信"));
+    sms->menuAction()->setObjectName(key("tabSms"));
+    auto smsEntry = [this, sms](const char* name, std::function<QStringList()> numbers,
+                                const QString& none) {
+        QAction* a = sms->addAction(QString());
+        a->setObjectName(key(name));
+        connect(a, &QAction::triggered, this, [this, numbers, none] {
+            KestrelApplication::guard([&] { sendSmsTo(numbers(), none); });
+        });
+    };
+    DataSet* contacts = m_tabs->tabData(R::kContactTab);
+    smsEntry(
+        "tabSmsCurrent",
+        [contacts] {
+            const QString m = R::contactMobile(contacts->text(u"Cust_Bond_Man_Mobile"));
+            return m.isEmpty() ? QStringList() : QStringList{m};
+        },
+        QStringLiteral("当前联系人没有可用的手机号码！"));
+    smsEntry(
+        "tabSmsSelected",
+        [this, contacts] {
+            QStringList numbers;
+            const QModelIndexList rows =
+                m_tabs->grid(R::kContactTab)->selectionModel()->selectedRows();
+            for (const QModelIndex& index : rows) {
+                const QString m = R::contactMobile(
+                    contacts->textAt(index.row(), contacts->indexOf(u"Cust_Bond_Man_Mobile")));
+                if (!m.isEmpty())
+                    numbers << m;
+            }
+            return numbers;
+        },
+        QStringLiteral("选中联系人都没有可用的手机号码！"));
+    smsEntry(
+        "tabSmsAll",
+        [contacts] {
+            const QStringList numbers = R::contactMobiles(*contacts, QString());
+            contacts->first();
+            return numbers;
+        },
+        QStringLiteral("所有联系人都没有可用的手机号码！"));
+    add("tabCallView", [this] {
+        if (AreaOpeners::showCallRecord)
+            AreaOpeners::showCallRecord(this);
+    })->setText(QStringLiteral("查看通话记录"));
+    add("tabCallLink", [this] {
+        if (DataSet* records = m_tabs->tabData(R::kRecordTab))
+            m_module->LinkCallRecord(*records);
+    })->setText(QStringLiteral("关联通话记录"));
+}
+
+QString TCustManageForm::customerCaption() const
+{
+    return CustomCaptions::caption(m_client->CustomTableName(), key("Customers"),
+                                   QStringLiteral("客户"));
+}
+
+QString TCustManageForm::contactCaption() const
+{
+    return m_tabs->tabCaption(R::kContactTab);
+}
+
+void TCustManageForm::captionMenus()
+{
+    const QString c = customerCaption();
+    const QString p = contactCaption();
+    action(key("actNew"))->setText(QStringLiteral("新增") + c);
+    action(key("actEdit"))->setText(QStringLiteral("编辑") + c);
+    action(key("actDelete"))->setText(QStringLiteral("删除") + c);
+    action(key("mnuShareAction"))->setText(QStringLiteral("共享") + c);
+    action(key("actMailCurrent"))->setText(QStringLiteral("当前") + c);
+    action(key("actMailAll"))->setText(QStringLiteral("所有") + c);
+    action(key("mnuMailContactsAction"))->setText(p);
+    action(key("actMailContactsCurrent"))->setText(QStringLiteral("当前") + c + QStringLiteral("的") + p);
+    action(key("actMailContactsAll"))->setText(QStringLiteral("所有") + c + QStringLiteral("的") + p);
+    action(key("actSmsCurrent"))->setText(QStringLiteral("当前") + c);
+    action(key("actSmsAll"))->setText(QStringLiteral("所有") + c);
+    action(key("mnuSmsContactsAction"))->setText(p);
+    action(key("actSmsContactsCurrent"))->setText(QStringLiteral("当前") + c + QStringLiteral("的") + p);
+    action(key("actSmsContactsAll"))->setText(QStringLiteral("所有") + c + QStringLiteral("的") + p);
+    m_tabMenu->findChild<QAction*>(key("tabSmsCurrent"))->setText(QStringLiteral("当前") + p);
+    m_tabMenu->findChild<QAction*>(key("tabSmsSelected"))->setText(QStringLiteral("选中") + p);
+    m_tabMenu->findChild<QAction*>(key("tabSmsAll"))->setText(QStringLiteral("所有") + p);
+    setWindowTitle(c.isEmpty() ? QStringLiteral("客户信息") : c);
+}
+
+// --- data ---------------------------------------------------------------------------------
+
+void TCustManageForm::LoadDataSets()
+{
+    m_client->OpenDataSetForUser(*m_customers, true);
+    for (const QString& name : TDM_CustManageForm::tabSetNames()) {
+        if (name == QLatin1String("pmx_Cust_Expenses"))
+            continue;
+        m_client->OpenDataSetForUser(m_module->set(name), true);
+    }
+    const QString users = m_client->GetQueryRightUserList(m_client->CurrentUserID);
+    for (const char* name : {"pmx_Cust_Expenses", "pmx_Cust_Expenses_Detail"}) {
+        DataSet& expenses = m_module->set(key(name));
+        if (!expenses.isActive())
+            m_client->OpenNamedQuery(expenses, key(name),
+                                     QStringLiteral("Cust_Expenses.User_Sale_Man_IDin"), {users});
+    }
+    m_tabs->copyExpenses();
+}
+
+DataSet* TCustManageForm::CurrentTabData() const
+{
+    return m_tabs->CurrentTabData();
+}
+
+void TCustManageForm::LoadTreeDimension()
+{
+    DataSet& group = m_module->set(QStringLiteral("pmx_Cust_Group"));
+    if (!group.isActive())
+        m_client->OpenNamedQuery(group, group.objectName(), QStringLiteral("User_Sale_Man_ID"),
+                                 {m_client->CurrentUserID});
+    const QString fieldName = group.isActive() && !group.isEmpty() ? group.text(u"FieldName")
+                                                                    : QString();
+    const auto dimension = R::dimensionFor(fieldName);
+    if (!dimension)
+        return;
+    TreeTable = dimension->table;
+    TreeIdField = dimension->idField;
+    TreeNameField = dimension->nameField;
+    TDM_UserForm* base = m_client->baseData();
+    TreeData = base ? base->addDataSet(dimension->dataSet) : nullptr;
+}
+
+void TCustManageForm::BuildTree()
+{
+    LoadTreeDimension();
+    const QSignalBlocker block(m_tree);
+    m_tree->clear();
+    if (TreeData && !TreeData->isActive())
+        m_client->OpenDataSetForUser(*TreeData, false);
+    auto* root = new QTreeWidgetItem(m_tree, {CustomCaptions::caption(
+                                                 m_client->CustomTableName(), TreeTable, TreeTable)});
+    if (TreeData && TreeData->isActive()) {
+        const int name = TreeData->indexOf(TreeNameField);
+        for (int row = 0; row < TreeData->recordCount(); ++row)
+            new QTreeWidgetItem(root, {TreeData->textAt(row, name)});
+    }
+    m_tree->expandAll();
+    m_tree->setCurrentItem(root);
+    TreeClick();
+}
+
+void TCustManageForm::TreeClick()
+{
+    QTreeWidgetItem* node = m_tree->currentItem();
+    DataSet& list = *m_customers;
+    if (!list.isActive())
+        return;
+    list.disableControls();
+    int row = -1;
+    if (node && node->parent() && TreeData && TreeData->isActive())
+        row = TreeData->findRow({TreeNameField}, {node->text(0)});
+    if (row >= 0) {
+        list.setFilter(R::classificationFilter(
+            TreeIdField, TreeData->textAt(row, TreeData->indexOf(TreeIdField))));
+        list.setFiltered(true);
+    } else {
+        list.setFiltered(false);
+    }
+    list.enableControls();
+    ShowStatus();
+    list.first();
+    FilterTabsByCustomer(list);
+}
+
+void TCustManageForm::customerMoved()
+{
+    FilterTabsByCustomer(*m_customers);
+}
+
+void TCustManageForm::FilterTabsByCustomer(const DataSet& customers)
+{
+    const bool has = customers.isActive() && !customers.isEmpty();
+    m_tabs->FilterTabsByCustomer(has ? customers.text(u"Cust_ID") : QString(),
+                                 has ? customers.text(u"Cust_Name") : QString());
+}
+
+void TCustManageForm::RefreshExpenses()
+{
+    m_client->ReopenDataSet(m_module->set(QStringLiteral("pmx_Cust_Expenses")));
+    m_client->ReopenDataSet(m_module->set(QStringLiteral("pmx_Cust_Expenses_Detail")));
+    m_tabs->copyExpenses();
+    FilterTabsByCustomer(*m_customers);
+}
+
+void TCustManageForm::RefreshData()
+{
+    if (TreeData)
+        m_client->ReopenDataSet(*TreeData);
+    m_client->ReopenDataSet(*m_customers);
+    const QStringList names = TDM_CustManageForm::tabSetNames();
+    for (const QString& name : names) {
+        if (name != QLatin1String("pmx_Cust_Expenses") &&
+            name != QLatin1String("pmx_Cust_MoveCustomers"))
+            m_client->ReopenDataSet(m_module->set(name));
+    }
+    RefreshExpenses();
+    m_client->ReopenDataSet(m_module->set(QStringLiteral("pmx_Cust_MoveCustomers")));
+    if (DataSet* memos = m_tabs->memoData(); memos && memos->isActive())
+        m_client->ReopenDataSet(*memos);
+    FilterTabsByCustomer(*m_customers);
+    HookFieldDisplay();
+    ShowStatus();
+}
+
+void TCustManageForm::ClearFilters()
+{
+    if (m_scroll)
+        disconnect(m_scroll);
+    if (m_customers) {
+        m_customers->setFiltered(false);
+        if (m_customers->isActive())
+            m_customers->setFilter(QString());
+    }
+    if (m_tabs)
+        m_tabs->ClearFilters();
+}
+
+void TCustManageForm::ApplyHiddenColumns()
+{
+    for (int column = 0; column < m_grid->columnCount(); ++column) {
+        m_grid->setColumnHidden(column, false);
+        if (m_grid->columnWidth(column) > 300)
+            m_grid->setColumnWidth(column, 300);
+    }
+    const QString text = UserInterfaceSettings::read(m_client->UserSettings).hiddenCustomerFields;
+    for (const QString& entry : R::hiddenColumnEntries(text))
+        m_grid->setColumnHidden(R::hiddenColumnIndex(entry), true);
+}
+
+// --- status and rights --------------------------------------------------------------------
+
+void TCustManageForm::ShowStatus()
+{
+    if (!m_customers->isActive()) {
+        ClearStatus();
+        return;
+    }
+    showStatusText(QStringLiteral("共计") + QString::number(m_customers->recordCount()) +
+                   QStringLiteral("个") + customerCaption());
+}
+
+bool TCustManageForm::hasRight(const QString& rightClass, int kind, int action) const
+{
+    bool granted = false;
+    KestrelApplication::guard([&] {
+        granted = m_client->UserHasRight(m_client->CurrentUserID, rightClass, kind, action);
+    });
+    return granted;
+}
+
+R::RightCheck TCustManageForm::rights() const
+{
+    return [this](const QString& cls, int kind, int action) { return hasRight(cls, kind, action); };
+}
+
+bool TCustManageForm::listEmpty() const
+{
+    return !m_customers->isActive() || m_customers->isEmpty();
+}
+
+void TCustManageForm::UpdateMenuRights()
+{
+    TT_MDIForm::UpdateMenuRights();
+    const bool owns = !listEmpty() && m_customers->text(u"User_Sale_Man_ID") == m_client->CurrentUserID;
+    const R::CustomerMenuGuards g = R::customerMenuGuards(rights(), listEmpty(), owns);
+    const bool editor = bool(CustomerEditors::customer);
+    action(key("actNew"))->setEnabled(g.newCustomer && editor);
+    action(key("actEdit"))->setEnabled(g.editCustomer && editor);
+    action(key("actDelete"))->setEnabled(g.deleteCustomer);
+    action(key("mnuShareAction"))->setEnabled(g.share && CustomerEditors::share);
+    action(key("actMemo"))->setEnabled(g.memo && AreaOpeners::newCustomerMemo);
+    action(key("mnuMailAction"))->setEnabled(g.mail && AreaOpeners::sendMail);
+    action(key("mnuSmsAction"))->setEnabled(g.sms && AreaOpeners::sendSms);
+    action(key("mnuFaxAction"))->setEnabled(g.fax && AreaOpeners::sendFax);
+    action(key("actFields"))->setEnabled(g.fields && CustomerEditors::chooseColumns);
+}
+
+void TCustManageForm::prepareTabMenu()
+{
+    const int tab = m_tabs->currentIndex();
+    const QString caption = m_tabs->tabCaption(tab);
+    auto find = [this](const char* name) { return m_tabMenu->findChild<QAction*>(key(name)); };
+    find("tabNew")->setText(QStringLiteral("新增") + caption);
+    find("tabEdit")->setText(QStringLiteral("编辑") + caption);
+    find("tabDelete")->setText(QStringLiteral("删除") + caption);
+    find("tabOpen")->setText(QStringLiteral("打开") + caption);
+    find("tabOpen")->setVisible(tab == R::kDocumentTab);
+    find("tabSmsSeparator")->setVisible(tab == R::kContactTab);
+    find("tabSms")->setVisible(tab == R::kContactTab);
+    const bool telephony = tab == R::kRecordTab && m_client->TelephonyOn;
+    find("tabCallView")->setVisible(telephony);
+    find("tabCallLink")->setVisible(telephony);
+    UpdateMenuRights();
+
+    DataSet* data = CurrentTabData();
+    const bool tabEmpty = !data || !data->isActive() || data->isEmpty();
+    const R::TabMenuGuards g =
+        R::tabMenuGuards(tab, rights(), listEmpty(), tabEmpty, m_client->TelephonyOn, false);
+    const bool editor = tab >= 0 && tab < R::kTabCount && CustomerEditors::tab[size_t(tab)];
+    bool canNew = editor, canEdit = editor, canDelete = tab != R::kCalendarTab;
+    if (tab == R::kDocumentTab) {
+        canNew = canEdit = bool(AreaOpeners::pickDocument);
+    } else if (tab == R::kCalendarTab) {
+        canNew = bool(AreaOpeners::newCustomerMemo);
+        canEdit = bool(CustomerEditors::editMemo);
+        canDelete = bool(CustomerEditors::deleteMemo);
+    }
+    find("tabNew")->setEnabled(g.add && canNew);
+    find("tabEdit")->setEnabled(g.edit && canEdit);
+    find("tabDelete")->setEnabled(g.remove && canDelete);
+    find("tabOpen")->setEnabled(g.open && AreaOpeners::openStoredDocument);
+    find("tabSms")->setEnabled(g.sms && AreaOpeners::sendSms);
+    find("tabCallView")->setEnabled(g.callView && AreaOpeners::showCallRecord);
+    find("tabCallLink")->setEnabled(g.callView && AreaOpeners::pickCallRecord);
+}
+
+void TCustManageForm::runTabAction(const QString& which)
+{
+    const int tab = m_tabs->currentIndex();
+    DataSet* data = CurrentTabData();
+    if (listEmpty() || !data || !data->isActive())
+        return;
+    const bool needsRow = which != QLatin1String("new");
+    if (needsRow && data->isEmpty())
+        return;
+    if (which == QLatin1String("delete")) {
+        if (ClientDialogs::QuestionDialog(QStringLiteral("确实要删除该") + m_tabs->tabCaption(tab) +
+                                          QStringLiteral("吗？")))
+            deleteTabRow(tab);
+    } else if (tab == R::kDocumentTab) {
+        if (which == QLatin1String("new"))
+            m_module->NewDocument(*m_customers, *data);
+        else
+            m_module->EditDocument(*m_customers, *data, which == QLatin1String("open"));
+    } else if (tab == R::kCalendarTab) {
+        if (which == QLatin1String("new"))
+            m_module->NewMemo(*m_customers);
+        else if (CustomerEditors::editMemo)
+            CustomerEditors::editMemo();
+    } else if (CustomerEditors::tab[size_t(tab)]) {
+        CustomerEditors::tab[size_t(tab)](*m_module, *m_customers, *data,
+                                           which == QLatin1String("new") ? 0 : 1);
+    }
+    HookFieldDisplay();
+}
+
+void TCustManageForm::deleteTabRow(int tab)
+{
+    DataSet& data = *CurrentTabData();
+    switch (tab) {
+    case 0: m_module->DeleteContactRecord(data); break;
+    case 1: m_module->DeleteContact(data); break;
+    case 2: m_module->DeleteOpportunity(data); break;
+    case 3: m_module->DeleteSaleOrder(data); break;
+    case 4: m_module->DeleteStockOrder(data); break;
+    case 5: m_module->DeleteService(data); break;
+    case 6: m_module->DeleteRevisit(data); break;
+    case 7:
+        // The window shows a copy: the module's sheet goes, then the copy is made anew.
+        if (m_module->set(QStringLiteral("pmx_Cust_Expenses"))
+                .locate(u"Cust_Expenses_ID", data.value(u"Cust_Expenses_ID")) &&
+            m_module->DeleteExpense(m_module->set(QStringLiteral("pmx_Cust_Expenses"))))
+            m_tabs->copyExpenses();
+        break;
+    case 8: m_module->DeleteStop(data); break;
+    case 9: m_module->DeleteContract(data); break;
+    case 10: m_module->DeleteDocument(data); break;
+    case 12:
+        if (CustomerEditors::deleteMemo)
+            CustomerEditors::deleteMemo();
+        break;
+    default: break;
+    }
+}
+
+// --- show and close -----------------------------------------------------------------------
+
+void TCustManageForm::FormShow()
+{
+    TT_MDIForm::FormShow();
+    m_grid->applyCustomCaptions();
+    GridHelpers::SetGridColumnTitle(m_grid, key("User_Sale_Man_Name"), QStringLiteral("所属人员"));
+    m_tabs->applyTitlesAndSorts();
+    UpdateMenuRights();
+    if (FindDialog) {
+        FindDialog->Grid = m_grid;
+        FindDialog->FieldName = key("Cust_Name");
+    }
+    setWindowTitle(customerCaption());
+    if (m_customers->isActive() && !m_customers->isEmpty())
+        GridHelpers::SortGridByField(m_grid, key("Cust_LastTime"));
+    ApplyHiddenColumns();
+    m_tabs->applyTabRights(rights());
+    ShowStatus();
+}
+
+void TCustManageForm::FormClose()
+{
+    ClearFilters();
+    TT_MDIForm::FormClose();
+}

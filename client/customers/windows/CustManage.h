@@ -1,0 +1,93 @@
+#pragma once
+
+#include <CustomerRules.h>
+#include <T_MDI.h>
+
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class QTreeWidget;
+class TCustomerTabs;
+class TDM_ClientForm;
+class TDM_CustManageForm;
+class TLQDBGrid;
+
+namespace kestrel {
+class DataSet;
+}
+
+// "客户信息": the list of the user's own and shared customers, grouped by his
+// classification dimension in a tree, with thirteen tabs of what hangs off the current
+// customer. The data sets live in the customer module and stay loaded for as long as the
+// program runs; the window only filters them.
+class TCustManageForm : public TT_MDIForm
+{
+    Q_OBJECT
+
+public:
+    explicit TCustManageForm(TDM_ClientForm* client, QWidget* parent = nullptr);
+    ~TCustManageForm() override;
+
+    kestrel::DataSet& Customers() const { return *m_customers; }
+    TLQDBGrid* customerGrid() const { return m_grid; }
+    TCustomerTabs* tabs() const { return m_tabs; }
+    QTreeWidget* tree() const { return m_tree; }
+    QMenu* customerMenu() const { return m_customerMenu; }
+    QMenu* tabMenu() const { return m_tabMenu; }
+    kestrel::DataSet* CurrentTabData() const;
+
+    QString TreeTable;
+    QString TreeIdField;
+    QString TreeNameField;
+    kestrel::DataSet* TreeData = nullptr;
+
+    // Re-filters every tab on the current row of customers.
+    void FilterTabsByCustomer(const kestrel::DataSet& customers);
+    void RefreshExpenses();
+    virtual void LoadDataSets();
+    void BuildTree();
+    void TreeClick();
+    void ApplyHiddenColumns();
+    void ClearFilters();
+
+    void ShowStatus() override;
+    void RefreshData() override;
+    void UpdateMenuRights() override;
+
+    // The tab menu's captions, visible entries and guards for the active tab, as it pops up.
+    void prepareTabMenu();
+    // The customer menu's entries, by their design name.
+    QAction* action(const QString& name) const;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void buildLayout();
+    void buildCustomerMenu();
+    void buildTabMenu();
+    void captionMenus();
+    void LoadTreeDimension();
+    void customerMoved();
+    bool hasRight(const QString& rightClass, int kind, int action) const;
+    CustomerRules::RightCheck rights() const;
+    bool listEmpty() const;
+    void runTabAction(const QString& which);
+    void deleteTabRow(int tab);
+    void sendSmsTo(const QStringList& numbers, const QString& noneText);
+    QString customerCaption() const;
+    QString contactCaption() const;
+
+    TDM_ClientForm* m_client;
+    TDM_CustManageForm* m_module;
+    kestrel::DataSet* m_customers = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    TLQDBGrid* m_grid = nullptr;
+    TCustomerTabs* m_tabs = nullptr;
+    QMenu* m_customerMenu = nullptr;
+    QMenu* m_tabMenu = nullptr;
+    QMenu* m_treeMenu = nullptr;
+    QMetaObject::Connection m_scroll;
+};

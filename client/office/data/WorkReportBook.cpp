@@ -1,0 +1,307 @@
+#include "WorkReportBook.h"
+
+#include "DM_MyOffice.h"
+
+#include <DM_Client.h>
+#include <DataSet.h>
+#include <OfficeFlags.h>
+
+using kestrel::DataSet;
+
+namespace {
+
+const QString kReportTable = QStringLiteral("Plan_WorkReport");
+const QString kReportKey = QStringLiteral("Plan_WorkReport_ID");
+const QString kReaderTable = QStringLiteral("Plan_WorkReport_UserList");
+const QString kReaderKey = QStringLiteral("Plan_WorkReport_UserList_ID");
+const QString kOwner = QStringLiteral("User_Sale_Man_ID");
+const QString kOwnerName = QStringLiteral("User_Sale_Man_Name");
+const QString kClassKey = QStringLiteral("Plan_WorkReport_Class_ID");
+const QString kClassName = QStringLiteral("Plan_WorkReport_Class_Name");
+const QString kReviewed = QStringLiteral("Plan_WorkReport_ReViewed");
+
+DataSet* baseSet(TDM_ClientForm& client, const QString& name)
+{
+    TDM_UserForm* base = client.baseData();
+    if (!base)
+        return nullptr;
+    DataSet* dataSet = base->addDataSet(name);
+    if (!dataSet->isActive())
+        client.OpenNamedQuery(*dataSet, name);
+    return dataSet;
+}
+
+// The rows of a data set past any filter a window keeps on it.
+class AllRows
+{
+public:
+    explicit AllRows(const DataSet& source)
+    {
+        m_copy.copyFrom(source, false);
+        m_copy.setFiltered(false);
+    }
+    const DataSet& rows() const { return m_copy; }
+
+private:
+    DataSet m_copy;
+};
+
+} // namespace
+
+WorkReportBook::WorkReportBook(TDM_MyOfficeForm& office)
+    : m_office(office), m_client(office.client())
+{
+}
+
+bool WorkReportBook::applyOrRevert(const QString& table, const QString& key, DataSet& dataSet)
+{
+    if (m_client.ApplyUpdates(table, key, {&dataSet}))
+        return true;
+    dataSet.cancel();
+    dataSet.cancelUpdates();
+    return false;
+}
+
+void WorkReportBook::LoadReportLists()
+{
+    baseSet(m_client, QStringLiteral("pmx_Plan_WorkReport_Class"));
+    if (!m_office.pmx_Plan_WorkReport->isActive())
+        m_client.OpenNamedQuery(*m_office.pmx_Plan_WorkReport,
+                                QStringLiteral("pmx_Plan_WorkReport"), kOwner,
+                                {m_client.CurrentUserID});
+    m_client.OpenNamedQuery(*m_office.pmx_Plan_WorkReport_UserList,
+                            QStringLiteral("pmx_Plan_WorkReport_UserList"));
+}
+
+void WorkReportBook::OpenReviewList()
+{
+    if (!m_office.pmx_Plan_WorkReportReview->isActive())
+        m_client.OpenNamedQuery(
+            *m_office.pmx_Plan_WorkReportReview, QStringLiteral("pmx_Plan_WorkReportReview"),
+            QStringLiteral("Plan_WorkReport_UserList.User_Sale_Man_ID"), {m_client.CurrentUserID});
+}
+
+void WorkReportBook::RefreshReportLists(bool reviewPage)
+{
+    DataSet* page = reviewPage ? m_office.pmx_Plan_WorkReportReview : m_office.pmx_Plan_WorkReport;
+    for (DataSet* dataSet :
+         {page, m_office.pmx_Plan_WorkReport_UserList,
+          m_client.baseData()->dataSet(QStringLiteral("pmx_Plan_WorkReport_Class"))}) {
+        if (dataSet && dataSet->isActive())
+            m_client.ReopenDataSet(*dataSet);
+    }
+}
+
+QList<QPair<QString, QString>> WorkReportBook::Classes() const
+{
+    QList<QPair<QString, QString>> classes;
+    DataSet* set = baseSet(m_client, QStringLiteral("pmx_Plan_WorkReport_Class"));
+    if (!set)
+        return classes;
+    const int key = set->indexOf(kClassKey);
+    const int name = set->indexOf(kClassName);
+    for (int row = 0; row < set->recordCount(); ++row)
+        classes.append({set->textAt(row, key), set->textAt(row, name)});
+    return classes;
+}
+
+QString WorkReportBook::ClassName(const QString& classId) const
+{
+    for (const auto& [key, name] : Classes()) {
+        if (key == classId)
+            return name;
+    }
+    return {};
+}
+
+QString WorkReportBook::ClassId(const QString& className) const
+{
+    for (const auto& [key, name] : Classes()) {
+        if (name == className)
+            return key;
+    }
+    return {};
+}
+
+void WorkReportBook::FilterByClass(bool reviewPage, const QString& classId)
+{
+    DataSet& list =
+        reviewPage ? *m_office.pmx_Plan_WorkReportReview : *m_office.pmx_Plan_WorkReport;
+    if (!list.isActive())
+        return;
+    const QString filter = WorkReportRules::ClassFilter(classId);
+    list.setFilter(filter);
+    list.setFiltered(!filter.isEmpty());
+}
+
+QStringList WorkReportBook::ReaderNames() const
+{
+    QStringList names;
+    const DataSet& reports = *m_office.pmx_Plan_WorkReport;
+    if (!reports.isActive() || reports.isEmpty() ||
+        !m_office.pmx_Plan_WorkReport_UserList->isActive())
+        return names;
+    const QString reportId = reports.text(kReportKey);
+    AllRows readers(*m_office.pmx_Plan_WorkReport_UserList);
+    const int report = readers.rows().indexOf(kReportKey);
+    const int name = readers.rows().indexOf(kOwnerName);
+    for (int row = 0; row < readers.rows().recordCount(); ++row) {
+        if (readers.rows().textAt(row, report) == reportId)
+            names.append(readers.rows().textAt(row, name));
+    }
+    return names;
+}
+
+// Each table by the report's key alone: one set's change log sent to both tables would
+// carry its other kept changes into the reader table. The reader rows go first: the
+// server knows them as the writer's through the report they belong to.
+bool WorkReportBook::DeleteReport()
+{
+    DataSet& reports = *m_office.pmx_Plan_WorkReport;
+    if (!reports.isActive() || reports.isEmpty())
+        return false;
+    const QString id = reports.text(kReportKey);
+    if (!m_client.DeleteRowsByKey({kReaderTable + QLatin1Char(',') + kReportTable}, {kReportKey},
+                                  {id}))
+        return false;
+    m_client.ReopenDataSet(reports);
+    m_client.ReopenDataSet(*m_office.pmx_Plan_WorkReport_UserList);
+    return true;
+}
+
+void WorkReportBook::LoadReport(int action)
+{
+    DataSet& reports = *m_office.pmx_Plan_WorkReport;
+    if (action == 1) {
+        reports.edit();
+        return;
+    }
+    reports.append();
+    reports.setValue(kReportKey, TDM_ClientForm::NewGuid());
+    reports.setValue(kOwner, m_client.CurrentUserID);
+    reports.setValue(kReviewed, 0);
+}
+
+bool WorkReportBook::SaveReport()
+{
+    if (!applyOrRevert(kReportTable, kReportKey, *m_office.pmx_Plan_WorkReport))
+        return false;
+    // Only a stored report makes the others reload.
+    m_client.SendUserMessage(QStringLiteral("77"), m_client.CurrentUserID,
+                             QStringLiteral("pmx_Plan_WorkReport"), m_client.OnlineUserNames());
+    return true;
+}
+
+void WorkReportBook::CancelReport()
+{
+    m_office.pmx_Plan_WorkReport->cancel();
+    m_office.pmx_Plan_WorkReport->cancelUpdates();
+}
+
+QList<OfficeUser> WorkReportBook::AllUsers() const
+{
+    QList<OfficeUser> users;
+    DataSet* all = baseSet(m_client, QStringLiteral("pmx_User_Sale_Man"));
+    if (!all)
+        return users;
+    AllRows copy(*all);
+    const DataSet& rows = copy.rows();
+    const int id = rows.indexOf(kOwner);
+    const int name = rows.indexOf(kOwnerName);
+    const int dept = rows.indexOf(u"User_Department_ID");
+    for (int row = 0; row < rows.recordCount(); ++row)
+        users.append({rows.textAt(row, id), rows.textAt(row, name), rows.textAt(row, dept)});
+    return users;
+}
+
+QList<OfficeUser> WorkReportBook::CurrentReaders() const
+{
+    QList<OfficeUser> readers;
+    const QStringList names = ReaderNames();
+    const QList<OfficeUser> users = AllUsers();
+    for (const QString& name : names) {
+        for (const OfficeUser& user : users) {
+            if (user.name == name && !readers.contains(user)) {
+                readers.append(user);
+                break;
+            }
+        }
+    }
+    return readers;
+}
+
+bool WorkReportBook::SaveReaders(const QList<OfficeUser>& readers)
+{
+    DataSet& list = *m_office.pmx_Plan_WorkReport_UserList;
+    const QString reportId = m_office.pmx_Plan_WorkReport->text(kReportKey);
+    if (reportId.isEmpty())
+        return false;
+    const bool wasFiltered = list.isFiltered();
+    const QString oldFilter = list.filter();
+    list.setFilter(QStringLiteral("Plan_WorkReport_ID='") +
+                   QString(reportId).replace(QLatin1Char('\''), QLatin1String("''")) +
+                   QLatin1Char('\''));
+    list.setFiltered(true);
+    while (!list.isEmpty()) {
+        list.first();
+        list.deleteRecord();
+    }
+    list.setFilter(oldFilter);
+    list.setFiltered(wasFiltered);
+    QStringList ids;
+    for (const OfficeUser& reader : readers) {
+        if (ids.contains(reader.id))
+            continue;
+        ids.append(reader.id);
+        list.append();
+        list.setValue(kReaderKey, TDM_ClientForm::NewGuid());
+        list.setValue(kReportKey, reportId);
+        list.setValue(kOwner, reader.id);
+        list.setValue(kOwnerName, reader.name);
+        list.post();
+    }
+    return applyOrRevert(kReaderTable, kReaderKey, list);
+}
+
+bool WorkReportBook::Review(const QString& reviewText)
+{
+    DataSet& review = *m_office.pmx_Plan_WorkReportReview;
+    if (!review.isActive() || review.isEmpty())
+        return false;
+    review.edit();
+    review.setValue(kReviewed, 1);
+    review.setValue(u"Plan_WorkReport_ReView_Man", m_client.CurrentUserName);
+    review.setValue(u"Plan_WorkReport_ReView", reviewText);
+    review.post();
+    return applyOrRevert(kReportTable, kReportKey, review);
+}
+
+bool WorkReportBook::Unreview()
+{
+    DataSet& review = *m_office.pmx_Plan_WorkReportReview;
+    if (!review.isActive() || review.isEmpty())
+        return false;
+    review.edit();
+    review.setValue(kReviewed, 0);
+    review.setValue(u"Plan_WorkReport_ReView_Man", QString());
+    review.setValue(u"Plan_WorkReport_ReView", QString());
+    review.post();
+    return applyOrRevert(kReportTable, kReportKey, review);
+}
+
+bool WorkReportBook::DropFromReview()
+{
+    DataSet& review = *m_office.pmx_Plan_WorkReportReview;
+    if (!review.isActive() || review.isEmpty())
+        return false;
+    review.deleteRecord();
+    return applyOrRevert(kReaderTable, kReaderKey, review);
+}
+
+WorkReportRules::ReviewButtons WorkReportBook::ReviewButtons() const
+{
+    const DataSet& review = *m_office.pmx_Plan_WorkReportReview;
+    const bool empty = !review.isActive() || review.isEmpty();
+    return WorkReportRules::UpdateReviewButtons(empty,
+                                                !empty && officeFlagOf(review.value(kReviewed)));
+}

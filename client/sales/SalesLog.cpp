@@ -1,0 +1,3 @@
+#include "SalesLog.h"
+
+Q_LOGGING_CATEGORY(lcSales, "kestrel.client.sales")

@@ -1,0 +1,280 @@
+#include "WriteRuleSource.h"
+
+#include "DbLog.h"
+#include "SchemaModel.h"
+#include "SeedKeys.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+using kestrel::GuardedColumns;
+using kestrel::RightNeed;
+using kestrel::RowUserLink;
+using kestrel::WriteRule;
+using kestrel::WriteRules;
+
+namespace {
+
+const QRegularExpression& ruleLine()
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*--\\s*write:\\s*(\\w+)\\s*(.*)$"));
+    return re;
+}
+
+bool isIdent(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(text).hasMatch();
+}
+
+bool parseRight(const QString& text, RightNeed* need)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() > 2 || !isIdent(parts.first()))
+        return false;
+    need->rightClass = parts.first();
+    need->bit = parts.size() == 2 ? WriteRules::bitOf(parts.last()) : 16;
+    return need->bit != 0;
+}
+
+// "Column", "Column>Table.UserColumn" or "Column>Table.Column2>Table2.UserColumn".
+bool parseLink(const QString& text, RowUserLink* link)
+{
+    const QStringList hops = text.split(QLatin1Char('>'));
+    link->column = hops.first();
+    if (!isIdent(link->column) || hops.size() > 3)
+        return false;
+    for (qsizetype i = 1; i < hops.size(); ++i) {
+        const QStringList via = hops[i].split(QLatin1Char('.'));
+        if (via.size() != 2 || !isIdent(via[0]) || !isIdent(via[1]))
+            return false;
+        if (i == 1) {
+            link->viaTable = via[0];
+            link->viaKey = link->column;
+            link->viaUser = via[1];
+        } else {
+            link->nextTable = via[0];
+            link->nextUser = via[1];
+        }
+    }
+    return true;
+}
+
+bool parseColumns(const QString& text, QStringList* columns)
+{
+    *columns = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString& column : *columns)
+        if (!isIdent(column))
+            return false;
+    return !columns->isEmpty();
+}
+
+bool parseOperations(const QString& text, int* operations)
+{
+    *operations = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('i'))
+            *operations |= WriteRule::Insert;
+        else if (c == QLatin1Char('u'))
+            *operations |= WriteRule::Update;
+        else if (c == QLatin1Char('d'))
+            *operations |= WriteRule::Delete;
+        else
+            return false;
+    }
+    return true;
+}
+
+bool parseClause(const QString& clause, WriteRule* rule, bool* scopeSet)
+{
+    if (clause == QLatin1String("company") || clause == QLatin1String("readonly")) {
+        rule->scope = clause == QLatin1String("company") ? WriteRule::Scope::Company
+                                                         : WriteRule::Scope::ReadOnly;
+        *scopeSet = true;
+        return true;
+    }
+    const qsizetype eq = clause.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    const QString key = clause.left(eq);
+    const QString value = clause.mid(eq + 1);
+    if (key == QLatin1String("owner") || key == QLatin1String("shared")) {
+        RowUserLink link;
+        if (!parseLink(value, &link))
+            return false;
+        (key == QLatin1String("owner") ? rule->owners : rule->shares).append(link);
+        *scopeSet = *scopeSet || key == QLatin1String("owner");
+        return true;
+    }
+    if (key == QLatin1String("adminrow")) {
+        rule->administratorColumn = value;
+        return isIdent(value);
+    }
+    if (key == QLatin1String("handover")) {
+        // A fixed record of the seed ("User_Sale_Man/回收客户"): the same key everywhere.
+        if (!value.contains(QLatin1Char('/')) || value.startsWith(QLatin1Char('/')) ||
+            value.endsWith(QLatin1Char('/')))
+            return false;
+        rule->handOverTo = SeedKeys::keyFor(value);
+        return true;
+    }
+    if (key == QLatin1String("owner-may"))
+        return parseOperations(value, &rule->ownerOperations);
+    if (key == QLatin1String("right-may"))
+        return parseOperations(value, &rule->rightOperations);
+    if (key == QLatin1String("right")) {
+        RightNeed need;
+        if (!parseRight(value, &need))
+            return false;
+        rule->rights.append(need);
+        return true;
+    }
+    if (key == QLatin1String("guard")) {
+        const qsizetype colon = value.indexOf(QLatin1Char(':'));
+        GuardedColumns guard;
+        if (colon < 0 || !parseRight(value.left(colon), &guard.right) ||
+            !parseColumns(value.mid(colon + 1), &guard.columns))
+            return false;
+        rule->guards.append(guard);
+        return true;
+    }
+    if (key == QLatin1String("match")) {
+        if (value == QLatin1String("*")) {
+            rule->matchAllChanged = true;
+            return true;
+        }
+        return parseColumns(value, &rule->matchColumns);
+    }
+    return false;
+}
+
+// Every column a rule names must be a column of the table it names.
+QString unknownColumn(const WriteRule& rule, const QHash<QString, SchemaTable>& tables)
+{
+    const auto has = [&](const QString& table, const QString& column) {
+        const auto it = tables.constFind(table.toLower());
+        if (it == tables.cend())
+            return false;
+        for (const SchemaColumn& c : it->columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    QStringList named = rule.matchColumns;
+    if (!rule.administratorColumn.isEmpty())
+        named.append(rule.administratorColumn);
+    for (const GuardedColumns& guard : rule.guards)
+        named += guard.columns;
+    for (const QList<RowUserLink>* links : {&rule.owners, &rule.shares}) {
+        for (const RowUserLink& link : *links) {
+            named.append(link.column);
+            if (!link.isDirect() &&
+                (!has(link.viaTable, link.viaKey) || !has(link.viaTable, link.viaUser)))
+                return link.viaTable + QLatin1Char('.') + link.viaUser;
+            if (!link.nextTable.isEmpty() &&
+                (!has(link.nextTable, link.viaUser) || !has(link.nextTable, link.nextUser)))
+                return link.nextTable + QLatin1Char('.') + link.nextUser;
+        }
+    }
+    for (const QString& column : named)
+        if (!has(rule.table, column))
+            return rule.table + QLatin1Char('.') + column;
+    return {};
+}
+
+} // namespace
+
+bool WriteRuleSource::parse(const QList<SqlSourceFile>& schema, QList<WriteRule>* rules,
+                            QString* error)
+{
+    rules->clear();
+    QList<SchemaTable> parsed;
+    if (!SchemaModel::parse(schema, &parsed, error))
+        return false;
+    QHash<QString, SchemaTable> tables;
+    for (const SchemaTable& table : parsed)
+        tables.insert(table.name.toLower(), table);
+    QHash<QString, QString> ruledAt;
+    for (const SqlSourceFile& source : schema) {
+        const QStringList lines = source.text.split(QLatin1Char('\n'));
+        for (qsizetype n = 0; n < lines.size(); ++n) {
+            const auto m = ruleLine().match(lines[n]);
+            if (!m.hasMatch())
+                continue;
+            const QString where = QStringLiteral("%1:%2").arg(source.name).arg(n + 1);
+            WriteRule rule;
+            rule.table = m.captured(1);
+            rule.sourceName = source.name;
+            rule.line = int(n + 1);
+            const auto table = tables.constFind(rule.table.toLower());
+            if (table == tables.cend() || table->sourceName != source.name) {
+                *error = QStringLiteral("%1: the write rule names %2, which this file does not "
+                                        "create")
+                             .arg(where, rule.table);
+                return false;
+            }
+            rule.table = table->name;
+            if (ruledAt.contains(rule.table.toLower())) {
+                *error = QStringLiteral("%1: a second write rule for %2 (the first is at %3)")
+                             .arg(where, rule.table, ruledAt.value(rule.table.toLower()));
+                return false;
+            }
+            bool scopeSet = false;
+            const QStringList clauses = m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString& clause : clauses) {
+                if (!parseClause(clause, &rule, &scopeSet)) {
+                    *error = QStringLiteral("%1: the write rule clause \"%2\" is not understood")
+                                 .arg(where, clause);
+                    return false;
+                }
+            }
+            if (!scopeSet) {
+                *error = QStringLiteral("%1: the write rule for %2 names neither owner=, "
+                                        "company nor readonly")
+                             .arg(where, rule.table);
+                return false;
+            }
+            const QString unknown = unknownColumn(rule, tables);
+            if (!unknown.isEmpty()) {
+                *error = QStringLiteral("%1: the write rule names %2, which the sources do not "
+                                        "create")
+                             .arg(where, unknown);
+                return false;
+            }
+            ruledAt.insert(rule.table.toLower(), where);
+            rules->append(rule);
+        }
+    }
+    return true;
+}
+
+QStringList WriteRuleSource::tablesWithoutRule(const QList<SqlSourceFile>& schema,
+                                               const QList<WriteRule>& rules)
+{
+    QList<SchemaTable> tables;
+    QString error;
+    SchemaModel::parse(schema, &tables, &error);
+    QStringList missing;
+    for (const SchemaTable& table : tables) {
+        bool found = false;
+        for (const WriteRule& rule : rules)
+            found = found || rule.table.compare(table.name, Qt::CaseInsensitive) == 0;
+        if (!found)
+            missing.append(table.name);
+    }
+    return missing;
+}
+
+QString WriteRuleSource::administratorId()
+{
+    return SeedKeys::keyFor(QStringLiteral("User_Sale_Man/系统管理员"));
+}
+
+WriteRules WriteRuleSource::builtIn()
+{
+    QList<WriteRule> rules;
+    QString error;
+    if (!parse(DbSources::schema(), &rules, &error))
+        qCCritical(lcKestrelDb) << "the write rules of the schema do not parse:" << error;
+    return WriteRules(rules, administratorId());
+}

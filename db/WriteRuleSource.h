@@ -1,0 +1,47 @@
+#pragma once
+
+#include "DbSources.h"
+
+#include <WriteRules.h>
+
+#include <QList>
+#include <QString>
+
+// Reader of the write rules in the schema sources: one line per table,
+//   -- write: <Table> <clause> <clause> ...
+// anywhere in the file that creates the table (by custom right before its CREATE TABLE).
+// Clauses (format and meaning in db/README.md):
+//   owner=<Column> | owner=<Column>><Table>.<UserColumn>   whose the row is
+//   shared=<Column>><Table>.<UserColumn>                  users it is shared with
+//   owner-may=<i|u|d...>                                  what owners may do (default iud)
+//   right=<rotClass>[/<kind>]                              holders write every row
+//   right-may=<i|u|d...>                                   what holders may do (default iud)
+//   guard=<rotClass>[/<kind>]:<Col>,<Col>                  only holders change these
+//   adminrow=<Column>                                      the administrator's rows
+//   handover=<Table>/<Name>                                the seed user an owner may hand
+//                                                          his own row to
+//   match=*|<Col>,<Col>                                    conditional writes
+//   company                                                rows belong to the company
+//   readonly                                               no client writes
+class WriteRuleSource
+{
+public:
+    // Parses every "-- write:" line. Fails (false, error with file and line) on an unknown
+    // clause or right kind, a rule for a table the sources do not create or not created in
+    // that file, a second rule for a table, a column the table lacks, or a rule that names
+    // neither owner=, company nor readonly.
+    static bool parse(const QList<SqlSourceFile>& schema, QList<kestrel::WriteRule>* rules,
+                      QString* error);
+
+    // The tables of the sources that have no rule.
+    static QStringList tablesWithoutRule(const QList<SqlSourceFile>& schema,
+                                         const QList<kestrel::WriteRule>& rules);
+
+    // The key of the built-in administrator account (the same in every installation).
+    static QString administratorId();
+
+    // The rules of the built-in schema with the administrator's key; the programs
+    // install them into their data operations. Empty rules (and a logged warning) when
+    // the built-in sources do not parse, which the tests rule out.
+    static kestrel::WriteRules builtIn();
+};

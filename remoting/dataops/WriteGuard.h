@@ -1,0 +1,57 @@
+#pragma once
+
+#include "DeltaStatements.h"
+#include "WriteRules.h"
+
+#include <DataDelta.h>
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace kestrel {
+
+// The write rules applied to one update call of one caller: decides, before a statement
+// runs, whether each row of a delta may be written, and what the statements must match so
+// that the database itself confirms whose the row is. The caller's rights are read once
+// per call from the database (the account's rights group), never taken from the client.
+// The administrator is known by his account's key, not by a name.
+class WriteGuard
+{
+public:
+    WriteGuard(const WriteRules& rules, QSqlDatabase db, QString callerId);
+
+    // Raises DataOpsError naming the table when a row of delta may not be written;
+    // otherwise the conditions its statements carry.
+    StatementConditions check(const QString& table, const DataDelta& delta,
+                              const QStringList& columns);
+
+    bool isAdministrator() const;
+    bool holds(const RightNeed& need);
+
+private:
+    void loadRights();
+    bool holdsAny(const QList<RightNeed>& needs);
+    bool ownsInsertedRow(const WriteRule& rule, const DataDelta& delta, int row);
+    bool linkHolds(const RowUserLink& link, const DataDelta& delta, int row);
+    QStringList changedColumns(const DataDelta& delta, int row,
+                               const QStringList& fieldColumns) const;
+    void checkGuards(const WriteRule& rule, const QStringList& changed);
+    bool onlyGuardedColumns(const WriteRule& rule, const QStringList& changed) const;
+    QString ownershipCondition(const WriteRule& rule, QVariantList* binds) const;
+    // The owner column a row may be handed over in (to the rule's hand-over user), if any.
+    static const RowUserLink* handOverColumn(const WriteRule& rule);
+    // Whether the row's update sets that column, and only to handOverTo.
+    static bool handsOver(const RowUserLink& link, const QString& handOverTo,
+                          const DataDelta& delta, int row, const QStringList& fieldColumns);
+    bool claimsOtherOwner(const WriteRule& rule, const DataDelta& delta, int row) const;
+    void refuseAdministratorRow(const WriteRule& rule, const DataDelta& delta, int row) const;
+
+    const WriteRules& m_rules;
+    QSqlDatabase m_db;
+    QString m_callerId;
+    std::optional<QHash<QString, int>> m_rights; // lower-case class -> right bits
+};
+
+} // namespace kestrel

@@ -1,0 +1,27 @@
+#include "WriteRules.h"
+
+namespace kestrel {
+
+WriteRules::WriteRules(const QList<WriteRule>& rules, QString administratorId)
+    : m_administratorId(std::move(administratorId))
+{
+    for (const WriteRule& rule : rules)
+        m_rules.insert(rule.table.toLower(), rule);
+}
+
+const WriteRule* WriteRules::find(const QString& table) const
+{
+    const auto it = m_rules.constFind(table.trimmed().toLower());
+    return it == m_rules.cend() ? nullptr : &it.value();
+}
+
+int WriteRules::bitOf(const QString& word)
+{
+    static const QHash<QString, int> bits{
+        {QStringLiteral("insert"), 1},  {QStringLiteral("edit"), 2},
+        {QStringLiteral("delete"), 4},  {QStringLiteral("review"), 8},
+        {QStringLiteral("system"), 16}, {QStringLiteral("list"), 32}};
+    return bits.value(word.toLower(), 0);
+}
+
+} // namespace kestrel

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kestrel {
+
+// A right that a rule asks for: a right class and the bit of Right_Group_RightType.
+struct RightNeed
+{
+    QString rightClass; // rotCustAssign
+    int bit = 16;       // system 16, review 8, insert 1, edit 2, delete 4, list 32
+
+    bool operator==(const RightNeed&) const = default;
+};
+
+// Whose a row is: the user in a column of the row itself, or the user of another table's
+// row that a column of this row names (a mail setting belongs to the user of its account;
+// a customer is shared with the users of its share rows).
+struct RowUserLink
+{
+    QString column;    // column of the ruled table
+    QString viaTable;  // empty: column holds the user's key itself
+    QString viaKey;    // column of viaTable matched against column
+    QString viaUser;   // column of viaTable holding the user's key, or naming the row of
+                       // nextTable that does (an attachment belongs to its mail's account)
+    QString nextTable; // empty: viaUser holds the user's key itself
+    QString nextUser;  // column of nextTable holding the user's key
+
+    bool isDirect() const { return viaTable.isEmpty(); }
+    // The tables the link walks, for a FROM clause, and the column with the user's key.
+    QString fromTables() const
+    {
+        if (nextTable.isEmpty())
+            return viaTable;
+        return viaTable + QLatin1String(" join ") + nextTable + QLatin1String(" on ") + nextTable +
+               QLatin1Char('.') + viaUser + QLatin1Char('=') + viaTable + QLatin1Char('.') +
+               viaUser;
+    }
+    QString userColumn() const
+    {
+        return nextTable.isEmpty() ? viaTable + QLatin1Char('.') + viaUser
+                                   : nextTable + QLatin1Char('.') + nextUser;
+    }
+    bool operator==(const RowUserLink&) const = default;
+};
+
+// Columns that only the holders of one right may change.
+struct GuardedColumns
+{
+    RightNeed right;
+    QStringList columns;
+
+    bool operator==(const GuardedColumns&) const = default;
+};
+
+// Who may write one table through the data calls (UpdateDataTables and the local run
+// mode's update), declared beside the table's schema.
+struct WriteRule
+{
+    enum class Scope
+    {
+        Owned,   // rows belong to users (owners, shares)
+        Company, // rows belong to the company
+        ReadOnly // no client writes at all
+    };
+    enum Operation
+    {
+        Insert = 1,
+        Update = 2,
+        Delete = 4
+    };
+
+    QString table;
+    Scope scope = Scope::Owned;
+    QList<RowUserLink> owners;                      // any one of them makes the row the caller's
+    QList<RowUserLink> shares;                      // users a row is shared with write it as well
+    int ownerOperations = Insert | Update | Delete; // what owners (and shares) may do
+    QList<RightNeed> rights;                        // holders write every row
+    int rightOperations = Insert | Update | Delete; // what holders may do on any row
+    QList<GuardedColumns> guards;
+    QString administratorColumn;  // rows whose column holds the administrator's key are
+                                  // written by the administrator alone
+    QString handOverTo;           // the one user (a fixed key) an owner may hand his own row
+                                  // to without the table's right (the recycle account)
+    bool matchAllChanged = false; // conditional writes on every changed field
+    QStringList matchColumns;     // conditional writes on these fields
+    QString sourceName;
+    int line = 0;
+
+    bool operator==(const WriteRule&) const = default;
+};
+
+// The rules of every table, and the key of the administrator account, who may write
+// every table that is not read-only.
+class WriteRules
+{
+public:
+    WriteRules() = default;
+    WriteRules(const QList<WriteRule>& rules, QString administratorId);
+
+    const WriteRule* find(const QString& table) const; // ignoring case; null when none
+    const QString& administratorId() const { return m_administratorId; }
+    QList<WriteRule> rules() const { return m_rules.values(); }
+
+    // Right words of the rule format and their bits ("system", "review", ...); 0 if unknown.
+    static int bitOf(const QString& word);
+
+private:
+    QHash<QString, WriteRule> m_rules; // lower-case table -> rule
+    QString m_administratorId;
+};
+
+} // namespace kestrel

@@ -1,0 +1,117 @@
+// The customer window, the customer editor and the sub-record editors as PNG files (run under Xvfb); not a test.
+
+#include "DemoShots.h"
+#include "RightsFixture.h"
+
+#include <CustAssign.h>
+#include <CustBandMan.h>
+#include <CustManage.h>
+#include <CustomersWindows.h>
+#include <DM_CustManage.h>
+#include <KestrelApplication.h>
+#include <Set_Cust_Keep.h>
+#include <Set_Cust_Share.h>
+#include <Set_Customer.h>
+
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QStackedWidget>
+
+int main(int argc, char** argv)
+{
+    KestrelApplication app(argc, argv);
+    const QDir out = demo::outputFolder(argc, argv);
+    RegisterCustomersWindows();
+    rightsfixture::LocalClient local;
+    if (!local.ok())
+        return 1;
+    QSqlDatabase db = local.db();
+    const QString me = rightsfixture::quoted(local.form->CurrentUserID);
+    QSqlQuery q(db);
+    q.exec("insert into Base_Cust_Rate (Base_Cust_Rate_ID, Base_Cust_Rate_Name) values "
+           "('R-A', '重点客户'), ('R-B', '一般客户')");
+    const QStringList names{"杭州华联贸易有限公司", "宁波东方机电", "上海申达物流",
+                            "苏州园林设计院"};
+    for (int i = 0; i < names.size(); ++i) {
+        q.exec(QStringLiteral("insert into Customers (Cust_ID, Cust_Name, Cust_Phone, Cust_Mail, "
+                              "User_Sale_Man_ID, Base_Cust_Rate_ID, Cust_LastTime, Cust_RegTime, "
+                              "Cust_Address) values ('C%1', '%2', '0571-8888%1,1380000000%1', "
+                              "'info%1@example.cn', %3, '%4', '2026-12-0%1 10:00:00', "
+                              "'2026-01-0%1', '浙江省杭州市')")
+                   .arg(i + 1)
+                   .arg(names[i], me, i % 2 ? "R-B" : "R-A"));
+        q.exec(QStringLiteral("insert into Cust_Keep (Cust_Keep_ID, Cust_ID, User_Sale_Man_ID, "
+                              "Cust_Keep_TrackDate, Cust_Keep_Content) values ('K%1', 'C1', %2, "
+                              "'2026-12-1%1', '电话回访，确认第%1批货物到达')")
+                   .arg(i + 1)
+                   .arg(me));
+    }
+    local.form->LoadTableCaptions();
+    local.form->LoadFieldCaptions();
+
+    QMainWindow main;
+    QMdiArea* area = demo::deskFrame(main);
+    main.resize(1200, 800);
+    auto* window = new TCustManageForm(local.form.get());
+    QMdiSubWindow* sub = area->addSubWindow(window);
+    sub->resize(1150, 700);
+    window->show();
+    main.show();
+    QApplication::processEvents();
+    demo::save(&main, out, QStringLiteral("customers_window"));
+
+    auto* module = local.form->findAreaModule<TDM_CustManageForm>("DM_CustManageForm");
+    TSet_CustomerForm editor(*module, window);
+    editor.CustomerData = &window->Customers();
+    editor.ActionCode = 1;
+    editor.CustManageForm = window;
+    demo::save(&editor, out, QStringLiteral("customers_editor"));
+    editor.cancelButton()->click();
+
+    const QString group = local.form->CurrentRightGroupID;
+    q.exec(QStringLiteral("insert into Right_QueryRight (Right_QueryRight_ID, Right_Module_ID, "
+                          "User_Sale_Man_ID) values ('QR-ME', '%1', %2)")
+               .arg(group, me));
+    TCustAssignForm wizard(local.form.get());
+    wizard.setWindowState(Qt::WindowNoState);
+    wizard.resize(1000, 700);
+    wizard.sourceUserBox()->setCurrentText(local.form->CurrentUserName);
+    for (int page = 0; page < 3; ++page) {
+        wizard.pages()->setCurrentIndex(page);
+        if (page == 1)
+            wizard.SpeedButton2Click();
+        demo::save(&wizard, out, QStringLiteral("customers_assign_page%1").arg(page));
+    }
+
+    q.exec(
+        QStringLiteral("insert into Cust_Bond_Man (Cust_Bond_Man_ID, Cust_ID, User_Sale_Man_ID, "
+                       "Cust_Bond_Man_Name, Cust_Bond_Man_Mobile, Cust_Bond_Man_Birthday) values "
+                       "('B1', 'C1', %1, '王建国', '13800000001', '1978-12-18'), "
+                       "('B2', 'C2', %1, '李秀英', '13900000002', '1985-03-02')")
+            .arg(me));
+    local.form->OpenLookupDataSets();
+    local.form->ScreenWidth = 1280;
+    TCustBandManForm finder(local.form.get());
+    finder.resize(1150, 500);
+    finder.show();
+    finder.periodChoice()->setCurrentText(QStringLiteral("本周"));
+    demo::save(&finder, out, QStringLiteral("customers_contacts"));
+    kestrel::DataSet& contacts = module->set(QStringLiteral("pmx_Cust_Bond_Man"));
+    local.form->OpenDataSetForUser(contacts, true);
+    TSet_Cust_KeepForm keep(*module, window);
+    keep.ActionCode = 0;
+    keep.CustomerData = &window->Customers();
+    keep.KeepData = &module->set(QStringLiteral("pmx_Cust_Keep"));
+    keep.ContactData = &contacts;
+    demo::save(&keep, out, QStringLiteral("customers_contact_record"));
+    keep.cancelButton()->click();
+
+    TSet_Cust_ShareForm share(*module, window);
+    share.CustID = QStringLiteral("C1");
+    demo::save(&share, out, QStringLiteral("customers_share"));
+    share.cancelButton()->click();
+    return 0;
+}

@@ -1,0 +1,187 @@
+// A salesman's contact record through the application server on PostgreSQL: the numbered
+// expense sheet, the record and the customer's last contact in one update call.
+#include "BaseDataFixture.h"
+#include "ClientTestMain.h"
+#include "DialogRecorder.h"
+#include "LoopbackServer.h"
+#include "NetClientFixture.h"
+#include "PgAppDatabase.h"
+#include "TestPgCluster.h"
+
+#include <AccountPassword.h>
+#include <CustomersWindows.h>
+#include <DM_Client.h>
+#include <DM_CustManage.h>
+#include <DataSet.h>
+#include <LQDateEdit.h>
+#include <PgDatabaseSetup.h>
+#include <Set_Cust_Keep.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <QUuid>
+
+using kestrel::DataSet;
+
+namespace {
+
+const QString kSales = QStringLiteral("SALES-NET");
+
+} // namespace
+
+class TestSubRecordNet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void contactRecordWithSheet();
+
+private:
+    QSqlDatabase db() const { return QSqlDatabase::database("subrecords_net"); }
+    std::unique_ptr<TDM_ClientForm> login(const QString& userId, const QString& name,
+                                          const QString& password);
+    int rows(const QString& sql) { return basedatafixture::value(db(), sql).toInt(); }
+
+    QString m_name;
+    QString m_role;
+    QTemporaryDir m_dir;
+    LoopbackServer m_server;
+    QString m_adminId;
+    QString m_recycleId;
+};
+
+void TestSubRecordNet::initTestCase()
+{
+    KESTREL_REQUIRE_PG();
+    RegisterCustomersWindows();
+    const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    const PgDatabaseSetup::Options o = pgapp::setupOptions(
+        QStringLiteral("kestrel_subrec_%1").arg(suffix),
+        QStringLiteral("kestrel_subrec_app_%1").arg(suffix), QStringLiteral("role-pw"));
+    QString error;
+    QVERIFY2(PgDatabaseSetup().run(o, &error), qPrintable(error));
+    m_name = o.database;
+    m_role = o.role;
+    TestPgCluster::addConnection("subrecords_net", m_name);
+    QSqlDatabase d = db();
+    d.setUserName(m_role);
+    d.setPassword(o.rolePassword);
+    QVERIFY(d.open());
+    QVERIFY2(AccountPassword::userIdByName(d, QStringLiteral("系统管理员"), &m_adminId, &error),
+             qPrintable(error));
+    QVERIFY2(AccountPassword::userIdByName(d, QStringLiteral("回收客户"), &m_recycleId, &error),
+             qPrintable(error));
+    QVERIFY2(AccountPassword::set(d, m_adminId, QStringLiteral("admin-pw"), &error),
+             qPrintable(error));
+    const QString group = basedatafixture::value(d, "select Right_Module_ID from Right_UserRight "
+                                                    "where User_Sale_Man_ID = ?",
+                                                 {m_adminId})
+                              .toString();
+    QVERIFY(basedatafixture::exec(d, "insert into User_Sale_Man (User_Sale_Man_ID, "
+                                     "User_Sale_Man_Name) values (?, '张三')",
+                                  {kSales}));
+    QVERIFY(basedatafixture::exec(d, "insert into Right_UserRight (Right_UserRight_ID, "
+                                     "User_Sale_Man_ID, Right_Module_ID) values ('UR-S', ?, ?)",
+                                  {kSales, group}));
+    QVERIFY(basedatafixture::exec(d, "insert into Right_QueryRight (Right_QueryRight_ID, "
+                                     "Right_Module_ID, User_Sale_Man_ID) values ('QR-S', ?, ?)",
+                                  {group, kSales}));
+    QVERIFY2(AccountPassword::set(d, kSales, QStringLiteral("sales-pw"), &error), qPrintable(error));
+    QVERIFY(basedatafixture::exec(d, "insert into Customers (Cust_ID, Cust_Name, "
+                                     "User_Sale_Man_ID, Cust_LastTime) values ('N1', 'N1公司', ?, "
+                                     "'2026-01-01 08:00:00')",
+                                  {kSales}));
+    QVERIFY(basedatafixture::exec(d, "insert into Cust_Expenses_Type (Cust_Expenses_Type_ID, "
+                                     "Cust_Expenses_Type_Name) values ('TX1', '测试交通费')"));
+    QVERIFY(basedatafixture::exec(d, "insert into Cust_Fashion (Cust_Fashion_ID, "
+                                     "Cust_Fashion_Name) values ('FX1', '测试上门')"));
+    QVERIFY(basedatafixture::exec(d, "insert into Cust_FashNature (Cust_FashNature_ID, "
+                                     "Cust_FashNature_Name) values ('NX1', '测试对方联系')"));
+
+    m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_name, m_role,
+                         QStringLiteral("role-pw"));
+    QVERIFY2(basedatafixture::catalogue(kestrel::QueryCatalogue::TextChoice::Query,
+                                        &m_server.context.catalogue, &error),
+             qPrintable(error));
+    QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
+}
+
+void TestSubRecordNet::cleanupTestCase()
+{
+    m_server.stop();
+    if (m_name.isEmpty())
+        return;
+    QSqlDatabase::database("subrecords_net").close();
+    QSqlDatabase::removeDatabase("subrecords_net");
+    pgapp::dropDatabaseAndRole(m_name, m_role);
+}
+
+std::unique_ptr<TDM_ClientForm> TestSubRecordNet::login(const QString& userId, const QString& name,
+                                                         const QString& password)
+{
+    auto client = std::make_unique<TDM_ClientForm>();
+    QString error;
+    if (!netclient::connectTo(*client, m_server.port(), &error)) {
+        qWarning() << error;
+        return nullptr;
+    }
+    client->CurrentUserName = name;
+    client->CurrentUserID = userId;
+    client->ServerLogin(password);
+    client->SetLoginState(userId, name, QStringLiteral("男"), QString(),
+                          basedatafixture::value(db(), "select Right_Module_ID from Right_UserRight "
+                                                       "where User_Sale_Man_ID = ?",
+                                                 {userId})
+                              .toString());
+    client->RecycleUserID = m_recycleId;
+    return client;
+}
+
+void TestSubRecordNet::contactRecordWithSheet()
+{
+    DialogRecorder dialogs;
+    auto client = login(kSales, QStringLiteral("张三"), QStringLiteral("sales-pw"));
+    QVERIFY(client);
+    auto* module = client->findAreaModule<TDM_CustManageForm>("DM_CustManageForm");
+    QVERIFY(module);
+    DataSet& customers = module->set(TDM_CustManageForm::customerListName());
+    client->OpenDataSetForUser(customers, true);
+    QVERIFY(customers.locate(u"Cust_ID", "N1"));
+    DataSet& records = module->set("pmx_Cust_Keep");
+    client->OpenDataSetForUser(records, true);
+    DataSet& contacts = module->set("pmx_Cust_Bond_Man");
+    client->OpenDataSetForUser(contacts, true);
+
+    TSet_Cust_KeepForm editor(*module);
+    editor.ActionCode = 0;
+    editor.CustomerData = &customers;
+    editor.KeepData = &records;
+    editor.ContactData = &contacts;
+    editor.show();
+    editor.fashionChoice()->setCurrentIndex(editor.fashionChoice()->findText("测试上门"));
+    editor.natureChoice()->setCurrentIndex(editor.natureChoice()->findText("测试对方联系"));
+    editor.contentEdit()->setPlainText("拜访");
+    editor.moneyEdit()->setText("12");
+    editor.typeChoice()->setCurrentIndex(editor.typeChoice()->findText("测试交通费"));
+    editor.okButton()->click();
+    QVERIFY2(!editor.isVisible(), qPrintable(dialogs.allTexts().join('|')));
+
+    const QString number =
+        basedatafixture::value(db(), "select Cust_Expenses_ID from Cust_Keep where Cust_Keep_ID = ?",
+                               {editor.SavedKeepID})
+            .toString();
+    QVERIFY2(number.startsWith("FY"), qPrintable(number));
+    QCOMPARE(rows("select count(*) from Cust_Expenses where Cust_Expenses_ID = '" + number
+                  + "' and Cust_Expenses_Sum_Money = 12 and User_Sale_Man_ID = '" + kSales + "'"),
+             1);
+    QVERIFY(basedatafixture::value(db(), "select Cust_LastTime from Customers where Cust_ID = 'N1'")
+                .toString()
+                > QString("2026-01-01 08:00:00"));
+}
+
+KESTREL_CLIENT_TEST_MAIN(TestSubRecordNet)
+#include "tst_SubRecordNetPg.moc"

@@ -1,0 +1,100 @@
+// The goods, stock, picker and competitor windows as PNG files (run under Xvfb); not a test.
+#include "DemoShots.h"
+#include "RightsFixture.h"
+#include "SalesFixture.h"
+
+#include <AreaModuleRegistry.h>
+#include <CompetitorData.h>
+#include <CompetitorManage.h>
+#include <DM_Goods.h>
+#include <DataSet.h>
+#include <GoodsManage.h>
+#include <Goods_ChangeStorage.h>
+#include <KestrelApplication.h>
+#include <SelectGoods.h>
+#include <Set_Competitor.h>
+#include <Set_Competitor_Agent.h>
+#include <Set_Goods_ChangeStorage.h>
+
+#include <QTabWidget>
+#include <QTreeWidget>
+
+int main(int argc, char** argv)
+{
+    KestrelApplication app(argc, argv);
+    const QDir out = demo::outputFolder(argc, argv);
+    AreaModuleRegistry::registerModule<TDM_GoodsForm>(QStringLiteral("DM_GoodsForm"));
+    rightsfixture::LocalClient local;
+    if (!local.ok())
+        return 1;
+    salesfixture::addGoods(local.db());
+    salesfixture::addCompetitors(local.db(), local.form->CurrentUserID);
+    TDM_ClientForm* client = local.form.get();
+    client->LoadFieldCaptions();
+    client->LoadTableCaptions();
+    auto* goods = client->findAreaModule<TDM_GoodsForm>("DM_GoodsForm");
+
+    {
+        TGoodsManageForm window(client);
+        window.resize(900, 420);
+        window.show();
+        window.typeTree()->setCurrentItem(window.typeTree()->topLevelItem(0));
+        demo::save(&window, out, "goods_tree");
+        window.close();
+    }
+    {
+        TGoods_ChangeStorageForm window(client);
+        window.resize(900, 380);
+        demo::save(&window, out, "stock_products");
+        window.pages()->setCurrentIndex(1);
+        demo::save(&window, out, "stock_history");
+        window.pages()->setCurrentIndex(0);
+        goods->products()->first();
+        TSet_Goods_ChangeStorageForm dialog(goods, &window);
+        dialog.ActionCode = 0;
+        demo::save(&dialog, out, "stock_adjust");
+        dialog.reject();
+        window.close();
+    }
+    {
+        TSelectGoodsForm picker(client);
+        picker.SourceData = goods->products();
+        picker.ItemKind = 0;
+        picker.ActionCode = 0;
+        demo::save(&picker, out, "picker_products");
+        picker.reject();
+    }
+    CompetitorData competitors(*client);
+    competitors.LoadData();
+    {
+        TSelectGoodsForm picker(client);
+        picker.SourceData = competitors.tabList(0);
+        picker.ItemKind = 1;
+        picker.ActionCode = 0;
+        demo::save(&picker, out, "picker_competitor_products");
+        picker.reject();
+    }
+    {
+        TCompetitorManageForm window(client);
+        window.resize(1000, 560);
+        window.show();
+        window.data().competitors()->locate(u"Competitor_ID", QStringLiteral("C1"));
+        demo::save(&window, out, "competitors_products");
+        window.tabs()->setCurrentIndex(3);
+        demo::save(&window, out, "competitors_activities");
+        TSet_CompetitorForm editor(window.data(), &window);
+        editor.ActionCode = 1;
+        demo::save(&editor, out, "competitor_editor");
+        editor.reject();
+        window.tabs()->setCurrentIndex(2);
+        TSet_Competitor_AgentForm agent(window.data(), &window);
+        agent.ActionCode = 1;
+        agent.CompetitorID = QStringLiteral("C1");
+        demo::save(&agent, out, "agent_basic");
+        agent.pages()->setCurrentIndex(1);
+        demo::save(&agent, out, "agent_detail");
+        agent.reject();
+        window.close();
+    }
+    return 0;
+}

@@ -9,6 +9,7 @@
 #include <AreaOpeners.h>
 #include <CompetitorData.h>
 #include <CompetitorManage.h>
+#include <CompetitorRules.h>
 #include <DM_Goods.h>
 #include <DataSet.h>
 #include <GoodsManage.h>
@@ -64,6 +65,7 @@ private slots:
     void pickerNarrowsAndPicks();
     void pickerWithNothingListedStaysOpen();
     void competitorTabsFollowTheCompetitor();
+    void competitorDocumentsThroughThePicker();
 
 private:
     std::unique_ptr<rightsfixture::LocalClient> m_local;
@@ -292,6 +294,36 @@ void TestSalesWindows::competitorTabsFollowTheCompetitor()
     QVERIFY(!actions[4]->isVisible()); // "打开" only on the documents tab
     window.close();
     QVERIFY(!window.data().tabList(0)->isFiltered());
+}
+
+void TestSalesWindows::competitorDocumentsThroughThePicker()
+{
+    // With the document store's picker and opener registered the documents tab works: the
+    // chosen document is linked field by field (a name holding ";" stays whole) and opens
+    // by its key.
+    AreaOpeners::pickDocument = [] {
+        return StoredDocument{"D9", "报价;第二版.doc", 48213, 1, "2026-12-07 10:00:00", "张三"};
+    };
+    QStringList opened;
+    AreaOpeners::openStoredDocument = [&opened](const QString& id, const QString& name) {
+        opened << id + "|" + name;
+    };
+    TCompetitorManageForm window(m_local->form.get());
+    window.show();
+    QVERIFY(window.tabs()->isTabEnabled(CompetitorRules::DocumentsTab));
+    QVERIFY(window.data().competitors()->locate(u"Competitor_ID", "C2"));
+    window.tabs()->setCurrentIndex(CompetitorRules::DocumentsTab);
+    window.N6Click();
+    QCOMPARE(rightsfixture::scalar(m_local->db(),
+                                   "select Document_Name || '|' || Document_Size || '|' || "
+                                   "Document_Type_ID from Competitor_Document where "
+                                   "Competitor_ID = 'C2'")
+                 .toString(),
+             QStringLiteral("报价;第二版.doc|48213|1"));
+    window.N10Click();
+    QCOMPARE(opened, QStringList{QStringLiteral("D9|报价;第二版.doc")});
+    window.close();
+    AreaOpeners::clear();
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestSalesWindows)

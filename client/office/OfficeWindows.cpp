@@ -1,20 +1,23 @@
 #include "OfficeWindows.h"
 
 #include "Comunicate.h"
-#include "Document.h"
 #include "DM_MyOffice.h"
+#include "Document.h"
 #include "MyOfficePlan.h"
 #include "MyOfficePlan_Alarm.h"
 #include "MyOfficePlan_Calendar.h"
 #include "MyOfficePlan_CalendarAE.h"
 #include "MyOfficeReport.h"
-#include "Show_MyOfficePlan_Report.h"
 #include "Sel_Document.h"
+#include "Show_MyOfficePlan_Report.h"
+#include "ToolsAccounce.h"
+#include "ToolsAccounceMsg.h"
 #include "ToolsCalc.h"
 
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
 #include <DM_Client.h>
+#include <DM_Tools.h>
 #include <WindowRegistry.h>
 
 #include <QApplication>
@@ -47,6 +50,12 @@ void RegisterOfficeWindows()
             // Alarms ring by the server's time, as the main window's clock shows it.
             module->setClock([&client] { return client.ClockTime(); });
             currentModule() = module;
+            // A pushed announcement shows at once (the core has reloaded its sets).
+            QObject::connect(&client, &TDM_ClientForm::announcementArrived, module,
+                             [&client](const QString& afficheId) {
+                                 if (TDM_ToolsForm::ShowAffiche)
+                                     TDM_ToolsForm::ShowAffiche(client, afficheId);
+                             });
             return module;
         });
     WindowRegistry::registerWindow<TMyOfficePlanForm>(5);
@@ -55,9 +64,11 @@ void RegisterOfficeWindows()
     WindowRegistry::registerWindow<TComunicateForm>(8);
     WindowRegistry::registerWindow<TDocumentForm>(7);
     WindowRegistry::registerWindow<TToolsCalcForm>(17);
+    WindowRegistry::registerWindow<TToolsAccounceForm>(15);
     TDM_MyOfficeForm::memoEditor = &TMyOfficePlan_CalendarAEForm::Run;
     TDM_MyOfficeForm::alarmWindow = &TMyOfficePlan_AlarmForm::Run;
     TDM_MyOfficeForm::planNotice = &TShow_MyOfficePlan_ReportForm::ShowPlanNotice;
+    TDM_ToolsForm::ShowAffiche = &TToolsAccounceMsgForm::ShowAffiche;
     AreaOpeners::newCustomerMemo = [](const QString& custId, const QString& custName,
                                       const QDateTime& when) {
         if (TDM_MyOfficeForm* module = currentModule())

@@ -57,7 +57,9 @@ CREATE TABLE Mail_ProxyConfig ( -- 邮件代理设置
 
 CREATE INDEX Mail_ProxyConfig_User ON Mail_ProxyConfig (User_Sale_Man_ID);
 
--- write: Affiche company right=rotAffiche match=*
+-- Publishers (the board's right) write announcements; a reader, known by his reader row,
+-- only turns the read-by-all mark when he is the last to confirm.
+-- write: Affiche owner=Affiche_ID>Affiche_ReaderList.User_Sale_Man_ID owner-may=u right=rotAffiche guard=rotAffiche:Affiche_Type,User_Sale_Man_Name,Affiche_Title,Affiche_Content,Affiche_Time,Affiche_ReaderList match=*
 CREATE TABLE Affiche ( -- 公告
     Affiche_ID varchar(50) NOT NULL PRIMARY KEY, -- 公告编号
     Affiche_Type integer DEFAULT 2, -- 公告类型

@@ -32,6 +32,27 @@ QString ReaderListText(const QStringList& recipientNames, const QString& publish
     return names.join(QStringLiteral("、"));
 }
 
+QList<BoardDepartment> UserTree(const QStringList& departmentNames, const QList<BoardUser>& users,
+                                const QString& currentUserId)
+{
+    QList<BoardDepartment> tree;
+    for (const QString& name : departmentNames)
+        tree.append(BoardDepartment{name, {}});
+    for (const BoardUser& user : users) {
+        if (user.id == currentUserId)
+            continue;
+        const qsizetype at = departmentNames.indexOf(user.departmentName);
+        if (at >= 0)
+            tree[at].users.append(user);
+    }
+    return tree;
+}
+
+TreeImage UserImage(const QString& userId, const QStringList& onlineUserIds)
+{
+    return onlineUserIds.contains(userId) ? ImageOnline : ImageOffline;
+}
+
 QString DeleteQuestion(const QString& title)
 {
     return QStringLiteral("确实要删除公告'") + title + QStringLiteral("'吗？");

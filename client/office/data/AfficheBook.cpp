@@ -201,11 +201,12 @@ bool AfficheBook::DeleteCurrent()
     return true;
 }
 
-bool AfficheBook::Find(const QString& afficheId, AfficheText* text) const
+bool AfficheBook::Find(const QString& afficheId, AfficheText* text)
 {
     *text = {};
+    Open();
     DataSet& list = affiches();
-    if (!list.isActive() || afficheId.isEmpty() || !list.locate(kAfficheKey, afficheId))
+    if (afficheId.isEmpty() || !list.locate(kAfficheKey, afficheId))
         return false;
     text->title = list.text(u"Affiche_Title");
     text->publisher = list.text(u"User_Sale_Man_Name");

@@ -48,8 +48,9 @@ public:
     // Deletes the current announcement with every reader row of it, in one update call.
     bool DeleteCurrent();
 
-    // Moves to the announcement; false (and empty texts) when it is gone.
-    bool Find(const QString& afficheId, AfficheText* text) const;
+    // Moves to the announcement (the sets opened first when the start-up has not);
+    // false (and empty texts) when it is gone.
+    bool Find(const QString& afficheId, AfficheText* text);
     // The reader's OK: his unread row turns read and, when no unread row of it is left,
     // the announcement too. Both sets are read again first. False when nothing was there
     // to record or the save failed.

@@ -110,7 +110,7 @@ QWidget* TToolsAccounceForm::buildListPane()
     m_grid->setDataSet(&m_book.affiches());
     m_grid->setColumns({{QStringLiteral("User_Sale_Man_Name"), QStringLiteral("发布者"), 80},
                         {QStringLiteral("Affiche_Title"), QStringLiteral("标题"), 200},
-                        {QStringLiteral("Affiche_Time"), QStringLiteral("发布时间"), 130},
+                        {QStringLiteral("Affiche_Time"), QStringLiteral("发布时间"), 150},
                         {QStringLiteral("Affiche_ReaderList"), QStringLiteral("阅读人列表"), 220}});
     m_menu = new QMenu(this);
     m_view = m_menu->addAction(QStringLiteral("查看"), this, &TToolsAccounceForm::ViewClick);

@@ -14,6 +14,9 @@ TSel_DocumentForm::TSel_DocumentForm(TDM_ClientForm* client, QWidget* parent)
     setObjectName(QStringLiteral("Sel_DocumentForm"));
     setWindowTitle(QStringLiteral("选择文档"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Its caller owns the modal picker (on the stack): closing must not delete it as it
+    // deletes a list window.
+    setAttribute(Qt::WA_DeleteOnClose, false);
     auto* buttons = new QHBoxLayout(bottomSpace());
     buttons->addStretch();
     buttons->addWidget(m_ok);

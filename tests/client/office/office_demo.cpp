@@ -1,17 +1,19 @@
 // The diary, the memo editor, the alarm, the address book, the document window and its
-// picker, plans, work reports, the calculator and the label preview as PNG files (the labels
-// also as office_labels.pdf), on a fresh local database with a few memos and contacts. Usage: kestrel_office_demo [out-folder]
+// picker, plans, work reports, the calculator, the label preview, the announcement board and
+// its pop-up as PNG files (the labels also as office_labels.pdf), on a fresh local database
+// with a few memos and contacts. Usage: kestrel_office_demo [out-folder]
 #include "DemoShots.h"
 #include "UsersFixture.h"
 
+#include <AfficheBook.h>
 #include <AreaModuleRegistry.h>
 #include <Comunicate.h>
 #include <DM_MyOffice.h>
 #include <Document.h>
 #include <DocumentListView.h>
 #include <KestrelApplication.h>
-#include <MyOfficePlan.h>
 #include <LabelReport.h>
+#include <MyOfficePlan.h>
 #include <MyOfficePlan_Alarm.h>
 #include <MyOfficePlan_AllotTask.h>
 #include <MyOfficePlan_Calendar.h>
@@ -24,12 +26,16 @@
 #include <Set_MyOfficePlan.h>
 #include <Set_MyOfficePlan_Report.h>
 #include <Show_MyOfficePlan_Report.h>
-#include <UserChooser.h>
+#include <ToolsAccounce.h>
+#include <ToolsAccounceMsg.h>
 #include <ToolsCalc.h>
+#include <UserChooser.h>
 #include <fcCalculator.h>
 
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -122,15 +128,16 @@ int main(int argc, char** argv)
                        "('F1', '-1', '合同', 0, ?), ('F2', 'F1', '2026年', 0, ?), "
                        "('F3', '-1', '制度', 1, ?)",
                        {me, me, me});
-    usersfixture::exec(db,
-                       "insert into Document (Document_ID, Document_Dir_ID, Document_Name, "
-                       "Document_Type_ID, Document_Size, Document_CreateTime, User_Sale_Man_ID, "
-                       "User_Sale_Man_Name) values "
-                       "('D1', 'F1', '甲公司合同.doc', 1, 48213, '2026-12-01 09:12:00', ?, '张三'), "
-                       "('D2', 'F1', '报价单.xls', 2, 1536, '2026-12-03 15:40:00', ?, '张三'), "
-                       "('D3', 'F1', '说明.txt', 3, 812, '2026-12-05 11:02:00', ?, '张三'), "
-                       "('D4', 'F3', '考勤制度.doc', 1, 3145900, '2026-11-20 08:30:00', ?, '李四')",
-                       {me, me, me, me});
+    usersfixture::exec(
+        db,
+        "insert into Document (Document_ID, Document_Dir_ID, Document_Name, "
+        "Document_Type_ID, Document_Size, Document_CreateTime, User_Sale_Man_ID, "
+        "User_Sale_Man_Name) values "
+        "('D1', 'F1', '甲公司合同.doc', 1, 48213, '2026-12-01 09:12:00', ?, '张三'), "
+        "('D2', 'F1', '报价单.xls', 2, 1536, '2026-12-03 15:40:00', ?, '张三'), "
+        "('D3', 'F1', '说明.txt', 3, 812, '2026-12-05 11:02:00', ?, '张三'), "
+        "('D4', 'F3', '考勤制度.doc', 1, 3145900, '2026-11-20 08:30:00', ?, '李四')",
+        {me, me, me, me});
     auto* documents = new TDocumentForm(client.get());
     area->addSubWindow(documents)->showMaximized();
     documents->selectFolder(DocumentStore::Personal, QStringLiteral("F1"));
@@ -287,5 +294,32 @@ int main(int argc, char** argv)
     demo::save(&preview, out, QStringLiteral("office_label_preview"));
     QPdfWriter pdf(out.filePath(QStringLiteral("office_labels.pdf")));
     preview.printTo(&pdf);
+
+    // The board with two announcements and one colleague online, and the pop-up.
+    reports->close();
+    AfficheBook affiches(*client);
+    QString refusal;
+    QString afficheId;
+    affiches.Publish(
+        QStringLiteral("年终总结会"),
+        QStringLiteral("请各部门于12月24日上午10点到三楼会议室参加年终总结会。\r\n"
+                       "请提前准备好本部门的年度材料。"),
+        {{rows.zhang, QStringLiteral("张三"), {}}, {rows.li, QStringLiteral("李四"), {}}}, &refusal,
+        &afficheId);
+    affiches.Publish(QStringLiteral("系统维护通知"),
+                     QStringLiteral("本周六晚上系统停机维护两小时。"),
+                     {{rows.li, QStringLiteral("李四"), {}}}, &refusal);
+    client->HandleOnlineUsersMessage(rows.li + QLatin1Char(',') + me);
+    auto* board = new TToolsAccounceForm(client.get());
+    area->addSubWindow(board)->showMaximized();
+    board->titleEdit()->setText(QStringLiteral("元旦放假安排"));
+    board->contentEdit()->setPlainText(QStringLiteral("元旦放假三天，1月4日正常上班。"));
+    for (QTreeWidgetItem* item : board->userTree()->findItems(
+             QStringLiteral("李四"), Qt::MatchExactly | Qt::MatchRecursive))
+        item->setSelected(true);
+    board->ShowStatus();
+    demo::save(&main, out, QStringLiteral("office_board"));
+    TToolsAccounceMsgForm popup(*client, afficheId);
+    demo::save(&popup, out, QStringLiteral("office_board_popup"));
     return 0;
 }

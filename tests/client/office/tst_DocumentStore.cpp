@@ -503,7 +503,9 @@ void TestDocumentStore::pickerRepliesTypedAndRefusesEmptyChoice()
     QCOMPARE(picker.Reply.userName, QStringLiteral("张三"));
     QCOMPARE(picker.Reply.type, 1);
     QVERIFY(picker.Reply.replyText().startsWith(picker.Reply.id + ";甲;乙.doc;"));
-
+    // Its caller owns the closed picker: no deferred delete may reach it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(picker.Reply.name, QStringLiteral("甲;乙.doc"));
 }
 
 void TestDocumentStore::openStoredDocumentMakesTempFolder()

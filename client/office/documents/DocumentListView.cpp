@@ -8,6 +8,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace {
+const QSize kLargeCell(96, 72);
+} // namespace
+
 DocumentListView::DocumentListView(const QStringList& columns, QWidget* parent)
     : QWidget(parent), m_stack(new QStackedWidget(this)), m_icons(new QListWidget(m_stack)),
       m_report(new QTreeWidget(m_stack))
@@ -24,13 +28,12 @@ DocumentListView::DocumentListView(const QStringList& columns, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_icons),
-                                    static_cast<QAbstractItemView*>(m_report)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_report)}) {
         view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view, &QWidget::customContextMenuRequested, this,
-                [this, view](const QPoint& pos) {
-                    emit menuRequested(view->viewport()->mapToGlobal(pos));
-                });
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+            emit menuRequested(view->viewport()->mapToGlobal(pos));
+        });
         connect(view, &QAbstractItemView::doubleClicked, this, [this] { emit activated(); });
     }
     connect(m_icons, &QListWidget::currentRowChanged, this, [this] { emit selectionChanged(); });
@@ -49,13 +52,18 @@ void DocumentListView::setStyle(Style style)
         m_icons->setViewMode(style == List ? QListView::ListMode : QListView::IconMode);
         m_icons->setFlow(style == List ? QListView::TopToBottom : QListView::LeftToRight);
         m_icons->setWrapping(true);
+        // Icons laid out in place, never dragged about: the static layout keeps a large
+        // folder's rebuild quick.
+        m_icons->setMovement(QListView::Static);
         const int side = style == LargeIcons ? kestrel::SystemImageList::kLargeIconSize
                                              : kestrel::SystemImageList::kSmallIconSize;
         m_icons->setIconSize(QSize(side, side));
-        m_icons->setGridSize(style == LargeIcons ? QSize(96, 72) : QSize());
+        m_icons->setGridSize(style == LargeIcons ? kLargeCell : QSize());
         m_icons->setWordWrap(style == LargeIcons);
         m_stack->setCurrentWidget(m_icons);
     }
+    for (int i = 0; i < m_icons->count(); ++i)
+        fitCell(m_icons->item(i));
     select(selected);
 }
 
@@ -71,9 +79,16 @@ void DocumentListView::addItem(const QStringList& cells, const QIcon& icon)
 {
     const QSignalBlocker quietIcons(m_icons);
     const QSignalBlocker quietReport(m_report);
-    new QListWidgetItem(icon, cells.value(0), m_icons);
+    fitCell(new QListWidgetItem(icon, cells.value(0), m_icons));
     auto* row = new QTreeWidgetItem(m_report, cells);
     row->setIcon(0, icon);
+}
+
+// A large icon's cell is the grid's: given, not measured from its wrapped caption, which
+// keeps a large folder's rebuild quick.
+void DocumentListView::fitCell(QListWidgetItem* item) const
+{
+    item->setData(Qt::SizeHintRole, m_style == LargeIcons ? QVariant(kLargeCell) : QVariant());
 }
 
 int DocumentListView::count() const

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QListWidget;
+class QListWidgetItem;
 class QStackedWidget;
 class QTreeWidget;
 
@@ -15,7 +16,13 @@ class DocumentListView : public QWidget
     Q_OBJECT
 
 public:
-    enum Style { LargeIcons, List, SmallIcons, Report };
+    enum Style
+    {
+        LargeIcons,
+        List,
+        SmallIcons,
+        Report
+    };
 
     DocumentListView(const QStringList& columns, QWidget* parent = nullptr);
 
@@ -39,6 +46,7 @@ signals:
 
 private:
     void select(int index);
+    void fitCell(QListWidgetItem* item) const;
 
     Style m_style = Report;
     QStackedWidget* m_stack;

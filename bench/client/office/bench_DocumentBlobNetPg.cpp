@@ -1,8 +1,8 @@
 // A 10 MiB file through the application server on PostgreSQL over loopback: uploaded into
 // the document store (at most 3 s) and opened again, inflated whole into a file (at most
-// 3 s), each with the peak memory above idle (at most 3 times the file's size). The
-// server runs in the same process, so the peak counts its share too. Run inside a
-// throw-away cluster (PG* variables) and headless (QT_QPA_PLATFORM=offscreen).
+// 3 s), each with the client's peak memory above idle (at most 3 times the file's size);
+// the server runs in a child process. Run inside a throw-away cluster (PG* variables) and
+// headless (QT_QPA_PLATFORM=offscreen).
 #include "../customers/CustomersPgBed.h"
 
 #include <DM_MyOffice.h>
@@ -128,11 +128,15 @@ BENCHMARK(BM_OpenThroughServer)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     KestrelApplication app(argc, argv);
+    if (const int served = CustomersPgBed::serveIfAsked(argc, argv); served >= 0)
+        return served;
     RegisterOfficeWindows();
     QTemporaryDir dir;
     g_dir = &dir;
     CustomersPgBed bed;
-    if (!bed.setUp(QStringLiteral("docbench"), [](const QString&) { return QStringList(); })) {
+    if (!bed.setUp(
+            QStringLiteral("docbench"), [](const QString&) { return QStringList(); },
+            CustomersPgBed::ServerPlace::ChildProcess)) {
         std::fputs("no PostgreSQL cluster (run under tools/setup/pg-throwaway.sh)\n", stderr);
         bed.tearDown();
         return 1;

@@ -65,12 +65,15 @@ QString insertHtml(const QString& html)
         .arg(literal(html));
 }
 
-QStringList blockFormats()
+QList<BlockFormat> blockFormats()
 {
-    return {QStringLiteral("p"),  QStringLiteral("h1"),  QStringLiteral("h2"),
-            QStringLiteral("h3"), QStringLiteral("h4"),  QStringLiteral("h5"),
-            QStringLiteral("h6"), QStringLiteral("pre"), QStringLiteral("address"),
-            QStringLiteral("div")};
+    QList<BlockFormat> formats{{QStringLiteral("普通"), QStringLiteral("p")}};
+    for (int level = 1; level <= 6; ++level)
+        formats.append({QStringLiteral("标题 %1").arg(level), QStringLiteral("h%1").arg(level)});
+    formats.append({QStringLiteral("已编排格式"), QStringLiteral("pre")});
+    formats.append({QStringLiteral("地址"), QStringLiteral("address")});
+    formats.append({QStringLiteral("段落"), QStringLiteral("div")});
+    return formats;
 }
 
 QString bodySource()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 // The composer's editing commands as the scripts the editor runs on its page (in the
@@ -24,8 +25,13 @@ QString bodyAttribute(const QString& name, const QString& value);
 QString backgroundSound(const QString& src, const QString& loop);
 // Inserts HTML at the caret (at the end of the body when the page has no selection).
 QString insertHtml(const QString& html);
-// The names of the block formats the paragraph list offers, as the command takes them.
-QStringList blockFormats();
+// The block formats the paragraph list offers: the name shown and the tag the command takes.
+struct BlockFormat
+{
+    QString name;
+    QString tag;
+};
+QList<BlockFormat> blockFormats();
 
 // The script whose result is the body as the page now holds it: the opening BODY tag
 // with its attributes, a NUL character, then the body's inner HTML.

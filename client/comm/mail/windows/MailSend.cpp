@@ -120,8 +120,11 @@ TMailSendForm::TMailSendForm(TDM_ClientForm& client, QWidget* parent)
     layout->addLayout(body, 1);
     layout->addWidget(m_attachments);
     connect(m_editor, &MailEditor::loaded, this, [this](bool ok) {
-        if (ok && m_paragraph->count() == 0)
-            m_paragraph->addItems(MailEditCommands::blockFormats());
+        if (!ok || m_paragraph->count() > 0)
+            return;
+        for (const MailEditCommands::BlockFormat& format : MailEditCommands::blockFormats())
+            m_paragraph->addItem(format.name, format.tag);
+        m_paragraph->setCurrentIndex(-1);
     });
     SetMassMode(false);
     SetPriority(MailComposeRules::kNormalPriority);
@@ -256,6 +259,9 @@ void TMailSendForm::buildFormatBar(QVBoxLayout* layout)
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* font = new QComboBox(bar);
     font->addItems(QFontDatabase::families());
+    // The usual body font is offered even where it is not installed (the reader's may be).
+    if (font->findText(QStringLiteral("宋体")) < 0)
+        font->insertItem(0, QStringLiteral("宋体"));
     font->setCurrentText(QStringLiteral("宋体"));
     connect(font, &QComboBox::textActivated, this, [this](const QString& name) {
         m_editor->execCommand(QStringLiteral("fontName"), name);
@@ -270,8 +276,9 @@ void TMailSendForm::buildFormatBar(QVBoxLayout* layout)
                               MailEditCommands::fontSizeArgument(index));
     });
     m_paragraph = new QComboBox(bar);
-    connect(m_paragraph, &QComboBox::textActivated, this, [this](const QString& name) {
-        m_editor->execCommand(QStringLiteral("formatBlock"), name);
+    connect(m_paragraph, &QComboBox::activated, this, [this](int index) {
+        m_editor->execCommand(QStringLiteral("formatBlock"),
+                              m_paragraph->itemData(index).toString());
     });
     bar->addWidget(font);
     bar->addWidget(size);

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -43,6 +44,7 @@ private slots:
     void saveRefusals_data();
     void saveRefusals();
     void openerOfOtherAreasOpensIt();
+    void sendWithoutServerKeepsOneOutboxMail();
 
 private:
     TMailSendForm* open(int mode, const QString& idOrAccount, const QString& recipients = {});
@@ -307,6 +309,27 @@ void TestMailComposer::openerOfOtherAreasOpensIt()
     QCOMPARE(composer->MailConfigID, m_accountId);
     WindowRegistry::clear();
     AreaOpeners::sendMail = {};
+}
+
+void TestMailComposer::sendWithoutServerKeepsOneOutboxMail()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    m_local->exec("update Mail_SendConfig set Mail_SendConfig_Host = '127.0.0.1', "
+                  "Mail_SendConfig_Port = ?",
+                  {closed.serverPort()});
+    closed.close();
+    TMailSendForm* composer = open(0, m_accountId, "c@example.com");
+    QVERIFY(loaded(composer));
+    composer->subjectEdit()->setText("通知");
+    composer->Send();
+    QCOMPARE(m_dialogs->allTexts(), QStringList{"连接SMTP服务器失败!"});
+    QVERIFY(!composer->IsNewMail);
+    // Sent again: the stored mail is stored over, not a second time.
+    composer->Send();
+    QCOMPARE(m_dialogs->allTexts().size(), 2);
+    QCOMPARE(m_dialogs->allTexts().last(), QStringLiteral("连接SMTP服务器失败!"));
+    QCOMPARE(count("select count(*) from Mail_ReceiveInfo where Mail_ReceiveInfo_Type = 2"), 1);
 }
 
 int main(int argc, char** argv)

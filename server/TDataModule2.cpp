@@ -8,6 +8,7 @@
 #include <DataPacket.h>
 #include <DataSet.h>
 #include <DatabaseSession.h>
+#include <KeyRingFile.h>
 #include <NamedQueryRequest.h>
 #include <PasswordHash.h>
 #include <PgSession.h>
@@ -71,7 +72,8 @@ TDataModule2::TDataModule2(int clientId, const ServerContext& context)
                                                  .arg(reinterpret_cast<quintptr>(this), 0, 16)),
       m_dbSettings(context.database), m_catalogue(context.catalogue), m_features(context.features),
       m_loginGuard(context.loginGuard), m_maxRecipients(context.maxRecipients),
-      m_writeRules(context.writeRules), m_preLogin(context.preLogin)
+      m_writeRules(context.writeRules), m_preLogin(context.preLogin),
+      m_mailKeyFile(context.mailKeyFile)
 {
     // A connection's results pass through buffers of megabytes; keep them for the next call.
     ProcessMemory::keepFreedBlocks();
@@ -388,6 +390,20 @@ std::optional<TCommBlock> TDataModule2::takeMessage()
     if (m_relay.isEmpty())
         return std::nullopt;
     return m_relay.dequeue();
+}
+
+QString TDataModule2::getMailKey() const
+{
+    requireLogin();
+    QList<QByteArray> keys;
+    QString error;
+    if (m_mailKeyFile.isEmpty() || !KeyRingFile::read(m_mailKeyFile, &keys, &error)) {
+        // The reason names the server's file: it stays in the server's log.
+        qCWarning(lcServer).noquote() << "mail key not served:" << error;
+        throw DataOpsError(QStringLiteral("服务器没有可用的邮件密码密钥，请由系统管理员用 "
+                                          "kestrel-admin mail-key 建立"));
+    }
+    return KeyRingFile::toText(keys);
 }
 
 bool TDataModule2::isLoggedIn() const

@@ -38,6 +38,8 @@ struct ServerContext
     // Who may write which rows; every connection checks its updates against them.
     std::shared_ptr<const WriteRules> writeRules =
         std::make_shared<const WriteRules>(WriteRuleSource::builtIn());
+    // The file of the installation's mail password keys (made by kestrel-admin mail-key).
+    QString mailKeyFile;
 };
 
 // One client connection's data module: its own database connection (opened and used in
@@ -96,6 +98,8 @@ public:
     static bool isClientMessageType(const QString& type);
     std::optional<TCommBlock> takeMessage();
     QString getParam() const { return m_features.digits(); }
+    // The keys of the mail password cipher (KeyRingFile's text), for a logged-in session.
+    QString getMailKey() const;
 
     bool isLoggedIn() const;
     QString userName() const;
@@ -137,6 +141,7 @@ private:
     std::unique_ptr<DataOperations> m_ops;
     std::shared_ptr<PreLoginSessions> m_preLogin;
     std::function<void()> m_onLoggedIn;
+    QString m_mailKeyFile;
 
     mutable QMutex m_lock; // guards the session and the relay queue
     bool m_loggedIn = false;

@@ -129,4 +129,10 @@ QVariant TLQAPPServer::GetParam(const QString& ClientID)
     return QVariant(module(ClientID).getParam());
 }
 
+QVariant TLQAPPServer::GetMailKey(const QString& ClientID)
+{
+    TDataModule2& m = module(ClientID);
+    return guarded([&] { return QVariant(m.getMailKey()); });
+}
+
 } // namespace kestrel

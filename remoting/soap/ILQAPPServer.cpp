@@ -37,6 +37,7 @@ const TLQInterfaceInfo& ILQAPPServer::Info()
              TLQTypeKind::None},
             {QStringLiteral("SendMsg"), {text("MSG"), text("ClientID")}, TLQTypeKind::None},
             {QStringLiteral("GetParam"), {text("ClientID")}, TLQTypeKind::Variant},
+            {QStringLiteral("GetMailKey"), {text("ClientID")}, TLQTypeKind::Variant},
         }};
     return info;
 }
@@ -71,7 +72,15 @@ QVariant ILQAPPServer::Invoke(TLQInvokable& instance, const TLQMethodInfo& metho
     }
     if (name == u"GetParam")
         return server->GetParam(s(0));
+    if (name == u"GetMailKey")
+        return server->GetMailKey(s(0));
     throw ELQError(QStringLiteral("ILQAPPServer has no operation %1").arg(name));
+}
+
+QVariant ILQAPPServer::GetMailKey(const QString& ClientID)
+{
+    Q_UNUSED(ClientID);
+    throw ELQError(QStringLiteral("ILQAPPServer has no operation GetMailKey"));
 }
 
 void ILQAPPServer::Register(TLQInvokeRegistry& registry)

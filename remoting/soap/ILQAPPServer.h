@@ -36,6 +36,10 @@ public:
     virtual void SendMsg(const QString& MSG, const QString& ClientID) = 0;
     // Text: the parameter digit string.
     virtual QVariant GetParam(const QString& ClientID) = 0;
+    // Text: the installation's keys of the mail password cipher, one base64 line each, the
+    // one in use first; served to logged-in connections only. An implementation that does
+    // not serve it refuses the call.
+    virtual QVariant GetMailKey(const QString& ClientID);
 
     static const TLQInterfaceInfo& Info();
     // Runs one operation on an implementation (the registry's stub for this interface).

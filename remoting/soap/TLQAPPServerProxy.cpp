@@ -53,3 +53,8 @@ QVariant TLQAPPServerProxy::GetParam(const QString& ClientID)
 {
     return call("GetParam", {ClientID});
 }
+
+QVariant TLQAPPServerProxy::GetMailKey(const QString& ClientID)
+{
+    return call("GetMailKey", {ClientID});
+}

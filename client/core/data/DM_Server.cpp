@@ -294,6 +294,11 @@ QString TDM_ServerForm::getLikeName(const QString& findName, const QString& tabl
     return kestrel::SimilarNames::unscrambleReply(reply);
 }
 
+QString TDM_ServerForm::getMailKey()
+{
+    return call([&] { return AppServer().GetMailKey(clientIdText()); }).toString();
+}
+
 QDateTime TDM_ServerForm::getDateTime()
 {
     return call([&] { return AppServer().GetDateTime(); });

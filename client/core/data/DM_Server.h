@@ -71,6 +71,9 @@ public:
                const QString& password) override;
     void sendMsg(const QString& commBlockText) override;
     void attachClient(TDM_ClientForm& client) override { m_client = &client; }
+    // The installation's mail password keys as the server hands them to a logged-in
+    // connection (KeyRingFile's text); ClientError with the server's refusal.
+    QString getMailKey();
 
     // --- the client's side of the server's calls (any thread) ---------------------------
     void SetClientID(qint32 id);

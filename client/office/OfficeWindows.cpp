@@ -58,6 +58,10 @@ void RegisterOfficeWindows()
         TDM_MyOfficeForm* module = currentModule();
         return module && module->EditMemo(calendarId);
     };
+    AreaOpeners::deleteMemo = [](const QString& calendarId) {
+        TDM_MyOfficeForm* module = currentModule();
+        return module && module->DeleteMemo(calendarId);
+    };
     WindowRegistry::registerStartupStep(
         WindowRegistry::StartupStage::OfficeNotices, [](TDM_ClientForm& client) {
             if (auto* module = client.findAreaModule<TDM_MyOfficeForm>(kModuleName))

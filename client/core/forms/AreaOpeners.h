@@ -74,6 +74,9 @@ struct AreaOpeners
         newCustomerMemo;
     // The memo editor on the user's memo with that Calendar_ID; false when he has none.
     static inline std::function<bool(const QString& calendarId)> editMemo;
+    // That memo deleted on the server (the alarm paused meanwhile); false when the user has
+    // no such memo or the server refused.
+    static inline std::function<bool(const QString& calendarId)> deleteMemo;
     // The document picker: the chosen document's fields joined by ";", empty when
     // cancelled.
     static inline std::function<QString()> pickDocument;
@@ -102,6 +105,7 @@ struct AreaOpeners
         pickCallRecord = {};
         newCustomerMemo = {};
         editMemo = {};
+        deleteMemo = {};
         pickDocument = {};
         openStoredDocument = {};
     }

@@ -66,6 +66,7 @@ private slots:
     void lineMoney();
     void quoteChecksAndSavesWithLines();
     void quoteDeleteComesBackWhenRefused();
+    void opportunityFilesSentAtOnce();
     void opportunityDeleteTakesEverythingInOneCall();
     void servicePhonesStaffAndFiles();
 
@@ -378,6 +379,34 @@ void TestOpportunityEditors::quoteDeleteComesBackWhenRefused()
     editor->deleteRow();
     QCOMPARE(quotes.recordCount(), 1);
     QCOMPARE(count(m_local->db(), "select count(*) from Cust_SaleWren_QuoteMe"), 1);
+    editor->cancelButton()->click();
+}
+
+void TestOpportunityEditors::opportunityFilesSentAtOnce()
+{
+    addOpportunity("W1", m_local->form->CurrentUserID);
+    QSqlDatabase db = m_local->db();
+    QVERIFY(exec(db, "insert into Cust_SaleWren_Files (Cust_SaleWren_Files_ID, Cust_SaleWren_ID, "
+                     "Document_Name) values ('F1', 'W1', '旧方案.doc')"));
+    auto editor = openOpportunity(1);
+    TFileListPanel* files = editor->filesPanel();
+    QCOMPARE(files->dataSet()->recordCount(), 1);
+    AreaOpeners::pickDocument = [] { return QString("D2;新方案.doc;8K;T1;2026-12-02 09:00:00;测试乙"); };
+    files->addFile();
+    AreaOpeners::pickDocument = {};
+    QCOMPARE(count(db, "select count(*) from Cust_SaleWren_Files where Cust_SaleWren_ID = 'W1' "
+                       "and Document_Name = '新方案.doc'"),
+             1);
+    // A delete the server refuses leaves the row in the list.
+    QVERIFY(files->dataSet()->locate(u"Cust_SaleWren_Files_ID", "F1"));
+    QVERIFY(exec(db, "alter table Cust_SaleWren_Files rename to Gone"));
+    files->deleteFile();
+    QCOMPARE(files->dataSet()->recordCount(), 2);
+    QVERIFY(exec(db, "alter table Gone rename to Cust_SaleWren_Files"));
+    QVERIFY(files->dataSet()->locate(u"Cust_SaleWren_Files_ID", "F1"));
+    files->deleteFile();
+    QCOMPARE(files->dataSet()->recordCount(), 1);
+    QCOMPARE(count(db, "select count(*) from Cust_SaleWren_Files"), 1);
     editor->cancelButton()->click();
 }
 

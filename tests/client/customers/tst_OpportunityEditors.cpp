@@ -16,6 +16,7 @@
 #include <LookupChoice.h>
 #include <Set_Cust_SaleWren.h>
 #include <Set_Cust_SaleWren_QuoteMe.h>
+#include <Set_Cust_SaleWren_QuoteOther.h>
 #include <Set_Cust_Service.h>
 
 #include <QComboBox>
@@ -65,6 +66,7 @@ private slots:
     void lineMoney_data();
     void lineMoney();
     void quoteChecksAndSavesWithLines();
+    void competitorQuoteFromPicker();
     void quoteDeleteComesBackWhenRefused();
     void opportunityFilesSentAtOnce();
     void opportunityDeleteTakesEverythingInOneCall();
@@ -356,6 +358,50 @@ void TestOpportunityEditors::quoteChecksAndSavesWithLines()
     QCOMPARE(count(m_local->db(), "select count(*) from Cust_SaleWren_QuoteMeGoods where "
                                   "Cust_SaleWren_ID = 'W1' and Product_ID = 'P1' and "
                                   "Cust_SaleWren_QuoteMe_Money = 3600"),
+             1);
+}
+
+void TestOpportunityEditors::competitorQuoteFromPicker()
+{
+    addOpportunity("W1", m_local->form->CurrentUserID);
+    QSqlDatabase db = m_local->db();
+    QVERIFY(exec(db, "insert into Competitor (Competitor_ID, Competitor_Name) values ('CP', '对手')"));
+    QVERIFY(exec(db, "insert into Competitor_Sale_Man_List (Competitor_Sale_Man_List_ID, "
+                     "Competitor_ID, User_Sale_Man_ID) values ('CL', 'CP', " +
+                         quoted(m_local->form->CurrentUserID) + ")"));
+    QVERIFY(exec(db, "insert into Competitor_Product (Competitor_Product_ID, Competitor_ID, "
+                     "Competitor_Product_Name, Competitor_Product_Unit, Competitor_Product_Quote) "
+                     "values ('X1', 'CP', '对手打印机', '台', 900)"));
+    module().OpenByKey(*module().addDataSet("pmx_Cust_SaleWren_QuoteOther"),
+                       "Cust_SaleWren_QuoteOther.Cust_SaleWren_ID", "W1");
+    QList<int> kinds;
+    AreaOpeners::pickGoods = [&kinds](QWidget*, DataSet& source, int kind) {
+        kinds << kind;
+        return source.locate(u"Competitor_Product_ID", "X1");
+    };
+    TSet_Cust_SaleWren_QuoteOtherForm quote(module());
+    quote.ActionCode = 0;
+    quote.OpportunityData = &module().set("pmx_Cust_SaleWren");
+    quote.CustomerData = &module().set(TDM_CustManageForm::customerListName());
+    quote.QuoteData = module().addDataSet("pmx_Cust_SaleWren_QuoteOther");
+    quote.LinesData = module().addDataSet("pmx_Cust_SaleWren_QuoteOtherGoods");
+    quote.show();
+    quote.addLineButton()->click();
+    quote.addLineButton()->click();
+    AreaOpeners::pickGoods = {};
+    QCOMPARE(kinds, (QList<int>{1, 1}));
+    DataSet& lines = *quote.LinesData;
+    QCOMPARE(lines.recordCount(), 1);
+    QCOMPARE(lines.text(u"Competitor_Product_Name"), QString("对手打印机"));
+    lines.edit();
+    lines.setValue(quote.quantityField(), 5);
+    lines.setValue(quote.discountField(), 90);
+    lines.post();
+    quote.okButton()->click();
+    QVERIFY2(!quote.isVisible(), qPrintable(m_dialogs->allTexts().join('|')));
+    QCOMPARE(count(db, "select count(*) from Cust_SaleWren_QuoteOtherGoods where "
+                       "Cust_SaleWren_ID = 'W1' and Competitor_Product_ID = 'X1' and "
+                       "Competitor_Product_Quote = 900 and Cust_SaleWren_QuoteOther_Money = 4050"),
              1);
 }
 

@@ -13,6 +13,8 @@
 #include "Set_Cust_Contract.h"
 #include "Set_Cust_Keep.h"
 #include "Set_Cust_ReVisit.h"
+#include "Set_Cust_SaleWren.h"
+#include "Set_Cust_Service.h"
 #include "Set_Cust_Share.h"
 #include "Set_Cust_Stop.h"
 #include <CustomerRules.h>
@@ -56,6 +58,29 @@ void runContactEditor(TDM_CustManageForm& module, kestrel::DataSet& customers,
     editor.CustomerData = &customers;
     editor.CallerNumber = callerNumber;
     editor.exec();
+}
+
+void runOpportunityEditor(TDM_CustManageForm& module, kestrel::DataSet& customers,
+                          kestrel::DataSet& opportunities, int actionCode)
+{
+    kestrel::DataSet& records = module.set(QStringLiteral("pmx_Cust_Keep"));
+    const kestrel::DataSet::Bookmark mark = records.bookmark();
+    {
+        TSet_Cust_SaleWrenForm editor(module);
+        editor.ActionCode = actionCode;
+        editor.OpportunityData = &opportunities;
+        editor.CustomerData = &customers;
+        editor.KeepData = &records;
+        editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
+        editor.QuoteMeData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteMe"));
+        editor.QuoteMeGoodsData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteMeGoods"));
+        editor.QuoteOtherData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteOther"));
+        editor.QuoteOtherGoodsData =
+            module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteOtherGoods"));
+        editor.exec();
+    }
+    // The contact records' row may be gone (a follow-up deleted): then it stays where it is.
+    records.gotoBookmark(mark);
 }
 
 } // namespace
@@ -103,6 +128,18 @@ void RegisterCustomersWindows()
             editor.CustomerData = &customers;
             editor.ContractData = &contracts;
             editor.FilesData = module.addDataSet(QStringLiteral("pmx_Cust_Contract_Files"));
+            editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
+            editor.exec();
+        };
+    CustomerEditors::tab[size_t(CustomerRules::kOpportunityTab)] = runOpportunityEditor;
+    CustomerEditors::tab[size_t(CustomerRules::kServiceTab)] =
+        [](TDM_CustManageForm& module, kestrel::DataSet& customers, kestrel::DataSet& services,
+           int actionCode) {
+            TSet_Cust_ServiceForm editor(module);
+            editor.ActionCode = actionCode;
+            editor.CustomerData = &customers;
+            editor.ServiceData = &services;
+            editor.FilesData = module.addDataSet(QStringLiteral("pmx_Cust_Service_Files"));
             editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
             editor.exec();
         };

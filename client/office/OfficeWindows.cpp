@@ -87,6 +87,10 @@ void RegisterOfficeWindows()
         if (TDM_MyOfficeForm* module = currentModule())
             TSel_DocumentForm::OpenStoredDocument(&module->client(), documentId, documentName);
     };
+    AreaOpeners::deleteMemo = [](const QString& calendarId) {
+        TDM_MyOfficeForm* module = currentModule();
+        return module && module->DeleteMemo(calendarId);
+    };
     WindowRegistry::registerStartupStep(
         WindowRegistry::StartupStage::OfficeNotices, [](TDM_ClientForm& client) {
             if (auto* module = client.findAreaModule<TDM_MyOfficeForm>(kModuleName))

@@ -146,7 +146,10 @@ CREATE TABLE Cust_SaleWren_QuoteMeGoods ( -- 我方报价明细
     Cust_SaleWren_ID varchar(50),
     Cust_SaleWren_QuoteMe_Num double precision, -- 数量
     Cust_SaleWren_QuoteMe_Agio integer, -- 折扣
-    Cust_SaleWren_QuoteMe_Cess double precision -- 税率
+    Cust_SaleWren_QuoteMe_Cess double precision, -- 税率
+    Product_ID varchar(50),
+    Product_Price double precision, -- 产品价格
+    Cust_SaleWren_QuoteMe_Money double precision
 );
 
 CREATE INDEX Cust_SaleWren_QuoteMeGoods_Quote ON Cust_SaleWren_QuoteMeGoods (Cust_SaleWren_QuoteMe_ID);
@@ -171,7 +174,10 @@ CREATE TABLE Cust_SaleWren_QuoteOtherGoods ( -- 竞争对手报价明细
     Cust_SaleWren_ID varchar(50),
     Cust_SaleWren_QuoteOther_Num double precision, -- 对手数量
     Cust_SaleWren_QuoteOther_Agio integer, -- 对手折扣
-    Cust_SaleWren_QuoteOther_Cess double precision -- 对手税率
+    Cust_SaleWren_QuoteOther_Cess double precision, -- 对手税率
+    Competitor_Product_ID varchar(50),
+    Competitor_Product_Quote double precision,
+    Cust_SaleWren_QuoteOther_Money double precision
 );
 
 CREATE INDEX Cust_SaleWren_QuoteOtherGoods_Quote ON Cust_SaleWren_QuoteOtherGoods (Cust_SaleWren_QuoteOther_ID);

@@ -37,6 +37,8 @@ public:
 
     std::unique_ptr<TDM_ClientForm> client;
     QString adminId;
+    // The bed's own connection to its database (as the application's role).
+    QString connectionName() const { return m_connection; }
 
 private:
     QTemporaryDir m_dir;

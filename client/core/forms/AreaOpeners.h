@@ -78,6 +78,9 @@ struct AreaOpeners
     static inline std::function<bool(const QString& calendarId)> editMemo;
     // The document picker, modal; an empty document when cancelled.
     static inline std::function<StoredDocument()> pickDocument;
+    // That memo deleted on the server (the alarm paused meanwhile); false when the user has
+    // no such memo or the server refused.
+    static inline std::function<bool(const QString& calendarId)> deleteMemo;
     // A stored document saved into the temporary folder and opened with its application.
     static inline std::function<void(const QString& documentId, const QString& documentName)>
         openStoredDocument;
@@ -103,6 +106,7 @@ struct AreaOpeners
         pickCallRecord = {};
         newCustomerMemo = {};
         editMemo = {};
+        deleteMemo = {};
         pickDocument = {};
         openStoredDocument = {};
     }

@@ -30,10 +30,6 @@ struct CustomerEditors
     static inline std::array<TabEditor, 13> tab;
     // The share editor for the listed customers.
     static inline std::function<void(const QStringList& custIds)> share;
-    // The memo editor on the current memo, and the memo delete (both stop the office
-    // module's alarm while they run).
-    static inline std::function<void()> editMemo;
-    static inline std::function<void()> deleteMemo;
     // The hidden-column chooser and the classification-dimension dialog, modal.
     static inline std::function<void(QWidget* parent)> chooseColumns;
     static inline std::function<void(QWidget* parent)> chooseDimension;
@@ -43,8 +39,6 @@ struct CustomerEditors
         customer = {};
         tab = {};
         share = {};
-        editMemo = {};
-        deleteMemo = {};
         chooseColumns = {};
         chooseDimension = {};
     }

@@ -282,6 +282,14 @@ bool TDM_CustManageForm::DeleteOpportunity(DataSet& opportunities)
     return true;
 }
 
+bool TDM_CustManageForm::DeleteQuote(DataSet& quotes, bool competitor)
+{
+    const QString quote = competitor ? QStringLiteral("Cust_SaleWren_QuoteOther")
+                                     : QStringLiteral("Cust_SaleWren_QuoteMe");
+    return deleteByKeys(quotes, quote + QLatin1Char(',') + quote + QStringLiteral("Goods"),
+                        quote + QStringLiteral("_ID"));
+}
+
 // --- the customer -------------------------------------------------------------------------
 
 bool TDM_CustManageForm::purgesCustomers(const QString& userName)

@@ -50,6 +50,8 @@ public:
     bool DeleteSaleOrder(kestrel::DataSet& saleOrders);
     bool DeleteStockOrder(kestrel::DataSet& stockOrders);
     bool DeleteOpportunity(kestrel::DataSet& opportunities);
+    // The current quote with its lines (competitor: a competitor's quote).
+    bool DeleteQuote(kestrel::DataSet& quotes, bool competitor);
 
     // An ordinary user's delete hands the customer to the recycle account and drops its
     // share rows; the administrator's and the recycle account's delete purge it with every

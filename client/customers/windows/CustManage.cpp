@@ -602,8 +602,8 @@ void TCustManageForm::prepareTabMenu()
         canNew = canEdit = bool(AreaOpeners::pickDocument);
     } else if (tab == R::kCalendarTab) {
         canNew = bool(AreaOpeners::newCustomerMemo);
-        canEdit = bool(CustomerEditors::editMemo);
-        canDelete = bool(CustomerEditors::deleteMemo);
+        canEdit = bool(AreaOpeners::editMemo);
+        canDelete = bool(AreaOpeners::deleteMemo);
     }
     find("tabNew")->setEnabled(g.add && canNew);
     find("tabEdit")->setEnabled(g.edit && canEdit);
@@ -635,8 +635,8 @@ void TCustManageForm::runTabAction(const QString& which)
     } else if (tab == R::kCalendarTab) {
         if (which == QLatin1String("new"))
             m_module->NewMemo(*m_customers);
-        else if (CustomerEditors::editMemo)
-            CustomerEditors::editMemo();
+        else if (AreaOpeners::editMemo)
+            AreaOpeners::editMemo(data->text(u"Calendar_ID"));
     } else if (CustomerEditors::tab[size_t(tab)]) {
         CustomerEditors::tab[size_t(tab)](*m_module, *m_customers, *data,
                                            which == QLatin1String("new") ? 0 : 1);
@@ -666,8 +666,8 @@ void TCustManageForm::deleteTabRow(int tab)
     case 9: m_module->DeleteContract(data); break;
     case 10: m_module->DeleteDocument(data); break;
     case 12:
-        if (CustomerEditors::deleteMemo)
-            CustomerEditors::deleteMemo();
+        if (AreaOpeners::deleteMemo)
+            AreaOpeners::deleteMemo(data.text(u"Calendar_ID"));
         break;
     default: break;
     }

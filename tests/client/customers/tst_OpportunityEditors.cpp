@@ -437,7 +437,9 @@ void TestOpportunityEditors::opportunityFilesSentAtOnce()
     auto editor = openOpportunity(1);
     TFileListPanel* files = editor->filesPanel();
     QCOMPARE(files->dataSet()->recordCount(), 1);
-    AreaOpeners::pickDocument = [] { return QString("D2;新方案.doc;8K;T1;2026-12-02 09:00:00;测试乙"); };
+    AreaOpeners::pickDocument = [] {
+        return StoredDocument{"D2", "新方案.doc", 8192, 1, "2026-12-02 09:00:00", "测试乙"};
+    };
     files->addFile();
     AreaOpeners::pickDocument = {};
     QCOMPARE(count(db, "select count(*) from Cust_SaleWren_Files where Cust_SaleWren_ID = 'W1' "
@@ -522,7 +524,9 @@ void TestOpportunityEditors::servicePhonesStaffAndFiles()
              "填写 " + m_local->form->fieldCaption("Cust_Service_Content"));
     editor.contentEdit()->setPlainText("更换硒鼓");
     // A document linked while the dialog is open goes with the record in the one call.
-    AreaOpeners::pickDocument = [] { return QString("D1;方案.doc;12K;T1;2026-12-01 08:00:00;测试乙"); };
+    AreaOpeners::pickDocument = [] {
+        return StoredDocument{"D1", "方案.doc", 12288, 1, "2026-12-01 08:00:00", "测试乙"};
+    };
     editor.findChild<TFileListPanel*>()->addFile();
     AreaOpeners::pickDocument = {};
     QCOMPARE(files.recordCount(), 1);

@@ -9,6 +9,7 @@
 #include "MyOfficeReport.h"
 #include "Show_MyOfficePlan_Report.h"
 #include "ToolsCalc.h"
+#include "ToolsPrintLabel.h"
 
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
@@ -46,6 +47,7 @@ void RegisterOfficeWindows()
     WindowRegistry::registerWindow<TMyOfficePlan_CalendarForm>(4);
     WindowRegistry::registerWindow<TComunicateForm>(8);
     WindowRegistry::registerWindow<TToolsCalcForm>(17);
+    WindowRegistry::registerWindow<TToolsPrintLabelForm>(16);
     TDM_MyOfficeForm::memoEditor = &TMyOfficePlan_CalendarAEForm::Run;
     TDM_MyOfficeForm::alarmWindow = &TMyOfficePlan_AlarmForm::Run;
     TDM_MyOfficeForm::planNotice = &TShow_MyOfficePlan_ReportForm::ShowPlanNotice;

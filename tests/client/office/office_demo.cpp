@@ -23,8 +23,10 @@
 #include <Show_MyOfficePlan_Report.h>
 #include <UserChooser.h>
 #include <ToolsCalc.h>
+#include <ToolsPrintLabel.h>
 #include <fcCalculator.h>
 
+#include <QComboBox>
 #include <QMdiSubWindow>
 #include <QPdfWriter>
 #include <QTabWidget>
@@ -242,6 +244,28 @@ int main(int argc, char** argv)
     preview.setReport(&labels);
     preview.resize(1000, 760);
     demo::save(&preview, out, QStringLiteral("office_label_preview"));
+    usersfixture::exec(db, "insert into Base_Cust_Area (Base_Cust_Area_ID, "
+                           "Base_Cust_Area_Country, Base_Cust_Area_Province, "
+                           "Base_Cust_Area_City) values ('SZ', '中国', '广东', '深圳'), "
+                           "('GZ', '中国', '广东', '广州')");
+    usersfixture::exec(db, "insert into Customers (Cust_ID, Cust_Name, Cust_Address, "
+                           "Cust_PostCode, User_Sale_Man_ID, Base_Cust_Area_ID) values "
+                           "('C1', '甲公司', '深南大道1号', '518000', ?, 'SZ'), "
+                           "('C2', '乙公司', '天河路2号', '510000', ?, 'GZ')",
+                       {me, me});
+    usersfixture::exec(db, "insert into Cust_Bond_Man (Cust_Bond_Man_ID, Cust_ID, "
+                           "Cust_Bond_Man_Name, Cust_Bond_Man_IfMain) values ('B1', 'C1', "
+                           "'王五', 1)");
+    TToolsPrintLabelForm wizard(client.get());
+    wizard.show();
+    demo::save(&wizard, out, QStringLiteral("office_label_wizard_welcome"));
+    wizard.showPage(TToolsPrintLabelForm::ConditionPage);
+    wizard.countryBox()->setCurrentText(QStringLiteral("中国"));
+    demo::save(&wizard, out, QStringLiteral("office_label_wizard_conditions"));
+    wizard.QueryCustomers();
+    demo::save(&wizard, out, QStringLiteral("office_label_wizard_result"));
+    wizard.showPage(TToolsPrintLabelForm::EnvelopePage);
+    demo::save(&wizard, out, QStringLiteral("office_label_wizard_envelope"));
     QPdfWriter pdf(out.filePath(QStringLiteral("office_labels.pdf")));
     preview.printTo(&pdf);
     return 0;

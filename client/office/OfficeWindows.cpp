@@ -8,6 +8,7 @@
 #include "MyOfficePlan_CalendarAE.h"
 #include "MyOfficeReport.h"
 #include "Show_MyOfficePlan_Report.h"
+#include "DataBaseLoadData.h"
 #include "ToolsCalc.h"
 #include "ToolsPrintLabel.h"
 
@@ -48,6 +49,7 @@ void RegisterOfficeWindows()
     WindowRegistry::registerWindow<TComunicateForm>(8);
     WindowRegistry::registerWindow<TToolsCalcForm>(17);
     WindowRegistry::registerWindow<TToolsPrintLabelForm>(16);
+    WindowRegistry::registerWindow<TDataBaseLoadDataForm>(31);
     TDM_MyOfficeForm::memoEditor = &TMyOfficePlan_CalendarAEForm::Run;
     TDM_MyOfficeForm::alarmWindow = &TMyOfficePlan_AlarmForm::Run;
     TDM_MyOfficeForm::planNotice = &TShow_MyOfficePlan_ReportForm::ShowPlanNotice;

@@ -212,3 +212,17 @@ where c.Cust_ID in (select Customers.Cust_ID from Customers
                         where User_Sale_Man_ID = &User_Sale_Man_ID
                           and User_Sale_Man_ID = @Own_User))
 order by c.Cust_Name
+
+-- The import wizard's mapping tables: their structure only.
+-- name: pmx_LoadData
+select * from (
+    select cast('' as varchar(100)) as TargetField, cast('' as varchar(100)) as SourceField
+) Mapping
+where 1=2
+
+-- The columns the import writes into Customers and Cust_Bond_Man, no rows.
+-- name: pmx_LoadDataComtomers
+select * from Customers where 1=2
+
+-- name: pmx_LoadDataCust_Bond_Man
+select * from Cust_Bond_Man where 1=2

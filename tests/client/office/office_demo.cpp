@@ -22,11 +22,14 @@
 #include <Set_MyOfficePlan_Report.h>
 #include <Show_MyOfficePlan_Report.h>
 #include <UserChooser.h>
+#include <DataBaseLoadData.h>
 #include <ToolsCalc.h>
 #include <ToolsPrintLabel.h>
 #include <fcCalculator.h>
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSqlQuery>
 #include <QMdiSubWindow>
 #include <QPdfWriter>
 #include <QTabWidget>
@@ -266,6 +269,38 @@ int main(int argc, char** argv)
     demo::save(&wizard, out, QStringLiteral("office_label_wizard_result"));
     wizard.showPage(TToolsPrintLabelForm::EnvelopePage);
     demo::save(&wizard, out, QStringLiteral("office_label_wizard_envelope"));
+    {
+        // The import wizard on a SQLite file whose columns carry the current captions.
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "demo-source");
+        source.setDatabaseName(dir.filePath(QStringLiteral("source.db")));
+        source.open();
+        QSqlQuery q(source);
+        q.exec(QStringLiteral("create table 客户资料 (\"%1\" text, \"%2\" text, \"%3\" text, "
+                              "\"%4\" text)")
+                   .arg(client->fieldCaption(QStringLiteral("Cust_Name")),
+                        client->fieldCaption(QStringLiteral("Cust_Phone")),
+                        client->fieldCaption(QStringLiteral("Cust_Address")),
+                        client->fieldCaption(QStringLiteral("Cust_Bond_Man_Name"))));
+        q.exec(QStringLiteral("insert into 客户资料 values ('丁公司', '020-7', '中山路4号', '周九'), "
+                              "('甲公司', '020-8', '深南大道1号', '王五')"));
+        source.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo-source"));
+    {
+        TDataBaseLoadDataForm import(client.get());
+        import.show();
+        demo::save(&import, out, QStringLiteral("office_import_kind"));
+        import.chooseKind(LoadDataRules::Access);
+        import.NextClick();
+        import.edit(QStringLiteral("accessFile"))->setText(dir.filePath(QStringLiteral("source.db")));
+        demo::save(&import, out, QStringLiteral("office_import_access"));
+        import.NextClick();
+        import.tableBox()->setCurrentText(QStringLiteral("客户资料"));
+        demo::save(&import, out, QStringLiteral("office_import_mapping"));
+        client->ClientType = 1;
+        import.StartClick();
+        demo::save(&import, out, QStringLiteral("office_import_result"));
+    }
     QPdfWriter pdf(out.filePath(QStringLiteral("office_labels.pdf")));
     preview.printTo(&pdf);
     return 0;

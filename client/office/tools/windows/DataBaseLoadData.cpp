@@ -77,7 +77,7 @@ TDataBaseLoadDataForm::TDataBaseLoadDataForm(TDM_ClientForm* client, QWidget* pa
     for (int row = 0; row < users->recordCount(); ++row)
         m_owner->addItem(users->textAt(row, users->indexOf(u"User_Sale_Man_Name")));
     m_owner->setCurrentIndex(m_owner->findText(client->CurrentUserName));
-    resize(620, 480);
+    resize(720, 520);
     showPage(KindPage);
 }
 

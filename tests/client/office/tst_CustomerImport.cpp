@@ -4,7 +4,7 @@
 // customer the database refuses.
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
-#include "UsersFixture.h"
+#include "OfficeLocalClient.h"
 
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
@@ -45,32 +45,24 @@ private slots:
     void wizardRunsThroughItsPages();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database(m_connection, false); }
+    QSqlDatabase db() const { return m_office->db(); }
     QStringList header() const;
     QList<QStringList> sourceRows() const;
     QString makeSqlite() const;
     QString makeXls() const;
     std::unique_ptr<ImportSource> openSource(const QString& kind);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TDM_ClientForm> m_client;
-    QString m_connection;
-    usersfixture::Rows m_rows;
+    std::unique_ptr<officefixture::LocalOffice> m_office;
+    QTemporaryDir* m_dir = nullptr;
+    TDM_ClientForm* m_client = nullptr;
 };
 
 void TestCustomerImport::init()
 {
-    WindowRegistry::clear();
-    AreaModuleRegistry::clear();
-    AreaOpeners::clear();
-    RegisterOfficeWindows();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QString error;
-    QVERIFY2(SqliteDatabaseCreator().create(m_dir->filePath("UserData.dll"), &error),
-             qPrintable(error));
-    m_client = usersfixture::localClient(*m_dir, QStringLiteral("系统管理员"), &m_connection);
-    QVERIFY(m_client);
-    QVERIFY(usersfixture::addRows(db(), m_rows));
+    m_office = std::make_unique<officefixture::LocalOffice>();
+    QVERIFY(m_office->ok());
+    m_client = m_office->client.get();
+    m_dir = &m_office->dir;
     m_client->clock().setTestClock([] { return QDateTime(QDate(2026, 12, 7), QTime(9, 0)); });
     QVERIFY(exec(db(), "insert into Customers (Cust_ID, Cust_Name, Cust_Phone) values "
                        "('OLD', '丙公司', '020-3')"));
@@ -80,13 +72,9 @@ void TestCustomerImport::init()
 
 void TestCustomerImport::cleanup()
 {
-    m_client.reset();
-    QSqlDatabase::database(m_connection, false).close();
-    QSqlDatabase::removeDatabase(m_connection);
-    m_dir.reset();
-    WindowRegistry::clear();
-    AreaModuleRegistry::clear();
-    AreaOpeners::clear();
+    m_client = nullptr;
+    m_dir = nullptr;
+    m_office.reset();
 }
 
 QStringList TestCustomerImport::header() const
@@ -210,7 +198,7 @@ void TestCustomerImport::importsFromSource()
     QCOMPARE(count(db(), "select count(*) from Customers where Cust_Name = '甲公司' and "
                          "User_Sale_Man_ID = ? and Cust_RegTime = '2026-12-07' and "
                          "Base_Cust_Rate_ID = ? and Cust_Phone = '020-1' and Cust_Prompt = 0",
-                 {m_rows.zhang, undecided.isEmpty() ? QString("-1") : undecided}),
+                 {m_office->rows.zhang, undecided.isEmpty() ? QString("-1") : undecided}),
              1);
     QCOMPARE(count(db(), "select count(*) from Customers where Cust_Name = '乙公司' and "
                          "Cust_RegTime = '2006-05-01' and Base_Cust_Rate_ID = 'R-KEY'"),
@@ -294,7 +282,7 @@ void TestCustomerImport::tableOutsideTheListRefused()
 void TestCustomerImport::wizardRunsThroughItsPages()
 {
     const QString file = makeSqlite();
-    TDataBaseLoadDataForm wizard(m_client.get());
+    TDataBaseLoadDataForm wizard(m_client);
     wizard.show();
     QVERIFY(!wizard.priorButton()->isEnabled());
     wizard.chooseKind(Rules::Access);
@@ -321,7 +309,7 @@ void TestCustomerImport::wizardRunsThroughItsPages()
     const QString text = wizard.resultText()->toPlainText();
     QVERIFY2(text.startsWith("丙公司\n上述客户在系统中已经存在"), qPrintable(text));
     QVERIFY(text.contains("成功导入数据！"));
-    QCOMPARE(count(db(), "select count(*) from Customers where User_Sale_Man_ID = ?", {m_rows.li}),
+    QCOMPARE(count(db(), "select count(*) from Customers where User_Sale_Man_ID = ?", {m_office->rows.li}),
              3);
 }
 

@@ -3,7 +3,7 @@
 // what it hands the preview.
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
-#include "UsersFixture.h"
+#include "OfficeLocalClient.h"
 
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
@@ -38,38 +38,28 @@ private slots:
     void previewGetsLabelsAndTexts();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database(m_connection, false); }
+    QSqlDatabase db() const { return m_office->db(); }
     static QStringList foundNames(TToolsPrintLabelForm& wizard);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TDM_ClientForm> m_client;
-    QString m_connection;
-    usersfixture::Rows m_rows;
+    std::unique_ptr<officefixture::LocalOffice> m_office;
+    TDM_ClientForm* m_client = nullptr;
 };
 
 void TestPrintLabelWizard::init()
 {
-    WindowRegistry::clear();
-    AreaModuleRegistry::clear();
-    AreaOpeners::clear();
-    RegisterOfficeWindows();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QString error;
-    QVERIFY2(SqliteDatabaseCreator().create(m_dir->filePath("UserData.dll"), &error),
-             qPrintable(error));
-    m_client = usersfixture::localClient(*m_dir, QStringLiteral("系统管理员"), &m_connection);
-    QVERIFY(m_client);
-    QVERIFY(usersfixture::addRows(db(), m_rows));
+    m_office = std::make_unique<officefixture::LocalOffice>();
+    QVERIFY(m_office->ok());
+    m_client = m_office->client.get();
     // 张三's group may query nobody else's customers: he sees his own and the shared ones.
     const QString group = scalar(db(), "select Right_Module_ID from Right_Module where "
                                        "Right_Module_Name = '总经理'");
     QVERIFY(exec(db(), "delete from Right_QueryRight where Right_Module_ID = ? and "
                        "User_Sale_Man_ID <> ?",
-                 {group, m_rows.zhang}));
+                 {group, m_office->rows.zhang}));
     QVERIFY(exec(db(), "insert into Right_QueryRight (Right_QueryRight_ID, Right_Module_ID, "
                        "User_Sale_Man_ID) select 'QZ', ?, ? where not exists (select 1 from "
                        "Right_QueryRight where Right_Module_ID = ? and User_Sale_Man_ID = ?)",
-                 {group, m_rows.zhang, group, m_rows.zhang}));
+                 {group, m_office->rows.zhang, group, m_office->rows.zhang}));
     QVERIFY(exec(db(), "insert into Base_Cust_Area (Base_Cust_Area_ID, Base_Cust_Area_Country, "
                        "Base_Cust_Area_Province, Base_Cust_Area_City) values "
                        "('SZ', '中国', '广东', '深圳'), ('GZ', '中国', '广东', '广州'), "
@@ -79,27 +69,22 @@ void TestPrintLabelWizard::init()
                        "('C1', '甲公司', '深南大道1号', '518000', ?, 'SZ'), "
                        "('C2', '乙公司', '天河路2号', '510000', ?, 'GZ'), "
                        "('C3', '丙公司', '西湖路3号', '310000', ?, 'HZ')",
-                 {m_rows.zhang, m_rows.li, m_rows.li}));
-    QVERIFY(exec(db(), "insert into Cust_Sale_Man_List values ('S3', 'C3', ?)", {m_rows.zhang}));
+                 {m_office->rows.zhang, m_office->rows.li, m_office->rows.li}));
+    QVERIFY(exec(db(), "insert into Cust_Sale_Man_List values ('S3', 'C3', ?)", {m_office->rows.zhang}));
     QVERIFY(exec(db(), "insert into Cust_Bond_Man (Cust_Bond_Man_ID, Cust_ID, "
                        "Cust_Bond_Man_Name, Cust_Bond_Man_IfMain) values "
                        "('B1', 'C1', '王五', 1), ('B2', 'C1', '赵六', 0), ('B3', 'C3', '钱七', 0)"));
     QVERIFY(exec(db(), "insert into Cust_Keep (Cust_Keep_ID, Cust_ID, Cust_Keep_TrackDate) "
                        "values ('K1', 'C1', '2026-03-01'), ('K2', 'C1', '2026-03-05'), "
                        "('K3', 'C3', '2026-06-01')"));
-    m_client->SetLoginState(m_rows.zhang, QStringLiteral("张三"), QStringLiteral("男"),
-                            m_rows.department, group);
+    m_client->SetLoginState(m_office->rows.zhang, QStringLiteral("张三"), QStringLiteral("男"),
+                            m_office->rows.department, group);
 }
 
 void TestPrintLabelWizard::cleanup()
 {
-    m_client.reset();
-    QSqlDatabase::database(m_connection, false).close();
-    QSqlDatabase::removeDatabase(m_connection);
-    m_dir.reset();
-    WindowRegistry::clear();
-    AreaModuleRegistry::clear();
-    AreaOpeners::clear();
+    m_client = nullptr;
+    m_office.reset();
 }
 
 QStringList TestPrintLabelWizard::foundNames(TToolsPrintLabelForm& wizard)
@@ -136,7 +121,7 @@ void TestPrintLabelWizard::findsVisibleCustomersOnce()
     QFETCH(QString, province);
     QFETCH(bool, allDates);
     QFETCH(QStringList, found);
-    TToolsPrintLabelForm wizard(m_client.get());
+    TToolsPrintLabelForm wizard(m_client);
     wizard.show();
     wizard.showPage(TToolsPrintLabelForm::ConditionPage);
     wizard.textBox(Rules::CustName)->setText(name);
@@ -161,7 +146,7 @@ void TestPrintLabelWizard::anotherUsersKeyWidensNothing()
     kestrel::DataSet list;
     const QString params = QStringLiteral("&User_Sale_Man_ID,&Right_Module_ID");
     m_client->OpenNamedQueryEx(list, QStringLiteral("pmx_PrintCustomer"), QString(), {}, params,
-                               {"'" + m_rows.li + "'", QStringLiteral("'other'")});
+                               {"'" + m_office->rows.li + "'", QStringLiteral("'other'")});
     QVERIFY(list.isActive());
     QVERIFY(list.isEmpty());
     // Anything but a quoted literal is refused before it reaches the text.
@@ -169,12 +154,12 @@ void TestPrintLabelWizard::anotherUsersKeyWidensNothing()
     QVERIFY_THROWS_EXCEPTION(ClientError, m_client->OpenNamedQueryEx(
                                               list, QStringLiteral("pmx_PrintCustomer"),
                                               QString(), {}, params,
-                                              {"'" + m_rows.li + "'", "'x' or 1=1"}));
+                                              {"'" + m_office->rows.li + "'", "'x' or 1=1"}));
 }
 
 void TestPrintLabelWizard::countryListsProvincesAndCities()
 {
-    TToolsPrintLabelForm wizard(m_client.get());
+    TToolsPrintLabelForm wizard(m_client);
     wizard.show();
     QComboBox* country = wizard.countryBox();
     QVERIFY(country->findText("中国") >= 0);
@@ -194,7 +179,7 @@ void TestPrintLabelWizard::countryListsProvincesAndCities()
 
 void TestPrintLabelWizard::captionsLineUp()
 {
-    TToolsPrintLabelForm wizard(m_client.get());
+    TToolsPrintLabelForm wizard(m_client);
     wizard.show();
     wizard.showPage(TToolsPrintLabelForm::ConditionPage);
     // Each editor LabelGap right of its caption; the captions of one column share a right
@@ -217,7 +202,7 @@ void TestPrintLabelWizard::captionsLineUp()
 
 void TestPrintLabelWizard::previewGetsLabelsAndTexts()
 {
-    TToolsPrintLabelForm wizard(m_client.get());
+    TToolsPrintLabelForm wizard(m_client);
     wizard.show();
     wizard.QueryCustomers();
     wizard.showPage(TToolsPrintLabelForm::EnvelopePage);

@@ -39,6 +39,19 @@ void addProduct(QSqlDatabase db, const QString& id, const QString& type, const Q
                  .arg(stock));
 }
 
+// Product P1 ("螺栓", stock 5) of one type, the lists open and P1 current; null when not.
+TDM_GoodsForm* goodsWithBolts(rightsfixture::LocalClient& local)
+{
+    addType(local.db(), "T1", "-1", "五金");
+    addProduct(local.db(), "P1", "T1", "螺栓", 5);
+    auto* goods = local.form->findAreaModule<TDM_GoodsForm>("DM_GoodsForm");
+    if (!goods)
+        return nullptr;
+    goods->openIfClosed(*goods->products());
+    goods->openIfClosed(*goods->adjustments());
+    return goods->products()->locate(u"Product_ID", "P1") ? goods : nullptr;
+}
+
 // The refusal text, empty when the adjustment was stored.
 QString adjust(TDM_GoodsForm* goods, GoodsRules::Operation operation, int quantity)
 {
@@ -86,13 +99,8 @@ void TestGoodsData::adjustmentStoresHistoryAndStockTogether()
     QFETCH(double, after);
     rightsfixture::LocalClient local;
     QVERIFY(local.ok());
-    addType(local.db(), "T1", "-1", "五金");
-    addProduct(local.db(), "P1", "T1", "螺栓", 5);
-    auto* goods = local.form->findAreaModule<TDM_GoodsForm>("DM_GoodsForm");
+    TDM_GoodsForm* goods = goodsWithBolts(local);
     QVERIFY(goods);
-    goods->openIfClosed(*goods->products());
-    goods->openIfClosed(*goods->adjustments());
-    QVERIFY(goods->products()->locate(u"Product_ID", "P1"));
 
     goods->beginAdjustment();
     goods->adjustments()->setValue(u"Product_ChangeStorage_Reason", "盘点");
@@ -140,12 +148,8 @@ void TestGoodsData::refusedAdjustmentStoresNothing()
     QFETCH(double, storedStock);
     rightsfixture::LocalClient local;
     QVERIFY(local.ok());
-    addType(local.db(), "T1", "-1", "五金");
-    addProduct(local.db(), "P1", "T1", "螺栓", 5);
-    auto* goods = local.form->findAreaModule<TDM_GoodsForm>("DM_GoodsForm");
-    goods->openIfClosed(*goods->products());
-    goods->openIfClosed(*goods->adjustments());
-    QVERIFY(goods->products()->locate(u"Product_ID", "P1"));
+    TDM_GoodsForm* goods = goodsWithBolts(local);
+    QVERIFY(goods);
     goods->beginAdjustment();
     if (!interference.isEmpty()) {
         exec(local.db(), interference);
@@ -173,12 +177,8 @@ void TestGoodsData::secondTryAfterRefusalStoresOneMovement()
 {
     rightsfixture::LocalClient local;
     QVERIFY(local.ok());
-    addType(local.db(), "T1", "-1", "五金");
-    addProduct(local.db(), "P1", "T1", "螺栓", 5);
-    auto* goods = local.form->findAreaModule<TDM_GoodsForm>("DM_GoodsForm");
-    goods->openIfClosed(*goods->products());
-    goods->openIfClosed(*goods->adjustments());
-    QVERIFY(goods->products()->locate(u"Product_ID", "P1"));
+    TDM_GoodsForm* goods = goodsWithBolts(local);
+    QVERIFY(goods);
     goods->beginAdjustment();
     // No reason yet: the history row is refused and stays pending.
     QVERIFY(!adjust(goods, GoodsRules::Operation::Increase, 2).isEmpty());

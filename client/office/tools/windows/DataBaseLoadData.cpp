@@ -4,6 +4,7 @@
 #include "ClientError.h"
 #include "DM_Client.h"
 #include "DM_User.h"
+#include "WizardTitle.h"
 
 #include <DataSet.h>
 #include <SqlServerList.h>
@@ -29,20 +30,6 @@
 #include <QVBoxLayout>
 
 using Rules = LoadDataRules;
-
-namespace {
-
-QLabel* titleLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    label->setFont(font);
-    return label;
-}
-
-} // namespace
 
 TDataBaseLoadDataForm::TDataBaseLoadDataForm(TDM_ClientForm* client, QWidget* parent)
     : TT_DialogForm(parent), m_client(client), m_import(*client)
@@ -87,7 +74,7 @@ QWidget* TDataBaseLoadDataForm::kindPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(titleLabel(QStringLiteral("选择数据源"), page));
+    layout->addWidget(wizardTitle(QStringLiteral("选择数据源"), page));
     m_kinds = new QButtonGroup(page);
     const QStringList names = Rules::kindNames();
     for (int i = 0; i < names.size(); ++i) {
@@ -121,7 +108,7 @@ QWidget* TDataBaseLoadDataForm::sourcePage(const QString& title, QWidget* body)
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(titleLabel(title, page));
+    layout->addWidget(wizardTitle(title, page));
     layout->addWidget(body);
     layout->addStretch();
     return page;
@@ -239,7 +226,7 @@ QWidget* TDataBaseLoadDataForm::tablePage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(titleLabel(QStringLiteral("选择数据表"), page));
+    layout->addWidget(wizardTitle(QStringLiteral("选择数据表"), page));
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("源数据表："), page));
     m_table = new QComboBox(page);
@@ -277,7 +264,7 @@ QWidget* TDataBaseLoadDataForm::progressPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(titleLabel(QStringLiteral("进度"), page));
+    layout->addWidget(wizardTitle(QStringLiteral("进度"), page));
     layout->addStretch();
     m_progress = new QProgressBar(page);
     layout->addWidget(m_progress);
@@ -291,7 +278,7 @@ QWidget* TDataBaseLoadDataForm::resultPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(titleLabel(QStringLiteral("结果"), page));
+    layout->addWidget(wizardTitle(QStringLiteral("结果"), page));
     m_result = new QPlainTextEdit(page);
     m_result->setReadOnly(true);
     layout->addWidget(m_result);

@@ -5,6 +5,7 @@
 #include "LQDBGrid.h"
 #include "LQDateEdit.h"
 #include "Prv_Dlg.h"
+#include "WizardTitle.h"
 
 #include <ComboHelpers.h>
 #include <DataSet.h>
@@ -61,16 +62,6 @@ private:
 void placeRightOf(QWidget* control, const QWidget* anchor, int gap)
 {
     control->move(anchor->x() + anchor->width() + gap, control->y());
-}
-
-QLabel* titleLabel(QWidget* parent, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    label->setFont(font);
-    return label;
 }
 
 } // namespace
@@ -133,7 +124,7 @@ QWidget* TToolsPrintLabelForm::welcomePage()
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(40, 40, 20, 10);
-    m_welcome = titleLabel(page, QString());
+    m_welcome = wizardTitle(QString(), page);
     layout->addWidget(m_welcome);
     layout->addSpacing(30);
     layout->addWidget(new QLabel(QStringLiteral("打印向导会帮助你打印出你想要的信封标签"), page));
@@ -171,7 +162,7 @@ QWidget* TToolsPrintLabelForm::conditionPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(titleLabel(page, QStringLiteral("选择查询条件")));
+    layout->addWidget(wizardTitle(QStringLiteral("选择查询条件"), page));
 
     auto* basic = new QGroupBox(QStringLiteral("基本信息"), page);
     basic->setMinimumHeight(kFirstRow + 3 * kRowHeight + 6);
@@ -248,7 +239,7 @@ QWidget* TToolsPrintLabelForm::resultPage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(titleLabel(page, QStringLiteral("浏览查询结果")));
+    layout->addWidget(wizardTitle(QStringLiteral("浏览查询结果"), page));
     m_grid = new TLQDBGrid(page);
     m_grid->setObjectName(QStringLiteral("LQDBGrid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -275,7 +266,7 @@ QWidget* TToolsPrintLabelForm::envelopePage()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(titleLabel(page, QStringLiteral("信封设置")));
+    layout->addWidget(wizardTitle(QStringLiteral("信封设置"), page));
 
     auto* sender = new QGroupBox(QStringLiteral("发信方信息"), page);
     sender->setMinimumHeight(kFirstRow + 4 * kRowHeight + 6);

@@ -152,9 +152,9 @@ TToolsPrintLabelForm::Pair TToolsPrintLabelForm::addPair(QWidget* parent, const 
     pair.caption->move(10, top + 3);
     editor->move(10, top);
     editor->setFixedWidth(kEditorWidth);
-    while (m_grid3.size() <= column)
-        m_grid3.append(QList<Pair>());
-    m_grid3[column].append(pair);
+    while (m_conditionColumns.size() <= column)
+        m_conditionColumns.append(QList<Pair>());
+    m_conditionColumns[column].append(pair);
     return pair;
 }
 
@@ -377,7 +377,7 @@ void TToolsPrintLabelForm::FormShow()
 
 void TToolsPrintLabelForm::ArrangeCaptions()
 {
-    for (auto& column : m_grid3) {
+    for (auto& column : m_conditionColumns) {
         for (Pair& pair : column)
             pair.caption->adjustSize();
     }
@@ -388,22 +388,22 @@ void TToolsPrintLabelForm::ArrangeCaptions()
     }
     // First caption column: the three groups' first captions and the date captions.
     QList<QWidget*> captions;
-    for (const Pair& pair : m_grid3.value(0))
+    for (const Pair& pair : m_conditionColumns.value(0))
         captions << pair.caption;
     for (const DateRow& row : m_dateRows)
         captions << row.caption;
     kestrel::AlignControlsRight(captions);
-    for (int column = 0; column < m_grid3.size(); ++column) {
+    for (int column = 0; column < m_conditionColumns.size(); ++column) {
         if (column > 0) {
             QList<QWidget*> group;
-            for (int i = 0; i < m_grid3[column].size(); ++i) {
-                Pair& pair = m_grid3[column][i];
-                placeRightOf(pair.caption, m_grid3[column - 1][i].editor, GroupGap);
+            for (int i = 0; i < m_conditionColumns[column].size(); ++i) {
+                Pair& pair = m_conditionColumns[column][i];
+                placeRightOf(pair.caption, m_conditionColumns[column - 1][i].editor, GroupGap);
                 group << pair.caption;
             }
             kestrel::AlignControlsRight(group);
         }
-        for (Pair& pair : m_grid3[column])
+        for (Pair& pair : m_conditionColumns[column])
             placeRightOf(pair.editor, pair.caption, LabelGap);
     }
     for (DateRow& row : m_dateRows) {
@@ -428,7 +428,7 @@ void TToolsPrintLabelForm::ArrangeCaptions()
 
 QLabel* TToolsPrintLabelForm::captionOf(QWidget* editor) const
 {
-    for (const auto& column : m_grid3) {
+    for (const auto& column : m_conditionColumns) {
         for (const Pair& pair : column) {
             if (pair.editor == editor)
                 return pair.caption;

@@ -119,7 +119,7 @@ private:
     QComboBox* m_city = nullptr;
     std::array<DateRow, PrintLabelRules::DateRowCount> m_dateRows{};
     QComboBox* m_owner = nullptr;
-    QList<QList<Pair>> m_grid3; // the condition pairs by caption column: rows of both groups
+    QList<QList<Pair>> m_conditionColumns; // the condition pairs by caption column: rows of both groups
     TLQDBGrid* m_grid = nullptr;
     QList<QLineEdit*> m_company;
     QList<QLabel*> m_companyCaptions;

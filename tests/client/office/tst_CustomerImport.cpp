@@ -304,6 +304,15 @@ void TestCustomerImport::wizardRunsThroughItsPages()
     QCOMPARE(wizard.sourceField(wizard.customerGrid(), 0), header().at(0));
     wizard.ownerBox()->setCurrentText("李四");
     m_client->ClientType = 1;
+    // Without a contact name column the user is asked; "否" starts nothing.
+    const QString contactName = wizard.sourceField(wizard.contactGrid(), 0);
+    wizard.setSourceField(wizard.contactGrid(), 0, QString());
+    dialogs.answers = {false};
+    wizard.StartClick();
+    QCOMPARE(dialogs.texts(DialogKind::Question).value(0), Rules::noContactQuestion());
+    QCOMPARE(wizard.currentPage(), int(TDataBaseLoadDataForm::TablePage));
+    QCOMPARE(count(db(), "select count(*) from Customers"), 1);
+    wizard.setSourceField(wizard.contactGrid(), 0, contactName);
     wizard.StartClick();
     QCOMPARE(wizard.currentPage(), int(TDataBaseLoadDataForm::ResultPage));
     const QString text = wizard.resultText()->toPlainText();

@@ -217,12 +217,15 @@ order by c.Cust_Name
 -- name: pmx_LoadData
 select * from (
     select cast('' as varchar(100)) as TargetField, cast('' as varchar(100)) as SourceField
+    from Customers where 1=2
 ) Mapping
-where 1=2
+@where
 
 -- The columns the import writes into Customers and Cust_Bond_Man, no rows.
 -- name: pmx_LoadDataComtomers
-select * from Customers where 1=2
+select * from (select * from Customers where 1=2) Customers
+@where
 
 -- name: pmx_LoadDataCust_Bond_Man
-select * from Cust_Bond_Man where 1=2
+select * from (select * from Cust_Bond_Man where 1=2) Cust_Bond_Man
+@where

@@ -12,7 +12,9 @@
 #include "Show_MyOfficePlan_Report.h"
 #include "ToolsAccounce.h"
 #include "ToolsAccounceMsg.h"
+#include "DataBaseLoadData.h"
 #include "ToolsCalc.h"
+#include "ToolsPrintLabel.h"
 
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
@@ -65,6 +67,8 @@ void RegisterOfficeWindows()
     WindowRegistry::registerWindow<TDocumentForm>(7);
     WindowRegistry::registerWindow<TToolsCalcForm>(17);
     WindowRegistry::registerWindow<TToolsAccounceForm>(15);
+    WindowRegistry::registerWindow<TToolsPrintLabelForm>(16);
+    WindowRegistry::registerWindow<TDataBaseLoadDataForm>(31);
     TDM_MyOfficeForm::memoEditor = &TMyOfficePlan_CalendarAEForm::Run;
     TDM_MyOfficeForm::alarmWindow = &TMyOfficePlan_AlarmForm::Run;
     TDM_MyOfficeForm::planNotice = &TShow_MyOfficePlan_ReportForm::ShowPlanNotice;

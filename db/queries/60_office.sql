@@ -269,3 +269,50 @@ select * from (
 ) Plan_WorkReport_UserList
 @where
 order by Plan_WorkReport_Time desc, Plan_WorkReport_ID
+
+-- The envelope-label wizard's customers: one row per customer the caller
+-- sees (his own, those shared with him, those of the users his rights group
+-- may query), with the name of its main contact. The wizard's conditions
+-- name Customers, Base_Cust_Area and cust_keep fields; they choose the
+-- customers in a sub-select, so a customer with many contact records is
+-- still one label. The two raw values the window sends are bound to the
+-- session as well.
+-- name: pmx_PrintCustomer
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+-- sample: &User_Sale_Man_ID = '1'
+-- sample: &Right_Module_ID = '1'
+select c.Cust_ID, c.Cust_Name, c.Cust_Address, c.Cust_PostCode,
+       (select min(b.Cust_Bond_Man_Name) from Cust_Bond_Man b
+        where b.Cust_ID = c.Cust_ID and b.Cust_Bond_Man_IfMain <> 0) as Cust_Bond_Man_Name
+from Customers c
+where c.Cust_ID in (select Customers.Cust_ID from Customers
+                    left join Base_Cust_Area
+                        on Base_Cust_Area.Base_Cust_Area_ID = Customers.Base_Cust_Area_ID
+                    left join Cust_Keep cust_keep on cust_keep.Cust_ID = Customers.Cust_ID
+                    @where)
+  and ((c.User_Sale_Man_ID = &User_Sale_Man_ID and c.User_Sale_Man_ID = @Own_User)
+       or c.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                 where Right_Module_ID = &Right_Module_ID
+                                   and Right_Module_ID = @Own_Group)
+       or c.Cust_ID in (select Cust_ID from Cust_Sale_Man_List
+                        where User_Sale_Man_ID = &User_Sale_Man_ID
+                          and User_Sale_Man_ID = @Own_User))
+order by c.Cust_Name
+
+-- The import wizard's mapping tables: their structure only.
+-- name: pmx_LoadData
+select * from (
+    select cast('' as varchar(100)) as TargetField, cast('' as varchar(100)) as SourceField
+    from Customers where 1=2
+) Mapping
+@where
+
+-- The columns the import writes into Customers and Cust_Bond_Man, no rows.
+-- name: pmx_LoadDataComtomers
+select * from (select * from Customers where 1=2) Customers
+@where
+
+-- name: pmx_LoadDataCust_Bond_Man
+select * from (select * from Cust_Bond_Man where 1=2) Cust_Bond_Man
+@where

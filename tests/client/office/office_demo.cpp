@@ -31,9 +31,13 @@
 #include <ToolsCalc.h>
 #include <UserChooser.h>
 #include <fcCalculator.h>
+#include <DataBaseLoadData.h>
+#include <ToolsPrintLabel.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QSqlQuery>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -292,6 +296,60 @@ int main(int argc, char** argv)
     preview.setReport(&labels);
     preview.resize(1000, 760);
     demo::save(&preview, out, QStringLiteral("office_label_preview"));
+    usersfixture::exec(db, "insert into Base_Cust_Area (Base_Cust_Area_ID, "
+                           "Base_Cust_Area_Country, Base_Cust_Area_Province, "
+                           "Base_Cust_Area_City) values ('SZ', '中国', '广东', '深圳'), "
+                           "('GZ', '中国', '广东', '广州')");
+    usersfixture::exec(db, "insert into Customers (Cust_ID, Cust_Name, Cust_Address, "
+                           "Cust_PostCode, User_Sale_Man_ID, Base_Cust_Area_ID) values "
+                           "('C1', '甲公司', '深南大道1号', '518000', ?, 'SZ'), "
+                           "('C2', '乙公司', '天河路2号', '510000', ?, 'GZ')",
+                       {me, me});
+    usersfixture::exec(db, "insert into Cust_Bond_Man (Cust_Bond_Man_ID, Cust_ID, "
+                           "Cust_Bond_Man_Name, Cust_Bond_Man_IfMain) values ('B1', 'C1', "
+                           "'王五', 1)");
+    TToolsPrintLabelForm wizard(client.get());
+    wizard.show();
+    demo::save(&wizard, out, QStringLiteral("office_label_wizard_welcome"));
+    wizard.showPage(TToolsPrintLabelForm::ConditionPage);
+    wizard.countryBox()->setCurrentText(QStringLiteral("中国"));
+    demo::save(&wizard, out, QStringLiteral("office_label_wizard_conditions"));
+    wizard.QueryCustomers();
+    demo::save(&wizard, out, QStringLiteral("office_label_wizard_result"));
+    wizard.showPage(TToolsPrintLabelForm::EnvelopePage);
+    demo::save(&wizard, out, QStringLiteral("office_label_wizard_envelope"));
+    {
+        // The import wizard on a SQLite file whose columns carry the current captions.
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "demo-source");
+        source.setDatabaseName(dir.filePath(QStringLiteral("source.db")));
+        source.open();
+        QSqlQuery q(source);
+        q.exec(QStringLiteral("create table 客户资料 (\"%1\" text, \"%2\" text, \"%3\" text, "
+                              "\"%4\" text)")
+                   .arg(client->fieldCaption(QStringLiteral("Cust_Name")),
+                        client->fieldCaption(QStringLiteral("Cust_Phone")),
+                        client->fieldCaption(QStringLiteral("Cust_Address")),
+                        client->fieldCaption(QStringLiteral("Cust_Bond_Man_Name"))));
+        q.exec(QStringLiteral("insert into 客户资料 values ('丁公司', '020-7', '中山路4号', '周九'), "
+                              "('甲公司', '020-8', '深南大道1号', '王五')"));
+        source.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo-source"));
+    {
+        TDataBaseLoadDataForm import(client.get());
+        import.show();
+        demo::save(&import, out, QStringLiteral("office_import_kind"));
+        import.chooseKind(LoadDataRules::Access);
+        import.NextClick();
+        import.edit(QStringLiteral("accessFile"))->setText(dir.filePath(QStringLiteral("source.db")));
+        demo::save(&import, out, QStringLiteral("office_import_access"));
+        import.NextClick();
+        import.tableBox()->setCurrentText(QStringLiteral("客户资料"));
+        demo::save(&import, out, QStringLiteral("office_import_mapping"));
+        client->ClientType = 1;
+        import.StartClick();
+        demo::save(&import, out, QStringLiteral("office_import_result"));
+    }
     QPdfWriter pdf(out.filePath(QStringLiteral("office_labels.pdf")));
     preview.printTo(&pdf);
 

@@ -22,6 +22,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -59,6 +60,7 @@ private slots:
     void cleanup();
     void goodsTreeListsTheExactType();
     void productEditorTakesNewUnitsAndRefusesDuplicates();
+    void productEditorStaysOpenOnRefusal();
     void typeUnderRootIsTopLevel();
     void stockFiltersByContainedTexts();
     void pickerNarrowsAndPicks_data();
@@ -145,6 +147,40 @@ void TestSalesWindows::productEditorTakesNewUnitsAndRefusesDuplicates()
                  QStringLiteral("'螺栓' 已经存在，请检查！"));
         editor.reject();
     }
+    QVERIFY(!goods()->products()->hasChanges());
+}
+
+void TestSalesWindows::productEditorStaysOpenOnRefusal()
+{
+    QSqlDatabase db = m_local->db();
+    salesfixture::exec(db, "create trigger refuse_product before insert on Product "
+                           "begin select raise(abort, 'refused'); end");
+    goods()->openIfClosed(*goods()->productTypes());
+    goods()->openIfClosed(*goods()->products());
+    QVERIFY(goods()->productTypes()->locate(u"Product_Type_ID", "TA"));
+    DialogRecorder dialogs;
+    TSet_GoodsForm editor(goods());
+    editor.ActionCode = 0;
+    editor.show();
+    auto* name = qobject_cast<QLineEdit*>(editor.Fields.editor("Product_Name"));
+    name->setText("铆钉");
+    editor.okButton()->click();
+    QVERIFY(editor.isVisible());
+    QVERIFY(!editor.Saved);
+    QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
+    QCOMPARE(name->text(), QStringLiteral("铆钉"));
+    QCOMPARE(rightsfixture::count(db, "select count(*) from Product"), 3);
+
+    // Put right and tried again: the one new product, renamed, not a second row.
+    salesfixture::exec(db, "drop trigger refuse_product");
+    name->setText("铆钉M6");
+    editor.okButton()->click();
+    QVERIFY(!editor.isVisible());
+    QVERIFY(editor.Saved);
+    QCOMPARE(rightsfixture::count(db, "select count(*) from Product"), 4);
+    QCOMPARE(rightsfixture::count(db, "select count(*) from Product where Product_Name = "
+                                      "'铆钉M6' and Product_Type_ID = 'TA'"),
+             1);
     QVERIFY(!goods()->products()->hasChanges());
 }
 

@@ -20,6 +20,8 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 using kestrel::DataSet;
 namespace tel = kestrel::telephony;
 

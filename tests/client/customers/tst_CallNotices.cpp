@@ -15,6 +15,7 @@
 #include <DM_Client.h>
 #include <DM_CustManage.h>
 #include <DataSet.h>
+#include <Main.h>
 #include <MainTelephony.h>
 #include <MsnPopForm.h>
 #include <Set_Cust_Bond_Man.h>
@@ -22,7 +23,9 @@
 #include <TelephonyDatagram.h>
 #include <TelephonyRules.h>
 
+#include <QAction>
 #include <QNetworkDatagram>
+#include <QToolButton>
 #include <QUdpSocket>
 #include <QtTest>
 
@@ -64,6 +67,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void mainWindowFollowsTelephony_data();
+    void mainWindowFollowsTelephony();
     void datagrams_data();
     void datagrams();
     void clickPairing();
@@ -148,6 +153,28 @@ void TestCallNotices::settle()
     client().DialState = 0;
     send(tel::integerDatagram(tel::DialResult, 5));
     QTRY_COMPARE(client().DialState, 1);
+}
+
+void TestCallNotices::mainWindowFollowsTelephony_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("telephony on") << true;
+    QTest::newRow("telephony off") << false;
+}
+
+void TestCallNotices::mainWindowFollowsTelephony()
+{
+    QFETCH(bool, on);
+    client().TelephonyOn = on;
+    client().NoticePort = 0;
+    auto main = std::make_unique<TMainForm>(std::move(m_local->form));
+    main->show();
+    QTRY_VERIFY(main->Ready);
+    for (const char* hint : {"数字键盘拔号", "免打扰开", "免打扰关"})
+        QCOMPARE(main->toolButton(QString::fromUtf8(hint))->defaultAction()->isVisible(), on);
+    // The dial pad belongs to the communication desk, not built yet.
+    QVERIFY(!main->toolButton(QStringLiteral("数字键盘拔号"))->isEnabled());
+    QCOMPARE(main->telephony()->isListening(), on);
 }
 
 void TestCallNotices::datagrams_data()

@@ -154,8 +154,8 @@ void RegisterCustomersWindows()
             runCustomerEditor(*module, customers, 0, parent, callerNumber);
         }
     };
-    CustomerEditors::customerFromCall = [](TDM_CustManageForm& module,
-                                           kestrel::DataSet& customers, QWidget* window) {
+    CustomerEditors::customerFromCall = [](TDM_CustManageForm& module, kestrel::DataSet& customers,
+                                           QWidget* window) {
         runCustomerEditor(module, customers, 1, window, QString(), true);
     };
     AreaOpeners::editCallingCustomer = [](QWidget*) {

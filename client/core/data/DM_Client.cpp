@@ -25,9 +25,9 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHostInfo>
 #include <QLockFile>
 #include <QScreen>
-#include <QHostInfo>
 #include <QUdpSocket>
 #include <QUuid>
 

@@ -278,9 +278,8 @@ void TMainForm::buildToolBar()
                                     void (TMainTelephony::*handler)()) {
         QAction* action = bar->addAction(style()->standardIcon(icon), hint);
         action->setToolTip(hint);
-        connect(action, &QAction::triggered, this, [this, handler] {
-            KestrelApplication::guard([&] { (m_telephony->*handler)(); });
-        });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { KestrelApplication::guard([&] { (m_telephony->*handler)(); }); });
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
             button->setToolTipDuration(UiStyleManager::HintMs);
             button->setObjectName(QStringLiteral("ToolButton%1").arg(m_toolButtons.size() + 1));

@@ -335,8 +335,7 @@ void TCustManageForm::buildTabMenu()
         QStringLiteral("所有联系人都没有可用的手机号码！"));
     add("tabCallView", [this] {
         DataSet* records = m_tabs->tabData(R::kRecordTab);
-        if (!AreaOpeners::showCallRecord || !records || !records->isActive() ||
-            records->isEmpty())
+        if (!AreaOpeners::showCallRecord || !records || !records->isActive() || records->isEmpty())
             return;
         DataSet* calls =
             CallRecordings::OpenContactCalls(*m_client, records->text(u"Cust_Keep_ID"));
@@ -610,9 +609,8 @@ void TCustManageForm::prepareTabMenu()
 
     DataSet* data = CurrentTabData();
     const bool tabEmpty = !data || !data->isActive() || data->isEmpty();
-    const R::TabMenuGuards g =
-        R::tabMenuGuards(tab, rights(), listEmpty(), tabEmpty, m_client->TelephonyOn,
-                         m_client->RecordingConnected);
+    const R::TabMenuGuards g = R::tabMenuGuards(
+        tab, rights(), listEmpty(), tabEmpty, m_client->TelephonyOn, m_client->RecordingConnected);
     const bool editor = tab >= 0 && tab < R::kTabCount && CustomerEditors::tab[size_t(tab)];
     bool canNew = editor, canEdit = editor, canDelete = tab != R::kCalendarTab;
     if (tab == R::kDocumentTab) {

@@ -281,8 +281,11 @@ void TestCallNoticesNet::contactRecordPlaysItsRecording()
     QVERIFY(!CallRecordings::PlayContactRecording(*m_client, "NK1"));
     QCOMPARE(dialogs.texts(DialogKind::Information), QStringList{"登录录音服务器失败,请检查配置!"});
 
+    QStringList statuses;
+    m_telephony->setStatusSink([&statuses](const QString& text) { statuses << text; });
     m_telephony->ApplyFeatureSwitches(m_client.get());
     QTRY_VERIFY(m_client->RecordingConnected);
+    QCOMPARE(statuses, QStringList{"登录录音服务器成功"});
     QVERIFY(CallRecordings::PlayContactRecording(*m_client, "NK1"));
     QTRY_COMPARE(opened.size(), 1);
     TMainTelephony::openUrl = {};
@@ -293,6 +296,12 @@ void TestCallNoticesNet::contactRecordPlaysItsRecording()
     QVERIFY(!CallRecordings::PlayContactRecording(*m_client, "none"));
     QCOMPARE(dialogs.texts(DialogKind::Information).last(),
              QStringLiteral("此联系记录没有对应的通话记录"));
+
+    // The recording server goes away: the client is logged out and says so.
+    recordings.dropConnections();
+    QTRY_VERIFY(!m_client->RecordingConnected);
+    QCOMPARE(statuses.last(), QStringLiteral("登录录音服务器失败"));
+    m_telephony->setStatusSink({});
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestCallNoticesNet)

@@ -25,17 +25,30 @@
 #include <DataSet.h>
 #include <WindowRegistry.h>
 
+#include <QApplication>
+
 namespace {
 
 void runCustomerEditor(TDM_CustManageForm& module, kestrel::DataSet& customers, int actionCode,
-                       QWidget* window, const QString& callerNumber)
+                       QWidget* window, const QString& callerNumber, bool openedByCall = false)
 {
     TSet_CustomerForm editor(module, window);
     editor.CustomerData = &customers;
     editor.ActionCode = actionCode;
     editor.CustManageForm = window;
     editor.CallerNumber = callerNumber;
+    editor.OpenedByCall = openedByCall;
     editor.exec();
+}
+
+QWidget* openCustomerWindow()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() == QStringLiteral("CustManageForm") &&
+            qobject_cast<TCustManageForm*>(widget))
+            return widget;
+    }
+    return nullptr;
 }
 
 void runStopEditor(TDM_CustManageForm& module, kestrel::DataSet& customers,
@@ -177,6 +190,26 @@ void RegisterCustomersWindows()
                 module->client().OpenDataSetForUser(customers, true);
             runCustomerEditor(*module, customers, 0, parent, callerNumber);
         }
+    };
+    CustomerEditors::customerFromCall = [](TDM_CustManageForm& module, kestrel::DataSet& customers,
+                                           QWidget* window) {
+        runCustomerEditor(module, customers, 1, window, QString(), true);
+    };
+    AreaOpeners::editCallingCustomer = [](QWidget*) {
+        if (TDM_CustManageForm* module = TDM_CustManageForm::current())
+            module->EditCustomerFromCall(module->set(QStringLiteral("wkt_CustManageOne")),
+                                         openCustomerWindow(), nullptr);
+    };
+    AreaOpeners::editCallingContact = [](QWidget* parent) {
+        TDM_CustManageForm* module = TDM_CustManageForm::current();
+        if (!module)
+            return;
+        kestrel::DataSet& customers = module->set(QStringLiteral("wkt_CustManageOne"));
+        kestrel::DataSet& contacts =
+            *module->addDataSet(QStringLiteral("wkt_Cust_Bond_Man_ManageOne"));
+        if (customers.isActive() && !customers.isEmpty() && contacts.isActive() &&
+            !contacts.isEmpty())
+            runContactEditor(*module, customers, contacts, 1, QString(), parent);
     };
     AreaOpeners::newContactForCaller = [](QWidget* parent, const QString& callerNumber) {
         TDM_CustManageForm* module = TDM_CustManageForm::current();

@@ -32,15 +32,24 @@ where c.Cust_ID in (select Cust_ID from Customers @where
        or c.Cust_ID in (select Cust_ID from Cust_Sale_Man_List where User_Sale_Man_ID = @Own_User))
 order by c.Cust_LastTime desc
 
--- One customer by its own fields (incoming call, duplicate check).
+-- One customer by its own fields (incoming call, duplicate check), with the fields
+-- of the customer list, since the customer editor opens on it for a caller.
 -- name: wkt_CustManageOne
 -- session: @Own_User = user_id
 -- session: @Own_Group = right_group
 select * from (
-    select c.Cust_ID, c.Cust_Name, c.Cust_Phone, c.Cust_Address, c.Cust_Back, c.Cust_Fax,
-           c.Cust_Mail, c.User_Sale_Man_ID, u.User_Sale_Man_Name
+    select c.*, u.User_Sale_Man_Name, rt.Base_Cust_Rate_Name, hb.Base_Cust_Habit_Name,
+           tp.Base_Cust_Type_Name, sr.Base_Cust_Source_Name, td.Base_Cust_Trade_Name,
+           rg.Base_Cust_Region_Name, cr.Base_Cust_Credit_Name
     from Customers c
     left join User_Sale_Man u on u.User_Sale_Man_ID = c.User_Sale_Man_ID
+    left join Base_Cust_Rate rt on rt.Base_Cust_Rate_ID = c.Base_Cust_Rate_ID
+    left join Base_Cust_Habit hb on hb.Base_Cust_Habit_ID = c.Base_Cust_Habit_ID
+    left join Base_Cust_Type tp on tp.Base_Cust_Type_ID = c.Base_Cust_Type_ID
+    left join Base_Cust_Source sr on sr.Base_Cust_Source_ID = c.Base_Cust_Source_ID
+    left join Base_Cust_Trade td on td.Base_Cust_Trade_ID = c.Base_Cust_Trade_ID
+    left join Base_Cust_Region rg on rg.Base_Cust_Region_ID = c.Base_Cust_Region_ID
+    left join Base_Cust_Credit cr on cr.Base_Cust_Credit_ID = c.Base_Cust_Credit_ID
     where c.User_Sale_Man_ID = @Own_User
        or c.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
                                  where Right_Module_ID = @Own_Group)

@@ -1,5 +1,6 @@
 #include "DM_Client.h"
 
+#include "ActiveRecordClient.h"
 #include "AreaModuleRegistry.h"
 #include "ClientConfig.h"
 #include "ClientDataLog.h"
@@ -24,8 +25,10 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHostInfo>
 #include <QLockFile>
 #include <QScreen>
+#include <QUdpSocket>
 #include <QUuid>
 
 using kestrel::DataDelta;
@@ -308,7 +311,9 @@ bool TDM_ClientForm::LoadServerParams()
     DbKind = params.dbKind;
     ClientType = params.clientType;
     FinanceLinkKind = params.financeLinkKind;
-    TelephonyOn = params.telephonyOn;
+    // The one place telephony is decided: the local run mode has no application server
+    // to carry calls, whatever its parameter string says.
+    TelephonyOn = params.telephonyOn && RunMode != RunModeLocal;
     return true;
 }
 
@@ -1028,4 +1033,41 @@ void TDM_ClientForm::CloseLocalConnection()
         local->closeConnection();
     }
 #endif
+}
+
+// --- telephony ----------------------------------------------------------------------------
+
+QString TDM_ClientForm::TelephonyServer() const
+{
+    return ClientConnectionSettings::read(ClientSettings).server.trimmed();
+}
+
+bool TDM_ClientForm::SendTelephonyDatagram(const QByteArray& datagram)
+{
+    if (!m_udpClient)
+        m_udpClient = new QUdpSocket(this);
+    OutBuffer = datagram;
+    QHostAddress to(TelephonyServer());
+    if (to.isNull()) {
+        const QHostInfo info = QHostInfo::fromName(TelephonyServer());
+        if (info.addresses().isEmpty()) {
+            qCWarning(lcClientData).noquote()
+                << "telephony server" << TelephonyServer() << "not found";
+            return false;
+        }
+        to = info.addresses().first();
+    }
+    if (m_udpClient->writeDatagram(OutBuffer, to, CommandPort) != OutBuffer.size()) {
+        qCWarning(lcClientData).noquote()
+            << "telephony datagram not sent:" << m_udpClient->errorString();
+        return false;
+    }
+    return true;
+}
+
+TActiveRecordClient& TDM_ClientForm::RecordClient()
+{
+    if (!m_recordClient)
+        m_recordClient = new TActiveRecordClient(this);
+    return *m_recordClient;
 }

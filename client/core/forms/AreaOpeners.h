@@ -32,6 +32,11 @@ struct AreaOpeners
     // number written into the person's mobile and work numbers.
     static inline std::function<void(QWidget* parent, const QString& callerNumber)>
         newContactForCaller;
+    // The editors on an incoming call's caller, as the call notice found him: the customer
+    // editor on wkt_CustManageOne (the open customer window's tabs re-filtered on him) and
+    // the contact-person editor on wkt_CustManageOne and wkt_Cust_Bond_Man_ManageOne.
+    static inline std::function<void(QWidget* parent)> editCallingCustomer;
+    static inline std::function<void(QWidget* parent)> editCallingContact;
 
     // --- sales ------------------------------------------------------------------------
     // The sales order editor for a new order of the customer.
@@ -57,6 +62,8 @@ struct AreaOpeners
     static inline std::function<void(const QString& numbers)> sendFax;
     // The dialling dialog for a number from the user's own extension.
     static inline std::function<void(QWidget* parent, const QString& phoneNumber)> dialNumber;
+    // The dial pad (action code 0), modal, owned by parent.
+    static inline std::function<void(QWidget* parent)> dialPad;
     // The quick-dial dialog for service and technical staff.
     static inline std::function<void(QWidget* parent)> quickDial;
     // The call-transfer dialog.
@@ -92,6 +99,8 @@ struct AreaOpeners
         queryCustomerByName = {};
         newCustomerForCaller = {};
         newContactForCaller = {};
+        editCallingCustomer = {};
+        editCallingContact = {};
         newSalesOrder = {};
         newExpenseSheet = {};
         pickGoods = {};
@@ -99,6 +108,7 @@ struct AreaOpeners
         sendSms = {};
         sendFax = {};
         dialNumber = {};
+        dialPad = {};
         quickDial = {};
         transferCall = {};
         newCaller = {};

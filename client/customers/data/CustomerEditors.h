@@ -23,6 +23,11 @@ struct CustomerEditors
     static inline std::function<void(TDM_CustManageForm& module, kestrel::DataSet& customers,
                                      int actionCode, QWidget* window)>
         customer;
+    // The customer editor (edit) opened from an incoming call: the calling window's tabs
+    // are re-filtered on the customer and keep their own menu.
+    static inline std::function<void(TDM_CustManageForm& module, kestrel::DataSet& customers,
+                                     QWidget* window)>
+        customerFromCall;
     // The editor of a tab's records (index = tab): actionCode 0 new, 1 edit of the current
     // row of records; customers positioned on the customer.
     using TabEditor = std::function<void(TDM_CustManageForm& module, kestrel::DataSet& customers,
@@ -37,6 +42,7 @@ struct CustomerEditors
     static void clear()
     {
         customer = {};
+        customerFromCall = {};
         tab = {};
         share = {};
         chooseColumns = {};

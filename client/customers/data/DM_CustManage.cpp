@@ -402,6 +402,14 @@ void TDM_CustManageForm::EditCustomer(DataSet& customers, QWidget* window)
         CustomerEditors::customer(*this, customers, 1, window);
 }
 
+void TDM_CustManageForm::EditCustomerFromCall(DataSet& customers, QWidget* custManageForm,
+                                              QWidget* custQueryForm)
+{
+    if (CustomerEditors::customerFromCall && customers.isActive() && !customers.isEmpty())
+        CustomerEditors::customerFromCall(*this, customers,
+                                          custManageForm ? custManageForm : custQueryForm);
+}
+
 int TDM_CustManageForm::PhoneDuplicates(const QString& custId, const QString& phones)
 {
     return m_client.CheckExists(QStringLiteral("Cust_ID"), custId, QStringLiteral("Customers"),
@@ -585,21 +593,25 @@ bool TDM_CustManageForm::LinkCallRecord(DataSet& contactRecords)
     QString type, phone, childPhone;
     if (!AreaOpeners::pickCallRecord(type, phone, childPhone))
         return false;
+    DataSet* call = toolsSet(QStringLiteral("wkt_Cust_Tel_Record"));
+    if (!call || !call->isActive() || call->isEmpty())
+        return false;
     contactRecords.edit();
     contactRecords.setValue(u"Cust_Tel_Record_Type", type);
     contactRecords.setValue(u"Cust_Tel_Record_Phone", phone);
     contactRecords.setValue(u"Cust_Tel_Record_ChildPhone", childPhone);
-    if (!m_client.ApplyUpdates(QStringLiteral("Cust_Keep"), QStringLiteral("Cust_Keep_ID"),
-                               {&contactRecords}))
-        return false;
-    DataSet* call = toolsSet(QStringLiteral("wkt_Cust_Tel_Record"));
-    if (!call || !call->isActive() || call->isEmpty())
-        return false;
     call->edit();
     call->setValue(u"Cust_Keep_ID", contactRecords.value(u"Cust_Keep_ID"));
     call->setValue(u"Cust_ID", contactRecords.value(u"Cust_ID"));
-    return m_client.ApplyUpdates(QStringLiteral("Cust_Tel_Record"),
-                                 QStringLiteral("Cust_Tel_Record_ID"), {call});
+    // Both halves of the link in one transaction: a refusal leaves neither written, and
+    // neither shown as linked.
+    if (m_client.ApplyUpdates(QStringLiteral("Cust_Keep,Cust_Tel_Record"),
+                              QStringLiteral("Cust_Keep_ID,Cust_Tel_Record_ID"),
+                              {&contactRecords, call}))
+        return true;
+    contactRecords.cancelUpdates();
+    call->cancelUpdates();
+    return false;
 }
 
 void TDM_CustManageForm::SendMailToRecords(const DataSet& dataSet, int /*kind*/,

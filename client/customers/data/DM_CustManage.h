@@ -71,6 +71,11 @@ public:
     // empty); window: the customer window whose tabs the editor shows, or null.
     void NewCustomer(kestrel::DataSet& customers);
     void EditCustomer(kestrel::DataSet& customers, QWidget* window);
+    // The editor on the caller of an incoming call (customers' current row): the customer
+    // window, when open, has its tabs re-filtered on him; custQueryForm is for the query
+    // window's opener and may be null.
+    void EditCustomerFromCall(kestrel::DataSet& customers, QWidget* custManageForm,
+                              QWidget* custQueryForm);
     // Other customers (custId excluded) whose whole Cust_Phone equals phones, or whose name
     // equals name as typed; the duplicate count spans every user's customers.
     int PhoneDuplicates(const QString& custId, const QString& phones);

@@ -6,6 +6,7 @@
 #include "DM_CustManage.h"
 
 #include <AreaOpeners.h>
+#include <CallRecordings.h>
 #include <ClientConfig.h>
 #include <ClientDialogs.h>
 #include <ClientError.h>
@@ -333,13 +334,26 @@ void TCustManageForm::buildTabMenu()
         },
         QStringLiteral("所有联系人都没有可用的手机号码！"));
     add("tabCallView", [this] {
-        if (AreaOpeners::showCallRecord)
-            AreaOpeners::showCallRecord(this);
+        DataSet* records = m_tabs->tabData(R::kRecordTab);
+        if (!AreaOpeners::showCallRecord || !records || !records->isActive() || records->isEmpty())
+            return;
+        DataSet* calls =
+            CallRecordings::OpenContactCalls(*m_client, records->text(u"Cust_Keep_ID"));
+        if (!calls || !calls->isActive() || calls->isEmpty()) {
+            ClientDialogs::ShowInfo(QStringLiteral("没有关联的通话记录"));
+            return;
+        }
+        AreaOpeners::showCallRecord(this);
     })->setText(QStringLiteral("查看通话记录"));
     add("tabCallLink", [this] {
         if (DataSet* records = m_tabs->tabData(R::kRecordTab))
             m_module->LinkCallRecord(*records);
     })->setText(QStringLiteral("关联通话记录"));
+    add("tabPlayRecording", [this] {
+        DataSet* records = m_tabs->tabData(R::kRecordTab);
+        if (records && records->isActive() && !records->isEmpty())
+            CallRecordings::PlayContactRecording(*m_client, records->text(u"Cust_Keep_ID"));
+    })->setText(QStringLiteral("播放录音"));
 }
 
 QString TCustManageForm::customerCaption() const
@@ -590,12 +604,13 @@ void TCustManageForm::prepareTabMenu()
     const bool telephony = tab == R::kRecordTab && m_client->TelephonyOn;
     find("tabCallView")->setVisible(telephony);
     find("tabCallLink")->setVisible(telephony);
+    find("tabPlayRecording")->setVisible(telephony);
     UpdateMenuRights();
 
     DataSet* data = CurrentTabData();
     const bool tabEmpty = !data || !data->isActive() || data->isEmpty();
-    const R::TabMenuGuards g =
-        R::tabMenuGuards(tab, rights(), listEmpty(), tabEmpty, m_client->TelephonyOn, false);
+    const R::TabMenuGuards g = R::tabMenuGuards(
+        tab, rights(), listEmpty(), tabEmpty, m_client->TelephonyOn, m_client->RecordingConnected);
     const bool editor = tab >= 0 && tab < R::kTabCount && CustomerEditors::tab[size_t(tab)];
     bool canNew = editor, canEdit = editor, canDelete = tab != R::kCalendarTab;
     if (tab == R::kDocumentTab) {
@@ -612,6 +627,7 @@ void TCustManageForm::prepareTabMenu()
     find("tabSms")->setEnabled(g.sms && AreaOpeners::sendSms);
     find("tabCallView")->setEnabled(g.callView && AreaOpeners::showCallRecord);
     find("tabCallLink")->setEnabled(g.callView && AreaOpeners::pickCallRecord);
+    find("tabPlayRecording")->setEnabled(g.playback);
 }
 
 void TCustManageForm::runTabAction(const QString& which)

@@ -4,12 +4,14 @@
 #include "LookupChoice.h"
 
 #include <AreaOpeners.h>
+#include <CallRecordings.h>
 #include <ClientDialogs.h>
 #include <CustomCaptions.h>
 #include <CustomerRules.h>
 #include <DM_Client.h>
 #include <DataSet.h>
 #include <GridHelpers.h>
+#include <KestrelApplication.h>
 #include <LQDateEdit.h>
 #include <OpenerBinding.h>
 
@@ -137,7 +139,14 @@ void TSet_Cust_KeepForm::buildRecord(QWidget* page)
                         [this] { AreaOpeners::transferCall(this); });
     callRow->addWidget(transfer);
     auto* playback = new QPushButton(QStringLiteral("播放录音"), call);
-    playback->setEnabled(false); // waits for the recording client
+    playback->setObjectName(QStringLiteral("PlayRecording"));
+    playback->setEnabled(m_client.RecordingConnected);
+    connect(playback, &QPushButton::clicked, this, [this] {
+        if (KeepData && KeepData->isActive() && !KeepData->isEmpty())
+            KestrelApplication::guard([this] {
+                CallRecordings::PlayContactRecording(m_client, KeepData->text(u"Cust_Keep_ID"));
+            });
+    });
     callRow->addWidget(playback);
     // The call fields belong to systems with a telephone switch.
     auto* callLabel = new QLabel(caption("Cust_Tel_Record_Type"), page);

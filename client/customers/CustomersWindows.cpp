@@ -3,6 +3,7 @@
 #include "CustAssign.h"
 #include "CustBandMan.h"
 #include "CustManage.h"
+#include "CustQuery.h"
 #include "CustomerEditors.h"
 #include "DM_CustManage.h"
 #include "SelectCustomer.h"
@@ -64,6 +65,7 @@ void RegisterCustomersWindows()
 {
     AreaModuleRegistry::registerModule<TDM_CustManageForm>(QStringLiteral("DM_CustManageForm"));
     WindowRegistry::registerWindow<TCustManageForm>(0);
+    WindowRegistry::registerWindow<TCustQueryForm>(1);
     WindowRegistry::registerWindow<TCustAssignForm>(2);
     WindowRegistry::registerWindow<TCustBandManForm>(38);
     CustomerEditors::customer = [](TDM_CustManageForm& module, kestrel::DataSet& customers,
@@ -132,6 +134,9 @@ void RegisterCustomersWindows()
     AreaOpeners::pickCustomer = [](QWidget* parent, QString& custId, QString& custName) {
         TDM_CustManageForm* module = TDM_CustManageForm::current();
         return module && TSelectCustomerForm::SelectCustomer(*module, parent, custId, custName);
+    };
+    AreaOpeners::queryCustomerByName = [](const QString& custName) {
+        TCustQueryForm::QueryByCustomerName(custName);
     };
     AreaOpeners::newCustomerForCaller = [](QWidget* parent, const QString& callerNumber) {
         if (TDM_CustManageForm* module = TDM_CustManageForm::current()) {

@@ -116,7 +116,8 @@ const QList<Title>& fixedTitles()
 } // namespace
 
 TCustomerTabs::TCustomerTabs(TDM_ClientForm& client, TDM_CustManageForm& module, QWidget* parent)
-    : QTabWidget(parent), m_client(client), m_module(module)
+    : QTabWidget(parent), m_client(client), m_module(module),
+      m_setNames(TDM_CustManageForm::tabSetNames())
 {
     setObjectName(QStringLiteral("PageControl1"));
     m_expenses = new DataSet(this);
@@ -154,14 +155,19 @@ DataSet* TCustomerTabs::memoData() const
     return office ? office->dataSet(QStringLiteral("pmx_Plan_Calendar")) : nullptr;
 }
 
+void TCustomerTabs::setTabSetNames(const QStringList& names, bool copiesExpenses)
+{
+    m_setNames = names;
+    m_copiesExpenses = copiesExpenses;
+}
+
 DataSet* TCustomerTabs::tabData(int tab) const
 {
-    if (tab == R::kExpenseTab)
+    if (tab == R::kExpenseTab && m_copiesExpenses)
         return m_expenses;
     if (tab == R::kCalendarTab)
         return memoData();
-    const QStringList names = TDM_CustManageForm::tabSetNames();
-    return tab >= 0 && tab < names.size() ? m_module.dataSet(names[tab]) : nullptr;
+    return tab >= 0 && tab < m_setNames.size() ? m_module.dataSet(m_setNames[tab]) : nullptr;
 }
 
 void TCustomerTabs::bindDataSets()
@@ -209,12 +215,13 @@ void TCustomerTabs::FilterTabsByCustomer(const QString& custId, const QString& c
         if (tab != R::kExpenseTab)
             filterOn(tabData(tab), filter);
     }
-    if (m_expenses->isActive()) {
-        m_expenses->disableControls();
-        m_expenses->setFiltered(false);
-        m_expenses->setFilter(R::expenseFilter(custName));
-        m_expenses->setFiltered(true);
-        m_expenses->enableControls();
+    DataSet* expenses = tabData(R::kExpenseTab);
+    if (expenses && expenses->isActive()) {
+        expenses->disableControls();
+        expenses->setFiltered(false);
+        expenses->setFilter(R::expenseFilter(custName));
+        expenses->setFiltered(true);
+        expenses->enableControls();
     }
 }
 

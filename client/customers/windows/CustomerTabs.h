@@ -32,6 +32,10 @@ public:
     // The tabs' caption, from the custom table captions.
     QString tabCaption(int tab) const;
 
+    // The sets of tabs 0..11 (default: the customer window's), tab 7 shown through the
+    // window's own copy or, without one, directly.
+    void setTabSetNames(const QStringList& names, bool copiesExpenses);
+
     // Binds each grid to its data set (the memos' only when the office module has them).
     void bindDataSets();
     // Every tab's set filtered on the customer (the expense copy by the customer's name).
@@ -60,4 +64,6 @@ private:
     QList<TLQDBGrid*> m_grids;
     kestrel::DataSet* m_expenses = nullptr;
     kestrel::DataSet* m_current = nullptr;
+    QStringList m_setNames;
+    bool m_copiesExpenses = true;
 };

@@ -1,5 +1,6 @@
 #include "CustManage.h"
 
+#include "CustQuery.h"
 #include "CustomerEditors.h"
 #include "CustomerTabMenu.h"
 #include "CustomerTabs.h"
@@ -418,6 +419,9 @@ void TCustManageForm::RefreshExpenses()
     m_client->ReopenDataSet(m_module->set(QStringLiteral("pmx_Cust_Expenses_Detail")));
     m_tabs->copyExpenses();
     FilterTabsByCustomer(*m_customers);
+    // The query window shows the module's sheets of its own query.
+    for (TCustQueryForm* query : TCustQueryForm::openWindows())
+        query->RefreshExpenses();
 }
 
 void TCustManageForm::RefreshData()

@@ -801,19 +801,34 @@ QMdiArea* listWindowArea()
 
 } // namespace
 
+QList<TCustQueryForm*> TCustQueryForm::openWindows()
+{
+    QList<TCustQueryForm*> open;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<TCustQueryForm*>(top))
+            open << window;
+        open << top->findChildren<TCustQueryForm*>();
+    }
+    return open;
+}
+
+void TCustQueryForm::RefreshExpenses()
+{
+    if (!m_customers->isActive())
+        return;
+    for (const char* name : {"pmx_Cust_ExpensesQuery", "pmx_Cust_Expenses_DetailQuery"})
+        m_client->ReopenDataSet(m_module->set(key(name)));
+    FilterTabsByCustomer(*m_customers);
+}
+
 TCustQueryForm* TCustQueryForm::QueryByCustomerName(const QString& custName)
 {
     TDM_CustManageForm* module = TDM_CustManageForm::current();
     if (!module)
         return nullptr;
     // One query window at a time: an open one goes (and is freed) first.
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        QList<TCustQueryForm*> open = top->findChildren<TCustQueryForm*>();
-        if (auto* window = qobject_cast<TCustQueryForm*>(top))
-            open << window;
-        for (TCustQueryForm* window : open)
-            window->close();
-    }
+    for (TCustQueryForm* open : openWindows())
+        open->close();
     QPointer<TCustQueryForm> window = new TCustQueryForm(&module->client());
     if (QMdiArea* area = listWindowArea()) {
         QMdiSubWindow* sub = area->addSubWindow(window);

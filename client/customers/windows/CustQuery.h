@@ -34,6 +34,11 @@ public:
 
     // A new query window (an open one closed first) with the name in the first row, run.
     static TCustQueryForm* QueryByCustomerName(const QString& custName);
+    // The query windows of the program (one at most, unless a caller made more).
+    static QList<TCustQueryForm*> openWindows();
+    // The expense sheets reloaded after they changed, and the tabs filtered again; nothing
+    // before the first run.
+    void RefreshExpenses();
 
     QString ConditionFields;
     QVariantList ConditionValues;

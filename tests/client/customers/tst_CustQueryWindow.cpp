@@ -10,6 +10,7 @@
 #include "ZipEntries.h"
 
 #include <ConditionRows.h>
+#include <CustManage.h>
 #include <CustQuery.h>
 #include <CustomerTabs.h>
 #include <CustomersWindows.h>
@@ -79,6 +80,7 @@ private slots:
     void deleteAllCountsEveryCustomer();
     void exportsResultAndTab();
     void queryByCustomerNameReplacesTheWindow();
+    void expensesFollowTheCustomerWindowsRefresh();
     void panelsFollowScreenWidth();
 
 private:
@@ -291,6 +293,24 @@ void TestCustQueryWindow::queryByCustomerNameReplacesTheWindow()
     QCOMPARE(second->conditionRows()->valueBox(0)->currentText(), QString("东升"));
     QCOMPARE(column(second->Customers(), "Cust_ID"), QStringList{"Q2"});
     delete second.data();
+}
+
+void TestCustQueryWindow::expensesFollowTheCustomerWindowsRefresh()
+{
+    m_dialogs = std::make_unique<DialogRecorder>();
+    TCustQueryForm query(m_local->form.get());
+    query.show();
+    query.conditionRows()->valueBox(0)->setEditText("华方");
+    query.QueryClick();
+    QCOMPARE(column(query.Customers(), "Cust_ID"), QStringList{"Q1"});
+    QCOMPARE(query.tabs()->tabData(7)->recordCount(), 0);
+    // A sheet for the customer comes in; the customer window's refresh reaches this window.
+    QVERIFY(exec(QStringLiteral("insert into Cust_Expenses (Cust_Expenses_ID, User_Sale_Man_ID, "
+                                "Cust_Expenses_Cust_Name) values ('Q-E1', %1, '华方科技')")
+                     .arg(rightsfixture::quoted(m_local->form->CurrentUserID))));
+    TCustManageForm customers(m_local->form.get());
+    customers.RefreshExpenses();
+    QCOMPARE(column(*query.tabs()->tabData(7), "Cust_Expenses_ID"), QStringList{"Q-E1"});
 }
 
 void TestCustQueryWindow::panelsFollowScreenWidth()

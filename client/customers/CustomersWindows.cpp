@@ -80,7 +80,7 @@ void RegisterCustomersWindows()
             editor.ActionCode = actionCode;
             editor.CustomerData = &customers;
             editor.KeepData = &records;
-            editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
+            editor.ContactData = &module.contactsFor(customers);
             editor.exec();
         };
     CustomerEditors::tab[size_t(CustomerRules::kContactTab)] =
@@ -105,7 +105,7 @@ void RegisterCustomersWindows()
             editor.CustomerData = &customers;
             editor.ContractData = &contracts;
             editor.FilesData = module.addDataSet(QStringLiteral("pmx_Cust_Contract_Files"));
-            editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
+            editor.ContactData = &module.contactsFor(customers);
             editor.exec();
         };
     CustomerEditors::share = [](const QStringList& custIds) {

@@ -155,12 +155,25 @@ QStringList TDM_CustManageForm::tabSetNames()
 
 QStringList TDM_CustManageForm::queryTabSetNames()
 {
-    return {QStringLiteral("pmx_cust_keepquery"),     QStringLiteral("pmx_Cust_Bond_ManQuery"),
-            QStringLiteral("pmx_Cust_SaleWrenQuery"), QStringLiteral("pmx_Sale_OrderQuery"),
-            QStringLiteral("pmx_Stock_OrderQuery"),   QStringLiteral("pmx_Cust_ServiceQuery"),
-            QStringLiteral("pmx_Cust_ReVisitQuery"),  QStringLiteral("pmx_Cust_ExpensesQuery"),
-            QStringLiteral("pmx_Cust_StopQuery"),     QStringLiteral("pmx_Cust_ContractQuery"),
-            QStringLiteral("pmx_Cust_DocumentQuery"), QStringLiteral("pmx_Cust_MoveCustomersQuery")};
+    return {
+        QStringLiteral("pmx_cust_keepquery"),     QStringLiteral("pmx_Cust_Bond_ManQuery"),
+        QStringLiteral("pmx_Cust_SaleWrenQuery"), QStringLiteral("pmx_Sale_OrderQuery"),
+        QStringLiteral("pmx_Stock_OrderQuery"),   QStringLiteral("pmx_Cust_ServiceQuery"),
+        QStringLiteral("pmx_Cust_ReVisitQuery"),  QStringLiteral("pmx_Cust_ExpensesQuery"),
+        QStringLiteral("pmx_Cust_StopQuery"),     QStringLiteral("pmx_Cust_ContractQuery"),
+        QStringLiteral("pmx_Cust_DocumentQuery"), QStringLiteral("pmx_Cust_MoveCustomersQuery")};
+}
+
+DataSet& TDM_CustManageForm::contactsFor(const DataSet& customers) const
+{
+    const bool query = customers.objectName() == customerQueryName();
+    return set((query ? queryTabSetNames() : tabSetNames()).at(CustomerRules::kContactTab));
+}
+
+DataSet& TDM_CustManageForm::contactRecordsFor(const DataSet& customers) const
+{
+    const bool query = customers.objectName() == customerQueryName();
+    return set((query ? queryTabSetNames() : tabSetNames()).at(CustomerRules::kRecordTab));
 }
 
 QStringList TDM_CustManageForm::customerKeySetNames()

@@ -38,6 +38,10 @@ public:
     static QString queryCountName() { return QStringLiteral("pmx_CustQueryCount"); }
     static QString customerQueryName() { return QStringLiteral("pmx_CustomersQuery"); }
     static QStringList queryTabSetNames();
+    // The contact persons and contact records loaded beside a customer list: the query
+    // window's for its result, else the customer window's.
+    kestrel::DataSet& contactsFor(const kestrel::DataSet& customers) const;
+    kestrel::DataSet& contactRecordsFor(const kestrel::DataSet& customers) const;
     // The cascade key sets of a customer, in the order the purge reads them.
     static QStringList customerKeySetNames();
 

@@ -225,8 +225,7 @@ void TCustManageForm::buildCustomerMenu()
     });
     QMenu* sms = sub(m_customerMenu, "mnuSms", QStringLiteral("发送短信"));
     add(sms, "actSmsCurrent", QStringLiteral("当前"), [this, list] {
-        const QString number =
-            R::customerSmsNumber(list->text(u"Cust_Back"), list->text(u"Cust_Phone"));
+        const QString number = R::customerSmsNumber(list->text(u"Cust_Back"), list->text(u"Cust_Phone"));
         TCustomerTabMenu::sendSmsTo(number.isEmpty() ? QStringList() : QStringList{number},
                                     QStringLiteral("当前客户没有可用的手机号码！"));
     });
@@ -281,8 +280,7 @@ void TCustManageForm::buildCustomerMenu()
 
 QString TCustManageForm::customerCaption() const
 {
-    return CustomCaptions::caption(m_client->CustomTableName(), key("Customers"),
-                                   QStringLiteral("客户"));
+    return m_tabs->customerCaption();
 }
 
 QString TCustManageForm::contactCaption() const
@@ -301,17 +299,13 @@ void TCustManageForm::captionMenus()
     action(key("actMailCurrent"))->setText(QStringLiteral("当前") + c);
     action(key("actMailAll"))->setText(QStringLiteral("所有") + c);
     action(key("mnuMailContactsAction"))->setText(p);
-    action(key("actMailContactsCurrent"))
-        ->setText(QStringLiteral("当前") + c + QStringLiteral("的") + p);
-    action(key("actMailContactsAll"))
-        ->setText(QStringLiteral("所有") + c + QStringLiteral("的") + p);
+    action(key("actMailContactsCurrent"))->setText(QStringLiteral("当前") + c + QStringLiteral("的") + p);
+    action(key("actMailContactsAll"))->setText(QStringLiteral("所有") + c + QStringLiteral("的") + p);
     action(key("actSmsCurrent"))->setText(QStringLiteral("当前") + c);
     action(key("actSmsAll"))->setText(QStringLiteral("所有") + c);
     action(key("mnuSmsContactsAction"))->setText(p);
-    action(key("actSmsContactsCurrent"))
-        ->setText(QStringLiteral("当前") + c + QStringLiteral("的") + p);
-    action(key("actSmsContactsAll"))
-        ->setText(QStringLiteral("所有") + c + QStringLiteral("的") + p);
+    action(key("actSmsContactsCurrent"))->setText(QStringLiteral("当前") + c + QStringLiteral("的") + p);
+    action(key("actSmsContactsAll"))->setText(QStringLiteral("所有") + c + QStringLiteral("的") + p);
     m_tabMenu->captionEntries(p);
     setWindowTitle(c.isEmpty() ? QStringLiteral("客户信息") : c);
 }
@@ -347,8 +341,8 @@ void TCustManageForm::LoadTreeDimension()
     if (!group.isActive())
         m_client->OpenNamedQuery(group, group.objectName(), QStringLiteral("User_Sale_Man_ID"),
                                  {m_client->CurrentUserID});
-    const QString fieldName =
-        group.isActive() && !group.isEmpty() ? group.text(u"FieldName") : QString();
+    const QString fieldName = group.isActive() && !group.isEmpty() ? group.text(u"FieldName")
+                                                                    : QString();
     const auto dimension = R::dimensionFor(fieldName);
     if (!dimension)
         return;
@@ -366,8 +360,8 @@ void TCustManageForm::BuildTree()
     m_tree->clear();
     if (TreeData && !TreeData->isActive())
         m_client->OpenDataSetForUser(*TreeData, false);
-    auto* root = new QTreeWidgetItem(
-        m_tree, {CustomCaptions::caption(m_client->CustomTableName(), TreeTable, TreeTable)});
+    auto* root = new QTreeWidgetItem(m_tree, {CustomCaptions::caption(
+                                                 m_client->CustomTableName(), TreeTable, TreeTable)});
     if (TreeData && TreeData->isActive()) {
         const int name = TreeData->indexOf(TreeNameField);
         for (int row = 0; row < TreeData->recordCount(); ++row)
@@ -459,14 +453,7 @@ void TCustManageForm::ClearFilters()
 
 void TCustManageForm::ApplyHiddenColumns()
 {
-    for (int column = 0; column < m_grid->columnCount(); ++column) {
-        m_grid->setColumnHidden(column, false);
-        if (m_grid->columnWidth(column) > 300)
-            m_grid->setColumnWidth(column, 300);
-    }
-    const QString text = UserInterfaceSettings::read(m_client->UserSettings).hiddenCustomerFields;
-    for (const QString& entry : R::hiddenColumnEntries(text))
-        m_grid->setColumnHidden(R::hiddenColumnIndex(entry), true);
+    TCustomerTabs::applyHiddenColumns(m_grid, *m_client);
 }
 
 // --- status and rights --------------------------------------------------------------------
@@ -503,8 +490,7 @@ bool TCustManageForm::listEmpty() const
 void TCustManageForm::UpdateMenuRights()
 {
     TT_MDIForm::UpdateMenuRights();
-    const bool owns =
-        !listEmpty() && m_customers->text(u"User_Sale_Man_ID") == m_client->CurrentUserID;
+    const bool owns = !listEmpty() && m_customers->text(u"User_Sale_Man_ID") == m_client->CurrentUserID;
     const R::CustomerMenuGuards g = R::customerMenuGuards(rights(), listEmpty(), owns);
     const bool editor = bool(CustomerEditors::customer);
     action(key("actNew"))->setEnabled(g.newCustomer && editor);

@@ -436,8 +436,7 @@ void TCustQueryForm::prepareTabMenu()
 
 QString TCustQueryForm::customerCaption() const
 {
-    return CustomCaptions::caption(m_client->CustomTableName(), key("Customers"),
-                                   QStringLiteral("客户"));
+    return m_tabs->customerCaption();
 }
 
 QString TCustQueryForm::contactCaption() const
@@ -703,12 +702,7 @@ bool TCustQueryForm::listEmpty() const
 
 R::RightCheck TCustQueryForm::rights() const
 {
-    return [this](const QString& cls, int kind, int action) {
-        bool granted = false;
-        KestrelApplication::guard(
-            [&] { granted = m_client->UserHasRight(m_client->CurrentUserID, cls, kind, action); });
-        return granted;
-    };
+    return TCustomerTabMenu::rightsOf(*m_client);
 }
 
 void TCustQueryForm::UpdateMenuRights()
@@ -733,14 +727,7 @@ void TCustQueryForm::UpdateMenuRights()
 
 void TCustQueryForm::ApplyHiddenColumns()
 {
-    for (int column = 0; column < m_grid->columnCount(); ++column) {
-        m_grid->setColumnHidden(column, false);
-        if (m_grid->columnWidth(column) > 300)
-            m_grid->setColumnWidth(column, 300);
-    }
-    const QString text = UserInterfaceSettings::read(m_client->UserSettings).hiddenCustomerFields;
-    for (const QString& entry : R::hiddenColumnEntries(text))
-        m_grid->setColumnHidden(R::hiddenColumnIndex(entry), true);
+    TCustomerTabs::applyHiddenColumns(m_grid, *m_client);
 }
 
 // --- show and close -----------------------------------------------------------------------

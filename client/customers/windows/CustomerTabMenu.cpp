@@ -121,14 +121,19 @@ bool TCustomerTabMenu::listEmpty() const
     return !m_customers.isActive() || m_customers.isEmpty();
 }
 
-R::RightCheck TCustomerTabMenu::rights() const
+R::RightCheck TCustomerTabMenu::rightsOf(TDM_ClientForm& client)
 {
-    return [this](const QString& cls, int kind, int action) {
+    return [&client](const QString& cls, int kind, int action) {
         bool granted = false;
         KestrelApplication::guard(
-            [&] { granted = m_client.UserHasRight(m_client.CurrentUserID, cls, kind, action); });
+            [&] { granted = client.UserHasRight(client.CurrentUserID, cls, kind, action); });
         return granted;
     };
+}
+
+R::RightCheck TCustomerTabMenu::rights() const
+{
+    return rightsOf(m_client);
 }
 
 void TCustomerTabMenu::prepare()

@@ -34,6 +34,8 @@ public:
     void captionEntries(const QString& contactCaption);
     QAction* entry(const char* name) const;
 
+    // The logged-in user's rights as the menus check them; a failed check grants nothing.
+    static CustomerRules::RightCheck rightsOf(TDM_ClientForm& client);
     // The SMS dialog with those numbers, or noneText when there are none.
     static void sendSmsTo(const QStringList& numbers, const QString& noneText);
 

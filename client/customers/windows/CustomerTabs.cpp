@@ -2,6 +2,7 @@
 
 #include "DM_CustManage.h"
 
+#include <ClientConfig.h>
 #include <CustomCaptions.h>
 #include <CustomerRules.h>
 #include <DM_Client.h>
@@ -147,6 +148,24 @@ QString TCustomerTabs::tabCaption(int tab) const
 {
     return CustomCaptions::caption(m_client.CustomTableName(), R::tabCaptionKey(tab),
                                    R::tabDesignCaption(tab));
+}
+
+QString TCustomerTabs::customerCaption() const
+{
+    return CustomCaptions::caption(m_client.CustomTableName(), QStringLiteral("Customers"),
+                                   QStringLiteral("客户"));
+}
+
+void TCustomerTabs::applyHiddenColumns(TLQDBGrid* grid, const TDM_ClientForm& client)
+{
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        grid->setColumnHidden(column, false);
+        if (grid->columnWidth(column) > 300)
+            grid->setColumnWidth(column, 300);
+    }
+    const QString text = UserInterfaceSettings::read(client.UserSettings).hiddenCustomerFields;
+    for (const QString& entry : R::hiddenColumnEntries(text))
+        grid->setColumnHidden(R::hiddenColumnIndex(entry), true);
 }
 
 DataSet* TCustomerTabs::memoData() const

@@ -3,6 +3,7 @@
 #include "CustAssign.h"
 #include "CustBandMan.h"
 #include "CustManage.h"
+#include "CustQuery.h"
 #include "CustomerEditors.h"
 #include "DM_CustManage.h"
 #include "SelectCustomer.h"
@@ -102,6 +103,7 @@ void RegisterCustomersWindows()
 {
     AreaModuleRegistry::registerModule<TDM_CustManageForm>(QStringLiteral("DM_CustManageForm"));
     WindowRegistry::registerWindow<TCustManageForm>(0);
+    WindowRegistry::registerWindow<TCustQueryForm>(1);
     WindowRegistry::registerWindow<TCustAssignForm>(2);
     WindowRegistry::registerWindow<TCustBandManForm>(38);
     CustomerEditors::customer = [](TDM_CustManageForm& module, kestrel::DataSet& customers,
@@ -116,7 +118,7 @@ void RegisterCustomersWindows()
             editor.ActionCode = actionCode;
             editor.CustomerData = &customers;
             editor.KeepData = &records;
-            editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
+            editor.ContactData = &module.contactsFor(customers);
             editor.exec();
         };
     CustomerEditors::tab[size_t(CustomerRules::kContactTab)] =
@@ -141,7 +143,7 @@ void RegisterCustomersWindows()
             editor.CustomerData = &customers;
             editor.ContractData = &contracts;
             editor.FilesData = module.addDataSet(QStringLiteral("pmx_Cust_Contract_Files"));
-            editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
+            editor.ContactData = &module.contactsFor(customers);
             editor.exec();
         };
     CustomerEditors::tab[size_t(CustomerRules::kOpportunityTab)] = runOpportunityEditor;
@@ -182,6 +184,9 @@ void RegisterCustomersWindows()
     AreaOpeners::pickCustomer = [](QWidget* parent, QString& custId, QString& custName) {
         TDM_CustManageForm* module = TDM_CustManageForm::current();
         return module && TSelectCustomerForm::SelectCustomer(*module, parent, custId, custName);
+    };
+    AreaOpeners::queryCustomerByName = [](const QString& custName) {
+        TCustQueryForm::QueryByCustomerName(custName);
     };
     AreaOpeners::newCustomerForCaller = [](QWidget* parent, const QString& callerNumber) {
         if (TDM_CustManageForm* module = TDM_CustManageForm::current()) {

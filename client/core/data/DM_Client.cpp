@@ -667,7 +667,8 @@ QStringList TDM_ClientForm::lookupDataSetNames()
           << "pmx_Cust_Service_Source"
           << "pmx_Cust_Expenses_Type"
           << "pmx_Cust_Contract_Type"
-          << "pmx_Cust_Area";
+          << "pmx_Cust_Area"
+          << "pmx_Cust_Area1";
     return names;
 }
 

@@ -108,6 +108,9 @@ QStringList moduleSetNames()
                       QStringLiteral("wkt_Cust_Bond_Man_Manage"),
                       QStringLiteral("wkt_Cust_Bond_Man_ManageCount")};
     names << TDM_CustManageForm::tabSetNames() << TDM_CustManageForm::customerKeySetNames();
+    names << TDM_CustManageForm::queryCountName() << TDM_CustManageForm::customerQueryName()
+          << TDM_CustManageForm::queryTabSetNames()
+          << QStringLiteral("pmx_Cust_Expenses_DetailQuery");
     return names;
 }
 
@@ -148,6 +151,29 @@ QStringList TDM_CustManageForm::tabSetNames()
             QStringLiteral("pmx_Cust_ReVisit"),  QStringLiteral("pmx_Cust_Expenses"),
             QStringLiteral("pmx_Cust_Stop"),     QStringLiteral("pmx_Cust_Contract"),
             QStringLiteral("pmx_Cust_Document"), QStringLiteral("pmx_Cust_MoveCustomers")};
+}
+
+QStringList TDM_CustManageForm::queryTabSetNames()
+{
+    return {
+        QStringLiteral("pmx_cust_keepquery"),     QStringLiteral("pmx_Cust_Bond_ManQuery"),
+        QStringLiteral("pmx_Cust_SaleWrenQuery"), QStringLiteral("pmx_Sale_OrderQuery"),
+        QStringLiteral("pmx_Stock_OrderQuery"),   QStringLiteral("pmx_Cust_ServiceQuery"),
+        QStringLiteral("pmx_Cust_ReVisitQuery"),  QStringLiteral("pmx_Cust_ExpensesQuery"),
+        QStringLiteral("pmx_Cust_StopQuery"),     QStringLiteral("pmx_Cust_ContractQuery"),
+        QStringLiteral("pmx_Cust_DocumentQuery"), QStringLiteral("pmx_Cust_MoveCustomersQuery")};
+}
+
+DataSet& TDM_CustManageForm::contactsFor(const DataSet& customers) const
+{
+    const bool query = customers.objectName() == customerQueryName();
+    return set((query ? queryTabSetNames() : tabSetNames()).at(CustomerRules::kContactTab));
+}
+
+DataSet& TDM_CustManageForm::contactRecordsFor(const DataSet& customers) const
+{
+    const bool query = customers.objectName() == customerQueryName();
+    return set((query ? queryTabSetNames() : tabSetNames()).at(CustomerRules::kRecordTab));
 }
 
 QStringList TDM_CustManageForm::customerKeySetNames()

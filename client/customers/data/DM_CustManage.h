@@ -33,6 +33,15 @@ public:
     // sheets; tab 12, the memos, belongs to the office module), in tab order.
     static QString customerListName() { return QStringLiteral("pmx_CustManage"); }
     static QStringList tabSetNames();
+    // The query window's match count, result and tab sets (tab 7 its expense sheets; the
+    // sheets' lines follow the tabs).
+    static QString queryCountName() { return QStringLiteral("pmx_CustQueryCount"); }
+    static QString customerQueryName() { return QStringLiteral("pmx_CustomersQuery"); }
+    static QStringList queryTabSetNames();
+    // The contact persons and contact records loaded beside a customer list: the query
+    // window's for its result, else the customer window's.
+    kestrel::DataSet& contactsFor(const kestrel::DataSet& customers) const;
+    kestrel::DataSet& contactRecordsFor(const kestrel::DataSet& customers) const;
     // The cascade key sets of a customer, in the order the purge reads them.
     static QStringList customerKeySetNames();
 

@@ -5,7 +5,9 @@
 
 #include <CustAssign.h>
 #include <CustBandMan.h>
+#include <ConditionRows.h>
 #include <CustManage.h>
+#include <CustQuery.h>
 #include <CustomersWindows.h>
 #include <DM_CustManage.h>
 #include <KestrelApplication.h>
@@ -111,6 +113,17 @@ int main(int argc, char** argv)
     keep.ContactData = &contacts;
     demo::save(&keep, out, QStringLiteral("customers_contact_record"));
     keep.cancelButton()->click();
+
+    // The query window, wide and narrow, after a run on a name.
+    for (const int width : {1280, 1000}) {
+        local.form->ScreenWidth = width;
+        TCustQueryForm query(local.form.get());
+        query.resize(width == 1000 ? 980 : 1150, 620);
+        query.show();
+        query.conditionRows()->valueBox(0)->setEditText(QStringLiteral("杭州"));
+        query.QueryClick();
+        demo::save(&query, out, QStringLiteral("customers_query_%1").arg(width));
+    }
 
     TSet_Cust_ShareForm share(*module, window);
     share.CustID = QStringLiteral("C1");

@@ -108,6 +108,13 @@ QStringList moduleSetNames()
                       QStringLiteral("wkt_Cust_Bond_Man_Manage"),
                       QStringLiteral("wkt_Cust_Bond_Man_ManageCount")};
     names << TDM_CustManageForm::tabSetNames() << TDM_CustManageForm::customerKeySetNames();
+    // The order editors' details, number series, payment modes and the sales list.
+    for (const char* order : {"Sale", "Stock"}) {
+        for (const char* name : {"pmx_%1_Order_Detail", "pmx_%1_Order_Files", "pmx_%1_Gathering",
+                                 "pmx_GetMax%1_Order_ID", "pmx_%1_Gathering_Mode"})
+            names << QString::fromLatin1(name).arg(QLatin1String(order));
+    }
+    names << QStringLiteral("pmx_GoodsSales_Order");
     return names;
 }
 

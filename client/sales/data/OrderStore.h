@@ -17,12 +17,12 @@ class RecordRef;
 // list window. The lines, payments and files are the customer module's data sets of the
 // order kind (pmx_Sale_Order_Detail, pmx_Sale_Gathering, pmx_Sale_Order_Files); the
 // order rows belong to the opener (a list window's own copy or the customer window's set).
-class OrderData : public QObject
+class OrderStore : public QObject
 {
     Q_OBJECT
 
 public:
-    OrderData(TDM_ClientForm& client, OrderKind kind, QObject* parent = nullptr);
+    OrderStore(TDM_ClientForm& client, OrderKind kind, QObject* parent = nullptr);
 
     TDM_ClientForm& client() const { return m_client; }
     const OrderKind& kind() const { return m_kind; }
@@ -32,6 +32,12 @@ public:
     kestrel::DataSet& lines() const;
     kestrel::DataSet& payments() const;
     kestrel::DataSet& files() const;
+    // The users of the base data (pmx_User_Sale_Man, opened when closed) and the payment
+    // modes of the order kind.
+    kestrel::DataSet& users() const;
+    kestrel::DataSet& modes() const;
+    QString fieldCaption(const QString& field) const;
+    QString tableCaption(const QString& table, const QString& fallback) const;
 
     // --- the editor ------------------------------------------------------------------
     // A new order appended to orders, numbered from the order kind's series, its customer
@@ -89,6 +95,18 @@ public:
     void openFile();
 
     // --- the list windows ------------------------------------------------------------
+    // The orders of the user's customers (pmx_Sale_Order / pmx_Stock_Order), opened for
+    // the current user when closed (reopen: loaded anew), copied into list.
+    void ReloadList(kestrel::DataSet& list, bool reopen);
+    // The sales list window's query with its conditions (no conditions: everything the
+    // user may see), copied into list.
+    void OpenSalesList(kestrel::DataSet& list, const OrderRules::Conditions& conditions);
+    // A lookup of a module (opened without conditions when closed); rightsGroup: with the
+    // user's rights group as @Right_Module_ID.
+    kestrel::DataSet& lookup(const QString& module, const QString& name, bool rightsGroup = false);
+    // The names of pmx_User_QueryRight of the department (all when empty); false when the
+    // department is not in pmx_User_Department.
+    bool departmentUsers(const QString& department, QStringList* names);
     // Deletes the current order of list with its lines, payments and files in one update
     // call, unless it is approved (as listed or as stored); the row leaves list when
     // deleted. A failed update has shown its error.

@@ -1,8 +1,9 @@
-#include "OrderData.h"
+#include "OrderStore.h"
 
 #include "AreaOpeners.h"
 #include "ClientDialogs.h"
 #include "ClientError.h"
+#include "CustomCaptions.h"
 #include "DM_Client.h"
 #include "DM_User.h"
 #include "SalesLog.h"
@@ -49,12 +50,12 @@ void ensureEditing(DataSet& dataSet)
 
 } // namespace
 
-OrderData::OrderData(TDM_ClientForm& client, OrderKind kind, QObject* parent)
+OrderStore::OrderStore(TDM_ClientForm& client, OrderKind kind, QObject* parent)
     : QObject(parent), m_client(client), m_kind(std::move(kind))
 {
 }
 
-DataSet& OrderData::set(const QString& name) const
+DataSet& OrderStore::set(const QString& name) const
 {
     TDM_UserForm* module = m_client.module(kCustomers);
     if (!module)
@@ -62,24 +63,50 @@ DataSet& OrderData::set(const QString& name) const
     return *module->addDataSet(name);
 }
 
-DataSet& OrderData::lines() const
+DataSet& OrderStore::lines() const
 {
     return set(m_kind.set(m_kind.detailTable()));
 }
 
-DataSet& OrderData::payments() const
+DataSet& OrderStore::payments() const
 {
     return set(m_kind.set(m_kind.gathering));
 }
 
-DataSet& OrderData::files() const
+DataSet& OrderStore::files() const
 {
     return set(m_kind.set(m_kind.filesTable()));
 }
 
+DataSet& OrderStore::users() const
+{
+    DataSet* users = m_client.baseData()->addDataSet(QStringLiteral("pmx_User_Sale_Man"));
+    if (!users->isActive())
+        m_client.OpenNamedQuery(*users, users->objectName());
+    return *users;
+}
+
+DataSet& OrderStore::modes() const
+{
+    DataSet& modes = set(m_kind.set(m_kind.pay("_Mode")));
+    if (!modes.isActive())
+        m_client.OpenNamedQuery(modes, modes.objectName());
+    return modes;
+}
+
+QString OrderStore::fieldCaption(const QString& field) const
+{
+    return m_client.fieldCaption(field);
+}
+
+QString OrderStore::tableCaption(const QString& table, const QString& fallback) const
+{
+    return CustomCaptions::caption(m_client.CustomTableName(), table, fallback);
+}
+
 // --- the editor ------------------------------------------------------------------------
 
-void OrderData::appendOrder(DataSet& orders, const DataSet* customers, bool isQuote)
+void OrderStore::appendOrder(DataSet& orders, const DataSet* customers, bool isQuote)
 {
     const QString number = m_client.NewDocumentNumber(
         set(QStringLiteral("pmx_GetMax") + m_kind.key()), m_kind.key(), m_kind.order);
@@ -107,13 +134,13 @@ void OrderData::appendOrder(DataSet& orders, const DataSet* customers, bool isQu
     }
 }
 
-void OrderData::openDetails(const QString& orderId)
+void OrderStore::openDetails(const QString& orderId)
 {
     for (DataSet* dataSet : {&lines(), &payments(), &files()})
         m_client.OpenNamedQuery(*dataSet, dataSet->objectName(), m_kind.key(), {orderId});
 }
 
-OrderRules::Line OrderData::readLine() const
+OrderRules::Line OrderStore::readLine() const
 {
     const DataSet& l = lines();
     OrderRules::Line line;
@@ -127,7 +154,7 @@ OrderRules::Line OrderData::readLine() const
     return line;
 }
 
-void OrderData::lineChanged(DataSet& orders, LineField field)
+void OrderStore::lineChanged(DataSet& orders, LineField field)
 {
     DataSet& l = lines();
     // The rules write fields of the same line; their own changes run nothing again.
@@ -155,7 +182,7 @@ void OrderData::lineChanged(DataSet& orders, LineField field)
     m_busy = false;
 }
 
-QString OrderData::spanChanged(DataSet& orders)
+QString OrderStore::spanChanged(DataSet& orders)
 {
     DataSet& l = lines();
     if (m_busy || !l.isActive() || l.isEmpty())
@@ -173,7 +200,7 @@ QString OrderData::spanChanged(DataSet& orders)
     return {};
 }
 
-double OrderData::linesSum(const QString& field) const
+double OrderStore::linesSum(const QString& field) const
 {
     const DataSet& l = lines();
     if (!l.isActive() || !l.hasField(field))
@@ -185,7 +212,7 @@ double OrderData::linesSum(const QString& field) const
     return sum;
 }
 
-void OrderData::recomputeTotals(DataSet& orders)
+void OrderStore::recomputeTotals(DataSet& orders)
 {
     ensureEditing(orders);
     const int agio = orders.value(m_kind.of("_Agio")).toInt();
@@ -202,7 +229,7 @@ void OrderData::recomputeTotals(DataSet& orders)
     setNumber(orders, m_kind.of("_Sum_rate"), t.sumRate);
 }
 
-void OrderData::setAgio(DataSet& orders, int agio)
+void OrderStore::setAgio(DataSet& orders, int agio)
 {
     ensureEditing(orders);
     orders.setValue(m_kind.of("_Agio"), agio);
@@ -210,7 +237,7 @@ void OrderData::setAgio(DataSet& orders, int agio)
         recomputeTotals(orders);
 }
 
-bool OrderData::appendLine(const kestrel::RecordRef& product, const QString& orderId)
+bool OrderStore::appendLine(const kestrel::RecordRef& product, const QString& orderId)
 {
     DataSet& l = lines();
     const QVariant productId = product.value(u"Product_ID");
@@ -236,7 +263,7 @@ bool OrderData::appendLine(const kestrel::RecordRef& product, const QString& ord
     return true;
 }
 
-void OrderData::deleteLine(DataSet& orders)
+void OrderStore::deleteLine(DataSet& orders)
 {
     DataSet& l = lines();
     if (!l.isActive() || l.isEmpty())
@@ -257,7 +284,7 @@ void OrderData::deleteLine(DataSet& orders)
         recomputeTotals(orders);
 }
 
-OrderRules::OrderCheck OrderData::checkInput(const DataSet& orders, const QString& loadedId,
+OrderRules::OrderCheck OrderStore::checkInput(const DataSet& orders, const QString& loadedId,
                                              const QString& responsible)
 {
     OrderRules::OrderCheck c;
@@ -287,7 +314,7 @@ OrderRules::OrderCheck OrderData::checkInput(const DataSet& orders, const QStrin
     return c;
 }
 
-void OrderData::restamp(DataSet& dataSet, const QString& orderId)
+void OrderStore::restamp(DataSet& dataSet, const QString& orderId)
 {
     if (!dataSet.isActive())
         return;
@@ -303,7 +330,7 @@ void OrderData::restamp(DataSet& dataSet, const QString& orderId)
     }
 }
 
-void OrderData::save(DataSet& orders, const QString& loadedId)
+void OrderStore::save(DataSet& orders, const QString& loadedId)
 {
     const QString number = orders.text(m_kind.key());
     if (number != loadedId) {
@@ -315,7 +342,7 @@ void OrderData::save(DataSet& orders, const QString& loadedId)
     qCInfo(lcSales) << "order saved" << m_kind.order << number;
 }
 
-void OrderData::cancel(DataSet& orders)
+void OrderStore::cancel(DataSet& orders)
 {
     for (DataSet* dataSet : {&orders, &lines(), &payments(), &files()}) {
         if (dataSet->isActive())
@@ -323,18 +350,18 @@ void OrderData::cancel(DataSet& orders)
     }
 }
 
-bool OrderData::isStored(const QString& orderId)
+bool OrderStore::isStored(const QString& orderId)
 {
     return m_client.CheckExists(m_kind.key(), QString(), m_kind.order, m_kind.key(), {orderId}) >
            0;
 }
 
-bool OrderData::isApprovedOnServer(const QString& orderId)
+bool OrderStore::isApprovedOnServer(const QString& orderId)
 {
     return isApprovedOnServer(m_kind.order, m_kind.key(), m_kind.checked(), orderId);
 }
 
-bool OrderData::isApprovedOnServer(const QString& table, const QString& keyField,
+bool OrderStore::isApprovedOnServer(const QString& table, const QString& keyField,
                                    const QString& flagField, const QString& key)
 {
     // The flag goes as the number 1: a boolean would not compare with smallint everywhere.
@@ -343,7 +370,7 @@ bool OrderData::isApprovedOnServer(const QString& table, const QString& keyField
 
 // --- payments --------------------------------------------------------------------------
 
-void OrderData::appendPayment(const QString& orderId, double orderTotal, int otherPayments)
+void OrderStore::appendPayment(const QString& orderId, double orderTotal, int otherPayments)
 {
     DataSet& p = payments();
     const QString today = m_client.ClockTime().date().toString(Qt::ISODate);
@@ -361,7 +388,7 @@ void OrderData::appendPayment(const QString& orderId, double orderTotal, int oth
     p.setValue(m_kind.pay("_Money"), OrderRules::newRecordAmount(orderTotal, otherPayments));
 }
 
-void OrderData::savePayment(const QString& orderId)
+void OrderStore::savePayment(const QString& orderId)
 {
     DataSet& p = payments();
     p.checkBrowseMode();
@@ -369,7 +396,7 @@ void OrderData::savePayment(const QString& orderId)
         m_client.SaveUpdates(m_kind.gathering, m_kind.payKey(), {&p});
 }
 
-bool OrderData::deletePayment(bool orderApproved)
+bool OrderStore::deletePayment(bool orderApproved)
 {
     DataSet& p = payments();
     if (!p.isActive() || p.isEmpty())
@@ -388,7 +415,7 @@ bool OrderData::deletePayment(bool orderApproved)
 
 // --- files -----------------------------------------------------------------------------
 
-bool OrderData::addFile(const QString& orderId)
+bool OrderStore::addFile(const QString& orderId)
 {
     DataSet& f = files();
     if (!f.isActive() || !AreaOpeners::linkDocument)
@@ -405,7 +432,7 @@ bool OrderData::addFile(const QString& orderId)
     return true;
 }
 
-bool OrderData::changeFile(const QString& orderId)
+bool OrderStore::changeFile(const QString& orderId)
 {
     DataSet& f = files();
     if (!f.isActive() || f.isEmpty() || !AreaOpeners::linkDocument)
@@ -421,7 +448,7 @@ bool OrderData::changeFile(const QString& orderId)
     return true;
 }
 
-bool OrderData::deleteFile(const QString& orderId)
+bool OrderStore::deleteFile(const QString& orderId)
 {
     DataSet& f = files();
     if (!f.isActive() || f.isEmpty())
@@ -431,14 +458,14 @@ bool OrderData::deleteFile(const QString& orderId)
     return true;
 }
 
-void OrderData::openFile()
+void OrderStore::openFile()
 {
     DataSet& f = files();
     if (f.isActive() && !f.isEmpty() && AreaOpeners::linkDocument)
         AreaOpeners::linkDocument(f, true);
 }
 
-bool OrderData::saveFilesIfStored(const QString& orderId)
+bool OrderStore::saveFilesIfStored(const QString& orderId)
 {
     // The files of an order not stored yet go with the order's save.
     if (!isStored(orderId))
@@ -455,7 +482,7 @@ bool OrderData::saveFilesIfStored(const QString& orderId)
 
 // --- the list windows ------------------------------------------------------------------
 
-OrderData::Deleted OrderData::deleteOrder(DataSet& list)
+OrderStore::Deleted OrderStore::deleteOrder(DataSet& list)
 {
     if (!list.isActive() || list.isEmpty())
         return Deleted::Failed;
@@ -491,4 +518,67 @@ OrderData::Deleted OrderData::deleteOrder(DataSet& list)
     list.setLogChanges(logged);
     qCInfo(lcSales) << "order deleted" << m_kind.order << id;
     return Deleted::Yes;
+}
+
+void OrderStore::ReloadList(DataSet& list, bool reopen)
+{
+    DataSet& orders = set(m_kind.set(m_kind.order));
+    if (reopen && orders.isActive())
+        m_client.ReopenDataSet(orders);
+    else if (!orders.isActive())
+        m_client.OpenNamedQuery(orders, orders.objectName(), QStringLiteral("User_Sale_Man_ID"),
+                                {m_client.CurrentUserID});
+    list.copyFrom(orders, false);
+    list.setFlagField(m_kind.of("_Refered"));
+    list.setFlagField(m_kind.checked());
+}
+
+void OrderStore::OpenSalesList(DataSet& list, const OrderRules::Conditions& conditions)
+{
+    DataSet& orders = set(QStringLiteral("pmx_GoodsSales_Order"));
+    m_client.OpenNamedQueryEx(orders, orders.objectName(), conditions.fields, conditions.values,
+                              QStringLiteral("@User_Sale_Man_ID,@Right_Module_ID"),
+                              {m_client.CurrentUserID, m_client.RightModuleID()});
+    list.copyFrom(orders, false);
+    list.setFlagField(m_kind.of("_Refered"));
+    list.setFlagField(m_kind.checked());
+}
+
+DataSet& OrderStore::lookup(const QString& module, const QString& name, bool rightsGroup)
+{
+    TDM_UserForm* owner = m_client.module(module);
+    if (!owner)
+        throw ClientError(QStringLiteral("无法找到数据集") + name);
+    DataSet* dataSet = owner->addDataSet(name);
+    if (!dataSet->isActive()) {
+        if (rightsGroup)
+            m_client.OpenNamedQueryWithParams(*dataSet, name, QStringLiteral("@Right_Module_ID"),
+                                              {m_client.RightModuleID()});
+        else
+            m_client.OpenNamedQuery(*dataSet, name);
+    }
+    return *dataSet;
+}
+
+bool OrderStore::departmentUsers(const QString& department, QStringList* names)
+{
+    DataSet& visible = lookup(QStringLiteral("DM_AnalyseForm"), QStringLiteral("pmx_User_QueryRight"),
+                              true);
+    QString departmentId;
+    if (!department.isEmpty()) {
+        DataSet& departments = lookup(QStringLiteral("DM_BaseDataForm"),
+                                      QStringLiteral("pmx_User_Department"));
+        const int row = departments.findRow({QStringLiteral("User_Department_Name")}, {department});
+        if (row < 0)
+            return false;
+        departmentId = departments.textAt(row, departments.indexOf(u"User_Department_ID"));
+    }
+    names->clear();
+    const int name = visible.indexOf(u"User_Sale_Man_Name");
+    const int dept = visible.indexOf(u"User_Department_ID");
+    for (int row = 0; row < visible.recordCount(); ++row) {
+        if (departmentId.isEmpty() || visible.textAt(row, dept) == departmentId)
+            names->append(visible.textAt(row, name));
+    }
+    return true;
 }

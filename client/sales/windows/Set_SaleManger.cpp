@@ -1,6 +1,11 @@
 #include "Set_SaleManger.h"
 
 #include "ClientDialogs.h"
+#include "DM_Client.h"
+#include "LQDateEdit.h"
+#include "OrderDesigner.h"
+#include "OrderPreview.h"
+#include "OrderPrintSetup.h"
 
 #include <DataSet.h>
 
@@ -8,6 +13,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 
 using kestrel::DataSet;
@@ -56,6 +63,62 @@ TSet_SaleMangerform::TSet_SaleMangerform(TDM_ClientForm& client, QWidget* parent
     for (QLineEdit* edit : {totalEdit(), m_rate})
         edit->setToolTip(QStringLiteral("手工输入金额后请按回车确定"));
     connect(totalEdit(), &QLineEdit::editingFinished, this, [this] { suiDBEdit5Exit(); });
+    auto* preview = new QPushButton(QStringLiteral("打印预览"), buttonRow());
+    preview->setObjectName(QStringLiteral("suiButton5"));
+    auto* design = new QPushButton(QStringLiteral("打印模板"), buttonRow());
+    design->setObjectName(QStringLiteral("suiButton6"));
+    auto* row = qobject_cast<QHBoxLayout*>(buttonRow()->layout());
+    row->insertWidget(2, preview);
+    row->insertWidget(3, design);
+    connect(preview, &QPushButton::clicked, this, [this] { suiButton5Click(); });
+    connect(design, &QPushButton::clicked, this, [this] { suiButton6Click(); });
+}
+
+OrderReport TSet_SaleMangerform::BuildReport()
+{
+    storeHead();
+    QMap<QString, QString> v;
+    v.insert(QStringLiteral("Cust_Name"), customerEdit()->text());
+    // Opened without a customer row (the review queue), the address stays empty.
+    if (CustomerData && CustomerData->isActive() && !CustomerData->isEmpty() &&
+        CustomerData->hasField(u"Cust_Address"))
+        v.insert(QStringLiteral("Cust_Address"), CustomerData->text(u"Cust_Address"));
+    const QDate date = dateEdit()->dateValue();
+    v.insert(QStringLiteral("Sale_Date"), date.isValid() ? date.toString(Qt::ISODate) : QString());
+    for (const char* f : {"Sale_Order_Audit_Man", "Sale_Order_Audit_Date", "Sale_Order_MadeMan"})
+        v.insert(QString::fromLatin1(f), OrderData->text(QString::fromLatin1(f)));
+    v.insert(QStringLiteral("Memo"), memoEdit()->toPlainText());
+    const DataSet& users = store().users();
+    const int row = users.findRow({QStringLiteral("User_Sale_Man_Name")},
+                                  {OrderData->text(u"Sale_Order_MadeMan")});
+    if (row >= 0)
+        v.insert(QStringLiteral("User_Sale_Man_Depart"),
+                 users.textAt(row, users.indexOf(u"User_Department_Name")));
+    QList<QVariantMap> lines;
+    const DataSet& l = Lines();
+    for (int r = 0; l.isActive() && r < l.recordCount(); ++r) {
+        QVariantMap line;
+        for (int f = 0; f < l.fieldCount(); ++f)
+            line.insert(l.field(f).name, l.valueAt(r, f));
+        lines.append(line);
+    }
+    const QString path = OrderPrintSetup::templatePath(store().client());
+    return OrderReport(OrderTemplate::loadOrBuiltIn(path), v, lines);
+}
+
+void TSet_SaleMangerform::suiButton5Click()
+{
+    TOrderPreviewForm preview(BuildReport(), this);
+    preview.exec();
+}
+
+void TSet_SaleMangerform::suiButton6Click()
+{
+    TOrderDesignerForm designer(store().client(),
+                                OrderTemplate::loadOrBuiltIn(
+                                    OrderPrintSetup::templatePath(store().client())),
+                                this);
+    designer.exec();
 }
 
 void TSet_SaleMangerform::loadExtras()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrderEditor.h"
+#include "OrderReport.h"
 
 class QComboBox;
 class QLineEdit;
@@ -19,6 +20,11 @@ public:
     QLineEdit* rateEdit() const { return m_rate; }
     // Leaving the total edit: the typed total sets the discount.
     void suiDBEdit5Exit();
+    // The order laid out by the configured template (the built-in one when that cannot be
+    // read), with the report variables of the dialog.
+    OrderReport BuildReport();
+    void suiButton5Click(); // print preview
+    void suiButton6Click(); // print template
 
 protected:
     QString responsible() const override;

@@ -11,6 +11,8 @@
 #include <DataSet.h>
 #include <GoodsSalesManger.h>
 #include <GoodsStocksManger.h>
+#include <OrderDesigner.h>
+#include <OrderPrintSetup.h>
 #include <OrderStore.h>
 #include <Set_SaleManger.h>
 #include <Set_Sale_Gathering.h>
@@ -20,7 +22,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTableWidget>
+#include <QTemporaryDir>
 
 using kestrel::DataSet;
 using rightsfixture::scalar;
@@ -69,6 +76,8 @@ private slots:
     void fileOfStoredOrderIsWrittenAtOnce();
     void listDeletesAndRefusesApproved();
     void listConditionsQueryBothWays();
+    void builtInTemplatePrintsToPdf();
+    void designerTemplateServesTheNextPreview();
 
 private:
     TDM_ClientForm& client() const { return *m_local->form; }
@@ -456,6 +465,73 @@ void TestOrderEditors::listConditionsQueryBothWays()
     // F5 lists the orders of the user's customers again.
     window.RefreshData();
     QCOMPARE(window.ClientDataSet1.recordCount(), 1);
+}
+
+namespace {
+
+QString pdfText(const QString& path)
+{
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    run.waitForFinished(20000);
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+} // namespace
+
+void TestOrderEditors::builtInTemplatePrintsToPdf()
+{
+    newSavedOrder(12.5, 4);
+    DataSet& orders = module("pmx_Sale_Order");
+    QVERIFY(orders.locate(u"Sale_Order_ID", "XS000001"));
+    // A template path that is gone: the built-in template serves.
+    QVERIFY(OrderPrintSetup::setTemplatePath(client(), "/nonexistent/old.frf", nullptr));
+    TSet_SaleMangerform editor(client());
+    editor.ActionCode = 1;
+    editor.OrderData = &orders;
+    editor.CustomerData = &customers();
+    editor.show();
+    const OrderReport report = editor.BuildReport();
+    QCOMPARE(report.layout(), OrderTemplate::builtIn());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("order.pdf");
+    QString error;
+    QVERIFY2(report.exportTo(pdf, &error), qPrintable(error));
+    const QString text = pdfText(pdf);
+    for (const char* expected : {"销售订单", "华联商厦", "南京路1号", "螺栓", "12.50￥", "50.00￥",
+                                 "合计"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Page 1 of\\s+1"))));
+    QVERIFY2(report.exportTo(dir.filePath("order.csv"), &error), qPrintable(error));
+    QFile csv(dir.filePath("order.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(csv.readAll()).contains(QStringLiteral("P1;螺栓;;;个;12.50￥")));
+    editor.reject();
+}
+
+void TestOrderEditors::designerTemplateServesTheNextPreview()
+{
+    newSavedOrder(3, 1);
+    QTemporaryDir dir;
+    {
+        TOrderDesignerForm designer(client(), OrderTemplate::builtIn());
+        designer.titleEdit()->setText("发货单");
+        designer.columnTable()->removeRow(0);
+        QVERIFY(designer.saveAs(dir.filePath("mine")));
+    }
+    QCOMPARE(OrderPrintSetup::templatePath(client()), dir.filePath("mine.frf"));
+    DataSet& orders = module("pmx_Sale_Order");
+    QVERIFY(orders.locate(u"Sale_Order_ID", "XS000001"));
+    TSet_SaleMangerform editor(client());
+    editor.ActionCode = 1;
+    editor.OrderData = &orders;
+    editor.CustomerData = &customers();
+    editor.show();
+    const OrderReport report = editor.BuildReport();
+    QCOMPARE(report.layout().title, QStringLiteral("发货单"));
+    QCOMPARE(report.layout().columns.first().caption, QStringLiteral("产品名称"));
+    QVERIFY(report.html().contains(QStringLiteral("发货单")));
+    editor.reject();
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestOrderEditors)

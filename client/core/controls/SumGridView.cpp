@@ -131,9 +131,11 @@ void TSumGridView::refreshSums()
 
 void TSumGridView::syncFooterWidths()
 {
-    // The footer's first cell stands below the view's row header.
-    const int offset = m_view->verticalHeader()->isVisible() ? m_view->verticalHeader()->width() : 0;
-    m_footer->setContentsMargins(offset, 0, 0, 0);
+    // The footer's row header stands below the view's, so the cells line up.
+    QHeaderView* rows = m_view->verticalHeader();
+    m_footer->verticalHeader()->setVisible(rows->isVisible());
+    m_footer->verticalHeader()->setFixedWidth(rows->width());
+    m_footer->setVerticalHeaderLabels({QString()});
     for (int c = 0; c < m_footer->columnCount(); ++c)
         m_footer->setColumnWidth(c, m_view->columnWidth(c));
 }

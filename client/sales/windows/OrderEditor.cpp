@@ -235,9 +235,11 @@ void TOrderEditorForm::buildMenus()
     if (!m_store.kind().purchase)
         m_gridMenu->addAction(QStringLiteral("导出"), this, [this] { N6Click(); });
     m_fileMenu = new QMenu(this);
-    m_fileMenu->addAction(QStringLiteral("打开"), this, [this] { fileCommand(0); });
+    // The document store belongs to another area: without it the file commands rest.
+    m_fileMenu->addAction(QStringLiteral("打开"), this, [this] { fileCommand(0); })
+        ->setEnabled(AreaOpeners::linkDocument && AreaOpeners::openStoredDocument);
     m_fileMenu->addSeparator();
-    const bool documents = bool(AreaOpeners::linkDocument);
+    const bool documents = AreaOpeners::linkDocument && AreaOpeners::pickDocument;
     m_fileMenu->addAction(QStringLiteral("添加"), this, [this] { fileCommand(1); })
         ->setEnabled(documents);
     m_fileMenu->addAction(QStringLiteral("修改"), this, [this] { fileCommand(2); })

@@ -357,6 +357,7 @@ void TOrderEditorForm::layoutColumns()
         if (column >= 0 && !caption.isEmpty() && caption != field)
             m_lines->setColumnTitle(column, caption);
     }
+    Collections().setFlagField(k.pay("_Checked"));
     m_payments->setColumns(paymentColumns(k));
     m_payments->setDataSet(&Collections());
     m_files->setColumns(fileColumns());

@@ -19,6 +19,7 @@
 #include <Set_StockManger.h>
 #include <SumGridView.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -76,6 +77,7 @@ private slots:
     void fileOfStoredOrderIsWrittenAtOnce();
     void listDeletesAndRefusesApproved();
     void listConditionsQueryBothWays();
+    void listMenusFollowRightsAndRows();
     void builtInTemplatePrintsToPdf();
     void designerTemplateServesTheNextPreview();
 
@@ -465,6 +467,31 @@ void TestOrderEditors::listConditionsQueryBothWays()
     // F5 lists the orders of the user's customers again.
     window.RefreshData();
     QCOMPARE(window.ClientDataSet1.recordCount(), 1);
+}
+
+void TestOrderEditors::listMenusFollowRightsAndRows()
+{
+    auto noDelete = [](const QString& rightClass, int action) {
+        return rightClass == QLatin1String("rotSale_Order") && action != 2;
+    };
+    TGoodsSalesMangerForm sales(&client());
+    sales.show();
+    sales.ApplyMenuRights(noDelete);
+    QVERIFY(sales.newAction()->isEnabled());
+    QVERIFY(!sales.editAction()->isEnabled()); // an empty list
+    newSavedOrder(5, 1);
+    sales.RefreshData();
+    sales.ApplyMenuRights(noDelete);
+    QVERIFY(sales.editAction()->isEnabled());
+    QVERIFY(!sales.deleteAction()->isEnabled());
+    QVERIFY(sales.deleteAction()->text().startsWith(QStringLiteral("删除")));
+    TGoodsStocksMangerForm purchases(&client());
+    purchases.show();
+    purchases.ApplyMenuRights([](const QString& rightClass, int) {
+        return rightClass == QLatin1String("rotStock_Order");
+    });
+    QVERIFY(purchases.newAction()->isEnabled());
+    QVERIFY(!purchases.deleteAction()->isEnabled());
 }
 
 namespace {

@@ -53,9 +53,9 @@ struct Bed
     bool setUp()
     {
         const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
-        const PgDatabaseSetup::Options o = pgapp::setupOptions(
-            "kestrel_ordersbench_" + suffix, "kestrel_ordersbench_app_" + suffix,
-            QStringLiteral("role-pw"));
+        const PgDatabaseSetup::Options o =
+            pgapp::setupOptions("kestrel_ordersbench_" + suffix,
+                                "kestrel_ordersbench_app_" + suffix, QStringLiteral("role-pw"));
         QString error;
         if (!PgDatabaseSetup().run(o, &error))
             return false;

@@ -90,10 +90,12 @@ QString OrderReport::html() const
     auto items = [this](const QList<OrderTemplate::Item>& list) {
         QString out = QStringLiteral("<table width='100%' cellspacing='2'><tr>");
         for (const OrderTemplate::Item& item : list)
-            out += QStringLiteral("<td>%1：%2</td>").arg(escaped(item.caption), escaped(variable(item.variable)));
+            out += QStringLiteral("<td>%1：%2</td>")
+                       .arg(escaped(item.caption), escaped(variable(item.variable)));
         return out + QStringLiteral("</tr></table>");
     };
-    QString out = QStringLiteral("<html><body><h2 align='center'>%1</h2>").arg(escaped(m_layout.title));
+    QString out =
+        QStringLiteral("<html><body><h2 align='center'>%1</h2>").arg(escaped(m_layout.title));
     out += items(m_layout.head);
     out += QStringLiteral("<table width='100%' border='1' cellspacing='0' cellpadding='3'><tr>");
     for (const OrderTemplate::Column& c : m_layout.columns)
@@ -143,8 +145,8 @@ int OrderReport::print(QPagedPaintDevice& device) const
         painter.translate(0, -p * body.height());
         doc.drawContents(&painter, QRectF(0, p * body.height(), body.width(), body.height()));
         painter.restore();
-        painter.drawText(QRect(0, page.height() - footer, page.width(), footer),
-                         Qt::AlignCenter, pageLine(p + 1, pages));
+        painter.drawText(QRect(0, page.height() - footer, page.width(), footer), Qt::AlignCenter,
+                         pageLine(p + 1, pages));
     }
     return pages;
 }

@@ -187,8 +187,8 @@ QString OrderStore::spanChanged(DataSet& orders)
     DataSet& l = lines();
     if (m_busy || !l.isActive() || l.isEmpty())
         return {};
-    const OrderRules::Span span =
-        OrderRules::timeSpan(l.text(m_kind.of("_Detail_StartDate")), l.text(m_kind.of("_Detail_EndDate")));
+    const OrderRules::Span span = OrderRules::timeSpan(l.text(m_kind.of("_Detail_StartDate")),
+                                                       l.text(m_kind.of("_Detail_EndDate")));
     if (!span.error.isEmpty() || !span.days)
         return span.error;
     m_busy = true;
@@ -285,7 +285,7 @@ void OrderStore::deleteLine(DataSet& orders)
 }
 
 OrderRules::OrderCheck OrderStore::checkInput(const DataSet& orders, const QString& loadedId,
-                                             const QString& responsible)
+                                              const QString& responsible)
 {
     OrderRules::OrderCheck c;
     c.purchase = m_kind.purchase;
@@ -352,8 +352,7 @@ void OrderStore::cancel(DataSet& orders)
 
 bool OrderStore::isStored(const QString& orderId)
 {
-    return m_client.CheckExists(m_kind.key(), QString(), m_kind.order, m_kind.key(), {orderId}) >
-           0;
+    return m_client.CheckExists(m_kind.key(), QString(), m_kind.order, m_kind.key(), {orderId}) > 0;
 }
 
 bool OrderStore::isApprovedOnServer(const QString& orderId)
@@ -362,7 +361,7 @@ bool OrderStore::isApprovedOnServer(const QString& orderId)
 }
 
 bool OrderStore::isApprovedOnServer(const QString& table, const QString& keyField,
-                                   const QString& flagField, const QString& key)
+                                    const QString& flagField, const QString& key)
 {
     // The flag goes as the number 1: a boolean would not compare with smallint everywhere.
     return m_client.IsRecordReviewed(table, keyField + QLatin1Char(',') + flagField, {key, 1});
@@ -494,13 +493,13 @@ OrderStore::Deleted OrderStore::deleteOrder(DataSet& list)
     // Children first (the server finds their owner through the order), then the order
     // row with its approval flag as read, which the server matches: an order approved
     // since finds no row and the whole delete rolls back.
-    DeleteDeltas deltas = DeleteDeltas::BuildDeleteDeltas(
-        {m_kind.gathering + QLatin1Char(',') + m_kind.detailTable() + QLatin1Char(',') +
-         m_kind.filesTable()},
-        {m_kind.key()}, {id});
+    DeleteDeltas deltas = DeleteDeltas::BuildDeleteDeltas({m_kind.gathering + QLatin1Char(',') +
+                                                           m_kind.detailTable() + QLatin1Char(',') +
+                                                           m_kind.filesTable()},
+                                                          {m_kind.key()}, {id});
     DataSet head;
-    head.setFields({list.field(list.indexOf(m_kind.key())),
-                    list.field(list.indexOf(m_kind.checked()))});
+    head.setFields(
+        {list.field(list.indexOf(m_kind.key())), list.field(list.indexOf(m_kind.checked()))});
     head.open();
     head.setLogChanges(false);
     head.appendRecord({id, list.value(m_kind.checked())});
@@ -562,12 +561,12 @@ DataSet& OrderStore::lookup(const QString& module, const QString& name, bool rig
 
 bool OrderStore::departmentUsers(const QString& department, QStringList* names)
 {
-    DataSet& visible = lookup(QStringLiteral("DM_AnalyseForm"), QStringLiteral("pmx_User_QueryRight"),
-                              true);
+    DataSet& visible =
+        lookup(QStringLiteral("DM_AnalyseForm"), QStringLiteral("pmx_User_QueryRight"), true);
     QString departmentId;
     if (!department.isEmpty()) {
-        DataSet& departments = lookup(QStringLiteral("DM_BaseDataForm"),
-                                      QStringLiteral("pmx_User_Department"));
+        DataSet& departments =
+            lookup(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_User_Department"));
         const int row = departments.findRow({QStringLiteral("User_Department_Name")}, {department});
         if (row < 0)
             return false;

@@ -73,8 +73,8 @@ public:
 
     bool isStored(const QString& orderId);
     bool isApprovedOnServer(const QString& orderId);
-    bool isApprovedOnServer(const QString& table, const QString& keyField,
-                            const QString& flagField, const QString& key);
+    bool isApprovedOnServer(const QString& table, const QString& keyField, const QString& flagField,
+                            const QString& key);
 
     // --- payments --------------------------------------------------------------------
     // A new payment of the order appended to payments: the whole total while the order has

@@ -30,16 +30,11 @@ namespace {
 
 QList<GridColumn> listColumns()
 {
-    return {{"Sale_Order_ID", "单据编号", 100},
-            {"Sale_Order_Date", "开单日期", 85},
-            {"Sale_Order_Sum_Money", "金额合计", 90},
-            {"Sale_Order_Sum_profit", "毛利合计", 90},
-            {"Sale_Order_Sum_fee", "支出合计", 90},
-            {"Sale_Order_Agio", "折扣", 50},
-            {"Cust_Name", "客户名称", 160},
-            {"Sale_Order_MadeMan", "制单人", 70},
-            {"User_Sale_Man_Name", "负责人", 70},
-            {"User_Sale_Man_Name1", "所属人员", 70},
+    return {{"Sale_Order_ID", "单据编号", 100},       {"Sale_Order_Date", "开单日期", 85},
+            {"Sale_Order_Sum_Money", "金额合计", 90}, {"Sale_Order_Sum_profit", "毛利合计", 90},
+            {"Sale_Order_Sum_fee", "支出合计", 90},   {"Sale_Order_Agio", "折扣", 50},
+            {"Cust_Name", "客户名称", 160},           {"Sale_Order_MadeMan", "制单人", 70},
+            {"User_Sale_Man_Name", "负责人", 70},     {"User_Sale_Man_Name1", "所属人员", 70},
             {"Sale_Order_Memo", "备注", 200}};
 }
 
@@ -97,9 +92,8 @@ TGoodsSalesMangerForm::TGoodsSalesMangerForm(TDM_ClientForm* client, QWidget* pa
         if (name.compare(QStringLiteral("pmx_Sale_Order"), Qt::CaseInsensitive) == 0)
             ReloadList();
     });
-    setMenuRights({QStringLiteral("rotSale_Order"), m_new, m_edit, m_delete, [this] {
-                       return ClientDataSet1.isActive() && !ClientDataSet1.isEmpty();
-                   }});
+    setMenuRights({QStringLiteral("rotSale_Order"), m_new, m_edit, m_delete,
+                   [this] { return ClientDataSet1.isActive() && !ClientDataSet1.isEmpty(); }});
 }
 
 QComboBox* TGoodsSalesMangerForm::box(const QString& name) const
@@ -212,7 +206,8 @@ void TGoodsSalesMangerForm::FormShow()
         ClientDataSet1.setFlagField(u"Sale_Order_Refered");
         ClientDataSet1.setFlagField(u"Sale_Order_Checked");
     }
-    const QString table = m_store.tableCaption(QStringLiteral("Sale_Order"), QStringLiteral("销售记录"));
+    const QString table =
+        m_store.tableCaption(QStringLiteral("Sale_Order"), QStringLiteral("销售记录"));
     m_new->setText(QStringLiteral("新增") + table);
     m_edit->setText(QStringLiteral("编辑") + table);
     m_delete->setText(QStringLiteral("删除") + table);
@@ -223,7 +218,8 @@ void TGoodsSalesMangerForm::FormShow()
         FindDialog->FieldName = QStringLiteral("Sale_Order_ID");
     }
     GridHelpers::SortGridByField(m_grid, QStringLiteral("Sale_Order_Date"));
-    GridHelpers::SetGridColumnTitle(m_grid, QStringLiteral("User_Sale_Man_Name"), QStringLiteral("负责人"));
+    GridHelpers::SetGridColumnTitle(m_grid, QStringLiteral("User_Sale_Man_Name"),
+                                    QStringLiteral("负责人"));
     GridHelpers::SetGridColumnTitle(m_grid, QStringLiteral("User_Sale_Man_Name1"),
                                     QStringLiteral("所属人员"));
     bindView();
@@ -238,14 +234,17 @@ void TGoodsSalesMangerForm::bindView()
 
 void TGoodsSalesMangerForm::fillBar()
 {
-    fillBox(m_country, m_store.lookup(QStringLiteral("DM_CustManageForm"),
-                                      QStringLiteral("pmx_SelectCountry")),
-            QStringLiteral("Base_Cust_Area_Country"));
-    fillBox(m_region, m_store.lookup(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_Cust_Region")),
+    fillBox(
+        m_country,
+        m_store.lookup(QStringLiteral("DM_CustManageForm"), QStringLiteral("pmx_SelectCountry")),
+        QStringLiteral("Base_Cust_Area_Country"));
+    fillBox(m_region,
+            m_store.lookup(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_Cust_Region")),
             QStringLiteral("Base_Cust_Region_Name"));
-    fillBox(m_department,
-            m_store.lookup(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_User_Department")),
-            QStringLiteral("User_Department_Name"));
+    fillBox(
+        m_department,
+        m_store.lookup(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_User_Department")),
+        QStringLiteral("User_Department_Name"));
     const DataSet& visible = m_store.lookup(QStringLiteral("DM_AnalyseForm"),
                                             QStringLiteral("pmx_User_QueryRight"), true);
     fillBox(m_maker, visible, QStringLiteral("User_Sale_Man_Name"));
@@ -354,8 +353,9 @@ OrderRules::Conditions TGoodsSalesMangerForm::BuildConditions() const
         const QString department = q.department == kAll ? QString() : q.department;
         auto& store = const_cast<OrderStore&>(m_store);
         if (!store.departmentUsers(department, &q.departmentUsers))
-            throw ClientError(QStringLiteral("无法定位：") +
-                              m_store.tableCaption(QStringLiteral("User_Department"), QStringLiteral("部门")));
+            throw ClientError(
+                QStringLiteral("无法定位：") +
+                m_store.tableCaption(QStringLiteral("User_Department"), QStringLiteral("部门")));
     }
     return OrderRules::buildConditions(q);
 }
@@ -396,8 +396,10 @@ void TGoodsSalesMangerForm::N3Click()
 {
     if (!ClientDataSet1.isActive() || ClientDataSet1.isEmpty())
         return;
-    const QString table = m_store.tableCaption(QStringLiteral("Sale_Order"), QStringLiteral("销售记录"));
-    if (!ClientDialogs::QuestionDialog(QStringLiteral("确定要删除该 ") + table + QStringLiteral(" 吗？")))
+    const QString table =
+        m_store.tableCaption(QStringLiteral("Sale_Order"), QStringLiteral("销售记录"));
+    if (!ClientDialogs::QuestionDialog(QStringLiteral("确定要删除该 ") + table +
+                                       QStringLiteral(" 吗？")))
         return;
     if (m_store.deleteOrder(ClientDataSet1) == OrderStore::Deleted::Approved)
         ClientDialogs::MessageDialog(OrderRules::deleteRefusal(true));

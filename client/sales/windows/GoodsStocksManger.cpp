@@ -16,9 +16,9 @@ namespace {
 
 QList<GridColumn> listColumns()
 {
-    return {{"Stock_Order_ID", "单据编号", 100},     {"Stock_Order_Date", "开单日期", 85},
-            {"Stock_Order_Sum_Money", "金额合计", 90}, {"Stock_Order_Refered", "是否已提交", 75},
-            {"Stock_Order_Checked", "是否已审核", 75}, {"Stock_Order_Audit_Man", "审核人", 70},
+    return {{"Stock_Order_ID", "单据编号", 100},        {"Stock_Order_Date", "开单日期", 85},
+            {"Stock_Order_Sum_Money", "金额合计", 90},  {"Stock_Order_Refered", "是否已提交", 75},
+            {"Stock_Order_Checked", "是否已审核", 75},  {"Stock_Order_Audit_Man", "审核人", 70},
             {"Stock_Order_Audit_Date", "审核日期", 85}, {"Stock_Order_Memo", "备注", 200}};
 }
 
@@ -58,9 +58,8 @@ TGoodsStocksMangerForm::TGoodsStocksMangerForm(TDM_ClientForm* client, QWidget* 
         if (name.compare(QStringLiteral("pmx_Stock_Order"), Qt::CaseInsensitive) == 0)
             ReloadList();
     });
-    setMenuRights({QStringLiteral("rotStock_Order"), m_new, m_edit, m_delete, [this] {
-                       return ClientDataSet1.isActive() && !ClientDataSet1.isEmpty();
-                   }});
+    setMenuRights({QStringLiteral("rotStock_Order"), m_new, m_edit, m_delete,
+                   [this] { return ClientDataSet1.isActive() && !ClientDataSet1.isEmpty(); }});
 }
 
 void TGoodsStocksMangerForm::FormShow()

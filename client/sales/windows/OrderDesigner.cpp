@@ -40,7 +40,8 @@ TOrderDesignerForm::TOrderDesignerForm(TDM_ClientForm& client, OrderTemplate lay
     layout_->addWidget(new QLabel(QStringLiteral("表头项目（标题、变量）："), this));
     m_head = itemTable(layout.head, this);
     layout_->addWidget(m_head);
-    layout_->addWidget(new QLabel(QStringLiteral("明细列（标题、字段、格式、合计、宽度）："), this));
+    layout_->addWidget(
+        new QLabel(QStringLiteral("明细列（标题、字段、格式、合计、宽度）："), this));
     m_columns = new QTableWidget(int(layout.columns.size()), 5, this);
     m_columns->setHorizontalHeaderLabels({QStringLiteral("标题"), QStringLiteral("字段"),
                                           QStringLiteral("格式"), QStringLiteral("合计"),

@@ -36,9 +36,9 @@ namespace {
 QList<GridColumn> lineColumns(const OrderKind& k)
 {
     if (k.purchase)
-        return {{"Product_Name", "产品名称", 160},    {"Product_Unit", "计量单位", 70},
-                {"Product_Price", "单价", 80},        {k.of("_Detail_Agio"), "折扣(%)", 60},
-                {k.of("_Detail_Num"), "数量", 70},    {k.of("_Detail_Money"), "金额", 90}};
+        return {{"Product_Name", "产品名称", 160}, {"Product_Unit", "计量单位", 70},
+                {"Product_Price", "单价", 80},     {k.of("_Detail_Agio"), "折扣(%)", 60},
+                {k.of("_Detail_Num"), "数量", 70}, {k.of("_Detail_Money"), "金额", 90}};
     return {{"Product_Name", "产品名称", 140},
             {"Product_Unit", "计量单位", 60},
             {"Product_Price", "单价", 70},
@@ -190,7 +190,8 @@ void TOrderEditorForm::buildPages()
     m_payments->setObjectName(QStringLiteral("LQDBGrid2"));
     m_payments->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_payments->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_pages->addTab(m_payments, k.purchase ? QStringLiteral("付款记录") : QStringLiteral("收款记录"));
+    m_pages->addTab(m_payments,
+                    k.purchase ? QStringLiteral("付款记录") : QStringLiteral("收款记录"));
     m_files = new TLQDBGrid(m_pages);
     m_files->setObjectName(QStringLiteral("LQDBGrid3"));
     m_files->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -251,9 +252,8 @@ void TOrderEditorForm::buildMenus()
             m_gridMenu->popup(grid->viewport()->mapToGlobal(at));
         });
     }
-    connect(m_files, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        m_fileMenu->popup(m_files->viewport()->mapToGlobal(at));
-    });
+    connect(m_files, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_fileMenu->popup(m_files->viewport()->mapToGlobal(at)); });
 }
 
 // --- load ------------------------------------------------------------------------------
@@ -298,7 +298,7 @@ void TOrderEditorForm::load()
     m_auditMan->setVisible(k.purchase);
     m_auditDate->setVisible(k.purchase);
     m_submit->setText(OrderData->value(k.of("_Refered")).toInt() != 0 ? QStringLiteral("取消提交")
-                                                                       : QStringLiteral("提交审核"));
+                                                                      : QStringLiteral("提交审核"));
     loadExtras();
     layoutColumns();
     showTotals();
@@ -343,13 +343,13 @@ void TOrderEditorForm::layoutColumns()
     m_lines->setItemDelegate(new OrderLineDelegate(m_lines->itemDelegate(), editableLineFields(k),
                                                    k.of("_Detail_profit"), m_lines));
     const QString rate = k.of("_Detail_rate");
-    m_lines->dataSetModel()->setDisplayFormatter(
-        [rate](const kestrel::DataField& field, const QVariant& value) {
-            if (field.name.compare(rate, Qt::CaseInsensitive) == 0)
-                return OrderRules::lineRateText(value.isNull() ? OrderRules::Number()
-                                                               : OrderRules::Number(value.toDouble()));
-            return kestrel::DataSetModel::defaultDisplayText(field, value);
-        });
+    m_lines->dataSetModel()->setDisplayFormatter([rate](const kestrel::DataField& field,
+                                                        const QVariant& value) {
+        if (field.name.compare(rate, Qt::CaseInsensitive) == 0)
+            return OrderRules::lineRateText(value.isNull() ? OrderRules::Number()
+                                                           : OrderRules::Number(value.toDouble()));
+        return kestrel::DataSetModel::defaultDisplayText(field, value);
+    });
     for (const char* f : {"Product_Name", "Product_Unit", "Product_Price"}) {
         const QString field = QString::fromLatin1(f);
         const int column = m_lines->findColumn(field);
@@ -479,7 +479,8 @@ void TOrderEditorForm::suiPopupMenu1Popup()
 {
     const bool onLines = m_pages->currentIndex() == 0;
     if (onLines) {
-        const QString product = m_store.tableCaption(QStringLiteral("Product"), QStringLiteral("商品"));
+        const QString product =
+            m_store.tableCaption(QStringLiteral("Product"), QStringLiteral("商品"));
         m_edit->setVisible(false);
         m_edit->setEnabled(false);
         m_add->setText(QStringLiteral("新增") + product);
@@ -574,14 +575,21 @@ void TOrderEditorForm::fileCommand(int command)
     storeHead();
     const QString number = OrderData->text(m_store.kind().key());
     switch (command) {
-    case 0: m_store.openFile(); break;
-    case 1: m_store.addFile(number); break;
-    case 2: m_store.changeFile(number); break;
+    case 0:
+        m_store.openFile();
+        break;
+    case 1:
+        m_store.addFile(number);
+        break;
+    case 2:
+        m_store.changeFile(number);
+        break;
     case 3:
         if (Files().isActive() && !Files().isEmpty())
             m_store.deleteFile(number);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -596,8 +604,8 @@ void TOrderEditorForm::storeHead()
         OrderData->edit();
     OrderData->setValue(k.key(), m_number->text().trimmed());
     const QDate date = m_date->dateValue();
-    OrderData->setValue(k.of("_Date"), date.isValid() ? QVariant(date.toString(Qt::ISODate))
-                                                      : QVariant());
+    OrderData->setValue(k.of("_Date"),
+                        date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant());
     const QString memo = m_memo->toPlainText();
     OrderData->setValue(k.of("_Memo"), memo.isEmpty() ? QVariant() : QVariant(memo));
     storeExtras();

@@ -114,10 +114,9 @@ void TSet_SaleMangerform::suiButton5Click()
 
 void TSet_SaleMangerform::suiButton6Click()
 {
-    TOrderDesignerForm designer(store().client(),
-                                OrderTemplate::loadOrBuiltIn(
-                                    OrderPrintSetup::templatePath(store().client())),
-                                this);
+    TOrderDesignerForm designer(
+        store().client(),
+        OrderTemplate::loadOrBuiltIn(OrderPrintSetup::templatePath(store().client())), this);
     designer.exec();
 }
 

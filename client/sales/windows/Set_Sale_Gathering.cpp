@@ -188,7 +188,8 @@ void TSet_Sale_GatheringForm::storeInputs()
     payments.setValue(k.pay("_BillNO"), textOrNull(m_bill->text()));
     payments.setValue(k.pay("_Mode_Name"), textOrNull(m_mode->currentText()));
     const QDate date = m_date->dateValue();
-    payments.setValue(k.pay("_Date"), date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant());
+    payments.setValue(k.pay("_Date"),
+                      date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant());
     const QDate built = m_buildDate->dateValue();
     payments.setValue(k.pay("_Build_Date"),
                       built.isValid() ? QVariant(built.toString(Qt::ISODate)) : QVariant());

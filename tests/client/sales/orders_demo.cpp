@@ -41,11 +41,11 @@ int main(int argc, char** argv)
     if (!local.ok())
         return 1;
     salesfixture::addGoods(local.db());
-    salesfixture::exec(local.db(),
-                       QStringLiteral("insert into Customers (Cust_ID, Cust_Name, User_Sale_Man_ID, "
-                                      "Cust_Prompt, Cust_Address) values ('K1', '华联商厦', '%1', "
-                                      "15, '南京路1号')")
-                           .arg(local.form->CurrentUserID));
+    salesfixture::exec(
+        local.db(), QStringLiteral("insert into Customers (Cust_ID, Cust_Name, User_Sale_Man_ID, "
+                                   "Cust_Prompt, Cust_Address) values ('K1', '华联商厦', '%1', "
+                                   "15, '南京路1号')")
+                        .arg(local.form->CurrentUserID));
     TDM_ClientForm* client = local.form.get();
     client->LoadFieldCaptions();
     client->LoadTableCaptions();

@@ -21,11 +21,11 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -525,8 +525,8 @@ void TestOrderEditors::builtInTemplatePrintsToPdf()
     QString error;
     QVERIFY2(report.exportTo(pdf, &error), qPrintable(error));
     const QString text = pdfText(pdf);
-    for (const char* expected : {"销售订单", "华联商厦", "南京路1号", "螺栓", "12.50￥", "50.00￥",
-                                 "合计"})
+    for (const char* expected :
+         {"销售订单", "华联商厦", "南京路1号", "螺栓", "12.50￥", "50.00￥", "合计"})
         QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Page 1 of\\s+1"))));
     QVERIFY2(report.exportTo(dir.filePath("order.csv"), &error), qPrintable(error));

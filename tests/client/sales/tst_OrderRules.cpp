@@ -174,11 +174,16 @@ void TestOrderRules::timeSpan_data()
     QTest::addColumn<QString>("end");
     QTest::addColumn<int>("days"); // -1: none
     QTest::addColumn<QString>("error");
-    QTest::newRow("one day") << "2024-03-01" << "2024-03-01" << 1 << "";
-    QTest::newRow("over month end") << "2024-02-28" << "2024-03-01" << 3 << "";
-    QTest::newRow("end empty") << "2024-03-01" << "" << -1 << "";
-    QTest::newRow("bad start") << "2024-02-30" << "2024-03-01" << -1 << "开始日期不是有效的日期格式";
-    QTest::newRow("bad end") << "2024-03-01" << "x" << -1 << "结束日期不是有效的日期格式";
+    QTest::newRow("one day") << "2024-03-01"
+                             << "2024-03-01" << 1 << "";
+    QTest::newRow("over month end") << "2024-02-28"
+                                    << "2024-03-01" << 3 << "";
+    QTest::newRow("end empty") << "2024-03-01"
+                               << "" << -1 << "";
+    QTest::newRow("bad start") << "2024-02-30"
+                               << "2024-03-01" << -1 << "开始日期不是有效的日期格式";
+    QTest::newRow("bad end") << "2024-03-01"
+                             << "x" << -1 << "结束日期不是有效的日期格式";
 }
 
 void TestOrderRules::timeSpan()
@@ -316,8 +321,8 @@ void TestOrderRules::listConditions()
                                       "Base_Cust_Area.Base_Cust_Area_Province,"
                                       "Sale_Order_Date>=,Sale_Order_Date<,"
                                       "User_Sale_Man.User_Sale_Man_Namein"));
-    QCOMPARE(c.values.mid(3, 2), (QVariantList{QStringLiteral("2024-03-01"),
-                                               QStringLiteral("2024-04-01")}));
+    QCOMPARE(c.values.mid(3, 2),
+             (QVariantList{QStringLiteral("2024-03-01"), QStringLiteral("2024-04-01")}));
 
     ListQuery one = all;
     one.department = QStringLiteral("销售部");

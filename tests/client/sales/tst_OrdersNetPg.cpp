@@ -160,9 +160,9 @@ void TestOrdersNet::orderWithDetailsInOneCall()
     QCOMPARE(number, QStringLiteral("XS000001"));
     QCOMPARE(value(db(), "select User_Sale_Man_ID from Sale_Order").toString(), m_makerId);
     QCOMPARE(value(db(), "select Sale_Order_Sum_Money from Sale_Order").toDouble(), 8.0);
-    QCOMPARE(value(db(), "select count(*) from Sale_Gathering where Sale_Order_ID = 'XS000001'")
-                 .toInt(),
-             1);
+    QCOMPARE(
+        value(db(), "select count(*) from Sale_Gathering where Sale_Order_ID = 'XS000001'").toInt(),
+        1);
 
     // A line whose key is taken fails the insert: the new order and its collection go too.
     QVERIFY(exec(db(), "insert into Sale_Order_Detail (Sale_Order_Detail_ID, Sale_Order_ID) "
@@ -204,8 +204,8 @@ void TestOrdersNet::fileOfStoredOrderReachesOtherClient()
     QVERIFY(mine.addFile("XS000001"));
     QCOMPARE(value(db(), "select Document_Name from Sale_Order_Files").toString(),
              QStringLiteral("合同.doc"));
-    QTRY_VERIFY_WITH_TIMEOUT(reloaded.contains(QVariantList{QStringLiteral("pmx_Sale_Order_Files")}),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        reloaded.contains(QVariantList{QStringLiteral("pmx_Sale_Order_Files")}), 10000);
     QCOMPARE(theirs.files().recordCount(), 1);
 }
 

@@ -97,6 +97,42 @@ void runOpportunityEditor(TDM_CustManageForm& module, kestrel::DataSet& customer
     records.gotoBookmark(mark);
 }
 
+// The sales and purchase tabs open the order editors of the sales area; the order editors
+// link documents and start contracts through this module.
+void registerOrderHooks()
+{
+    CustomerEditors::tab[3] = [](TDM_CustManageForm&, kestrel::DataSet& customers,
+                                 kestrel::DataSet& orders, int actionCode) {
+        if (AreaOpeners::saleOrderEditor)
+            AreaOpeners::saleOrderEditor(nullptr, customers, orders, actionCode);
+    };
+    CustomerEditors::tab[4] = [](TDM_CustManageForm&, kestrel::DataSet& customers,
+                                 kestrel::DataSet& orders, int actionCode) {
+        if (AreaOpeners::stockOrderEditor)
+            AreaOpeners::stockOrderEditor(nullptr, customers, orders, actionCode);
+    };
+    AreaOpeners::linkDocument = [](kestrel::DataSet& links, bool openOnly) {
+        TDM_CustManageForm* module = TDM_CustManageForm::current();
+        return module && module->LinkDocument(links, openOnly);
+    };
+    AreaOpeners::newContract = [](QWidget* parent, kestrel::DataSet& customers) {
+        TDM_CustManageForm* module = TDM_CustManageForm::current();
+        if (!module || !customers.isActive() || customers.isEmpty())
+            return;
+        kestrel::DataSet& contracts = module->set(QStringLiteral("pmx_Cust_Contract"));
+        kestrel::DataSet& contacts = module->set(QStringLiteral("pmx_Cust_Bond_Man"));
+        module->client().OpenDataSetForUser(contracts, true);
+        module->client().OpenDataSetForUser(contacts, true);
+        TSet_Cust_ContractForm editor(*module, parent);
+        editor.ActionCode = 0;
+        editor.CustomerData = &customers;
+        editor.ContractData = &contracts;
+        editor.FilesData = module->addDataSet(QStringLiteral("pmx_Cust_Contract_Files"));
+        editor.ContactData = &contacts;
+        editor.exec();
+    };
+}
+
 } // namespace
 
 void RegisterCustomersWindows()
@@ -228,4 +264,5 @@ void RegisterCustomersWindows()
             module->client().OpenDataSetForUser(contacts, true);
         runContactEditor(*module, customers, contacts, 0, callerNumber, parent);
     };
+    registerOrderHooks();
 }

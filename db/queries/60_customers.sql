@@ -163,8 +163,9 @@ where w.Cust_ID in (select Cust_ID from Customers @where
 -- name: pmx_Sale_Order
 -- session: @Own_User = user_id
 -- session: @Own_Group = right_group
-select o.*, u.User_Sale_Man_Name
+select o.*, c.Cust_Name, u.User_Sale_Man_Name as User_Sale_Man_Name1
 from Sale_Order o
+left join Customers c on c.Cust_ID = o.Cust_ID
 left join User_Sale_Man u on u.User_Sale_Man_ID = o.User_Sale_Man_ID
 where o.Cust_ID in (select Cust_ID from Customers @where
                     union select Cust_ID from Cust_Sale_Man_List @where)
@@ -177,8 +178,9 @@ where o.Cust_ID in (select Cust_ID from Customers @where
 -- name: pmx_Stock_Order
 -- session: @Own_User = user_id
 -- session: @Own_Group = right_group
-select o.*, u.User_Sale_Man_Name
+select o.*, c.Cust_Name, u.User_Sale_Man_Name as User_Sale_Man_Name1
 from Stock_Order o
+left join Customers c on c.Cust_ID = o.Cust_ID
 left join User_Sale_Man u on u.User_Sale_Man_ID = o.User_Sale_Man_ID
 where o.Cust_ID in (select Cust_ID from Customers @where
                     union select Cust_ID from Cust_Sale_Man_List @where)

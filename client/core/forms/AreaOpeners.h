@@ -41,6 +41,12 @@ struct AreaOpeners
     // --- sales ------------------------------------------------------------------------
     // The sales order editor for a new order of the customer.
     static inline std::function<void(QWidget* parent, const QString& custId)> newSalesOrder;
+    // The sales and purchase order editors on orders (actionCode 0 new, appended; 1 edit of
+    // the current row), customers positioned on the order's customer.
+    using OrderEditor = std::function<void(QWidget* parent, kestrel::DataSet& customers,
+                                           kestrel::DataSet& orders, int actionCode)>;
+    static inline OrderEditor saleOrderEditor;
+    static inline OrderEditor stockOrderEditor;
     // The expense sheet editor for a new sheet of the customer.
     static inline std::function<void(QWidget* parent, const QString& custId,
                                      const QString& custName)>
@@ -81,6 +87,11 @@ struct AreaOpeners
     static inline std::function<void(const QString& custId, const QString& custName,
                                      const QDateTime& when)>
         newCustomerMemo;
+    // The contract editor for a new contract of the current customer of customers.
+    static inline std::function<void(QWidget* parent, kestrel::DataSet& customers)> newContract;
+    // The document picker's choice written into the current row of links (in insert or
+    // edit state); openOnly: the row's document opened instead. True when one was chosen.
+    static inline std::function<bool(kestrel::DataSet& links, bool openOnly)> linkDocument;
     // The memo editor on the user's memo with that Calendar_ID; false when he has none.
     static inline std::function<bool(const QString& calendarId)> editMemo;
     // The document picker, modal; an empty document when cancelled.
@@ -102,6 +113,10 @@ struct AreaOpeners
         editCallingCustomer = {};
         editCallingContact = {};
         newSalesOrder = {};
+        saleOrderEditor = {};
+        stockOrderEditor = {};
+        newContract = {};
+        linkDocument = {};
         newExpenseSheet = {};
         pickGoods = {};
         sendMail = {};

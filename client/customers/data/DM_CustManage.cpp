@@ -111,6 +111,13 @@ QStringList moduleSetNames()
     names << TDM_CustManageForm::queryCountName() << TDM_CustManageForm::customerQueryName()
           << TDM_CustManageForm::queryTabSetNames()
           << QStringLiteral("pmx_Cust_Expenses_DetailQuery");
+    // The order editors' details, number series, payment modes and the sales list.
+    for (const char* order : {"Sale", "Stock"}) {
+        for (const char* name : {"pmx_%1_Order_Detail", "pmx_%1_Order_Files", "pmx_%1_Gathering",
+                                 "pmx_GetMax%1_Order_ID", "pmx_%1_Gathering_Mode"})
+            names << QString::fromLatin1(name).arg(QLatin1String(order));
+    }
+    names << QStringLiteral("pmx_GoodsSales_Order");
     return names;
 }
 
@@ -220,10 +227,23 @@ bool TDM_CustManageForm::deleteByKeys(DataSet& dataSet, const QString& tables,
 
 bool TDM_CustManageForm::reviewed(const DataSet& dataSet, const QString& flagField)
 {
-    if (dataSet.value(flagField).toInt() == 0)
+    if (dataSet.value(flagField).toInt() == 0 && !reviewedOnServer(dataSet, flagField))
         return false;
     ClientDialogs::MessageDialog(kReviewedText);
     return true;
+}
+
+bool TDM_CustManageForm::reviewedOnServer(const DataSet& dataSet, const QString& flagField)
+{
+    // The tab may be older than an approval; orders are asked of the server by their key.
+    for (const char* table : {"Sale_Order", "Stock_Order"}) {
+        const QString key = QString::fromLatin1(table) + QStringLiteral("_ID");
+        if (flagField.startsWith(QLatin1String(table)) && dataSet.hasField(key))
+            return m_client.IsRecordReviewed(QString::fromLatin1(table),
+                                             key + QLatin1Char(',') + flagField,
+                                             {dataSet.text(key), 1});
+    }
+    return false;
 }
 
 bool TDM_CustManageForm::DeleteContactRecord(DataSet& contactRecords)

@@ -159,6 +159,7 @@ private:
     bool deleteCurrentRow(kestrel::DataSet& dataSet, const QString& table, const QString& key);
     bool deleteByKeys(kestrel::DataSet& dataSet, const QString& tables, const QString& key);
     bool reviewed(const kestrel::DataSet& dataSet, const QString& flagField);
+    bool reviewedOnServer(const kestrel::DataSet& dataSet, const QString& flagField);
     static void dropLocally(kestrel::DataSet& dataSet);
     bool releaseCustomer(kestrel::DataSet& customers);
     bool purgeCustomer(kestrel::DataSet& customers);

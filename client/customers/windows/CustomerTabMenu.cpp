@@ -175,6 +175,9 @@ void TCustomerTabMenu::prepare()
     bool canNew = editor, canEdit = editor, canDelete = tab != R::kCalendarTab;
     if (tab == R::kDocumentTab) {
         canNew = canEdit = bool(AreaOpeners::pickDocument);
+    } else if (tab == 3 || tab == 4) {
+        canNew = canEdit =
+            bool(tab == 3 ? AreaOpeners::saleOrderEditor : AreaOpeners::stockOrderEditor);
     } else if (tab == R::kCalendarTab) {
         canNew = bool(AreaOpeners::newCustomerMemo);
         canEdit = bool(AreaOpeners::editMemo);

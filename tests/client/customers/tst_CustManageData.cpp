@@ -379,7 +379,12 @@ void TestCustManageData::reviewedOrderIsNotDeleted()
     QVERIFY(orders.locate(u"Cust_ID", "C1"));
     QVERIFY(!m.DeleteSaleOrder(orders));
     QCOMPARE(m_dialogs->texts(DialogKind::Information), QStringList({"已经审核，不能删除！"}));
+    // Approved after the tab loaded: the server is asked.
     QVERIFY(orders.locate(u"Cust_ID", "C2"));
+    QVERIFY(exec(db, "update Sale_Order set Sale_Order_Checked = 1 where Cust_ID = 'C2'"));
+    QVERIFY(!m.DeleteSaleOrder(orders));
+    QCOMPARE(m_dialogs->texts(DialogKind::Information).size(), 2);
+    QVERIFY(exec(db, "update Sale_Order set Sale_Order_Checked = 0 where Cust_ID = 'C2'"));
     QVERIFY(m.DeleteSaleOrder(orders));
     QCOMPARE(count(db, "select count(*) from Sale_Order_Detail where Sale_Order_ID = 'C2-SO'"), 0);
     QCOMPARE(count(db, "select count(*) from Sale_Order_Detail where Sale_Order_ID = 'C1-SO'"), 1);

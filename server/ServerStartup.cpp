@@ -54,6 +54,14 @@ bool ServerStartup::run(ActivityLog& log, QString* message)
     m_context.loginGuard = std::make_shared<LoginGuard>(&log);
     m_context.maxRecipients = m_settings.maxRecipients();
     m_context.mailKeyFile = QDir(m_folder).filePath(kMailKeyFile);
+    m_context.smsService =
+        QUrl(m_settings.config()
+                 .value(ServerSettings::kServerSection, QStringLiteral("短信服务地址"))
+                 .trimmed());
+    m_context.faxService =
+        m_settings.config()
+            .value(ServerSettings::kServerSection, QStringLiteral("传真服务地址"))
+            .trimmed();
 
     QSqlDatabase db = m_settings.database().addConnection(kMainConnection);
     if (!OpenApplicationDatabase(db, &error)) {

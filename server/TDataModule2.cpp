@@ -9,11 +9,13 @@
 #include <DataSet.h>
 #include <DatabaseSession.h>
 #include <KeyRingFile.h>
+#include <FaxAccountRelay.h>
 #include <NamedQueryRequest.h>
 #include <PasswordHash.h>
 #include <PgSession.h>
 #include <ProcessMemory.h>
 #include <SimilarNames.h>
+#include <SmsAccountRelay.h>
 #include <SqlIdentifiers.h>
 
 #include <QSemaphore>
@@ -72,6 +74,7 @@ TDataModule2::TDataModule2(int clientId, const ServerContext& context)
                                                  .arg(reinterpret_cast<quintptr>(this), 0, 16)),
       m_dbSettings(context.database), m_catalogue(context.catalogue), m_features(context.features),
       m_loginGuard(context.loginGuard), m_maxRecipients(context.maxRecipients),
+      m_smsService(context.smsService), m_faxService(context.faxService),
       m_writeRules(context.writeRules), m_preLogin(context.preLogin),
       m_mailKeyFile(context.mailKeyFile)
 {
@@ -290,6 +293,22 @@ int TDataModule2::isExist(const QString& mainKey, const QString& mainKeyValue,
     requireLogin();
     return readWithHealing(
         [&] { return ops().isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues); });
+}
+
+QByteArray TDataModule2::smsPost(const QString& page, const QString& fields)
+{
+    requireLogin();
+    ensureSession();
+    SmsAccountRelay relay(ops().database(), m_writeRules.get(), userId(), m_smsService);
+    return relay.post(page, SmsAccountRelay::parseForm(fields.toUtf8()));
+}
+
+QByteArray TDataModule2::faxPost(const QString& page, const QString& fields)
+{
+    requireLogin();
+    ensureSession();
+    FaxAccountRelay relay(ops().database(), m_writeRules.get(), userId(), m_faxService);
+    return relay.post(page, SmsAccountRelay::parseForm(fields.toUtf8()));
 }
 
 QString TDataModule2::getLikeName(const QString& findName, const QString& tableName,

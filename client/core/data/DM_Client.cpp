@@ -12,6 +12,7 @@
 #include "DM_User.h"
 #include "DocumentNumber.h"
 #include "KestrelApplication.h"
+#include "SmsService.h"
 #include "TreeFill.h"
 #include "UiStyle.h"
 #include <TCommBlock.h>
@@ -565,6 +566,22 @@ bool TDM_ClientForm::DeleteTreeBranch(const QString& key, const QString& keyFiel
         return false;
     }
     return true;
+}
+
+SmsService& TDM_ClientForm::smsService()
+{
+    if (!m_sms) {
+        m_sms = new SmsService(
+            QUrl(ClientSettings.value(ClientConnectionSettings::section(), smsAddressKey())
+                     .trimmed()),
+            this);
+        // The account's password stays with the data side, which makes the posts.
+        m_sms->setRelay([this](const QString& page, const QByteArray& fields) {
+            service().setSmsServiceAddress(m_sms->baseAddress());
+            return service().smsPost(page, fields);
+        });
+    }
+    return *m_sms;
 }
 
 QDateTime TDM_ClientForm::GetServerTime()

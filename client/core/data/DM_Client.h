@@ -20,6 +20,7 @@
 class QLockFile;
 class QUdpSocket;
 class TActiveRecordClient;
+class SmsService;
 class TDM_UserForm;
 class UiStyleManager;
 
@@ -174,6 +175,11 @@ public:
     // The server's time as the main window's clock shows it (the main window drives it);
     // what windows take for "now".
     ServerClock& clock() { return m_clock; }
+    // The outside SMS web service, made on first use. Its posts go through the data side,
+    // which holds the account's password: the server with its own setting, the local run
+    // mode with the setting "短信服务地址" of ConfigClient.ini, section "客户端配置".
+    SmsService& smsService();
+    static QString smsAddressKey() { return QStringLiteral("短信服务地址"); }
     QDateTime ClockTime() const { return m_clock.ClockTime(); }
     int CheckExists(const QString& mainKey, const QString& mainKeyValue, const QString& tableName,
                     const QString& fieldsName, const QVariantList& values);
@@ -286,6 +292,7 @@ private:
     QTimer m_timer1;
     QTimer m_timer2;
     ServerClock m_clock;
+    SmsService* m_sms = nullptr;
     bool m_startupDone = false;
     kestrel::DataSet* m_customFieldName;
     kestrel::DataSet* m_customTableName;

@@ -309,6 +309,23 @@ QString TDM_ServerForm::getParam()
     return call([&] { return AppServer().GetParam(clientIdText()).toString(); });
 }
 
+QByteArray TDM_ServerForm::smsPost(const QString& page, const QByteArray& fields)
+{
+    return call([&] {
+        return AppServer()
+            .SmsPost(page, QString::fromUtf8(fields), clientIdText())
+            .toString()
+            .toUtf8();
+    });
+}
+
+int TDM_ServerForm::faxPost(const QString& page, const QByteArray& fields)
+{
+    return call([&] {
+        return AppServer().FaxPost(page, QString::fromUtf8(fields), clientIdText()).toInt();
+    });
+}
+
 void TDM_ServerForm::login(const QString& userName, const QString& extension, const QString& userId,
                            const QString& password)
 {

@@ -67,6 +67,8 @@ public:
                         const QString& fieldName) override;
     QDateTime getDateTime() override;
     QString getParam() override;
+    QByteArray smsPost(const QString& page, const QByteArray& fields) override;
+    int faxPost(const QString& page, const QByteArray& fields) override;
     void login(const QString& userName, const QString& extension, const QString& userId,
                const QString& password) override;
     void sendMsg(const QString& commBlockText) override;

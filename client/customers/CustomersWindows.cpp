@@ -77,7 +77,8 @@ void runContactEditor(TDM_CustManageForm& module, kestrel::DataSet& customers,
 void runOpportunityEditor(TDM_CustManageForm& module, kestrel::DataSet& customers,
                           kestrel::DataSet& opportunities, int actionCode)
 {
-    kestrel::DataSet& records = module.set(QStringLiteral("pmx_Cust_Keep"));
+    // The query window brings its own contact persons and records; the customer window its own.
+    kestrel::DataSet& records = module.contactRecordsFor(customers);
     const kestrel::DataSet::Bookmark mark = records.bookmark();
     {
         TSet_Cust_SaleWrenForm editor(module);
@@ -85,7 +86,7 @@ void runOpportunityEditor(TDM_CustManageForm& module, kestrel::DataSet& customer
         editor.OpportunityData = &opportunities;
         editor.CustomerData = &customers;
         editor.KeepData = &records;
-        editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
+        editor.ContactData = &module.contactsFor(customers);
         editor.QuoteMeData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteMe"));
         editor.QuoteMeGoodsData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteMeGoods"));
         editor.QuoteOtherData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteOther"));
@@ -191,7 +192,7 @@ void RegisterCustomersWindows()
             editor.CustomerData = &customers;
             editor.ServiceData = &services;
             editor.FilesData = module.addDataSet(QStringLiteral("pmx_Cust_Service_Files"));
-            editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
+            editor.ContactData = &module.contactsFor(customers);
             editor.exec();
         };
     CustomerEditors::share = [](const QStringList& custIds) {

@@ -148,7 +148,7 @@ CREATE TABLE Cust_SaleWren_QuoteMeGoods ( -- 我方报价明细
     Cust_SaleWren_QuoteMe_Agio integer, -- 折扣
     Cust_SaleWren_QuoteMe_Cess double precision, -- 税率
     Product_ID varchar(50),
-    Product_Price double precision, -- 产品价格
+    Product_Price double precision,
     Cust_SaleWren_QuoteMe_Money double precision
 );
 

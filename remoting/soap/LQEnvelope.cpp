@@ -27,7 +27,8 @@ public:
                                 QLatin1String(LQValueCodec::SoapEncNs));
     }
     QXmlStreamWriter& Writer() { return m_writer; }
-    QByteArray Finish()
+    QByteArray Finish() { return FinishPieces().Join(); }
+    TLQOutgoingText FinishPieces()
     {
         m_writer.writeEndDocument();
         if (m_writer.hasError())
@@ -35,7 +36,7 @@ public:
         // The writer ends the document with a line break; the envelope stays one line.
         while (m_text.endsWith('\n'))
             m_text.chop(1);
-        return LQValueCodec::SpliceBulk(m_text, m_bulk);
+        return LQValueCodec::SpliceBulkPieces(m_text, m_bulk);
     }
     QByteArrayList* Bulk() { return &m_bulk; }
 
@@ -100,13 +101,19 @@ QString ExtractAction(QByteArray& request)
 QByteArray WriteRequest(const QString& nameSpace, const QString& operation,
                         const TLQArguments& arguments)
 {
+    return WriteRequestPieces(nameSpace, operation, arguments).Join();
+}
+
+TLQOutgoingText WriteRequestPieces(const QString& nameSpace, const QString& operation,
+                                   const TLQArguments& arguments)
+{
     TLQEnvelopeWriter envelope;
     QXmlStreamWriter& writer = envelope.Writer();
     startOperation(writer, nameSpace, operation);
     for (const auto& [name, value] : arguments)
         LQValueCodec::WriteValue(writer, name, value, envelope.Bulk());
     writer.writeEndElement();
-    return envelope.Finish();
+    return envelope.FinishPieces();
 }
 
 QByteArray WriteResponse(const QString& nameSpace, const QString& operation, bool hasResult,

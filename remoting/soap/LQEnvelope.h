@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TLQOutgoingText.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -25,6 +27,9 @@ QString ExtractAction(QByteArray& request);
 
 QByteArray WriteRequest(const QString& nameSpace, const QString& operation,
                         const TLQArguments& arguments);
+// The same request with its long base64 contents left to be encoded while it is sent.
+TLQOutgoingText WriteRequestPieces(const QString& nameSpace, const QString& operation,
+                                   const TLQArguments& arguments);
 QByteArray WriteResponse(const QString& nameSpace, const QString& operation, bool hasResult,
                          const QVariant& result);
 QByteArray WriteFault(const QString& faultCode, const QString& message);

@@ -48,15 +48,16 @@ const QString BulkElement = QStringLiteral("LQBulk");
 void writeBase64(QXmlStreamWriter& writer, const QString& name, const QString& type,
                  const QByteArray& data, QByteArrayList* bulk)
 {
-    QByteArray base64 = data.toBase64();
     writer.writeStartElement(name);
     writer.writeAttribute(QStringLiteral("xsi:type"), type);
-    if (bulk && base64.size() >= BulkThreshold) {
+    if (bulk && TLQOutgoingText::Base64Size(data.size()) >= BulkThreshold) {
+        // The bytes themselves are set aside (shared, not copied): their base64 form is made
+        // only where the document is put together or sent.
         writer.writeEmptyElement(BulkElement);
         writer.writeAttribute(QStringLiteral("n"), QString::number(bulk->size()));
-        bulk->append(std::move(base64));
+        bulk->append(data);
     } else {
-        writer.writeCharacters(QString::fromLatin1(base64));
+        writer.writeCharacters(QString::fromLatin1(data.toBase64()));
     }
     writer.writeEndElement();
 }
@@ -386,15 +387,9 @@ const QByteArray& TLQXmlReader::Bulk(QStringView n) const
     return m_bulk.at(index);
 }
 
-QByteArray SpliceBulk(const QByteArray& document, const QByteArrayList& bulk)
+TLQOutgoingText SpliceBulkPieces(const QByteArray& document, const QByteArrayList& bulk)
 {
-    if (bulk.isEmpty())
-        return document;
-    qsizetype total = document.size();
-    for (const QByteArray& run : bulk)
-        total += run.size();
-    QByteArray out;
-    out.reserve(total);
+    TLQOutgoingText text;
     qsizetype from = 0;
     for (qsizetype i = 0; i < bulk.size(); ++i) {
         // Text never yields a raw '<', so the placeholder cannot be forged by a value.
@@ -402,12 +397,17 @@ QByteArray SpliceBulk(const QByteArray& document, const QByteArrayList& bulk)
         const qsizetype at = document.indexOf(placeholder, from);
         if (at < 0)
             throw ELQError(QStringLiteral("无法写出 SOAP 消息"));
-        out.append(document.constData() + from, at - from);
-        out.append(bulk.at(i));
+        text.Append(document.mid(from, at - from));
+        text.AppendBase64(bulk.at(i));
         from = at + placeholder.size();
     }
-    out.append(document.constData() + from, document.size() - from);
-    return out;
+    text.Append(from == 0 ? document : document.mid(from));
+    return text;
+}
+
+QByteArray SpliceBulk(const QByteArray& document, const QByteArrayList& bulk)
+{
+    return SpliceBulkPieces(document, bulk).Join();
 }
 
 QByteArray ExtractBulk(const QByteArray& document, QByteArrayList& bulk)

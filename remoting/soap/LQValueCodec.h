@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TLQOutgoingText.h"
+
 #include <QString>
 #include <QVariant>
 #include <QXmlStreamReader>
@@ -33,12 +35,15 @@ void WriteText(QXmlStreamWriter& writer, const QString& text);
 
 // One value as element <name xsi:type=...>; throws ELQError for a kind that cannot travel.
 // With bulk given, base64 content of BulkThreshold bytes or more is not pushed through the
-// XML writer (far too slow for megabytes) but left as a placeholder element that SpliceBulk
-// replaces with the base64 text afterwards: the document is the same, only faster to make.
+// XML writer (far too slow for megabytes) but left as a placeholder element, its binary data
+// in bulk; SpliceBulk replaces the placeholders with the base64 text afterwards: the document
+// is the same, only faster to make.
 void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& value,
                 QByteArrayList* bulk = nullptr);
 inline constexpr qsizetype BulkThreshold = 1024;
 QByteArray SpliceBulk(const QByteArray& document, const QByteArrayList& bulk);
+// The same document in pieces, each base64 text left to be made while it is written.
+TLQOutgoingText SpliceBulkPieces(const QByteArray& document, const QByteArrayList& bulk);
 // The reader's counterpart: cuts every run of BulkThreshold or more base64 characters that is
 // the whole content of an element out of document, leaving a placeholder element.
 QByteArray ExtractBulk(const QByteArray& document, QByteArrayList& bulk);

@@ -57,13 +57,23 @@ QVariant TLQRIO::Invoke(const TLQInterfaceInfo& intf, const QString& methodName,
         const TLQParamInfo& param = method->Params.at(i);
         named.append({param.Name, toDeclared(arguments.at(i), param.Kind, param.Name)});
     }
-    QByteArray request = LQEnvelope::ActionLine(entry->NameSpace + u'#' + methodName);
-    request.append(LQEnvelope::WriteRequest(entry->NameSpace, methodName, named));
-    if (OnBeforeExecute)
-        OnBeforeExecute(methodName, request);
+    // The request stays in pieces down to the socket: a data packet of megabytes is encoded
+    // there a slice at a time rather than held again as base64, message and frame.
+    TLQOutgoingText request(LQEnvelope::ActionLine(entry->NameSpace + u'#' + methodName));
+    request.Append(LQEnvelope::WriteRequestPieces(entry->NameSpace, methodName, named));
+    named.clear();
 
     QByteArray response;
-    if (!Conveyance->Execute(request, response))
+    bool answered = false;
+    if (OnBeforeExecute) {
+        QByteArray text = request.Join();
+        request = TLQOutgoingText();
+        OnBeforeExecute(methodName, text);
+        answered = Conveyance->Execute(text, response);
+    } else {
+        answered = Conveyance->ExecutePieces(request, response);
+    }
+    if (!answered)
         return QVariant();
     if (OnAfterExecute)
         OnAfterExecute(methodName, response);

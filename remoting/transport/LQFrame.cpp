@@ -42,7 +42,7 @@ QByteArray NewCallGuid()
     return QUuid::createUuid().toByteArray(QUuid::WithBraces).toUpper();
 }
 
-bool ContainsMarkerLine(const QByteArray& text)
+bool ContainsMarkerLine(const QByteArray& text, bool atLineStart, bool atLineEnd)
 {
     const QByteArray marker(EndMarker);
     qsizetype from = 0;
@@ -50,11 +50,12 @@ bool ContainsMarkerLine(const QByteArray& text)
         const qsizetype at = text.indexOf(marker, from);
         if (at < 0)
             return false;
-        const bool startsLine = at == 0 || text.at(at - 1) == '\n';
+        const bool startsLine = at == 0 ? atLineStart : text.at(at - 1) == '\n';
         const qsizetype after = at + marker.size();
         const bool endsLine =
-            after == text.size() || text.at(after) == '\n' ||
-            (text.at(after) == '\r' && after + 1 < text.size() && text.at(after + 1) == '\n');
+            (after == text.size() && atLineEnd) ||
+            (after < text.size() && text.at(after) == '\n') ||
+            (after + 1 < text.size() && text.at(after) == '\r' && text.at(after + 1) == '\n');
         if (startsLine && endsLine)
             return true;
         from = at + 1;

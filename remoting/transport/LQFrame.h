@@ -26,8 +26,9 @@ QByteArray Trim(const QByteArray& text);
 QByteArray NewCallGuid();
 
 // True when some line of text (split at LF, a CR before the LF dropped) equals the end
-// marker; such a text would end a frame early on the reader's side.
-bool ContainsMarkerLine(const QByteArray& text);
+// marker; such a text would end a frame early on the reader's side. For a part of a longer
+// text, atLineStart / atLineEnd tell whether its first / last character begins / ends a line.
+bool ContainsMarkerLine(const QByteArray& text, bool atLineStart = true, bool atLineEnd = true);
 
 // The whole frame for one message text (kind, GUID and payload, or a raw notice's text):
 // header lines, the trimmed text and the end marker joined with CR LF, trimmed, plus CR LF.

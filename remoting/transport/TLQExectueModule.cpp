@@ -85,6 +85,11 @@ bool TLQExectueModule::Execute(const QByteArray& request, QByteArray& response)
     return DetachedConveyance()->Execute(request, response);
 }
 
+bool TLQExectueModule::ExecutePieces(const TLQOutgoingText& request, QByteArray& response)
+{
+    return DetachedConveyance()->ExecutePieces(request, response);
+}
+
 namespace {
 class DetachedLinkConveyance : public ILQConveyance
 {
@@ -94,6 +99,10 @@ public:
     {
     }
     bool Execute(const QByteArray& request, QByteArray& response) override
+    {
+        return ExecutePieces(TLQOutgoingText(request), response);
+    }
+    bool ExecutePieces(const TLQOutgoingText& request, QByteArray& response) override
     {
         if (!m_link)
             throw ELQConnectionError(TLQLink::NotConnectedError());

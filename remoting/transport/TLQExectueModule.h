@@ -49,6 +49,7 @@ public:
     // Never call it on the connection's own thread (inside a served request): only that thread
     // reads the answer, so such a call is refused at once.
     bool Execute(const QByteArray& request, QByteArray& response) override;
+    bool ExecutePieces(const TLQOutgoingText& request, QByteArray& response) override;
     // A conveyance for calls to this client that stays usable after the connection-list lock
     // is let go: it keeps the link alive, and once the connection has ended its calls fail
     // at once instead of touching a freed module.

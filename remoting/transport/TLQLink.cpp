@@ -12,6 +12,9 @@ namespace {
 constexpr qsizetype ReadChunk = 256 * 1024;
 // An anonymous peer gets a small read buffer: a crowd of them must cost little.
 constexpr qsizetype AnonymousReadChunk = 16 * 1024;
+constexpr qsizetype WriteChunk = 256 * 1024;
+// The header lines and the end marker around a message text.
+constexpr qsizetype FrameOverhead = 256;
 } // namespace
 
 TLQLink::TLQLink(int fd, qsizetype maxLineLength, qsizetype maxFrameSize)
@@ -99,18 +102,45 @@ void TLQLink::Shutdown()
     m_pending.Close();
 }
 
-void TLQLink::writeFrame(const QByteArray& text)
+void TLQLink::writeFrame(const TLQOutgoingText& text)
 {
     // The end marker alone delimits a frame: a text holding it as a line would be cut short
     // on the other side and its rest read as a new frame.
-    if (LQFrame::ContainsMarkerLine(text))
+    if (text.ContainsMarkerLine())
         throw ELQError(QStringLiteral("消息中有一行与结束标记相同，无法发送!"));
-    const QByteArray frame = LQFrame::ComposeFrame(text);
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    text.TrimmedRange(begin, end);
     QMutexLocker locker(&m_writeLock);
     if (!IsOpen())
         throw ELQConnectionError(NotConnectedError());
     try {
-        LQSocket::SendAll(m_fd, frame.constData(), frame.size());
+        // Small pieces are gathered so that a frame leaves in few writes; a long piece goes
+        // straight from where it lies.
+        QByteArray staged;
+        staged.reserve(qMin(WriteChunk, end - begin + FrameOverhead));
+        const auto flush = [&] {
+            LQSocket::SendAll(m_fd, staged.constData(), staged.size());
+            staged.clear();
+        };
+        const auto put = [&](const char* data, qsizetype size) {
+            if (staged.size() + size > WriteChunk)
+                flush();
+            if (size >= WriteChunk)
+                LQSocket::SendAll(m_fd, data, size);
+            else
+                staged.append(data, size);
+        };
+        for (const char* header : {LQFrame::HeaderLine1, LQFrame::HeaderLine2, LQFrame::HeaderLine3,
+                                   LQFrame::HeaderLine4, LQFrame::HeaderLine5}) {
+            put(header, qstrlen(header));
+            put(LQFrame::Crlf, 2);
+        }
+        text.Write(begin, end, put);
+        put(LQFrame::Crlf, 2);
+        put(LQFrame::EndMarker, qstrlen(LQFrame::EndMarker));
+        put(LQFrame::Crlf, 2);
+        flush();
     } catch (const ELQConnectionError& e) {
         // A partly written frame spoils the stream for good.
         locker.unlock();
@@ -120,31 +150,47 @@ void TLQLink::writeFrame(const QByteArray& text)
     }
 }
 
+TLQOutgoingText TLQLink::message(const char* kind, const QByteArray& guid)
+{
+    return TLQOutgoingText(QByteArray(kind) + LQFrame::Crlf + guid + LQFrame::Crlf);
+}
+
 void TLQLink::SendText(const QByteArray& text)
 {
-    writeFrame(text);
+    writeFrame(TLQOutgoingText(text));
 }
 
 QByteArray TLQLink::SendRequest(const QByteArray& data)
 {
     const QByteArray guid = LQFrame::NewCallGuid();
-    writeFrame(LQFrame::ComposeMessage(LQFrame::RequestKind, guid, data));
+    TLQOutgoingText text = message(LQFrame::RequestKind, guid);
+    text.Append(data);
+    writeFrame(text);
     return guid;
 }
 
 void TLQLink::SendResponse(const QByteArray& callId, const QByteArray& data)
 {
-    writeFrame(LQFrame::ComposeMessage(LQFrame::ResponseKind, callId, data));
+    TLQOutgoingText text = message(LQFrame::ResponseKind, callId);
+    text.Append(data);
+    writeFrame(text);
 }
 
 void TLQLink::Call(const QByteArray& request, QByteArray& response, int timeoutMs)
+{
+    Call(TLQOutgoingText(request), response, timeoutMs);
+}
+
+void TLQLink::Call(const TLQOutgoingText& request, QByteArray& response, int timeoutMs)
 {
     if (!IsOpen())
         throw ELQConnectionError(NotConnectedError());
     const QByteArray guid = LQFrame::NewCallGuid();
     m_pending.Register(guid);
     try {
-        writeFrame(LQFrame::ComposeMessage(LQFrame::RequestKind, guid, request));
+        TLQOutgoingText text = message(LQFrame::RequestKind, guid);
+        text.Append(request);
+        writeFrame(text);
     } catch (...) {
         m_pending.Unregister(guid);
         throw;
@@ -169,7 +215,9 @@ void TLQLink::CallAsync(const QByteArray& request, int timeoutMs,
                             timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                           : QDeadlineTimer(timeoutMs));
     try {
-        writeFrame(LQFrame::ComposeMessage(LQFrame::RequestKind, guid, request));
+        TLQOutgoingText text = message(LQFrame::RequestKind, guid);
+        text.Append(request);
+        writeFrame(text);
     } catch (const std::exception& e) {
         qCInfo(lcTransport) << "call to" << m_peerAddress << "not sent:" << e.what();
         m_pending.Fail(guid);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TLQFrameReader.h"
+#include "TLQOutgoingText.h"
 #include "TLQPendingCalls.h"
 
 #include <QByteArray>
@@ -54,6 +55,8 @@ public:
     // for the answer's payload. timeoutMs < 0: no time-out. Throws ELQConnectionError when the
     // link is not open, drops while waiting, or the time-out passes.
     void Call(const QByteArray& request, QByteArray& response, int timeoutMs);
+    // The same with the request in pieces, written to the socket as it is encoded.
+    void Call(const TLQOutgoingText& request, QByteArray& response, int timeoutMs);
     // The same call without a waiting thread: writes the request and returns; completion runs
     // later with the answer, or Closed/TimedOut (the time-out is noticed by ExpireCalls()).
     // A request that cannot be written completes as Closed at once.
@@ -73,7 +76,8 @@ public:
     static QString TimeoutError();
 
 private:
-    void writeFrame(const QByteArray& text);
+    void writeFrame(const TLQOutgoingText& text);
+    static TLQOutgoingText message(const char* kind, const QByteArray& guid);
     // Waits until the socket can be read; false when a time limit passed first (the link is
     // ended then).
     bool waitReadable();

@@ -106,6 +106,13 @@ bool TLQTCPClient::Execute(const QByteArray& request, QByteArray& response)
     return true;
 }
 
+bool TLQTCPClient::ExecutePieces(const TLQOutgoingText& request, QByteArray& response)
+{
+    const std::shared_ptr<TLQLink> link = requireLink();
+    link->Call(request, response, CallTimeout);
+    return true;
+}
+
 void TLQTCPClient::ServeRequest(const QByteArray& callId, const QByteArray& soapText)
 {
     if (!Invoker)

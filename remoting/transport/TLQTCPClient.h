@@ -55,6 +55,7 @@ public:
     QByteArray SendRequest(const QByteArray& data);
     void SendResponse(const QByteArray& callId, const QByteArray& data);
     bool Execute(const QByteArray& request, QByteArray& response) override;
+    bool ExecutePieces(const TLQOutgoingText& request, QByteArray& response) override;
     // Reader thread: runs one request of the peer and answers it under callId.
     void ServeRequest(const QByteArray& callId, const QByteArray& soapText);
 

@@ -128,7 +128,6 @@ bool AfficheBook::MayPublish() const
 bool AfficheBook::Publish(const QString& title, const QString& content,
                           const QList<BoardUser>& recipients, QString* refusal, QString* afficheId)
 {
-    refusal->clear();
     *refusal = CheckAffiche(title, content, int(recipients.size()));
     if (!refusal->isEmpty())
         return false;

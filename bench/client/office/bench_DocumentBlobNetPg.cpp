@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -84,9 +86,10 @@ QString sourceFile()
 
 const DocumentStore::Prompts kYes{[](const QString&) { return true; }, {}};
 
-void report(benchmark::State& state, qint64 idle)
+// The worst iteration counts: later ones reuse blocks the allocator kept from the first and
+// would hide its peak.
+void report(benchmark::State& state, qint64 above)
 {
-    const qint64 above = memoryLine("VmHWM:") - idle;
     state.counters["peak_above_idle_MiB"] = double(above) / (1024 * 1024);
     state.counters["peak_per_file_size"] = double(above) / double(kFileSize);
 }
@@ -95,14 +98,15 @@ void BM_UploadThroughServer(benchmark::State& state)
 {
     const QString path = sourceFile();
     const QString key = folder();
-    qint64 idle = 0;
+    qint64 worst = 0;
     for (auto _ : state) {
-        idle = resetPeak();
+        const qint64 idle = resetPeak();
         if (store().UploadDocument(DocumentStore::Personal, key, path, kYes) !=
             DocumentStore::Outcome::Done)
             state.SkipWithError("upload failed");
+        worst = std::max(worst, memoryLine("VmHWM:") - idle);
     }
-    report(state, idle);
+    report(state, worst);
 }
 BENCHMARK(BM_UploadThroughServer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -110,14 +114,15 @@ void BM_OpenThroughServer(benchmark::State& state)
 {
     const StoredDocument stored = store().CurrentDocument(DocumentStore::Personal);
     const QString target = g_dir->filePath(QStringLiteral("big.out"));
-    qint64 idle = 0;
+    qint64 worst = 0;
     for (auto _ : state) {
-        idle = resetPeak();
+        const qint64 idle = resetPeak();
         if (store().SaveDocumentToFile(stored.id, stored.name, target, kYes) !=
             DocumentStore::Outcome::Done)
             state.SkipWithError("open failed");
+        worst = std::max(worst, memoryLine("VmHWM:") - idle);
     }
-    report(state, idle);
+    report(state, worst);
     if (QFile(target).size() != kFileSize)
         state.SkipWithError("the file came back changed");
 }

@@ -316,3 +316,9 @@ select * from (select * from Customers where 1=2) Customers
 -- name: pmx_LoadDataCust_Bond_Man
 select * from (select * from Cust_Bond_Man where 1=2) Cust_Bond_Man
 @where
+
+-- The names and telephones among those given (an "in" condition) that customers already
+-- carry: the import's duplicate check of many source rows at once.
+-- name: pmx_LoadDataExisting
+select Cust_Name, Cust_Phone from Customers
+@where

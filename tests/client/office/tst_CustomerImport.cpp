@@ -41,13 +41,15 @@ private slots:
     void duplicateModes_data();
     void duplicateModes();
     void refusedCustomerListedWithoutContact();
+    void refusalsInAChunkStayWithTheirRows_data();
+    void refusalsInAChunkStayWithTheirRows();
     void tableOutsideTheListRefused();
     void wizardRunsThroughItsPages();
 
 private:
     QSqlDatabase db() const { return m_office->db(); }
     QStringList header() const;
-    QList<QStringList> sourceRows() const;
+    QList<QStringList> sourceRows() const { return m_rows; }
     QString makeSqlite() const;
     QString makeXls() const;
     std::unique_ptr<ImportSource> openSource(const QString& kind);
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<officefixture::LocalOffice> m_office;
     QTemporaryDir* m_dir = nullptr;
     TDM_ClientForm* m_client = nullptr;
+    QList<QStringList> m_rows;
 };
 
 void TestCustomerImport::init()
@@ -68,6 +71,11 @@ void TestCustomerImport::init()
                        "('OLD', '丙公司', '020-3')"));
     QVERIFY(exec(db(), "insert into Base_Cust_Rate (Base_Cust_Rate_ID, Base_Cust_Rate_Name) "
                        "values ('R-KEY', '重要')"));
+    m_rows = {{"甲公司", "020-1", "VIP", "", "王五", ""},
+              {"乙公司", "020-2", "重要", "2006-05-01", "赵六", "女"},
+              {"", "020-9", "", "", "无名", ""},
+              {"丙公司", "020-4", "", "", "孙八", ""},
+              {"丁公司", "020-3", "", "", "", ""}};
 }
 
 void TestCustomerImport::cleanup()
@@ -84,15 +92,6 @@ QStringList TestCustomerImport::header() const
     return {import.customerTargets[0].caption,  import.customerTargets[1].caption,
             import.customerTargets[12].caption, import.customerTargets[7].caption,
             import.contactTargets[0].caption,   import.contactTargets[1].caption};
-}
-
-QList<QStringList> TestCustomerImport::sourceRows() const
-{
-    return {{"甲公司", "020-1", "VIP", "", "王五", ""},
-            {"乙公司", "020-2", "重要", "2006-05-01", "赵六", "女"},
-            {"", "020-9", "", "", "无名", ""},
-            {"丙公司", "020-4", "", "", "孙八", ""},
-            {"丁公司", "020-3", "", "", "", ""}};
 }
 
 QString TestCustomerImport::makeSqlite() const
@@ -195,10 +194,11 @@ void TestCustomerImport::importsFromSource()
     const QString undecided =
         scalar(db(), "select Base_Cust_Rate_ID from Base_Cust_Rate where Base_Cust_Rate_Name = "
                      "'未确定'");
-    QCOMPARE(count(db(), "select count(*) from Customers where Cust_Name = '甲公司' and "
-                         "User_Sale_Man_ID = ? and Cust_RegTime = '2026-12-07' and "
-                         "Base_Cust_Rate_ID = ? and Cust_Phone = '020-1' and Cust_Prompt = 0",
-                 {m_office->rows.zhang, undecided.isEmpty() ? QString("-1") : undecided}),
+    QCOMPARE(count(db(),
+                   "select count(*) from Customers where Cust_Name = '甲公司' and "
+                   "User_Sale_Man_ID = ? and Cust_RegTime = '2026-12-07' and "
+                   "Base_Cust_Rate_ID = ? and Cust_Phone = '020-1' and Cust_Prompt = 0",
+                   {m_office->rows.zhang, undecided.isEmpty() ? QString("-1") : undecided}),
              1);
     QCOMPARE(count(db(), "select count(*) from Customers where Cust_Name = '乙公司' and "
                          "Cust_RegTime = '2006-05-01' and Base_Cust_Rate_ID = 'R-KEY'"),
@@ -266,6 +266,63 @@ void TestCustomerImport::refusedCustomerListedWithoutContact()
     QVERIFY(!import.customerRows()->hasChanges());
 }
 
+void TestCustomerImport::refusalsInAChunkStayWithTheirRows_data()
+{
+    QTest::addColumn<int>("mode");
+    // The same rows are duplicates by name and by telephone alike.
+    QTest::newRow("by telephone") << 0;
+    QTest::newRow("by name") << 1;
+}
+
+void TestCustomerImport::refusalsInAChunkStayWithTheirRows()
+{
+    QFETCH(int, mode);
+    // Rows over more than one chunk: a refused customer and a refused contact inside the
+    // first; duplicates of a row earlier in the same chunk, of the other chunk and of a
+    // stored customer.
+    const int total = CustomerImport::kChunkRows + 3;
+    m_rows.clear();
+    for (int i = 0; i < total; ++i)
+        m_rows << QStringList{QString("公司%1").arg(i),
+                              QString("010-%1").arg(i),
+                              "",
+                              "",
+                              QString("联系人%1").arg(i),
+                              ""};
+    m_rows[1] = {"拒绝公司", "010-1", "", "", "联系人1", ""};
+    m_rows[2][4] = "拒绝联系人";
+    m_rows[3] = {"公司0", "010-0", "", "", "联系人3", ""};
+    m_rows[total - 2] = {"丙公司", "020-3", "", "", "联系人x", ""};
+    m_rows[total - 1] = {"公司5", "010-5", "", "", "联系人y", ""};
+    QVERIFY(exec(db(), "create trigger refuse_customer before insert on Customers when "
+                       "new.Cust_Name = '拒绝公司' begin select raise(abort, 'refused'); end"));
+    QVERIFY(exec(db(), "create trigger refuse_contact before insert on Cust_Bond_Man when "
+                       "new.Cust_Bond_Man_Name = '拒绝联系人' begin select raise(abort, "
+                       "'refused'); end"));
+    auto source = openSource("sqlite");
+    QVERIFY(source);
+    CustomerImport import(*m_client);
+    import.mapColumns(source->columns("客户表"));
+    m_client->ClientType = mode;
+    QList<int> progress;
+    const CustomerImport::Result result =
+        import.RunImport(*source, "客户表", "张三", [&](int, int current) { progress << current; });
+    QCOMPARE(result.failed, QStringList{"拒绝公司"});
+    QCOMPARE(result.duplicates, (QStringList{"公司0", "丙公司", "公司5"}));
+    QCOMPARE(result.imported, total - 4);
+    QCOMPARE(progress.size(), total);
+    QCOMPARE(progress.last(), total);
+    QCOMPARE(count(db(), "select count(*) from Customers"), 1 + total - 4);
+    QCOMPARE(count(db(), "select count(*) from Customers where Cust_Name = '公司0'"), 1);
+    // The customer of the refused contact is kept without one; every other has its own.
+    QCOMPARE(count(db(), "select count(*) from Customers c where Cust_Name = '公司2' and not "
+                         "exists (select 1 from Cust_Bond_Man b where b.Cust_ID = c.Cust_ID)"),
+             1);
+    QCOMPARE(count(db(), "select count(*) from Cust_Bond_Man"), total - 5);
+    QVERIFY(!import.customerRows()->hasChanges());
+    QVERIFY(!import.contactRows()->hasChanges());
+}
+
 void TestCustomerImport::tableOutsideTheListRefused()
 {
     auto source = openSource("sqlite");
@@ -318,7 +375,8 @@ void TestCustomerImport::wizardRunsThroughItsPages()
     const QString text = wizard.resultText()->toPlainText();
     QVERIFY2(text.startsWith("丙公司\n上述客户在系统中已经存在"), qPrintable(text));
     QVERIFY(text.contains("成功导入数据！"));
-    QCOMPARE(count(db(), "select count(*) from Customers where User_Sale_Man_ID = ?", {m_office->rows.li}),
+    QCOMPARE(count(db(), "select count(*) from Customers where User_Sale_Man_ID = ?",
+                   {m_office->rows.li}),
              3);
 }
 

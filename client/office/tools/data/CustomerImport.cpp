@@ -7,6 +7,7 @@
 #include "ImportSource.h"
 
 #include <DataSet.h>
+#include <QueryValue.h>
 
 using kestrel::DataSet;
 using Rules = LoadDataRules;
@@ -14,6 +15,7 @@ using Rules = LoadDataRules;
 namespace {
 const QString kCustomers = QStringLiteral("pmx_LoadDataComtomers");
 const QString kContacts = QStringLiteral("pmx_LoadDataCust_Bond_Man");
+const QString kExisting = QStringLiteral("pmx_LoadDataExisting");
 const QString kNoOwner = QStringLiteral("请选择所属人员！");
 } // namespace
 
@@ -87,8 +89,7 @@ QString CustomerImport::lookupKey(const Rules::Target& target, const QString& va
 }
 
 CustomerImport::Result CustomerImport::RunImport(ImportSource& source, const QString& table,
-                                                 const QString& ownerName,
-                                                 const Progress& progress)
+                                                 const QString& ownerName, const Progress& progress)
 {
     m_ownerId = ownerId(ownerName);
     if (m_ownerId.isEmpty())
@@ -99,16 +100,105 @@ CustomerImport::Result CustomerImport::RunImport(ImportSource& source, const QSt
         m_client.OpenNamedQuery(*set, set->objectName());
     }
     Result result;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString custId = ImportCustomerRow(rows[i], result);
-        if (!custId.isEmpty()) {
-            ++result.imported;
-            ImportContactRow(rows[i], custId);
-        }
-        if (progress)
-            progress(int(rows.size()), i + 1);
+    for (qsizetype first = 0; first < rows.size(); first += kChunkRows) {
+        const QList<QStringList> chunk = rows.mid(first, kChunkRows);
+        if (!importChunk(chunk, result))
+            importRowByRow(chunk, result);
+        for (qsizetype i = first; progress && i < first + chunk.size(); ++i)
+            progress(int(rows.size()), int(i + 1));
     }
     return result;
+}
+
+CustomerImport::DuplicateCheck CustomerImport::duplicateCheck(const QStringList& row) const
+{
+    // The system's mode: 0 by telephone, 1 by name, otherwise none.
+    const int mode = m_client.ClientType;
+    const QString nameColumn = customerMapping.value(0).source;
+    const QString phoneColumn = customerMapping.value(1).source;
+    if (mode == 0 && hasColumn(phoneColumn) && !sourceValue(row, phoneColumn).isEmpty())
+        return {QStringLiteral("Cust_Phone"), sourceValue(row, phoneColumn)};
+    if (mode == 1)
+        return {QStringLiteral("Cust_Name"),
+                hasColumn(nameColumn) ? sourceValue(row, nameColumn) : QString()};
+    return {};
+}
+
+QSet<QString> CustomerImport::existingValues(const QString& field, const QStringList& values)
+{
+    QSet<QString> existing;
+    if (values.isEmpty())
+        return existing;
+    QStringList literals;
+    for (const QString& value : values)
+        literals << kestrel::QueryValue::sqlLiteral(value);
+    DataSet* found = m_client.module(QStringLiteral("DM_ToolsForm"))->addDataSet(kExisting);
+    found->close();
+    m_client.OpenNamedQuery(*found, kExisting, field + QStringLiteral("in"),
+                            {literals.join(QLatin1Char(','))});
+    const int column = found->indexOf(field);
+    for (int row = 0; row < found->recordCount(); ++row)
+        existing.insert(found->textAt(row, column));
+    found->close();
+    return existing;
+}
+
+bool CustomerImport::importChunk(const QList<QStringList>& rows, Result& result)
+{
+    QString field;
+    QStringList checked;
+    for (const QStringList& row : rows) {
+        const DuplicateCheck check = duplicateCheck(row);
+        if (!check.field.isEmpty() && !check.value.isEmpty()) {
+            field = check.field;
+            checked << check.value;
+        }
+    }
+    // Rows stored earlier in the chunk count as stored for the later ones, as they would
+    // row by row.
+    QSet<QString> taken = existingValues(field, checked);
+    Result chunk;
+    DataSet* customers = customerRows();
+    DataSet* contacts = contactRows();
+    for (const QStringList& row : rows) {
+        const QString name = sourceValue(row, customerMapping.value(0).source);
+        if (!hasColumn(customerMapping.value(0).source) || name.isEmpty())
+            continue;
+        const DuplicateCheck check = duplicateCheck(row);
+        if (!check.field.isEmpty() && taken.contains(check.value)) {
+            chunk.duplicates << name;
+            continue;
+        }
+        const QString custId = appendCustomer(row);
+        if (custId.isEmpty())
+            continue;
+        if (!field.isEmpty())
+            taken.insert(customers->text(field));
+        ++chunk.imported;
+        appendContact(row, custId);
+    }
+    const QString error = m_client.ApplyUpdatesQuiet(QStringLiteral("Customers,Cust_Bond_Man"),
+                                                     QStringLiteral("Cust_ID,Cust_Bond_Man_ID"),
+                                                     {customers, contacts});
+    if (!error.isEmpty()) {
+        customers->cancelUpdates();
+        contacts->cancelUpdates();
+        return false;
+    }
+    result.duplicates << chunk.duplicates;
+    result.imported += chunk.imported;
+    return true;
+}
+
+void CustomerImport::importRowByRow(const QList<QStringList>& rows, Result& result)
+{
+    for (const QStringList& row : rows) {
+        const QString custId = ImportCustomerRow(row, result);
+        if (!custId.isEmpty()) {
+            ++result.imported;
+            ImportContactRow(row, custId);
+        }
+    }
 }
 
 QString CustomerImport::ImportCustomerRow(const QStringList& row, Result& result)
@@ -117,24 +207,30 @@ QString CustomerImport::ImportCustomerRow(const QStringList& row, Result& result
     const QString name = hasColumn(nameColumn) ? sourceValue(row, nameColumn) : QString();
     if (name.isEmpty())
         return {};
-    // The duplicate check of the system's mode: 0 by telephone, 1 by name.
-    const int mode = m_client.ClientType;
-    const QString phoneColumn = customerMapping.value(1).source;
-    QString checkField;
-    QString checkValue;
-    if (mode == 0 && hasColumn(phoneColumn) && !sourceValue(row, phoneColumn).isEmpty()) {
-        checkField = QStringLiteral("Cust_Phone");
-        checkValue = sourceValue(row, phoneColumn);
-    } else if (mode == 1) {
-        checkField = QStringLiteral("Cust_Name");
-        checkValue = name;
-    }
-    if (!checkField.isEmpty() &&
+    const DuplicateCheck check = duplicateCheck(row);
+    if (!check.field.isEmpty() &&
         m_client.CheckExists(QStringLiteral("Cust_ID"), QString(), QStringLiteral("Customers"),
-                             checkField, {checkValue}) > 0) {
+                             check.field, {check.value}) > 0) {
         result.duplicates << name;
         return {};
     }
+    const QString custId = appendCustomer(row);
+    if (custId.isEmpty())
+        return {};
+    DataSet* customers = customerRows();
+    const QString error = m_client.ApplyUpdatesQuiet(QStringLiteral("Customers"),
+                                                     QStringLiteral("Cust_ID"), {customers});
+    if (!error.isEmpty()) {
+        // Not stored: listed, and no contact goes with it.
+        customers->cancelUpdates();
+        result.failed << name;
+        return {};
+    }
+    return custId;
+}
+
+QString CustomerImport::appendCustomer(const QStringList& row)
+{
     DataSet* customers = customerRows();
     customers->append();
     for (const Rules::MappingRow& mapping : customerMapping) {
@@ -143,8 +239,9 @@ QString CustomerImport::ImportCustomerRow(const QStringList& row, Result& result
             continue;
         const bool known = hasColumn(mapping.source);
         const QString value = known ? sourceValue(row, mapping.source) : QString();
-        const auto target = std::find_if(customerTargets.cbegin(), customerTargets.cend(),
-                                         [&](const Rules::Target& t) { return t.column == column; });
+        const auto target =
+            std::find_if(customerTargets.cbegin(), customerTargets.cend(),
+                         [&](const Rules::Target& t) { return t.column == column; });
         customers->setValue(column, target->isLookup() ? lookupKey(*target, value, known) : value);
     }
     if (customers->text(u"Cust_Name").isEmpty()) {
@@ -161,33 +258,38 @@ QString CustomerImport::ImportCustomerRow(const QStringList& row, Result& result
     for (int i = 1; i <= 18; ++i)
         customers->setValue(QStringLiteral("Cust_Demand%1").arg(i), 0);
     customers->post();
-    const QString error = m_client.ApplyUpdatesQuiet(QStringLiteral("Customers"),
-                                                     QStringLiteral("Cust_ID"), {customers});
-    if (!error.isEmpty()) {
-        // Not stored: listed, and no contact goes with it.
-        customers->cancelUpdates();
-        result.failed << name;
-        return {};
-    }
     return custId;
 }
 
 void CustomerImport::ImportContactRow(const QStringList& row, const QString& custId)
 {
-    if (!hasColumn(contactMapping.value(0).source))
+    if (!appendContact(row, custId))
         return;
+    DataSet* contacts = contactRows();
+    if (!m_client
+             .ApplyUpdatesQuiet(QStringLiteral("Cust_Bond_Man"), QStringLiteral("Cust_Bond_Man_ID"),
+                                {contacts})
+             .isEmpty())
+        contacts->cancelUpdates();
+}
+
+bool CustomerImport::appendContact(const QStringList& row, const QString& custId)
+{
+    if (!hasColumn(contactMapping.value(0).source))
+        return false;
     DataSet* contacts = contactRows();
     contacts->append();
     for (int i = 0; i < contactMapping.size() && i < contactTargets.size(); ++i) {
         const Rules::MappingRow& mapping = contactMapping[i];
         if (mapping.source.isEmpty())
             continue;
-        contacts->setValue(contactTargets[i].column,
-                           hasColumn(mapping.source) ? sourceValue(row, mapping.source) : QString());
+        contacts->setValue(contactTargets[i].column, hasColumn(mapping.source)
+                                                         ? sourceValue(row, mapping.source)
+                                                         : QString());
     }
     if (contacts->text(u"Cust_Bond_Man_Name").isEmpty()) {
         contacts->cancel();
-        return;
+        return false;
     }
     contacts->setValue(u"Cust_Bond_Man_ID", TDM_ClientForm::NewGuid());
     contacts->setValue(u"Cust_ID", custId);
@@ -195,9 +297,5 @@ void CustomerImport::ImportContactRow(const QStringList& row, const QString& cus
     if (contacts->text(u"Cust_Bond_Man_Sex").isEmpty())
         contacts->setValue(u"Cust_Bond_Man_Sex", QStringLiteral("男"));
     contacts->post();
-    if (!m_client
-             .ApplyUpdatesQuiet(QStringLiteral("Cust_Bond_Man"), QStringLiteral("Cust_Bond_Man_ID"),
-                                {contacts})
-             .isEmpty())
-        contacts->cancelUpdates();
+    return true;
 }

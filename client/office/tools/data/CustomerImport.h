@@ -3,6 +3,7 @@
 #include "LoadDataRules.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,9 @@ class DataSet;
 }
 
 // The import run: each source row becomes a customer (unless the duplicate check finds it)
-// with its main contact, each in its own update call; what fails is listed, not shown.
+// with its main contact; what fails is listed, not shown. Rows go in chunks: one duplicate
+// query and one update call per chunk; a refused chunk is redone row by row, each customer
+// and contact in its own update call, so that only the refused rows are lost and listed.
 class CustomerImport
 {
 public:
@@ -52,12 +55,32 @@ public:
     // The row's contact as main contact of the customer; a refusal drops it silently.
     void ImportContactRow(const QStringList& row, const QString& custId);
 
+    // Source rows per duplicate query and update call.
+    static constexpr int kChunkRows = 250;
+
     kestrel::DataSet* customerRows() const; // pmx_LoadDataComtomers
     kestrel::DataSet* contactRows() const;  // pmx_LoadDataCust_Bond_Man
     // The lookup target's key for a source value.
     QString lookupKey(const LoadDataRules::Target& target, const QString& value, bool known);
 
 private:
+    struct DuplicateCheck
+    {
+        QString field; // empty: the row is not checked
+        QString value;
+    };
+    DuplicateCheck duplicateCheck(const QStringList& row) const;
+    // Appends and posts the row's customer: its new key, or empty when it has no name.
+    QString appendCustomer(const QStringList& row);
+    // Appends and posts the row's contact; false when it has none.
+    bool appendContact(const QStringList& row, const QString& custId);
+    // Of the values, those the check field of customers already holds (one query).
+    QSet<QString> existingValues(const QString& field, const QStringList& values);
+    // The chunk in one update call: false (and nothing stored, nothing in result) when
+    // refused.
+    bool importChunk(const QList<QStringList>& rows, Result& result);
+    void importRowByRow(const QList<QStringList>& rows, Result& result);
+
     QString sourceValue(const QStringList& row, const QString& column) const;
     bool hasColumn(const QString& column) const { return sourceColumns.contains(column); }
     kestrel::DataSet* baseList(const QString& name) const;

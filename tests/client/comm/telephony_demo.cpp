@@ -1,0 +1,75 @@
+// The ACD window with its editors and the new-caller dialogs as PNG files (run under Xvfb);
+// not a test.
+#include "DemoShots.h"
+#include "UsersFixture.h"
+
+#include <ACDManage.h>
+#include <AcdData.h>
+#include <DM_Client.h>
+#include <DataSet.h>
+#include <Set_ACD_Detail.h>
+#include <Set_ACD_Type.h>
+#include <Set_CustNewPhone.h>
+#include <Set_NewPhone.h>
+#include <SqliteDatabaseCreator.h>
+
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QDir out = demo::outputFolder(argc, argv);
+    QTemporaryDir dir;
+    QString error, connection;
+    if (!SqliteDatabaseCreator().create(dir.filePath("UserData.dll"), &error))
+        return 1;
+    auto client = usersfixture::localClient(dir, QStringLiteral("系统管理员"), &connection);
+    if (!client)
+        return 1;
+    QSqlDatabase db = QSqlDatabase::database(connection);
+    usersfixture::exec(db, "insert into ACD_Type (ACD_Type_ID, ACD_Type_Name, ACD_Type_Memo) "
+                           "values ('G1', '客服热线', '400热线'), ('G2', '销售热线', '')");
+    usersfixture::exec(db, "insert into ACD_Detail (ACD_Detail_ID, ACD_Detail_Phone, "
+                           "ACD_Type_ID) values ('E1', '8001', 'G1'), ('E2', '8002', 'G1'), "
+                           "('E3', '8101', 'G2')");
+    usersfixture::exec(db,
+                       "insert into Customers (Cust_ID, Cust_Name, Cust_Phone, User_Sale_Man_ID) "
+                       "values ('A', '华方科技', '88001234,0208800', ?)",
+                       {client->CurrentUserID});
+
+    QMainWindow main;
+    QMdiArea* area = demo::deskFrame(main);
+    auto* window = new TACDManageForm(client.get());
+    area->addSubWindow(window)->resize(620, 420);
+    main.resize(760, 520);
+    QTreeWidget* tree = window->tree();
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    demo::save(&main, out, QStringLiteral("acd_window"));
+
+    TSet_ACD_TypeForm group(window->data());
+    group.ActionCode = 1;
+    group.setWindowTitle(QStringLiteral("编辑ACD组"));
+    demo::save(&group, out, QStringLiteral("acd_group_editor"));
+    group.reject();
+    TSet_ACD_DetailForm extension(window->data());
+    extension.ActionCode = 1;
+    extension.setWindowTitle(QStringLiteral("编辑ACD分机号"));
+    demo::save(&extension, out, QStringLiteral("acd_extension_editor"));
+    extension.reject();
+
+    TSet_NewPhoneForm caller(*client);
+    caller.CallerNumber = QStringLiteral("13900001111");
+    demo::save(&caller, out, QStringLiteral("new_caller"));
+    caller.reject();
+    kestrel::DataSet customers;
+    client->OpenNamedQuery(customers, TSet_CustNewPhoneForm::customerQueryName());
+    TSet_CustNewPhoneForm number(*client);
+    number.ActionCode = 0;
+    number.CustomerData = &customers;
+    number.NewNumber = QStringLiteral("13900001111");
+    demo::save(&number, out, QStringLiteral("customer_new_number"));
+    number.reject();
+    return 0;
+}

@@ -3,6 +3,7 @@
 #include "ACDManage.h"
 #include "MailManager.h"
 #include "Set_NewPhone.h"
+#include "Set_Tel_Record.h"
 
 #include <AreaOpeners.h>
 
@@ -12,14 +13,20 @@ void RegisterCommWindows()
 {
     WindowRegistry::registerWindow<TMailManagerForm>(14);
     WindowRegistry::registerWindow<TACDManageForm>(42);
-    // The new-caller dialog works on the logged-in user's data, so its opener is set once
-    // the user's client exists.
+    // The new-caller dialog and the call-record view work on the logged-in user's data, so
+    // their openers are set once the user's client exists.
     WindowRegistry::registerStartupStep(
         WindowRegistry::StartupStage::ToolsData, [](TDM_ClientForm& client) {
             AreaOpeners::newCaller = [&client](QWidget* parent, const QString& number) {
                 TSet_NewPhoneForm dialog(client, parent);
                 dialog.CallerNumber = number;
                 dialog.exec();
+            };
+            AreaOpeners::showCallRecord = [&client](QWidget* parent) {
+                TSet_Tel_RecordForm view(client, parent);
+                view.ActionCode = 2;
+                view.setWindowTitle(QStringLiteral("查看通话记录"));
+                view.exec();
             };
         });
 }

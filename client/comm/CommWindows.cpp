@@ -2,6 +2,7 @@
 
 #include "ACDManage.h"
 #include "MailManager.h"
+#include "SelectTelRecord.h"
 #include "Set_NewPhone.h"
 #include "Set_Tel_Record.h"
 
@@ -13,8 +14,8 @@ void RegisterCommWindows()
 {
     WindowRegistry::registerWindow<TMailManagerForm>(14);
     WindowRegistry::registerWindow<TACDManageForm>(42);
-    // The new-caller dialog and the call-record view work on the logged-in user's data, so
-    // their openers are set once the user's client exists.
+    // The new-caller dialog, the call-record view and the call picker work on the logged-in
+    // user's data, so their openers are set once the user's client exists.
     WindowRegistry::registerStartupStep(
         WindowRegistry::StartupStage::ToolsData, [](TDM_ClientForm& client) {
             AreaOpeners::newCaller = [&client](QWidget* parent, const QString& number) {
@@ -27,6 +28,11 @@ void RegisterCommWindows()
                 view.ActionCode = 2;
                 view.setWindowTitle(QStringLiteral("查看通话记录"));
                 view.exec();
+            };
+            AreaOpeners::pickCallRecord = [&client](QString& type, QString& phone,
+                                                    QString& childPhone) {
+                return TSelectTelRecordForm::SelectTelRecord(client, nullptr, type, phone,
+                                                             childPhone);
             };
         });
 }

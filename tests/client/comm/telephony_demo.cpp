@@ -7,10 +7,12 @@
 #include <AcdData.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <SelectTelRecord.h>
 #include <Set_ACD_Detail.h>
 #include <Set_ACD_Type.h>
 #include <Set_CustNewPhone.h>
 #include <Set_NewPhone.h>
+#include <Set_Tel_Record.h>
 #include <SqliteDatabaseCreator.h>
 
 #include <QMdiSubWindow>
@@ -71,5 +73,22 @@ int main(int argc, char** argv)
     number.NewNumber = QStringLiteral("13900001111");
     demo::save(&number, out, QStringLiteral("customer_new_number"));
     number.reject();
+
+    const QString now = client->ClockTime().toString("yyyy-MM-dd HH:mm:ss");
+    usersfixture::exec(db,
+                       "insert into Cust_Tel_Record (Cust_Tel_Record_ID, Cust_ID, "
+                       "User_Sale_Man_ID, Cust_Tel_Record_Type, Cust_Tel_Record_Phone, "
+                       "Cust_Tel_Record_ChildPhone, Cust_Tel_Record_Date, Cust_Tel_Record_Memo) "
+                       "values ('T1', 'A', ?, '已接电话', '88001234', '8001', ?, '询问报价'), "
+                       "('T2', 'A', ?, '已拔电话', '0208800', '8002', ?, '')",
+                       {client->CurrentUserID, now, client->CurrentUserID, now});
+    TSelectTelRecordForm picker(*client);
+    picker.ActionCode = 0;
+    demo::save(&picker, out, QStringLiteral("call_picker"));
+    TSet_Tel_RecordForm view(*client);
+    view.ActionCode = 2;
+    demo::save(&view, out, QStringLiteral("call_record_view"));
+    view.reject();
+    picker.reject();
     return 0;
 }

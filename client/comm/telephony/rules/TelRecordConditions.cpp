@@ -70,11 +70,29 @@ QString TelRecordConditions::ExtensionList(const QStringList& phones)
 {
     if (phones.isEmpty())
         return QStringLiteral("'{83087C91-E0BA-4F32-8BB2-9E291413ECDA}'");
+    return QuotedList(phones);
+}
+
+QString TelRecordConditions::QuotedList(const QStringList& texts)
+{
     QStringList quoted;
-    for (QString phone : phones)
-        quoted << QLatin1Char('\'') + phone.replace(QLatin1Char('\''), QStringLiteral("''")) +
+    for (QString text : texts)
+        quoted << QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) +
                       QLatin1Char('\'');
     return quoted.join(QLatin1Char(','));
+}
+
+void TelRecordConditions::addPeriod(const QDate& from, const QDate& to)
+{
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    add(kTable + QStringLiteral("Cust_Tel_Record_Date>="), from.toString(format));
+    add(kTable + QStringLiteral("Cust_Tel_Record_Date<"), to.addDays(1).toString(format));
+}
+
+void TelRecordConditions::addUsers(const QStringList& names, const QString& currentUserName)
+{
+    add(QStringLiteral("User_Sale_Man.User_Sale_Man_Namein"),
+        QuotedList(QStringList(names) << currentUserName));
 }
 
 QString TelRecordConditions::GroupingField(int item)

@@ -40,6 +40,10 @@ public:
     static TelRecordConditions Initial(const QDate& today, bool leaveOutConsole);
     // The conditions of the filters, after the base conditions already in the list.
     void append(const TelRecordFilter& filter);
+    // The call picker's base conditions: calls from the day from to the day to (inclusive),
+    // and calls of the named users (always with the current user's name).
+    void addPeriod(const QDate& from, const QDate& to);
+    void addUsers(const QStringList& names, const QString& currentUserName);
 
     // The time boxes for a time-of-day choice: from, to, and whether they are enabled.
     struct TimeRange
@@ -52,6 +56,8 @@ public:
     // An ACD group's extensions as an "in" list: quoted literals, quotes doubled; a group
     // without extensions gives a value that matches no extension.
     static QString ExtensionList(const QStringList& phones);
+    // Texts as an "in" list of quoted literals, quotes doubled.
+    static QString QuotedList(const QStringList& texts);
     // The grouping field of the statistics for the "分类项目" item.
     static QString GroupingField(int item);
 };

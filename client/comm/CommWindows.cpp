@@ -10,6 +10,10 @@
 #include "SelectTelRecord.h"
 #include "SendFax.h"
 #include "SendNode.h"
+#include "Set_CallOtherPhone.h"
+#include "Set_DialNumber.h"
+#include "Set_DialPhone.h"
+#include "Set_FastDail.h"
 #include "Set_NewPhone.h"
 #include "Set_Tel_Record.h"
 #include "TNodeSet.h"
@@ -35,6 +39,19 @@ QPointer<TDM_ClientForm>& commClient()
 // for the new user's client.
 void RegisterTelephonyOpeners()
 {
+    AreaOpeners::dialNumber = [](QWidget* parent, const QString& number) {
+        if (TDM_ClientForm* client = commClient())
+            TSet_DialPhoneForm::DialPhone(*client, parent, number);
+    };
+    AreaOpeners::dialPad = [](QWidget* parent) { TSet_DialNumberForm::DialNumber(parent); };
+    AreaOpeners::quickDial = [](QWidget* parent) {
+        if (TDM_ClientForm* client = commClient())
+            TSet_FastDailForm::FastDail(*client, parent);
+    };
+    AreaOpeners::transferCall = [](QWidget* parent) {
+        if (TDM_ClientForm* client = commClient())
+            TSet_CallOtherPhoneForm::CallOtherPhone(*client, parent);
+    };
     AreaOpeners::newCaller = [](QWidget* parent, const QString& number) {
         if (TDM_ClientForm* client = commClient()) {
             TSet_NewPhoneForm dialog(*client, parent);
@@ -63,6 +80,11 @@ void RegisterCommWindows()
 {
     WindowRegistry::registerWindow<TMailManagerForm>(14);
     WindowRegistry::registerWindow<TACDManageForm>(42);
+    WindowRegistry::registerWindow(41, [](TDM_ClientForm* client, QWidget* parent) -> QWidget* {
+        auto* transfer = new TSet_CallOtherPhoneForm(*client, parent);
+        transfer->ActionCode = 0;
+        return transfer;
+    });
     WindowRegistry::registerWindow<TTNodeSetForm>(44);
     WindowRegistry::registerWindow<TNodeManagerForm>(36);
     WindowRegistry::registerWindow<TFaxManagerForm>(37);
@@ -81,8 +103,8 @@ void RegisterCommWindows()
             TMailSendForm::ShowMailSend(*client, QApplication::activeWindow(), mode, senderEMail,
                                         configOrMailId, recipients);
     };
-    // The new-caller dialog, the call-record view and the call picker work on the logged-in
-    // user's data, so their openers are set once the user's client exists.
+    // The dialling, new-caller and call-record dialogs work on the logged-in user's data, so their
+    // openers are set once the user's client exists.
     WindowRegistry::registerStartupStep(WindowRegistry::StartupStage::ToolsData,
                                         [](TDM_ClientForm& client) {
                                             commClient() = &client;

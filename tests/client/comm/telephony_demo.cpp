@@ -1,5 +1,5 @@
-// The ACD window with its editors and the new-caller dialogs as PNG files (run under Xvfb);
-// not a test.
+// The ACD window with its editors, the new-caller and the dialling dialogs as PNG files (run under
+// Xvfb); not a test.
 #include "DemoShots.h"
 #include "UsersFixture.h"
 
@@ -10,14 +10,20 @@
 #include <SelectTelRecord.h>
 #include <Set_ACD_Detail.h>
 #include <Set_ACD_Type.h>
+#include <Set_CallOtherPhone.h>
 #include <Set_CustNewPhone.h>
+#include <Set_DialNumber.h>
+#include <Set_DialPhone.h>
+#include <Set_FastDail.h>
 #include <Set_NewPhone.h>
 #include <Set_Tel_Record.h>
 #include <SqliteDatabaseCreator.h>
 
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QUdpSocket>
 
 int main(int argc, char** argv)
 {
@@ -90,5 +96,35 @@ int main(int argc, char** argv)
     demo::save(&view, out, QStringLiteral("call_record_view"));
     view.reject();
     picker.reject();
+
+    usersfixture::exec(db, "insert into User_Department (User_Department_ID, "
+                           "User_Department_Name) values ('D1', '技术部')");
+    usersfixture::exec(db, "insert into User_Sale_Man (User_Sale_Man_ID, User_Sale_Man_Name, "
+                           "User_Department_ID, User_Sale_Man_Mobile, User_Sale_Man_MobileCode, "
+                           "User_Sale_Man_PhoneWork) values ('U1', '张三', 'D1', "
+                           "'13900001111', '101', '8101'), ('U2', '李四', 'D1', '13900002222', "
+                           "'102', '8102')");
+    // The dial request goes to a socket of this program, not to a server.
+    QUdpSocket commands;
+    commands.bind(QHostAddress::LocalHost, 0);
+    client->CommandPort = commands.localPort();
+    TSet_DialNumberForm pad;
+    pad.ActionCode = 0;
+    pad.numberBox()->setText(QStringLiteral("88001234"));
+    demo::save(&pad, out, QStringLiteral("dial_pad"));
+    pad.reject();
+    TSet_DialPhoneForm dialling(*client);
+    dialling.ActionCode = 1;
+    dialling.PhoneNumber = QStringLiteral("88001234");
+    demo::save(&dialling, out, QStringLiteral("dialling"));
+    dialling.reject();
+    TSet_FastDailForm quick(*client);
+    quick.ActionCode = 1;
+    demo::save(&quick, out, QStringLiteral("quick_dial"));
+    quick.reject();
+    TSet_CallOtherPhoneForm transfer(*client);
+    transfer.ActionCode = 0;
+    demo::save(&transfer, out, QStringLiteral("call_transfer"));
+    transfer.reject();
     return 0;
 }

@@ -118,7 +118,31 @@ CREATE TABLE Cust_Tel_Record ( -- 通话记录
     Cust_Tel_Record_Memo text -- 通话备注
 );
 
+-- ACD groups: named sets of extensions that the call statistics and the call
+-- picker filter by. An extension belongs to one group at most; a group that
+-- still has extensions cannot be deleted (the key reference, checked at
+-- commit, backs the windows' refusal).
+-- write: ACD_Type company right=rotACD
+CREATE TABLE ACD_Type ( -- ACD组
+    ACD_Type_ID varchar(50) NOT NULL PRIMARY KEY, -- ACD组编号
+    ACD_Type_Name varchar(50) NOT NULL UNIQUE, -- ACD组名称
+    ACD_Type_Memo text -- ACD组备注
+);
+
+-- write: ACD_Detail company right=rotACD
+CREATE TABLE ACD_Detail ( -- ACD分机号
+    ACD_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- ACD分机编号
+    ACD_Detail_Phone varchar(20) NOT NULL UNIQUE, -- 分机号
+    ACD_Type_ID varchar(50) NOT NULL
+        REFERENCES ACD_Type (ACD_Type_ID) DEFERRABLE INITIALLY DEFERRED
+);
+
 CREATE INDEX Cust_Bond_Man_Cust_ID ON Cust_Bond_Man (Cust_ID);
 CREATE INDEX Cust_Bond_Man_Mobile_Idx ON Cust_Bond_Man (Cust_Bond_Man_Mobile);
 CREATE INDEX Cust_Bond_Man_PhoneHome_Idx ON Cust_Bond_Man (Cust_Bond_Man_PhoneHome);
 CREATE INDEX Cust_Tel_Record_Date_Idx ON Cust_Tel_Record (Cust_Tel_Record_Date);
+-- The call statistics filter by user, extension and customer.
+CREATE INDEX Cust_Tel_Record_User_Idx ON Cust_Tel_Record (User_Sale_Man_ID, Cust_Tel_Record_Date);
+CREATE INDEX Cust_Tel_Record_ChildPhone_Idx ON Cust_Tel_Record (Cust_Tel_Record_ChildPhone);
+CREATE INDEX Cust_Tel_Record_Cust_Idx ON Cust_Tel_Record (Cust_ID);
+CREATE INDEX ACD_Detail_Type_Idx ON ACD_Detail (ACD_Type_ID);

@@ -18,7 +18,8 @@ DataSet* OpenContactCalls(TDM_ClientForm& client, const QString& keepId)
     if (!tools)
         return nullptr;
     DataSet* calls = tools->addDataSet(QStringLiteral("wkt_Cust_Tel_Record"));
-    client.OpenNamedQueryEx(*calls, calls->objectName(), QStringLiteral("Cust_Keep_Id"), {keepId},
+    client.OpenNamedQueryEx(*calls, calls->objectName(),
+                            QStringLiteral("Cust_Tel_Record.Cust_Keep_ID"), {keepId},
                             QStringLiteral("@User_Sale_Man_ID,@Right_Module_ID"),
                             {client.CurrentUserID, client.CurrentRightGroupID});
     return calls;

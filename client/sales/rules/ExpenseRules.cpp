@@ -1,5 +1,6 @@
 #include "ExpenseRules.h"
 
+#include <DataSet.h>
 #include <FilterExpression.h>
 
 #include <QStringList>
@@ -95,6 +96,19 @@ QString ExpenseRules::sheetFilter(const SheetFilter& filter)
         terms << QStringLiteral("Cust_Expenses_Cust_Name=") +
                      FilterExpression::quote(filter.customer);
     return terms.join(QStringLiteral(" and "));
+}
+
+QStringList ExpenseRules::salesPeopleOf(const QString& departmentId, const kestrel::DataSet* users)
+{
+    QStringList names{kAll};
+    if (departmentId.isEmpty() || !users || !users->isActive())
+        return names;
+    const int department = users->indexOf(u"User_Department_ID");
+    const int name = users->indexOf(u"User_Sale_Man_Name");
+    for (int row = 0; row < users->recordCount(); ++row)
+        if (users->textAt(row, department) == departmentId)
+            names << users->textAt(row, name);
+    return names;
 }
 
 QString ExpenseRules::editMenuCaption(bool reviewed, const QString& tableCaption)

@@ -4,7 +4,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <QStringList>
+
 #include <functional>
+
+namespace kestrel {
+class DataSet;
+}
 
 // The conditions, checks and calculations of the expense sheets, apart from any widget.
 // A sheet's state lives in two flags: submitted and reviewed.
@@ -81,6 +87,10 @@ public:
     };
     // The filter expression of the sheet list's "查 询"; names are quoted as values.
     static QString sheetFilter(const SheetFilter& filter);
+    // The salesperson list of a department: "[全部]" followed by the users (rows with
+    // User_Department_ID, User_Sale_Man_Name) of that department; "[全部]" alone when no
+    // department is chosen.
+    static QStringList salesPeopleOf(const QString& departmentId, const kestrel::DataSet* users);
     // "编辑" reads "查看" on a reviewed sheet.
     static QString editMenuCaption(bool reviewed, const QString& tableCaption);
     static QString deleteQuestion(const QString& tableCaption);

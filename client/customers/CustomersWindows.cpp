@@ -195,6 +195,18 @@ void RegisterCustomersWindows()
             editor.ContactData = &module.contactsFor(customers);
             editor.exec();
         };
+    // The expense editor is the sales area's: known only once every area registered.
+    WindowRegistry::registerStartupStep(WindowRegistry::StartupStage::ToolsData,
+                                        [](TDM_ClientForm&) {
+        if (!AreaOpeners::expenseSheet)
+            return;
+        CustomerEditors::tab[size_t(CustomerRules::kExpenseTab)] =
+            [](TDM_CustManageForm&, kestrel::DataSet& customers, kestrel::DataSet& sheets,
+               int actionCode) {
+                AreaOpeners::expenseSheet(nullptr, sheets, actionCode,
+                                          customers.text(u"Cust_Name"));
+            };
+    });
     CustomerEditors::share = [](const QStringList& custIds) {
         TDM_CustManageForm* module = TDM_CustManageForm::current();
         if (!module || custIds.isEmpty())

@@ -3,14 +3,17 @@
 #include "AreaModuleRegistry.h"
 #include "AreaOpeners.h"
 #include "CompetitorManage.h"
+#include "Cust_ExpensesManger.h"
 #include "DM_Client.h"
 #include "DM_Goods.h"
+#include "ExpenseSheets.h"
 #include "DM_User.h"
 #include "GoodsManage.h"
 #include "GoodsSalesManger.h"
 #include "GoodsStocksManger.h"
 #include "Goods_ChangeStorage.h"
 #include "SelectGoods.h"
+#include "Set_Cust_Expenses.h"
 #include "Set_SaleManger.h"
 #include "Set_StockManger.h"
 #include "WindowRegistry.h"
@@ -57,6 +60,27 @@ void RegisterSalesWindows()
     WindowRegistry::registerWindow<TGoodsManageForm>(22);
     WindowRegistry::registerWindow<TGoods_ChangeStorageForm>(23);
     WindowRegistry::registerWindow<TCompetitorManageForm>(3);
+    WindowRegistry::registerWindow<TCust_ExpensesMangerForm>(30);
+    AreaOpeners::expenseSheet = [](QWidget* parent, kestrel::DataSet& sheets, int actionCode,
+                                   const QString& custName) {
+        TDM_ClientForm* client = pickerClient();
+        if (!client)
+            return;
+        ExpenseSheets data(*client);
+        TSet_Cust_ExpensesForm editor(data, parent);
+        editor.ActionCode = actionCode;
+        editor.ExpenseData = &sheets;
+        editor.CustName = custName;
+        editor.exec();
+    };
+    AreaOpeners::newExpenseSheet = [](QWidget* parent, const QString&, const QString& custName) {
+        TDM_ClientForm* client = pickerClient();
+        if (!client)
+            return;
+        ExpenseSheets data(*client);
+        if (kestrel::DataSet* sheets = data.sheets())
+            AreaOpeners::expenseSheet(parent, *sheets, 0, custName);
+    };
     WindowRegistry::registerWindow<TGoodsSalesMangerForm>(20);
     WindowRegistry::registerWindow<TGoodsStocksMangerForm>(18);
     AreaOpeners::saleOrderEditor = [](QWidget* parent, kestrel::DataSet& customers,

@@ -522,7 +522,7 @@ CREATE TABLE Stock_Return_Goods_Detail ( -- 采购退货明细
 CREATE INDEX Stock_Return_Goods_Detail_Return ON Stock_Return_Goods_Detail (Stock_Return_Goods_ID);
 
 -- Expense sheets name their customer by Cust_Name, not by key.
--- write: Cust_Expenses owner=User_Sale_Man_ID guard=rotCust_Expenses/review:Cust_Expenses_IsReView
+-- write: Cust_Expenses owner=User_Sale_Man_ID guard=rotCust_Expenses/review:Cust_Expenses_IsReView,Cust_Expenses_ReViewDate,Cust_Expenses_ReViewMan
 CREATE TABLE Cust_Expenses ( -- 收费记录
     Cust_Expenses_ID varchar(50) NOT NULL PRIMARY KEY, -- 费用单编号
     User_Sale_Man_ID varchar(50),
@@ -533,7 +533,11 @@ CREATE TABLE Cust_Expenses ( -- 收费记录
     Cust_Expenses_IsReView smallint NOT NULL DEFAULT 0, -- 已审核
     Cust_Expenses_Memo text, -- 费用单备注
     Cust_Expenses_IsSubmit smallint NOT NULL DEFAULT 0, -- 已提交
-    Cust_Expenses_Type_ID varchar(50)
+    Cust_Expenses_Type_ID varchar(50),
+    Cust_Expenses_Cust_SaleWren varchar(200), -- 相关项目
+    Cust_Expenses_Detail_User varchar(500),
+    Cust_Expenses_ReViewDate varchar(10), -- 审核日期
+    Cust_Expenses_ReViewMan varchar(50) -- 审核人
 );
 
 CREATE INDEX Cust_Expenses_User ON Cust_Expenses (User_Sale_Man_ID);

@@ -51,6 +51,11 @@ struct AreaOpeners
     static inline std::function<void(QWidget* parent, const QString& custId,
                                      const QString& custName)>
         newExpenseSheet;
+    // The expense sheet editor on sheets (a list of pmx_Cust_Expenses rows): actionCode 0
+    // appends a sheet for the customer custName, 1 edits the current one.
+    static inline std::function<void(QWidget* parent, kestrel::DataSet& sheets, int actionCode,
+                                     const QString& custName)>
+        expenseSheet;
     // The product picker, modal, over the rows of source: item kind 0 products (key
     // Product_ID), 1 competitor products (key Competitor_Product_ID). True when a row was
     // picked; source then stands on it.
@@ -118,6 +123,7 @@ struct AreaOpeners
         newContract = {};
         linkDocument = {};
         newExpenseSheet = {};
+        expenseSheet = {};
         pickGoods = {};
         sendMail = {};
         sendSms = {};

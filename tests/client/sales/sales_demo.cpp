@@ -6,14 +6,17 @@
 #include <AreaModuleRegistry.h>
 #include <CompetitorData.h>
 #include <CompetitorManage.h>
+#include <Cust_ExpensesManger.h>
 #include <DM_Goods.h>
 #include <DataSet.h>
+#include <ExpenseSheets.h>
 #include <GoodsManage.h>
 #include <Goods_ChangeStorage.h>
 #include <KestrelApplication.h>
 #include <SelectGoods.h>
 #include <Set_Competitor.h>
 #include <Set_Competitor_Agent.h>
+#include <Set_Cust_Expenses.h>
 #include <Set_Goods_ChangeStorage.h>
 
 #include <QTabWidget>
@@ -94,6 +97,34 @@ int main(int argc, char** argv)
         agent.pages()->setCurrentIndex(1);
         demo::save(&agent, out, "agent_detail");
         agent.reject();
+        window.close();
+    }
+    salesfixture::exec(local.db(),
+                       QStringLiteral("insert into Cust_Expenses (Cust_Expenses_ID, "
+                                      "User_Sale_Man_ID, Cust_Expenses_Cust_Name, "
+                                      "Cust_Expenses_Date, Cust_Expenses_Sum_Money, "
+                                      "Cust_Expenses_Reason, Cust_Expenses_IsSubmit, "
+                                      "Cust_Expenses_IsReView) values ('FY01', '%1', '东方机械', "
+                                      "'2026-03-02', 120, '拜访客户', 1, 0), ('FY02', '%1', "
+                                      "'南方五金', '2026-03-05', 45.5, '请客户吃饭', 1, 1)")
+                           .arg(client->CurrentUserID));
+    {
+        TCust_ExpensesMangerForm window(client);
+        window.resize(1100, 360);
+        window.show();
+        demo::save(&window, out, "expenses_list");
+        window.data().sheets()->locate(u"Cust_Expenses_ID", QStringLiteral("FY01"));
+        TSet_Cust_ExpensesForm editor(window.data(), &window);
+        editor.ActionCode = 2;
+        editor.ExpenseData = window.data().sheets();
+        demo::save(&editor, out, "expense_review");
+        editor.reject();
+        window.data().sheets()->locate(u"Cust_Expenses_ID", QStringLiteral("FY02"));
+        TSet_Cust_ExpensesForm viewer(window.data(), &window);
+        viewer.ActionCode = 1;
+        viewer.ExpenseData = window.data().sheets();
+        demo::save(&viewer, out, "expense_reviewed");
+        viewer.reject();
         window.close();
     }
     return 0;

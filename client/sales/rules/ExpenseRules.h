@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <QStringList>
+
+#include <functional>
+
+namespace kestrel {
+class DataSet;
+}
+
+// The conditions, checks and calculations of the expense sheets, apart from any widget.
+// A sheet's state lives in two flags: submitted and reviewed.
+class ExpenseRules
+{
+public:
+    // The custom caption of a field.
+    using Caption = std::function<QString(const QString& field)>;
+
+    // The editor's action codes.
+    enum Action
+    {
+        NewSheet = 0,
+        EditSheet = 1,
+        ReviewSheet = 2,
+        CancelReview = 3
+    };
+
+    enum class State
+    {
+        Draft,
+        Submitted,
+        Reviewed
+    };
+    static State state(bool submitted, bool reviewed);
+    // A reviewed sheet is fixed until its review is cancelled.
+    static bool editable(bool reviewed) { return !reviewed; }
+
+    // --- the editor -----------------------------------------------------------------
+    static QString submitCaption(bool submitted);
+    static QString reviewCaption(bool submitted, bool reviewed);
+    // "新增"/"编辑"/"查看" + the table caption.
+    static QString editorTitle(int actionCode, bool reviewed, const QString& tableCaption);
+    // The review button serves the review queue only.
+    static bool reviewButtonVisible(int actionCode);
+    // The question before a review or its cancellation; empty for the other codes.
+    static QString reviewQuestion(int actionCode);
+
+    // The review flags a sheet takes from the review button (the review's date from the
+    // server, its author the current user); a cancellation keeps the sheet submitted.
+    struct ReviewMarks
+    {
+        bool submitted = false;
+        bool reviewed = false;
+        QVariant date;     // "yyyy-MM-dd" or null
+        QVariant reviewer; // name or null
+    };
+    static ReviewMarks reviewMarks(int actionCode, bool submittedBefore, const QDate& serverDate,
+                                   const QString& userName);
+
+    // The editor's boxes, in check order.
+    struct SheetInput
+    {
+        QString number;
+        QString date; // "yyyy-MM-dd", empty when cleared
+        QString type;
+        double amount = 0;
+    };
+    // numberTaken: another sheet (not the one the dialog opened) has the number;
+    // storedReviewed: the sheet the dialog opened is reviewed on the server now (asked
+    // only for a stored sheet). Each runs only when every rule before it passed.
+    static QString checkSheet(const SheetInput& input, const Caption& caption,
+                              const std::function<bool()>& numberTaken,
+                              const std::function<bool()>& storedReviewed);
+
+    // --- the list ---------------------------------------------------------------------
+    struct SheetFilter
+    {
+        QDate from;
+        QDate to;
+        QString type;     // "[全部]": any
+        QString saleMan;  // "[全部]": any
+        QString customer; // empty: any
+    };
+    // The filter expression of the sheet list's "查 询"; names are quoted as values.
+    static QString sheetFilter(const SheetFilter& filter);
+    // The salesperson list of a department: "[全部]" followed by the users (rows with
+    // User_Department_ID, User_Sale_Man_Name) of that department; "[全部]" alone when no
+    // department is chosen.
+    static QStringList salesPeopleOf(const QString& departmentId, const kestrel::DataSet* users);
+    // "编辑" reads "查看" on a reviewed sheet.
+    static QString editMenuCaption(bool reviewed, const QString& tableCaption);
+    static QString deleteQuestion(const QString& tableCaption);
+    static QString statusText(int records);
+    // The footer's total of the amounts, shown with two decimals.
+    static QString totalText(double total);
+};

@@ -8,8 +8,8 @@
 #include <DataPacket.h>
 #include <DataSet.h>
 #include <DatabaseSession.h>
-#include <KeyRingFile.h>
 #include <FaxAccountRelay.h>
+#include <KeyRingFile.h>
 #include <NamedQueryRequest.h>
 #include <PasswordHash.h>
 #include <PgSession.h>
@@ -295,11 +295,24 @@ int TDataModule2::isExist(const QString& mainKey, const QString& mainKeyValue,
         [&] { return ops().isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues); });
 }
 
+MailPasswordCipher TDataModule2::passwordCipher() const
+{
+    QList<QByteArray> keys;
+    QString error;
+    if (m_mailKeyFile.isEmpty() || !KeyRingFile::read(m_mailKeyFile, &keys, &error)) {
+        // Plain values still read; the reason names the server's file and stays in its log.
+        qCWarning(lcServer).noquote() << "no password key:" << error;
+        keys.clear();
+    }
+    return MailPasswordCipher(keys);
+}
+
 QByteArray TDataModule2::smsPost(const QString& page, const QString& fields)
 {
     requireLogin();
     ensureSession();
     SmsAccountRelay relay(ops().database(), m_writeRules.get(), userId(), m_smsService);
+    relay.setPasswordCipher(passwordCipher());
     return relay.post(page, SmsAccountRelay::parseForm(fields.toUtf8()));
 }
 
@@ -308,6 +321,7 @@ QByteArray TDataModule2::faxPost(const QString& page, const QString& fields)
     requireLogin();
     ensureSession();
     FaxAccountRelay relay(ops().database(), m_writeRules.get(), userId(), m_faxService);
+    relay.setPasswordCipher(passwordCipher());
     return relay.post(page, SmsAccountRelay::parseForm(fields.toUtf8()));
 }
 

@@ -5,6 +5,7 @@
 #include "ServerSettings.h"
 
 #include <DataOperations.h>
+#include <MailPasswordCipher.h>
 #include <QueryCatalogue.h>
 #include <TCommBlock.h>
 #include <WriteRuleSource.h>
@@ -106,6 +107,8 @@ public:
     QString getParam() const { return m_features.digits(); }
     // The keys of the mail password cipher (KeyRingFile's text), for a logged-in session.
     QString getMailKey() const;
+    // The cipher of the stored service passwords under the same keys.
+    MailPasswordCipher passwordCipher() const;
     // A form post to the SMS web service with the company's SMS account (SmsAccountRelay);
     // the service's reply body.
     QByteArray smsPost(const QString& page, const QString& fields);

@@ -1,6 +1,7 @@
 #include "FaxAccountRelay.h"
 
 #include "DataOpsError.h"
+#include "SmsAccountRelay.h"
 #include "WriteGuard.h"
 
 #include <FaxGate.h>
@@ -83,7 +84,8 @@ FaxAccountRelay::Account FaxAccountRelay::account()
         throw DataOpsError(query.lastError().text());
     if (!query.next())
         throw DataOpsError(QStringLiteral("请在传真管理中设置您的账号"));
-    return {query.value(0).toString(), query.value(1).toString()};
+    return {query.value(0).toString(),
+            SmsAccountRelay::openPassword(m_cipher, query.value(1).toString())};
 }
 
 QByteArray FaxAccountRelay::post(const QString& page, const FormFields& fields)

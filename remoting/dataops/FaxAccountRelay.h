@@ -24,6 +24,8 @@ public:
     // serverAddress: "host" or "host:port".
     FaxAccountRelay(QSqlDatabase db, const WriteRules* rules, QString callerId,
                     QString serverAddress);
+    // The cipher of the stored password (see SmsAccountRelay).
+    void setPasswordCipher(const MailPasswordCipher& cipher) { m_cipher = cipher; }
 
     // page "login": logs in and out again; "send": fields TIFF (the fax file, base64),
     // NUMBERS (one a line, in order) and PRIORITY (1 or 2) go out as one job. Both need
@@ -48,6 +50,7 @@ private:
     const WriteRules* m_rules;
     QString m_callerId;
     QString m_address;
+    MailPasswordCipher m_cipher{QList<QByteArray>{}};
 };
 
 } // namespace kestrel

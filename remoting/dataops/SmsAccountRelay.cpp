@@ -93,6 +93,16 @@ QByteArray SmsAccountRelay::httpPost(const QUrl& url, const QByteArray& body, in
     return answer;
 }
 
+QString SmsAccountRelay::openPassword(const MailPasswordCipher& cipher, const QString& stored)
+{
+    QString password;
+    QString error;
+    if (!cipher.decrypt(stored, &password, &error))
+        throw DataOpsError(error + QStringLiteral("，请由系统管理员检查密码密钥（kestrel-admin "
+                                                  "mail-key）"));
+    return password;
+}
+
 void SmsAccountRelay::requireRight(const QString& rightClass)
 {
     if (!m_rules || m_callerId.isEmpty())
@@ -111,15 +121,20 @@ SmsAccountRelay::Account SmsAccountRelay::account()
         throw DataOpsError(query.lastError().text());
     if (!query.next())
         throw DataOpsError(QStringLiteral("请在短信管理中设置您的帐户"));
-    return {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+    return {query.value(0).toString(), query.value(1).toString(),
+            openPassword(m_cipher, query.value(2).toString())};
 }
 
 void SmsAccountRelay::storePassword(const QString& user, const QString& password)
 {
+    QString stored;
+    QString error;
+    if (!m_cipher.encrypt(password, &stored, &error))
+        throw DataOpsError(QStringLiteral("新密码已被短信服务接受，但无法保存：") + error);
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("update Node_Users set Node_Password = ? where Node_User = ? "
                                  "and Node_Type = 'Node'"));
-    query.addBindValue(password);
+    query.addBindValue(stored);
     query.addBindValue(user);
     if (!query.exec())
         throw DataOpsError(query.lastError().text());
@@ -147,6 +162,10 @@ QByteArray SmsAccountRelay::post(const QString& page, const FormFields& fields)
     } else if (page == u"password") {
         requireRight(QStringLiteral("rotNode"));
         const Account a = account();
+        // Checked first: the service must not take a password that cannot be stored here.
+        if (!m_cipher.hasKey())
+            throw DataOpsError(QStringLiteral("没有密码加密的密钥，无法保存密码，请由系统管理员用 "
+                                              "kestrel-admin mail-key 建立"));
         // The old password as the user typed it: the service checks it.
         form = {{QStringLiteral("ECODE"), a.code},
                 {QStringLiteral("USERNAME"), a.user},

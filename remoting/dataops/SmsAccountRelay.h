@@ -1,5 +1,7 @@
 #pragma once
 
+#include <MailPasswordCipher.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -15,7 +17,9 @@ class WriteRules;
 // Node_Users row of type "Node"). The caller's fields go out with the account's enterprise
 // code, name and stored password filled in on this side, so the password never travels to
 // a client; the page addresses come from this side's setting, never from the caller. A
-// password change that the service accepts stores the new password.
+// password change that the service accepts stores the new password. The stored password is
+// kept under the installation's password cipher; a plain value stored before still reads
+// as itself and is stored enciphered when next changed.
 class SmsAccountRelay
 {
 public:
@@ -26,6 +30,9 @@ public:
     // user's key.
     SmsAccountRelay(QSqlDatabase db, const WriteRules* rules, QString callerId, QUrl serviceBase);
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // The cipher of the stored password; without one only plain values read and a changed
+    // password cannot be stored.
+    void setPasswordCipher(const MailPasswordCipher& cipher) { m_cipher = cipher; }
 
     // page: "send" (fields MOBILE, CONTENT; right rotNodeSend), "balance" (none; rotNode) or
     // "password" (PASSWORD, the old one the user typed, and NEWPASSWORD; rotNode). Returns
@@ -42,6 +49,9 @@ public:
     // One form post, waiting in a local event loop; raises DataOpsError on a network
     // failure (the reason in the message).
     static QByteArray httpPost(const QUrl& url, const QByteArray& body, int timeoutMs);
+    // The password of a stored value; DataOpsError when it does not open (the reason
+    // names the key, never the value).
+    static QString openPassword(const MailPasswordCipher& cipher, const QString& stored);
 
 private:
     struct Account
@@ -59,6 +69,7 @@ private:
     QString m_callerId;
     QUrl m_base;
     int m_timeoutMs = kDefaultTimeoutMs;
+    MailPasswordCipher m_cipher{QList<QByteArray>{}};
 };
 
 } // namespace kestrel

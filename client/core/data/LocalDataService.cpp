@@ -272,11 +272,25 @@ QString LocalDataService::getParam()
     return QStringLiteral("111111111");
 }
 
+namespace {
+// The local run's password cipher, the one the desk stores the account passwords with.
+MailPasswordCipher localPasswordCipher()
+{
+    QString error;
+    MailPasswordCipher cipher =
+        MailPasswordCipher::fromLocalFile(MailPasswordCipher::localKeyPath(), &error);
+    if (!error.isEmpty())
+        qCWarning(lcClientData).noquote() << error;
+    return cipher;
+}
+} // namespace
+
 QByteArray LocalDataService::smsPost(const QString& page, const QByteArray& fields)
 {
     return translated([&] {
         kestrel::SmsAccountRelay relay(m_ops->database(), m_ops->writeRules(), m_session.userId,
                                        m_smsAddress);
+        relay.setPasswordCipher(localPasswordCipher());
         return relay.post(page, kestrel::SmsAccountRelay::parseForm(fields));
     });
 }
@@ -286,6 +300,7 @@ int LocalDataService::faxPost(const QString& page, const QByteArray& fields)
     return translated([&] {
         kestrel::FaxAccountRelay relay(m_ops->database(), m_ops->writeRules(), m_session.userId,
                                        m_faxAddress);
+        relay.setPasswordCipher(localPasswordCipher());
         return relay.post(page, kestrel::SmsAccountRelay::parseForm(fields)).toInt();
     });
 }

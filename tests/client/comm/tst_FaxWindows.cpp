@@ -12,6 +12,7 @@
 #include <FaxGate.h>
 #include <FaxManager.h>
 #include <FaxSending.h>
+#include <MailPasswordCipher.h>
 #include <SendFax.h>
 
 #include <QAction>
@@ -76,9 +77,17 @@ void TestFaxWindows::init()
                                            QStringLiteral("127.0.0.1:%1").arg(m_fax->port()));
     m_local->form->TempDir = m_files.filePath("temp");
     QDir().mkpath(m_local->form->TempDir);
+    // Stored as the desk stores it: under the local key (refusedLogin stores one in clear).
+    QString error;
+    QString stored;
+    QVERIFY2(MailPasswordCipher::fromLocalFile(MailPasswordCipher::localKeyPath(), &error)
+                 .encrypt("pw", &stored, &error),
+             qPrintable(error));
     QSqlQuery q(m_local->db());
-    QVERIFY(q.exec("insert into Node_Users (Node_User, Node_Password, Node_Type) values "
-                   "('fax01', 'pw', 'Fax')"));
+    q.prepare("insert into Node_Users (Node_User, Node_Password, Node_Type) values "
+              "('fax01', ?, 'Fax')");
+    q.addBindValue(stored);
+    QVERIFY(q.exec());
     m_pdf = m_files.filePath("letter.pdf");
     {
         QPdfWriter pdf(m_pdf);

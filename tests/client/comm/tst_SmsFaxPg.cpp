@@ -11,8 +11,12 @@
 #include "PgAppDatabase.h"
 
 #include <AccountPassword.h>
+#include <ChangeNodePassword.h>
 #include <DataSet.h>
 #include <FaxGate.h>
+#include <KeyRingFile.h>
+#include <MailPasswordCipher.h>
+#include <NodeManager.h>
 #include <PgDatabaseSetup.h>
 #include <SendFax.h>
 #include <SendNode.h>
@@ -49,9 +53,14 @@ private slots:
     void passwordIsWrittenButNeverRead();
     void batchesGoThroughTheServer();
     void faxGoesThroughTheServer();
+    void clearPasswordReadsAndIsStoredEnciphered();
 
 private:
     QSqlDatabase db() const { return QSqlDatabase::database("smsfaxpg", false); }
+    // The stored password of an account opened under the server's key; a value stored in
+    // clear reads as "(clear) ..." so that a comparison with the password fails.
+    QString storedPassword(const QString& user) const;
+    QString balancePassword();
 
     QTemporaryDir m_dir;
     QString m_database;
@@ -63,7 +72,33 @@ private:
     FakeSmsServer* m_sms = nullptr;
     fakefax::FakeFaxServer m_fax;
     std::unique_ptr<TDM_ClientForm> m_client;
+    QByteArray m_key = kestrel::KeyRingFile::newKey();
 };
+
+QString TestSmsFaxPg::storedPassword(const QString& user) const
+{
+    QSqlQuery q(db());
+    q.prepare("select Node_Password from Node_Users where Node_User = ?");
+    q.addBindValue(user);
+    if (!q.exec() || !q.next())
+        return q.lastError().text();
+    const QString stored = q.value(0).toString();
+    if (!MailPasswordCipher::isEncrypted(stored))
+        return "(clear) " + stored;
+    QString password;
+    QString error;
+    return MailPasswordCipher(m_key).decrypt(stored, &password, &error) ? password : error;
+}
+
+// The password the server fills in for a balance request.
+QString TestSmsFaxPg::balancePassword()
+{
+    DialogRecorder dialogs;
+    m_sms->replies = {"57"};
+    TNodeManagerForm window(m_client.get());
+    window.BalanceClick();
+    return m_sms->requests.isEmpty() ? QString() : m_sms->requests.last().field("PASSWORD");
+}
 
 void TestSmsFaxPg::initTestCase()
 {
@@ -103,6 +138,9 @@ void TestSmsFaxPg::initTestCase()
     QVERIFY(m_server.context.catalogue.load(catalogue, &error));
     m_server.context.smsService = m_sms->baseUrl();
     m_server.context.faxService = QStringLiteral("127.0.0.1:%1").arg(m_fax.port());
+    m_server.context.mailKeyFile = m_dir.filePath("MailKey.key");
+    QVERIFY2(kestrel::KeyRingFile::create(m_server.context.mailKeyFile, m_key, &error),
+             qPrintable(error));
     m_server.usePostgres(options.host, options.port, m_database, m_role, "app-pw");
     QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
     m_client = netclient::connectedClient(m_server.port());
@@ -144,9 +182,8 @@ void TestSmsFaxPg::passwordIsWrittenButNeverRead()
         dialog.Confirm();
         QVERIFY2(!dialog.isVisible(), qPrintable(dialogs.allTexts().join('\n')));
     }
-    QCOMPARE(
-        scalar(db(), "select Node_Password from Node_Users where Node_User = 'acct'").toString(),
-        QStringLiteral("secret"));
+    QCOMPARE(storedPassword("acct"), QStringLiteral("secret"));
+    QCOMPARE(storedPassword("fax01"), QStringLiteral("fpw"));
     ServiceAccounts sms(*m_client, ServiceAccounts::Kind::Sms);
     sms.openIfClosed();
     QCOMPARE(sms.accountName(), QStringLiteral("acct"));
@@ -191,6 +228,51 @@ void TestSmsFaxPg::faxGoesThroughTheServer()
     QCOMPARE(m_fax.jobs().size(), 1);
     QCOMPARE(m_fax.jobs()[0].recipients.size(), 2 * int(sizeof(FaxRecipient)));
     QCOMPARE(scalar(db(), "select Node_Count from Node_Info where Node_Type = 'Fax'").toInt(), 2);
+}
+
+void TestSmsFaxPg::clearPasswordReadsAndIsStoredEnciphered()
+{
+    QSqlQuery q(db());
+    QVERIFY(q.exec("update Node_Users set Node_Password = 'secret' where Node_User = 'acct'"));
+    QCOMPARE(balancePassword(), QStringLiteral("secret"));
+    DialogRecorder dialogs;
+    {
+        TChangeNodePasswordForm dialog(m_client.get());
+        dialog.show();
+        dialog.oldEdit()->setText("secret");
+        dialog.newEdit()->setText("renewed");
+        dialog.confirmEdit()->setText("renewed");
+        dialog.Confirm();
+        QVERIFY2(dialog.Changed, qPrintable(dialogs.allTexts().join('\n')));
+    }
+    QCOMPARE(storedPassword("acct"), QStringLiteral("renewed"));
+    QCOMPARE(balancePassword(), QStringLiteral("renewed"));
+
+    // Without the server's key nothing new is stored, and the message names no secret.
+    QVERIFY(QFile::remove(m_server.context.mailKeyFile));
+    const qsizetype posts = m_sms->requests.size();
+    {
+        TChangeNodePasswordForm dialog(m_client.get());
+        dialog.show();
+        dialog.oldEdit()->setText("renewed");
+        dialog.newEdit()->setText("third");
+        dialog.confirmEdit()->setText("third");
+        dialog.Confirm();
+        QVERIFY(!dialog.Changed);
+    }
+    QCOMPARE(m_sms->requests.size(), posts); // the service never saw the change
+    {
+        TSet_Node_UserForm dialog(m_client.get(), ServiceAccounts::Kind::Sms);
+        dialog.show();
+        dialog.passwordEdit()->setText("third");
+        dialog.Confirm();
+        QVERIFY(dialog.isVisible());
+    }
+    const QString texts = dialogs.allTexts().join('\n');
+    QVERIFY2(texts.contains("密钥"), qPrintable(texts));
+    QVERIFY(!texts.contains("third") && !texts.contains("renewed"));
+    QVERIFY(MailPasswordCipher::isEncrypted(
+        scalar(db(), "select Node_Password from Node_Users where Node_User = 'acct'").toString()));
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestSmsFaxPg)

@@ -1,6 +1,6 @@
 // Sending SMS, the SMS account and its password on a local client against the fake SMS
 // service: batches and their log, a refused batch, and a password that only the data side
-// ever reads.
+// ever reads, stored under the local key.
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
 #include "FakeSmsServer.h"
@@ -12,6 +12,7 @@
 #include <DM_Tools.h>
 #include <DM_User.h>
 #include <DataSet.h>
+#include <MailPasswordCipher.h>
 #include <NodeManager.h>
 #include <NoticePopup.h>
 #include <SendNode.h>
@@ -56,11 +57,21 @@ private slots:
 
 private:
     void addAccount();
+    // The stored password opened under the local key; a value stored in clear reads as
+    // "(clear) ..." so that a comparison with the password fails.
     QString storedPassword() const
     {
-        return scalar(m_local->db(), "select Node_Password from Node_Users where Node_Type = "
-                                     "'Node'")
-            .toString();
+        const QString stored = scalar(m_local->db(), "select Node_Password from Node_Users "
+                                                     "where Node_Type = 'Node'")
+                                   .toString();
+        if (!MailPasswordCipher::isEncrypted(stored))
+            return "(clear) " + stored;
+        QString error;
+        QString password;
+        if (!MailPasswordCipher::fromLocalFile(MailPasswordCipher::localKeyPath(), &error)
+                 .decrypt(stored, &password, &error))
+            return error;
+        return password;
     }
     std::unique_ptr<rightsfixture::LocalClient> m_local;
     std::unique_ptr<FakeSmsServer> m_sms;
@@ -209,6 +220,10 @@ void TestSmsWindows::accountIsMadeThenEditedWithoutShowingItsPassword()
     }
     QCOMPARE(count(m_local->db(), "select count(*) from Node_Users"), 1);
     QCOMPARE(storedPassword(), QStringLiteral("second"));
+    m_sms->replies = {"57"};
+    TNodeManagerForm window(m_local->form.get());
+    window.BalanceClick();
+    QCOMPARE(m_sms->requests.last().field("PASSWORD"), QStringLiteral("second"));
 }
 
 void TestSmsWindows::smsNameOfTheFaxAccountIsRefused()
@@ -251,7 +266,7 @@ void TestSmsWindows::passwordChange()
         QVERIFY(!dialog.isVisible()); // closes whatever the service said
         QVERIFY(!dialog.Changed);
     }
-    QCOMPARE(storedPassword(), QStringLiteral("secret"));
+    QCOMPARE(storedPassword(), QStringLiteral("(clear) secret")); // as stored before
     {
         TChangeNodePasswordForm dialog(m_local->form.get());
         dialog.show();
@@ -266,6 +281,11 @@ void TestSmsWindows::passwordChange()
     QCOMPARE(request.field("PASSWORD"), QStringLiteral("secret"));
     QCOMPARE(request.field("NEWPASSWORD"), QStringLiteral("new1"));
     QCOMPARE(storedPassword(), QStringLiteral("new1"));
+    // The relay opens what it stored.
+    m_sms->replies = {"57"};
+    TNodeManagerForm window(m_local->form.get());
+    window.BalanceClick();
+    QCOMPARE(m_sms->requests.last().field("PASSWORD"), QStringLiteral("new1"));
 }
 
 void TestSmsWindows::balanceAndSendRight()

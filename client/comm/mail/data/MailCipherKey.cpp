@@ -9,31 +9,24 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
-using kestrel::KeyRingFile::create;
 using kestrel::KeyRingFile::read;
 
 namespace MailCipherKey {
 
 QString localPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("kestrel/mail.key"));
+    return MailPasswordCipher::localKeyPath();
 }
 
 std::shared_ptr<const MailPasswordCipher> localCipher(const QString& path)
 {
     QString error;
-    if (!QFileInfo::exists(path)) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!create(path, MailPasswordCipher::newKey(), &error))
-            qCWarning(lcComm) << error;
-    }
-    QList<QByteArray> keys;
-    if (!read(path, &keys, &error))
+    auto local =
+        std::make_shared<const MailPasswordCipher>(MailPasswordCipher::fromLocalFile(path, &error));
+    if (!error.isEmpty())
         qCWarning(lcComm) << error;
-    return std::make_shared<const MailPasswordCipher>(keys);
+    return local;
 }
 
 std::shared_ptr<const MailPasswordCipher> servedCipher(const QString& served, const QString& local)

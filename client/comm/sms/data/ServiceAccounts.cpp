@@ -3,6 +3,7 @@
 #include "ClientError.h"
 #include "DM_Client.h"
 #include "DM_Tools.h"
+#include "MailCipherKey.h"
 #include "SmsDataHelpers.h"
 
 #include <DataDelta.h>
@@ -20,13 +21,18 @@ const QString kKey = QStringLiteral("Node_User");
 const QString kLogTable = QStringLiteral("Node_Info");
 const QString kLogKey = QStringLiteral("Node_ID");
 
-// The password alone, written into the saved account's row by its name.
-DataDelta passwordDelta(const QString& account, const QString& password)
+// The password alone, written into the saved account's row by its name, under the
+// installation's cipher: the relays that use it open it there.
+DataDelta passwordDelta(TDM_ClientForm& client, const QString& account, const QString& password)
 {
+    QString stored;
+    QString error;
+    if (!MailCipherKey::cipher(client)->encrypt(password, &stored, &error))
+        throw ClientError(error);
     DataDelta delta({DataField(kKey, FieldKind::Text, 100),
                      DataField(QStringLiteral("Node_Password"), FieldKind::Text, 255)});
     delta.addModified({account, QVariant()}, {FieldChange::Unchanged, FieldChange::SetValue},
-                      {account, password});
+                      {account, stored});
     return delta;
 }
 } // namespace
@@ -110,7 +116,7 @@ void ServiceAccounts::save(const QString& newPassword)
     QString tables = kTable;
     QString keys = kKey;
     if (!newPassword.isEmpty()) {
-        deltas.append(passwordDelta(set->text(kKey), newPassword));
+        deltas.append(passwordDelta(m_client, set->text(kKey), newPassword));
         tables += QLatin1Char(',') + kTable;
         keys += QLatin1Char(',') + kKey;
     }
@@ -124,7 +130,7 @@ void ServiceAccounts::save(const QString& newPassword)
 
 bool ServiceAccounts::storePassword(const QString& newPassword)
 {
-    return m_client.ApplyDelta(kTable, kKey, {passwordDelta(accountName(), newPassword)});
+    return m_client.ApplyDelta(kTable, kKey, {passwordDelta(m_client, accountName(), newPassword)});
 }
 
 void ServiceAccounts::discard()

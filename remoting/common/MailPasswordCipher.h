@@ -4,11 +4,11 @@
 #include <QList>
 #include <QString>
 
-// The reversible cipher of the passwords that the mail client sends to outside servers
-// (POP3, SMTP, SOCKS): libsodium's secret box under the installation's key, a fresh
-// nonce for every value. A stored value is marked, so a plain value stored before still
-// reads as itself; it fits the 255 characters of the password columns. Values are stored
-// under the first key; the keys after it (those it replaced) still open older values.
+// The reversible cipher of the stored passwords of outside services (the mail client's
+// POP3, SMTP and SOCKS servers, the company's SMS and fax accounts): libsodium's secret box under
+// the installation's key, a fresh nonce for every value. A stored value is marked, so a plain value
+// stored before still reads as itself; it fits the 255 characters of the password columns. Values
+// are stored under the first key; the keys after it (those it replaced) still open older values.
 class MailPasswordCipher
 {
 public:
@@ -32,6 +32,12 @@ public:
     static bool isEncrypted(const QString& stored);
     // A new random key.
     static QByteArray newKey();
+
+    // The local run mode's key file: owner-only, in the user's settings folder.
+    static QString localKeyPath();
+    // The cipher under the key file at path, the file made first when it is missing; a
+    // cipher without keys (plain values still read) with the reason when it is unusable.
+    static MailPasswordCipher fromLocalFile(const QString& path, QString* error);
 
 private:
     QList<QByteArray> m_keys;

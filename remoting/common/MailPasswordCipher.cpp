@@ -1,5 +1,11 @@
 #include "MailPasswordCipher.h"
 
+#include "KeyRingFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include <sodium.h>
 
 namespace {
@@ -92,4 +98,23 @@ bool MailPasswordCipher::decrypt(const QString& stored, QString* password, QStri
     }
     *error = QStringLiteral("保存的密码无法解密");
     return false;
+}
+
+QString MailPasswordCipher::localKeyPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("kestrel/mail.key"));
+}
+
+MailPasswordCipher MailPasswordCipher::fromLocalFile(const QString& path, QString* error)
+{
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!kestrel::KeyRingFile::create(path, newKey(), error))
+            return MailPasswordCipher(QList<QByteArray>{});
+    }
+    QList<QByteArray> keys;
+    if (!kestrel::KeyRingFile::read(path, &keys, error))
+        keys.clear();
+    return MailPasswordCipher(keys);
 }

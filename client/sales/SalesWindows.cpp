@@ -3,6 +3,7 @@
 #include "AreaModuleRegistry.h"
 #include "AreaOpeners.h"
 #include "CompetitorManage.h"
+#include "CustAnalyse.h"
 #include "DM_Analyse.h"
 #include "DM_Client.h"
 #include "DM_Goods.h"
@@ -33,6 +34,7 @@ void RegisterSalesWindows()
                                            return new TDM_GoodsForm(client, parent);
                                        });
     AreaModuleRegistry::registerModule<TDM_AnalyseForm>(QStringLiteral("DM_AnalyseForm"));
+    WindowRegistry::registerWindow<TCustAnalyseForm>(11);
     WindowRegistry::registerWindow<TGoodsManageForm>(22);
     WindowRegistry::registerWindow<TGoods_ChangeStorageForm>(23);
     WindowRegistry::registerWindow<TCompetitorManageForm>(3);

@@ -61,6 +61,11 @@ DataSet* TDM_AnalyseForm::provinces(const QString& country)
     return dataSet;
 }
 
+DataSet* TDM_AnalyseForm::baseList(const QString& name)
+{
+    return openedIn(QStringLiteral("DM_BaseDataForm"), name);
+}
+
 void TDM_AnalyseForm::openFilterLists()
 {
     countries();
@@ -87,13 +92,14 @@ AnalyseRules::People TDM_AnalyseForm::people()
 }
 
 void TDM_AnalyseForm::runAnalysis(DataSet& target, const QString& queryName,
-                                  const AnalyseRules::Conditions& conditions,
-                                  const QString& paramNames, const QVariantList& paramValues)
+                                  const QString& conditionFields,
+                                  const QVariantList& conditionValues, const QString& paramNames,
+                                  const QVariantList& paramValues)
 {
     // The query fills a scratch set first, so a failing query leaves the page's rows.
     DataSet result;
-    m_client.OpenNamedQueryEx(result, queryName, conditions.fields(), conditions.slotValues(),
-                              paramNames, paramValues);
+    m_client.OpenNamedQueryEx(result, queryName, conditionFields, conditionValues, paramNames,
+                              paramValues);
     target.copyFrom(result, false);
     target.first();
 }

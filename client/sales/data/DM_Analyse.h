@@ -24,6 +24,9 @@ public:
     kestrel::DataSet* areas();                           // pmx_Cust_Area
     kestrel::DataSet* provinces(const QString& country); // pmx_SelectProvince, reopened
 
+    // A lookup list of the base-data module, opened when closed.
+    kestrel::DataSet* baseList(const QString& name);
+
     // Opens the four shared lists that are still closed.
     void openFilterLists();
 
@@ -34,7 +37,7 @@ public:
     // Runs a named query with the condition list (all slots) and the parameters into
     // target, replacing its rows; the target keeps its rows when the query fails.
     void runAnalysis(kestrel::DataSet& target, const QString& queryName,
-                     const AnalyseRules::Conditions& conditions,
+                     const QString& conditionFields, const QVariantList& conditionValues,
                      const QString& paramNames = QString(),
                      const QVariantList& paramValues = QVariantList());
 

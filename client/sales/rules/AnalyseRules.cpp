@@ -164,6 +164,37 @@ Conditions buildCustomerConditions(const FilterValues& filter, const People& peo
     return conditions;
 }
 
+QList<ClassItem> customerClassItems(const CaptionOf& tableCaption, const CaptionOf& fieldCaption)
+{
+    QStringList tables = {QStringLiteral("Base_Cust_Rate"),  QStringLiteral("Base_Cust_Habit"),
+                          QStringLiteral("Base_Cust_Type"),  QStringLiteral("Base_Cust_Source"),
+                          QStringLiteral("Base_Cust_Trade"), QStringLiteral("Base_Cust_Region"),
+                          QStringLiteral("Base_Cust_Credit")};
+    for (int i = 1; i <= 6; ++i)
+        tables << QStringLiteral("Base_Cust_Select%1").arg(i);
+    QStringList fields = {QStringLiteral("Base_Cust_Area_Country"),
+                          QStringLiteral("Base_Cust_Area_Province"),
+                          QStringLiteral("Base_Cust_Area_City")};
+    for (int i = 1; i <= 18; ++i)
+        fields << QStringLiteral("Cust_Demand%1").arg(i);
+    QList<ClassItem> items;
+    for (const QString& table : tables)
+        items.append({tableCaption(table), table, true});
+    for (const QString& field : fields)
+        items.append({fieldCaption(field), field, false});
+    return items;
+}
+
+GroupQuery customerGroupQuery(const ClassItem& item)
+{
+    if (!item.isTable)
+        return {
+            QStringLiteral("pmx_AnalyseCustGroupby1"), QStringLiteral("&FieldName"), {item.name}};
+    return {QStringLiteral("pmx_AnalyseCustGroupby2"),
+            QStringLiteral("&TableName,&FieldName,&FieldID"),
+            {item.name, item.name + QStringLiteral("_Name"), item.name + QStringLiteral("_ID")}};
+}
+
 QString daysText(const QVariant& value)
 {
     return twoDecimals(value) + QStringLiteral("天");

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 // The analysis windows' filter bar turned into the condition list of their named queries,
 // apart from any widget, and the display texts of their result fields.
 namespace AnalyseRules {
@@ -102,6 +104,30 @@ struct CustomerFilter
 };
 Conditions buildCustomerConditions(const FilterValues& filter, const People& people,
                                    const CustomerFilter& customer);
+
+// One entry of a classification list: the caption shown and what it stands for. The
+// windows keep the entries in list order and map a choice by its place, never by looking
+// the caption up again (two custom captions may be equal).
+struct ClassItem
+{
+    QString caption;
+    QString name;         // table name or field name
+    bool isTable = false; // a table caption (name is the table)
+};
+using CaptionOf = std::function<QString(const QString& name)>;
+
+// The customer classification list: the classification tables, then the area fields and
+// the demand flags.
+QList<ClassItem> customerClassItems(const CaptionOf& tableCaption, const CaptionOf& fieldCaption);
+
+// The named query and parameters that group the customers by an item.
+struct GroupQuery
+{
+    QString queryName;
+    QString paramNames;
+    QVariantList paramValues;
+};
+GroupQuery customerGroupQuery(const ClassItem& item);
 
 // The display hooks of result fields.
 QString daysText(const QVariant& value);    // "0.00" + "天"

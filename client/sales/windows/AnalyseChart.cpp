@@ -96,6 +96,8 @@ void TAnalyseChart::show(int kind, DataSet* dataSet, const QString& labelField,
         m_valueField = valueField;
     }
     fillSeries();
+    if (!m_bar->barSets().isEmpty())
+        m_bar->barSets().first()->setLabel(title);
     m_pie->setVisible(kind == 0);
     m_bar->setVisible(kind == 1);
     for (QAbstractAxis* axis : chart()->axes())

@@ -114,7 +114,10 @@ TCustAnalyseForm::Page TCustAnalyseForm::buildPage(const QList<GridColumn>& colu
     tableLayout->addWidget(p.footer);
     auto* split = new QSplitter(Qt::Vertical);
     split->addWidget(table);
+    p.chart->setMinimumHeight(260);
     split->addWidget(p.chart);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
     const int index = int(m_pages.size());
     connect(p.chart, &TAnalyseChart::kindChosen, this, [this, index] { showPageChart(index); });
@@ -160,6 +163,13 @@ void TCustAnalyseForm::InitFilters()
     for (const AnalyseRules::ClassItem& item : m_classItems)
         list->addItem(item.caption);
     list->setCurrentIndex(0);
+}
+
+void TCustAnalyseForm::FormShow()
+{
+    TT_AnalyseForm::FormShow();
+    DBText2->setText(QStringLiteral("所属人员"));
+    ArrangeFilterBar();
 }
 
 void TCustAnalyseForm::BuildConditions()

@@ -52,6 +52,9 @@ public:
     void BuildConditions() override;
     void ShowStatus() override;
 
+protected:
+    void FormShow() override;
+
 private:
     Page buildPage(const QList<GridColumn>& columns, const QStringList& totals, bool classList);
     void runClassification();

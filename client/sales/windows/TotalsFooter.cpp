@@ -11,7 +11,7 @@ TTotalsFooter::TTotalsFooter(TLQDBGrid* grid, QWidget* parent)
     : QTableWidget(1, 0, parent), m_grid(grid)
 {
     horizontalHeader()->hide();
-    verticalHeader()->hide();
+    setVerticalHeaderLabels({QString()});
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
@@ -28,6 +28,11 @@ void TTotalsFooter::followWidths()
 {
     // Footer columns are the grid's model columns (one per field), in the grid's order.
     QHeaderView* gridHeader = m_grid->horizontalHeader();
+    // The cells start where the grid's cells start: an empty row header as wide as the
+    // grid's row indicator stands in front of them.
+    const QHeaderView* rowHeader = m_grid->verticalHeader();
+    verticalHeader()->setVisible(rowHeader->isVisible());
+    verticalHeader()->setFixedWidth(rowHeader->width());
     setColumnCount(m_grid->model() ? m_grid->model()->columnCount() : 0);
     for (int c = 0; c < columnCount(); ++c) {
         setColumnWidth(c, m_grid->columnWidth(c));

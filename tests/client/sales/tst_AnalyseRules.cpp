@@ -58,6 +58,7 @@ private slots:
     void forgedFragmentsAreNotForms_data();
     void forgedFragmentsAreNotForms();
     void displayTexts();
+    void classItemsMapByTheirPlace();
 };
 
 void TestAnalyseRules::baseConditions_data()
@@ -296,6 +297,28 @@ void TestAnalyseRules::displayTexts()
     QCOMPARE(yesNoText(true), QStringLiteral("是"));
     QCOMPARE(yesNoText(false), QStringLiteral("否"));
     QCOMPARE(yesNoText(QStringLiteral("A级")), QStringLiteral("A级"));
+}
+
+void TestAnalyseRules::classItemsMapByTheirPlace()
+{
+    // Two custom captions made equal: each entry still stands for its own table.
+    const auto tableCaption = [](const QString& table) {
+        return table.startsWith(QLatin1String("Base_Cust_Select")) ? QStringLiteral("自定义")
+                                                                   : table;
+    };
+    const auto fieldCaption = [](const QString& field) { return field + QStringLiteral("#"); };
+    const QList<ClassItem> items = customerClassItems(tableCaption, fieldCaption);
+    QCOMPARE(items.size(), 34);
+    QCOMPARE(items.at(7).caption, items.at(8).caption);
+    const GroupQuery second = customerGroupQuery(items.at(8));
+    QCOMPARE(second.queryName, QStringLiteral("pmx_AnalyseCustGroupby2"));
+    QCOMPARE(second.paramNames, QStringLiteral("&TableName,&FieldName,&FieldID"));
+    QCOMPARE(second.paramValues,
+             (QVariantList{"Base_Cust_Select2", "Base_Cust_Select2_Name", "Base_Cust_Select2_ID"}));
+    const GroupQuery demand = customerGroupQuery(items.last());
+    QCOMPARE(demand.queryName, QStringLiteral("pmx_AnalyseCustGroupby1"));
+    QCOMPARE(demand.paramValues, QVariantList{"Cust_Demand18"});
+    QCOMPARE(items.at(13).caption, QStringLiteral("Base_Cust_Area_Country#"));
 }
 
 QTEST_GUILESS_MAIN(TestAnalyseRules)

@@ -3,6 +3,7 @@
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
 #include "RightsFixture.h"
+#include "SalesFixture.h"
 
 #include <AnalyseChart.h>
 #include <AreaModuleRegistry.h>
@@ -20,33 +21,6 @@
 using kestrel::DataSet;
 
 namespace {
-
-void seed(QSqlDatabase db, const QString& group, const QString& self)
-{
-    const auto run = [&](const QString& sql) {
-        QSqlQuery q(db);
-        if (!q.exec(sql))
-            qWarning() << sql << q.lastError().text();
-    };
-    run("insert into User_Department (User_Department_ID, User_Department_Name) values "
-        "('D1', '销售部')");
-    run("insert into User_Sale_Man (User_Sale_Man_ID, User_Sale_Man_Name, User_Department_ID) "
-        "values ('U1', 'Wang', 'D1'), ('U2', 'O''Li', 'D1'), ('U3', 'Zhou', 'D1')");
-    run(QStringLiteral("insert into Right_QueryRight (Right_QueryRight_ID, Right_Module_ID, "
-                       "User_Sale_Man_ID) values ('Q1', '%1', 'U1'), ('Q2', '%1', 'U2')")
-            .arg(group));
-    run("insert into Base_Cust_Rate (Base_Cust_Rate_ID, Base_Cust_Rate_Name) values "
-        "('RA', 'A级'), ('RB', 'B级')");
-    // Zhou's customer C5 is outside the user's sight.
-    run(QStringLiteral(
-            "insert into Customers (Cust_ID, Cust_Name, User_Sale_Man_ID, Base_Cust_Rate_ID, "
-            "Cust_RegTime, Cust_Demand1) values "
-            "('C1', '甲', 'U1', 'RA', '2024-01-10', 1), ('C2', '乙', 'U1', 'RA', '2024-01-20', 0), "
-            "('C3', '丙', 'U2', 'RB', '2024-03-05', 0), ('C4', '丁', '%1', 'RB', '2024-03-06', 0), "
-            "('C5', '戊', 'U3', 'RA', '2024-01-01', 1), ('C7', '庚', 'U1', 'RA', '2024-02-15', 0), "
-            "('C8', '辛', 'U1', 'RB', '2023-12-31', 1)")
-            .arg(self));
-}
 
 QStringList rows(const DataSet& data, const QStringList& fields)
 {
@@ -90,7 +64,8 @@ void TestCustAnalyse::init()
 {
     m_local = std::make_unique<rightsfixture::LocalClient>();
     QVERIFY(m_local->ok());
-    seed(m_local->db(), m_local->form->CurrentRightGroupID, m_local->form->CurrentUserID);
+    salesfixture::addAnalysisCustomers(m_local->db(), m_local->form->CurrentRightGroupID,
+                                       m_local->form->CurrentUserID);
     m_local->form->LoadFieldCaptions();
     m_local->form->LoadTableCaptions();
     m_window = std::make_unique<TCustAnalyseForm>(m_local->form.get());

@@ -16,6 +16,7 @@
 namespace kestrel {
 
 const QString ServerStartup::kMainConnection = QStringLiteral("kestrel-server-main");
+const QString ServerStartup::kMailKeyFile = QStringLiteral("MailKey.key");
 const QString ServerStartup::kDatabaseFailed =
     QStringLiteral("连接数据库失败,请使用数据库配置工具重新检查！");
 
@@ -52,6 +53,15 @@ bool ServerStartup::run(ActivityLog& log, QString* message)
     m_context.database = m_settings.database();
     m_context.loginGuard = std::make_shared<LoginGuard>(&log);
     m_context.maxRecipients = m_settings.maxRecipients();
+    m_context.mailKeyFile = QDir(m_folder).filePath(kMailKeyFile);
+    m_context.smsService =
+        QUrl(m_settings.config()
+                 .value(ServerSettings::kServerSection, QStringLiteral("短信服务地址"))
+                 .trimmed());
+    m_context.faxService =
+        m_settings.config()
+            .value(ServerSettings::kServerSection, QStringLiteral("传真服务地址"))
+            .trimmed();
 
     QSqlDatabase db = m_settings.database().addConnection(kMainConnection);
     if (!OpenApplicationDatabase(db, &error)) {

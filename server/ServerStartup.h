@@ -26,6 +26,8 @@ class ServerStartup
 public:
     static const QString kMainConnection;
     static const QString kDatabaseFailed; // 连接数据库失败,请使用数据库配置工具重新检查！
+    // The installation's mail password keys, beside the program (kestrel-admin mail-key).
+    static const QString kMailKeyFile;
 
     explicit ServerStartup(QString programFolder);
     ~ServerStartup();

@@ -8,11 +8,14 @@
 #include <DataPacket.h>
 #include <DataSet.h>
 #include <DatabaseSession.h>
+#include <KeyRingFile.h>
+#include <FaxAccountRelay.h>
 #include <NamedQueryRequest.h>
 #include <PasswordHash.h>
 #include <PgSession.h>
 #include <ProcessMemory.h>
 #include <SimilarNames.h>
+#include <SmsAccountRelay.h>
 #include <SqlIdentifiers.h>
 
 #include <QSemaphore>
@@ -71,7 +74,9 @@ TDataModule2::TDataModule2(int clientId, const ServerContext& context)
                                                  .arg(reinterpret_cast<quintptr>(this), 0, 16)),
       m_dbSettings(context.database), m_catalogue(context.catalogue), m_features(context.features),
       m_loginGuard(context.loginGuard), m_maxRecipients(context.maxRecipients),
-      m_writeRules(context.writeRules), m_preLogin(context.preLogin)
+      m_smsService(context.smsService), m_faxService(context.faxService),
+      m_writeRules(context.writeRules), m_preLogin(context.preLogin),
+      m_mailKeyFile(context.mailKeyFile)
 {
     // A connection's results pass through buffers of megabytes; keep them for the next call.
     ProcessMemory::keepFreedBlocks();
@@ -290,6 +295,22 @@ int TDataModule2::isExist(const QString& mainKey, const QString& mainKeyValue,
         [&] { return ops().isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues); });
 }
 
+QByteArray TDataModule2::smsPost(const QString& page, const QString& fields)
+{
+    requireLogin();
+    ensureSession();
+    SmsAccountRelay relay(ops().database(), m_writeRules.get(), userId(), m_smsService);
+    return relay.post(page, SmsAccountRelay::parseForm(fields.toUtf8()));
+}
+
+QByteArray TDataModule2::faxPost(const QString& page, const QString& fields)
+{
+    requireLogin();
+    ensureSession();
+    FaxAccountRelay relay(ops().database(), m_writeRules.get(), userId(), m_faxService);
+    return relay.post(page, SmsAccountRelay::parseForm(fields.toUtf8()));
+}
+
 QString TDataModule2::getLikeName(const QString& findName, const QString& tableName,
                                   const QString& fieldName)
 {
@@ -388,6 +409,20 @@ std::optional<TCommBlock> TDataModule2::takeMessage()
     if (m_relay.isEmpty())
         return std::nullopt;
     return m_relay.dequeue();
+}
+
+QString TDataModule2::getMailKey() const
+{
+    requireLogin();
+    QList<QByteArray> keys;
+    QString error;
+    if (m_mailKeyFile.isEmpty() || !KeyRingFile::read(m_mailKeyFile, &keys, &error)) {
+        // The reason names the server's file: it stays in the server's log.
+        qCWarning(lcServer).noquote() << "mail key not served:" << error;
+        throw DataOpsError(QStringLiteral("服务器没有可用的邮件密码密钥，请由系统管理员用 "
+                                          "kestrel-admin mail-key 建立"));
+    }
+    return KeyRingFile::toText(keys);
 }
 
 bool TDataModule2::isLoggedIn() const

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QQueue>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,12 +33,19 @@ struct ServerContext
     FeatureValues features;
     std::shared_ptr<LoginGuard> loginGuard = std::make_shared<LoginGuard>();
     int maxRecipients = ServerSettings::kDefaultMaxRecipients;
+    // The outside SMS web service ([服务器配置] 短信服务地址); the company's SMS account
+    // reaches it from the server only.
+    QUrl smsService;
+    // The network fax server ([服务器配置] 传真服务地址, "host" or "host:port").
+    QString faxService;
     // The shared sessions of connections before login; without them a connection opens its
     // own session for that work too.
     std::shared_ptr<PreLoginSessions> preLogin;
     // Who may write which rows; every connection checks its updates against them.
     std::shared_ptr<const WriteRules> writeRules =
         std::make_shared<const WriteRules>(WriteRuleSource::builtIn());
+    // The file of the installation's mail password keys (made by kestrel-admin mail-key).
+    QString mailKeyFile;
 };
 
 // One client connection's data module: its own database connection (opened and used in
@@ -96,6 +104,13 @@ public:
     static bool isClientMessageType(const QString& type);
     std::optional<TCommBlock> takeMessage();
     QString getParam() const { return m_features.digits(); }
+    // The keys of the mail password cipher (KeyRingFile's text), for a logged-in session.
+    QString getMailKey() const;
+    // A form post to the SMS web service with the company's SMS account (SmsAccountRelay);
+    // the service's reply body.
+    QByteArray smsPost(const QString& page, const QString& fields);
+    // A request to the fax server with the company's fax account (FaxAccountRelay).
+    QByteArray faxPost(const QString& page, const QString& fields);
 
     bool isLoggedIn() const;
     QString userName() const;
@@ -133,10 +148,13 @@ private:
     FeatureValues m_features;
     std::shared_ptr<LoginGuard> m_loginGuard;
     int m_maxRecipients;
+    QUrl m_smsService;
+    QString m_faxService;
     std::shared_ptr<const WriteRules> m_writeRules;
     std::unique_ptr<DataOperations> m_ops;
     std::shared_ptr<PreLoginSessions> m_preLogin;
     std::function<void()> m_onLoggedIn;
+    QString m_mailKeyFile;
 
     mutable QMutex m_lock; // guards the session and the relay queue
     bool m_loggedIn = false;

@@ -124,9 +124,27 @@ void TLQAPPServer::SendMsg(const QString& MSG, const QString& ClientID)
     post(ServerCore::MessageToRelay);
 }
 
+QVariant TLQAPPServer::SmsPost(const QString& Page, const QString& Fields, const QString& ClientID)
+{
+    TDataModule2& m = module(ClientID);
+    return guarded([&] { return QVariant(QString::fromUtf8(m.smsPost(Page, Fields))); });
+}
+
+QVariant TLQAPPServer::FaxPost(const QString& Page, const QString& Fields, const QString& ClientID)
+{
+    TDataModule2& m = module(ClientID);
+    return guarded([&] { return QVariant(QString::fromUtf8(m.faxPost(Page, Fields))); });
+}
+
 QVariant TLQAPPServer::GetParam(const QString& ClientID)
 {
     return QVariant(module(ClientID).getParam());
+}
+
+QVariant TLQAPPServer::GetMailKey(const QString& ClientID)
+{
+    TDataModule2& m = module(ClientID);
+    return guarded([&] { return QVariant(m.getMailKey()); });
 }
 
 } // namespace kestrel

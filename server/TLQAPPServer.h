@@ -31,6 +31,9 @@ public:
                const QString& UserId, const QString& Password) override;
     void SendMsg(const QString& MSG, const QString& ClientID) override;
     QVariant GetParam(const QString& ClientID) override;
+    QVariant GetMailKey(const QString& ClientID) override;
+    QVariant SmsPost(const QString& Page, const QString& Fields, const QString& ClientID) override;
+    QVariant FaxPost(const QString& Page, const QString& Fields, const QString& ClientID) override;
 
 private:
     TDataModule2& module(const QString& clientId) const;

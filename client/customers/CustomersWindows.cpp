@@ -3,6 +3,7 @@
 #include "CustAssign.h"
 #include "CustBandMan.h"
 #include "CustManage.h"
+#include "CustQuery.h"
 #include "CustomerEditors.h"
 #include "DM_CustManage.h"
 #include "SelectCustomer.h"
@@ -13,6 +14,8 @@
 #include "Set_Cust_Contract.h"
 #include "Set_Cust_Keep.h"
 #include "Set_Cust_ReVisit.h"
+#include "Set_Cust_SaleWren.h"
+#include "Set_Cust_Service.h"
 #include "Set_Cust_Share.h"
 #include "Set_Cust_Stop.h"
 #include <CustomerRules.h>
@@ -23,17 +26,30 @@
 #include <DataSet.h>
 #include <WindowRegistry.h>
 
+#include <QApplication>
+
 namespace {
 
 void runCustomerEditor(TDM_CustManageForm& module, kestrel::DataSet& customers, int actionCode,
-                       QWidget* window, const QString& callerNumber)
+                       QWidget* window, const QString& callerNumber, bool openedByCall = false)
 {
     TSet_CustomerForm editor(module, window);
     editor.CustomerData = &customers;
     editor.ActionCode = actionCode;
     editor.CustManageForm = window;
     editor.CallerNumber = callerNumber;
+    editor.OpenedByCall = openedByCall;
     editor.exec();
+}
+
+QWidget* openCustomerWindow()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (widget->objectName() == QStringLiteral("CustManageForm") &&
+            qobject_cast<TCustManageForm*>(widget))
+            return widget;
+    }
+    return nullptr;
 }
 
 void runStopEditor(TDM_CustManageForm& module, kestrel::DataSet& customers,
@@ -58,12 +74,73 @@ void runContactEditor(TDM_CustManageForm& module, kestrel::DataSet& customers,
     editor.exec();
 }
 
+void runOpportunityEditor(TDM_CustManageForm& module, kestrel::DataSet& customers,
+                          kestrel::DataSet& opportunities, int actionCode)
+{
+    // The query window brings its own contact persons and records; the customer window its own.
+    kestrel::DataSet& records = module.contactRecordsFor(customers);
+    const kestrel::DataSet::Bookmark mark = records.bookmark();
+    {
+        TSet_Cust_SaleWrenForm editor(module);
+        editor.ActionCode = actionCode;
+        editor.OpportunityData = &opportunities;
+        editor.CustomerData = &customers;
+        editor.KeepData = &records;
+        editor.ContactData = &module.contactsFor(customers);
+        editor.QuoteMeData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteMe"));
+        editor.QuoteMeGoodsData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteMeGoods"));
+        editor.QuoteOtherData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteOther"));
+        editor.QuoteOtherGoodsData =
+            module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteOtherGoods"));
+        editor.exec();
+    }
+    // The contact records' row may be gone (a follow-up deleted): then it stays where it is.
+    records.gotoBookmark(mark);
+}
+
+// The sales and purchase tabs open the order editors of the sales area; the order editors
+// link documents and start contracts through this module.
+void registerOrderHooks()
+{
+    CustomerEditors::tab[3] = [](TDM_CustManageForm&, kestrel::DataSet& customers,
+                                 kestrel::DataSet& orders, int actionCode) {
+        if (AreaOpeners::saleOrderEditor)
+            AreaOpeners::saleOrderEditor(nullptr, customers, orders, actionCode);
+    };
+    CustomerEditors::tab[4] = [](TDM_CustManageForm&, kestrel::DataSet& customers,
+                                 kestrel::DataSet& orders, int actionCode) {
+        if (AreaOpeners::stockOrderEditor)
+            AreaOpeners::stockOrderEditor(nullptr, customers, orders, actionCode);
+    };
+    AreaOpeners::linkDocument = [](kestrel::DataSet& links, bool openOnly) {
+        TDM_CustManageForm* module = TDM_CustManageForm::current();
+        return module && module->LinkDocument(links, openOnly);
+    };
+    AreaOpeners::newContract = [](QWidget* parent, kestrel::DataSet& customers) {
+        TDM_CustManageForm* module = TDM_CustManageForm::current();
+        if (!module || !customers.isActive() || customers.isEmpty())
+            return;
+        kestrel::DataSet& contracts = module->set(QStringLiteral("pmx_Cust_Contract"));
+        kestrel::DataSet& contacts = module->set(QStringLiteral("pmx_Cust_Bond_Man"));
+        module->client().OpenDataSetForUser(contracts, true);
+        module->client().OpenDataSetForUser(contacts, true);
+        TSet_Cust_ContractForm editor(*module, parent);
+        editor.ActionCode = 0;
+        editor.CustomerData = &customers;
+        editor.ContractData = &contracts;
+        editor.FilesData = module->addDataSet(QStringLiteral("pmx_Cust_Contract_Files"));
+        editor.ContactData = &contacts;
+        editor.exec();
+    };
+}
+
 } // namespace
 
 void RegisterCustomersWindows()
 {
     AreaModuleRegistry::registerModule<TDM_CustManageForm>(QStringLiteral("DM_CustManageForm"));
     WindowRegistry::registerWindow<TCustManageForm>(0);
+    WindowRegistry::registerWindow<TCustQueryForm>(1);
     WindowRegistry::registerWindow<TCustAssignForm>(2);
     WindowRegistry::registerWindow<TCustBandManForm>(38);
     CustomerEditors::customer = [](TDM_CustManageForm& module, kestrel::DataSet& customers,
@@ -78,7 +155,7 @@ void RegisterCustomersWindows()
             editor.ActionCode = actionCode;
             editor.CustomerData = &customers;
             editor.KeepData = &records;
-            editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
+            editor.ContactData = &module.contactsFor(customers);
             editor.exec();
         };
     CustomerEditors::tab[size_t(CustomerRules::kContactTab)] =
@@ -103,7 +180,19 @@ void RegisterCustomersWindows()
             editor.CustomerData = &customers;
             editor.ContractData = &contracts;
             editor.FilesData = module.addDataSet(QStringLiteral("pmx_Cust_Contract_Files"));
-            editor.ContactData = &module.set(QStringLiteral("pmx_Cust_Bond_Man"));
+            editor.ContactData = &module.contactsFor(customers);
+            editor.exec();
+        };
+    CustomerEditors::tab[size_t(CustomerRules::kOpportunityTab)] = runOpportunityEditor;
+    CustomerEditors::tab[size_t(CustomerRules::kServiceTab)] =
+        [](TDM_CustManageForm& module, kestrel::DataSet& customers, kestrel::DataSet& services,
+           int actionCode) {
+            TSet_Cust_ServiceForm editor(module);
+            editor.ActionCode = actionCode;
+            editor.CustomerData = &customers;
+            editor.ServiceData = &services;
+            editor.FilesData = module.addDataSet(QStringLiteral("pmx_Cust_Service_Files"));
+            editor.ContactData = &module.contactsFor(customers);
             editor.exec();
         };
     CustomerEditors::share = [](const QStringList& custIds) {
@@ -133,6 +222,9 @@ void RegisterCustomersWindows()
         TDM_CustManageForm* module = TDM_CustManageForm::current();
         return module && TSelectCustomerForm::SelectCustomer(*module, parent, custId, custName);
     };
+    AreaOpeners::queryCustomerByName = [](const QString& custName) {
+        TCustQueryForm::QueryByCustomerName(custName);
+    };
     AreaOpeners::newCustomerForCaller = [](QWidget* parent, const QString& callerNumber) {
         if (TDM_CustManageForm* module = TDM_CustManageForm::current()) {
             kestrel::DataSet& customers = module->set(TDM_CustManageForm::customerListName());
@@ -140,6 +232,26 @@ void RegisterCustomersWindows()
                 module->client().OpenDataSetForUser(customers, true);
             runCustomerEditor(*module, customers, 0, parent, callerNumber);
         }
+    };
+    CustomerEditors::customerFromCall = [](TDM_CustManageForm& module, kestrel::DataSet& customers,
+                                           QWidget* window) {
+        runCustomerEditor(module, customers, 1, window, QString(), true);
+    };
+    AreaOpeners::editCallingCustomer = [](QWidget*) {
+        if (TDM_CustManageForm* module = TDM_CustManageForm::current())
+            module->EditCustomerFromCall(module->set(QStringLiteral("wkt_CustManageOne")),
+                                         openCustomerWindow(), nullptr);
+    };
+    AreaOpeners::editCallingContact = [](QWidget* parent) {
+        TDM_CustManageForm* module = TDM_CustManageForm::current();
+        if (!module)
+            return;
+        kestrel::DataSet& customers = module->set(QStringLiteral("wkt_CustManageOne"));
+        kestrel::DataSet& contacts =
+            *module->addDataSet(QStringLiteral("wkt_Cust_Bond_Man_ManageOne"));
+        if (customers.isActive() && !customers.isEmpty() && contacts.isActive() &&
+            !contacts.isEmpty())
+            runContactEditor(*module, customers, contacts, 1, QString(), parent);
     };
     AreaOpeners::newContactForCaller = [](QWidget* parent, const QString& callerNumber) {
         TDM_CustManageForm* module = TDM_CustManageForm::current();
@@ -153,4 +265,5 @@ void RegisterCustomersWindows()
             module->client().OpenDataSetForUser(contacts, true);
         runContactEditor(*module, customers, contacts, 0, callerNumber, parent);
     };
+    registerOrderHooks();
 }

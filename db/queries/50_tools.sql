@@ -148,3 +148,30 @@ select * from (
     left join Mail_SendConfig s on s.Mail_Config_ID = c.Mail_Config_ID
 ) MailSettings
 @where
+
+-- The categories of the automatic-SMS rules.
+-- name: wkt_NodeSet_Type
+select NodeSet_Type_ID, NodeSet_Type_ParentID, NodeSet_Type_Name, NodeSet_Type_Memo
+from NodeSet_Type
+@where
+order by NodeSet_Type_Name
+
+-- The automatic-SMS rules with the names of their customer filters.
+-- name: wkt_NodeSet_Detail
+select * from (
+    select d.NodeSet_Detail_ID, d.NodeSet_Type_ID, d.NodeSet_Detail_Name,
+           d.NodeSet_Detail_Context, d.NodeSet_Detail_DateType, d.NodeSet_Detail_Date,
+           d.NodeSet_Detail_DateNum, d.NodeSet_Detail_Time, d.Base_Cust_Rate_ID,
+           rt.Base_Cust_Rate_Name, d.Base_Cust_Habit_ID, hb.Base_Cust_Habit_Name,
+           d.Base_Cust_Type_ID, tp.Base_Cust_Type_Name, d.Base_Cust_Source_ID,
+           sr.Base_Cust_Source_Name, d.Base_Cust_Trade_ID, td.Base_Cust_Trade_Name,
+           d.NodeSet_Detail_Object, d.NodeSet_Detail_linkage, d.NodeSet_Detail_LnContxt
+    from NodeSet_Detail d
+    left join Base_Cust_Rate rt on rt.Base_Cust_Rate_ID = d.Base_Cust_Rate_ID
+    left join Base_Cust_Habit hb on hb.Base_Cust_Habit_ID = d.Base_Cust_Habit_ID
+    left join Base_Cust_Type tp on tp.Base_Cust_Type_ID = d.Base_Cust_Type_ID
+    left join Base_Cust_Source sr on sr.Base_Cust_Source_ID = d.Base_Cust_Source_ID
+    left join Base_Cust_Trade td on td.Base_Cust_Trade_ID = d.Base_Cust_Trade_ID
+) Rules
+@where
+order by NodeSet_Detail_Name

@@ -32,15 +32,24 @@ where c.Cust_ID in (select Cust_ID from Customers @where
        or c.Cust_ID in (select Cust_ID from Cust_Sale_Man_List where User_Sale_Man_ID = @Own_User))
 order by c.Cust_LastTime desc
 
--- One customer by its own fields (incoming call, duplicate check).
+-- One customer by its own fields (incoming call, duplicate check), with the fields
+-- of the customer list, since the customer editor opens on it for a caller.
 -- name: wkt_CustManageOne
 -- session: @Own_User = user_id
 -- session: @Own_Group = right_group
 select * from (
-    select c.Cust_ID, c.Cust_Name, c.Cust_Phone, c.Cust_Address, c.Cust_Back, c.Cust_Fax,
-           c.Cust_Mail, c.User_Sale_Man_ID, u.User_Sale_Man_Name
+    select c.*, u.User_Sale_Man_Name, rt.Base_Cust_Rate_Name, hb.Base_Cust_Habit_Name,
+           tp.Base_Cust_Type_Name, sr.Base_Cust_Source_Name, td.Base_Cust_Trade_Name,
+           rg.Base_Cust_Region_Name, cr.Base_Cust_Credit_Name
     from Customers c
     left join User_Sale_Man u on u.User_Sale_Man_ID = c.User_Sale_Man_ID
+    left join Base_Cust_Rate rt on rt.Base_Cust_Rate_ID = c.Base_Cust_Rate_ID
+    left join Base_Cust_Habit hb on hb.Base_Cust_Habit_ID = c.Base_Cust_Habit_ID
+    left join Base_Cust_Type tp on tp.Base_Cust_Type_ID = c.Base_Cust_Type_ID
+    left join Base_Cust_Source sr on sr.Base_Cust_Source_ID = c.Base_Cust_Source_ID
+    left join Base_Cust_Trade td on td.Base_Cust_Trade_ID = c.Base_Cust_Trade_ID
+    left join Base_Cust_Region rg on rg.Base_Cust_Region_ID = c.Base_Cust_Region_ID
+    left join Base_Cust_Credit cr on cr.Base_Cust_Credit_ID = c.Base_Cust_Credit_ID
     where c.User_Sale_Man_ID = @Own_User
        or c.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
                                  where Right_Module_ID = @Own_Group)
@@ -154,8 +163,9 @@ where w.Cust_ID in (select Cust_ID from Customers @where
 -- name: pmx_Sale_Order
 -- session: @Own_User = user_id
 -- session: @Own_Group = right_group
-select o.*, u.User_Sale_Man_Name
+select o.*, c.Cust_Name, u.User_Sale_Man_Name as User_Sale_Man_Name1
 from Sale_Order o
+left join Customers c on c.Cust_ID = o.Cust_ID
 left join User_Sale_Man u on u.User_Sale_Man_ID = o.User_Sale_Man_ID
 where o.Cust_ID in (select Cust_ID from Customers @where
                     union select Cust_ID from Cust_Sale_Man_List @where)
@@ -168,8 +178,9 @@ where o.Cust_ID in (select Cust_ID from Customers @where
 -- name: pmx_Stock_Order
 -- session: @Own_User = user_id
 -- session: @Own_Group = right_group
-select o.*, u.User_Sale_Man_Name
+select o.*, c.Cust_Name, u.User_Sale_Man_Name as User_Sale_Man_Name1
 from Stock_Order o
+left join Customers c on c.Cust_ID = o.Cust_ID
 left join User_Sale_Man u on u.User_Sale_Man_ID = o.User_Sale_Man_ID
 where o.Cust_ID in (select Cust_ID from Customers @where
                     union select Cust_ID from Cust_Sale_Man_List @where)
@@ -183,8 +194,9 @@ where o.Cust_ID in (select Cust_ID from Customers @where
 -- session: @Own_User = user_id
 -- session: @Own_Group = right_group
 select s.*, b.Cust_Bond_Man_Name, c.Cust_Service_Class_Name, t.Cust_Service_State_Name,
-       o.Cust_Service_Source_Name, u.User_Sale_Man_Name
+       o.Cust_Service_Source_Name, u.User_Sale_Man_Name, p.Product_Name
 from Cust_Service s
+left join Product p on p.Product_ID = s.Cust_Service_Product_ID
 left join Cust_Bond_Man b on b.Cust_Bond_Man_ID = s.Cust_Bond_Man_ID
 left join Cust_Service_Class c on c.Cust_Service_Class_ID = s.Cust_Service_Class_ID
 left join Cust_Service_State t on t.Cust_Service_State_ID = s.Cust_Service_State_ID
@@ -367,6 +379,104 @@ select * from (
     from Cust_Contract_Files f
     where f.Cust_Contract_ID in (
         select k.Cust_Contract_ID from Cust_Contract k
+        where k.User_Sale_Man_ID = @Own_User
+           or k.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                     where Right_Module_ID = @Own_Group)
+           or k.Cust_ID in (select Cust_ID from Cust_Sale_Man_List
+                            where User_Sale_Man_ID = @Own_User))
+) Files
+@where
+
+-- The quotes of an opportunity and their lines. Their callers give qualified
+-- condition fields (Cust_SaleWren_QuoteMe.Cust_SaleWren_ID), so the tables
+-- keep their own names outside any derived table; the lines name their
+-- products through the product lists. A quote is shown with the opportunity's
+-- owner, the user who edited the opportunity last.
+-- name: pmx_Cust_SaleWren_QuoteMe
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select Cust_SaleWren_QuoteMe.*, Visible.User_Sale_Man_Name
+from Cust_SaleWren_QuoteMe
+inner join (select w.Cust_SaleWren_ID, u.User_Sale_Man_Name from Cust_SaleWren w
+               left join User_Sale_Man u on u.User_Sale_Man_ID = w.User_Sale_Man_ID
+               where w.Cust_ID in (select Cust_ID from Customers
+                                   where User_Sale_Man_ID = @Own_User
+                                      or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                              where Right_Module_ID = @Own_Group)
+                                   union select Cust_ID from Cust_Sale_Man_List
+                                   where User_Sale_Man_ID = @Own_User)) Visible on Visible.Cust_SaleWren_ID = Cust_SaleWren_QuoteMe.Cust_SaleWren_ID
+@where
+
+-- name: pmx_Cust_SaleWren_QuoteMeGoods
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select Cust_SaleWren_QuoteMeGoods.*, Product.Product_Name, Product.Product_Unit
+from Cust_SaleWren_QuoteMeGoods
+left join Product on Product.Product_ID = Cust_SaleWren_QuoteMeGoods.Product_ID
+inner join (select w.Cust_SaleWren_ID from Cust_SaleWren w
+               where w.Cust_ID in (select Cust_ID from Customers
+                                   where User_Sale_Man_ID = @Own_User
+                                      or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                              where Right_Module_ID = @Own_Group)
+                                   union select Cust_ID from Cust_Sale_Man_List
+                                   where User_Sale_Man_ID = @Own_User)) Visible on Visible.Cust_SaleWren_ID = Cust_SaleWren_QuoteMeGoods.Cust_SaleWren_ID
+@where
+
+-- name: pmx_Cust_SaleWren_QuoteOther
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select Cust_SaleWren_QuoteOther.*, Visible.User_Sale_Man_Name
+from Cust_SaleWren_QuoteOther
+inner join (select w.Cust_SaleWren_ID, u.User_Sale_Man_Name from Cust_SaleWren w
+               left join User_Sale_Man u on u.User_Sale_Man_ID = w.User_Sale_Man_ID
+               where w.Cust_ID in (select Cust_ID from Customers
+                                   where User_Sale_Man_ID = @Own_User
+                                      or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                              where Right_Module_ID = @Own_Group)
+                                   union select Cust_ID from Cust_Sale_Man_List
+                                   where User_Sale_Man_ID = @Own_User)) Visible on Visible.Cust_SaleWren_ID = Cust_SaleWren_QuoteOther.Cust_SaleWren_ID
+@where
+
+-- name: pmx_Cust_SaleWren_QuoteOtherGoods
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select Cust_SaleWren_QuoteOtherGoods.*, Competitor_Product.Competitor_Product_Name,
+       Competitor_Product.Competitor_Product_Unit
+from Cust_SaleWren_QuoteOtherGoods
+left join Competitor_Product on Competitor_Product.Competitor_Product_ID = Cust_SaleWren_QuoteOtherGoods.Competitor_Product_ID
+inner join (select w.Cust_SaleWren_ID from Cust_SaleWren w
+               where w.Cust_ID in (select Cust_ID from Customers
+                                   where User_Sale_Man_ID = @Own_User
+                                      or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                              where Right_Module_ID = @Own_Group)
+                                   union select Cust_ID from Cust_Sale_Man_List
+                                   where User_Sale_Man_ID = @Own_User)) Visible on Visible.Cust_SaleWren_ID = Cust_SaleWren_QuoteOtherGoods.Cust_SaleWren_ID
+@where
+
+-- name: pmx_Cust_SaleWren_Files
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select * from (
+    select f.*
+    from Cust_SaleWren_Files f
+    where f.Cust_SaleWren_ID in (select w.Cust_SaleWren_ID from Cust_SaleWren w
+        where w.Cust_ID in (select Cust_ID from Customers
+                            where User_Sale_Man_ID = @Own_User
+                               or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                       where Right_Module_ID = @Own_Group)
+                            union select Cust_ID from Cust_Sale_Man_List
+                            where User_Sale_Man_ID = @Own_User))
+) Files
+@where
+
+-- name: pmx_Cust_Service_Files
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select * from (
+    select f.*
+    from Cust_Service_Files f
+    where f.Cust_Service_ID in (
+        select k.Cust_Service_ID from Cust_Service k
         where k.User_Sale_Man_ID = @Own_User
            or k.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
                                      where Right_Module_ID = @Own_Group)

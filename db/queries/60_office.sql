@@ -48,6 +48,93 @@ select * from (
 @where
 order by Comm_LinkMan_Name
 
+-- The document store. A user reads his own personal folders and documents and every
+-- shared one, whatever condition the client sends. The document lists leave the body
+-- out; only pmx_SelectDocument returns it, for one document at a time.
+
+-- name: pmx_Doc_MyDocument_Dir
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select * from (
+    select Document_Dir_ID, Document_Dir_ParentID, Document_Dir_Name, Document_Class,
+           User_Sale_Man_ID
+    from Document_Dir
+    where User_Sale_Man_ID = @Own_User and Document_Class = 0
+) Document_Dir
+@where
+order by Document_Dir_Name
+
+-- name: pmx_Doc_ShareDocument_Dir
+select * from (
+    select Document_Dir_ID, Document_Dir_ParentID, Document_Dir_Name, Document_Class,
+           User_Sale_Man_ID
+    from Document_Dir
+    where Document_Class = 1
+) Document_Dir
+@where
+order by Document_Dir_Name
+
+-- Callers name the folder's owner as Document_Dir.User_Sale_Man_ID, so the join stays
+-- outside and the session binds in its on clause.
+-- name: pmx_Doc_MyDocument
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select Document.Document_ID, Document.Document_Dir_ID, Document.Document_Name,
+       Document.Document_Type_ID, Document.Document_Size, Document.Document_CreateTime,
+       Document.User_Sale_Man_ID, Document.User_Sale_Man_Name
+from Document
+inner join Document_Dir on Document_Dir.Document_Dir_ID = Document.Document_Dir_ID
+    and Document_Dir.User_Sale_Man_ID = @Own_User and Document_Dir.Document_Class = 0
+@where
+order by Document.Document_Name
+
+-- name: pmx_Doc_ShareDocument
+select Document.Document_ID, Document.Document_Dir_ID, Document.Document_Name,
+       Document.Document_Type_ID, Document.Document_Size, Document.Document_CreateTime,
+       Document.User_Sale_Man_ID, Document.User_Sale_Man_Name
+from Document
+inner join Document_Dir on Document_Dir.Document_Dir_ID = Document.Document_Dir_ID
+    and Document_Dir.Document_Class = 1
+@where
+order by Document.Document_Name
+
+-- The document of a name in a folder (conditions Document_Dir.Document_Dir_ID and
+-- Document.Document_Name), among those the user may see.
+-- name: pmx_QueryDocument
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select Document.Document_ID, Document.Document_Dir_ID, Document.Document_Name,
+       Document.Document_Type_ID, Document.Document_Size, Document.Document_CreateTime,
+       Document.User_Sale_Man_ID, Document.User_Sale_Man_Name
+from Document
+inner join Document_Dir on Document_Dir.Document_Dir_ID = Document.Document_Dir_ID
+    and (Document_Dir.Document_Class = 1 or Document_Dir.User_Sale_Man_ID = @Own_User)
+@where
+
+-- The carrier of an upload's row: the columns with the body, never a row.
+-- name: pmx_UpdateDocument
+select * from (
+    select Document_ID, Document_Dir_ID, Document_Name, Document_Type_ID, Document_Size,
+           Document_CreateTime, User_Sale_Man_ID, User_Sale_Man_Name, Document_Body
+    from Document
+    where 1 = 0
+) Document
+@where
+
+-- One document with its body (condition Document_ID), among those the user may see.
+-- name: pmx_SelectDocument
+-- session: @Own_User = user_id
+-- sample: @Own_User = 1
+select * from (
+    select Document.Document_ID, Document.Document_Dir_ID, Document.Document_Name,
+           Document.Document_Type_ID, Document.Document_Size, Document.Document_CreateTime,
+           Document.User_Sale_Man_ID, Document.User_Sale_Man_Name, Document.Document_Body
+    from Document
+    inner join Document_Dir on Document_Dir.Document_Dir_ID = Document.Document_Dir_ID
+        and (Document_Dir.Document_Class = 1 or Document_Dir.User_Sale_Man_ID = @Own_User)
+) Document
+@where
+
 -- Plans and tasks a user owns or is addressed by (parameter &User_Sale_Man_ID,
 -- the client's own key); only the session's own user counts.
 -- name: pmx_Plan_WorkPlan
@@ -182,3 +269,50 @@ select * from (
 ) Plan_WorkReport_UserList
 @where
 order by Plan_WorkReport_Time desc, Plan_WorkReport_ID
+
+-- The envelope-label wizard's customers: one row per customer the caller
+-- sees (his own, those shared with him, those of the users his rights group
+-- may query), with the name of its main contact. The wizard's conditions
+-- name Customers, Base_Cust_Area and cust_keep fields; they choose the
+-- customers in a sub-select, so a customer with many contact records is
+-- still one label. The two raw values the window sends are bound to the
+-- session as well.
+-- name: pmx_PrintCustomer
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+-- sample: &User_Sale_Man_ID = '1'
+-- sample: &Right_Module_ID = '1'
+select c.Cust_ID, c.Cust_Name, c.Cust_Address, c.Cust_PostCode,
+       (select min(b.Cust_Bond_Man_Name) from Cust_Bond_Man b
+        where b.Cust_ID = c.Cust_ID and b.Cust_Bond_Man_IfMain <> 0) as Cust_Bond_Man_Name
+from Customers c
+where c.Cust_ID in (select Customers.Cust_ID from Customers
+                    left join Base_Cust_Area
+                        on Base_Cust_Area.Base_Cust_Area_ID = Customers.Base_Cust_Area_ID
+                    left join Cust_Keep cust_keep on cust_keep.Cust_ID = Customers.Cust_ID
+                    @where)
+  and ((c.User_Sale_Man_ID = &User_Sale_Man_ID and c.User_Sale_Man_ID = @Own_User)
+       or c.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                 where Right_Module_ID = &Right_Module_ID
+                                   and Right_Module_ID = @Own_Group)
+       or c.Cust_ID in (select Cust_ID from Cust_Sale_Man_List
+                        where User_Sale_Man_ID = &User_Sale_Man_ID
+                          and User_Sale_Man_ID = @Own_User))
+order by c.Cust_Name
+
+-- The import wizard's mapping tables: their structure only.
+-- name: pmx_LoadData
+select * from (
+    select cast('' as varchar(100)) as TargetField, cast('' as varchar(100)) as SourceField
+    from Customers where 1=2
+) Mapping
+@where
+
+-- The columns the import writes into Customers and Cust_Bond_Man, no rows.
+-- name: pmx_LoadDataComtomers
+select * from (select * from Customers where 1=2) Customers
+@where
+
+-- name: pmx_LoadDataCust_Bond_Man
+select * from (select * from Cust_Bond_Man where 1=2) Cust_Bond_Man
+@where

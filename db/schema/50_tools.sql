@@ -57,7 +57,9 @@ CREATE TABLE Mail_ProxyConfig ( -- 邮件代理设置
 
 CREATE INDEX Mail_ProxyConfig_User ON Mail_ProxyConfig (User_Sale_Man_ID);
 
--- write: Affiche company right=rotAffiche match=*
+-- Publishers (the board's right) write announcements; a reader, known by his reader row,
+-- only turns the read-by-all mark when he is the last to confirm.
+-- write: Affiche owner=Affiche_ID>Affiche_ReaderList.User_Sale_Man_ID owner-may=u right=rotAffiche guard=rotAffiche:Affiche_Type,User_Sale_Man_Name,Affiche_Title,Affiche_Content,Affiche_Time,Affiche_ReaderList match=*
 CREATE TABLE Affiche ( -- 公告
     Affiche_ID varchar(50) NOT NULL PRIMARY KEY, -- 公告编号
     Affiche_Type integer DEFAULT 2, -- 公告类型
@@ -103,3 +105,36 @@ CREATE TABLE Node_Info ( -- 短信传真记录
 );
 
 CREATE INDEX Node_Info_User ON Node_Info (User_Sale_Man_ID);
+
+-- The categories of the automatic-SMS rules, a tree by parent key ("-1" under the
+-- root). Names are unique over the whole table.
+-- write: NodeSet_Type company
+CREATE TABLE NodeSet_Type ( -- 智能短信类别
+    NodeSet_Type_ID varchar(50) NOT NULL PRIMARY KEY, -- 类别编号
+    NodeSet_Type_ParentID varchar(50) NOT NULL, -- 上级类别
+    NodeSet_Type_Name varchar(100) NOT NULL UNIQUE, -- 类别名称
+    NodeSet_Type_Memo text -- 类别备注
+);
+
+-- The automatic-SMS rules; they are kept here, nothing sends by them.
+-- write: NodeSet_Detail company
+CREATE TABLE NodeSet_Detail ( -- 智能短信
+    NodeSet_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- 短信编号
+    NodeSet_Type_ID varchar(50) NOT NULL,
+    NodeSet_Detail_Name varchar(100) NOT NULL, -- 短信名称
+    NodeSet_Detail_Context text, -- 短信内容
+    NodeSet_Detail_DateType varchar(20), -- 日期类型
+    NodeSet_Detail_Date varchar(10), -- 指定日期
+    NodeSet_Detail_DateNum integer DEFAULT 0, -- 天数
+    NodeSet_Detail_Time varchar(8), -- 发送时间
+    Base_Cust_Rate_ID varchar(50),
+    Base_Cust_Habit_ID varchar(50),
+    Base_Cust_Type_ID varchar(50),
+    Base_Cust_Source_ID varchar(50),
+    Base_Cust_Trade_ID varchar(50),
+    NodeSet_Detail_Object varchar(50), -- 联动对象
+    NodeSet_Detail_linkage varchar(5), -- 是否联动
+    NodeSet_Detail_LnContxt text -- 联动内容
+);
+
+CREATE INDEX NodeSet_Detail_Type ON NodeSet_Detail (NodeSet_Type_ID);

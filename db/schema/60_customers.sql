@@ -146,7 +146,10 @@ CREATE TABLE Cust_SaleWren_QuoteMeGoods ( -- 我方报价明细
     Cust_SaleWren_ID varchar(50),
     Cust_SaleWren_QuoteMe_Num double precision, -- 数量
     Cust_SaleWren_QuoteMe_Agio integer, -- 折扣
-    Cust_SaleWren_QuoteMe_Cess double precision -- 税率
+    Cust_SaleWren_QuoteMe_Cess double precision, -- 税率
+    Product_ID varchar(50),
+    Product_Price double precision,
+    Cust_SaleWren_QuoteMe_Money double precision
 );
 
 CREATE INDEX Cust_SaleWren_QuoteMeGoods_Quote ON Cust_SaleWren_QuoteMeGoods (Cust_SaleWren_QuoteMe_ID);
@@ -171,7 +174,10 @@ CREATE TABLE Cust_SaleWren_QuoteOtherGoods ( -- 竞争对手报价明细
     Cust_SaleWren_ID varchar(50),
     Cust_SaleWren_QuoteOther_Num double precision, -- 对手数量
     Cust_SaleWren_QuoteOther_Agio integer, -- 对手折扣
-    Cust_SaleWren_QuoteOther_Cess double precision -- 对手税率
+    Cust_SaleWren_QuoteOther_Cess double precision, -- 对手税率
+    Competitor_Product_ID varchar(50),
+    Competitor_Product_Quote double precision,
+    Cust_SaleWren_QuoteOther_Money double precision
 );
 
 CREATE INDEX Cust_SaleWren_QuoteOtherGoods_Quote ON Cust_SaleWren_QuoteOtherGoods (Cust_SaleWren_QuoteOther_ID);
@@ -321,7 +327,9 @@ CREATE INDEX Competitor_CustList_Cust ON Competitor_CustList (Cust_ID);
 
 -- Sales and purchase documents, their payments, lines and files, as far as
 -- the customer windows show them and the customer purge removes them.
--- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotSale_Order/review:Sale_Order_Checked
+-- The approval flag is matched on update and delete: an order approved after the
+-- writer read it is neither overwritten nor deleted.
+-- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotSale_Order/review:Sale_Order_Checked match=Sale_Order_Checked
 CREATE TABLE Sale_Order ( -- 销售记录
     Sale_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 单据编号
     Cust_ID varchar(50),
@@ -331,7 +339,18 @@ CREATE TABLE Sale_Order ( -- 销售记录
     Sale_Order_MadeMan varchar(50), -- 制单人
     Sale_Order_Refered smallint NOT NULL DEFAULT 0, -- 是否已提交
     Sale_Order_Checked smallint NOT NULL DEFAULT 0, -- 是否已审核
-    Sale_Order_Memo text -- 销售单备注
+    Sale_Order_Memo text, -- 销售单备注
+    Cust_SaleWren_Name varchar(200),
+    Sale_Order_Agio integer DEFAULT 100, -- 折扣
+    Sale_Order_Sum_fee double precision, -- 支出合计
+    Sale_Order_Sum_profit double precision, -- 毛利合计
+    Sale_Order_Sum_rate double precision, -- 毛利率
+    Sale_Order_Sum_AllDate integer, -- 耗时合计
+    Sale_Order_Time_Limit integer, -- 期限
+    User_Sale_Man_Name varchar(50),
+    Sale_Order_Audit_Man varchar(50), -- 销售单审核人
+    Sale_Order_Audit_Date varchar(10), -- 销售单审核日期
+    Sale_Order_IsQuote smallint DEFAULT 0 -- 报价单
 );
 
 CREATE INDEX Sale_Order_Cust ON Sale_Order (Cust_ID);
@@ -342,7 +361,20 @@ CREATE TABLE Sale_Order_Detail ( -- 销售单明细
     Sale_Order_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- 销售单明细编号
     Sale_Order_ID varchar(50),
     Sale_Order_Detail_Num double precision, -- 销售数量
-    Sale_Order_Detail_Money double precision -- 销售金额
+    Sale_Order_Detail_Money double precision, -- 销售金额
+    Product_ID varchar(50),
+    Product_Name varchar(100),
+    Product_Unit varchar(20),
+    Product_Price double precision, -- 单价
+    Sale_Order_Detail_Agio integer DEFAULT 100, -- 折扣(%)
+    Sale_Order_Detail_fee double precision, -- 支出
+    Sale_Order_Detail_profit double precision, -- 毛利
+    Sale_Order_Detail_rate double precision, -- 毛利率
+    Sale_Order_Detail_Cess double precision, -- 税率
+    Sale_Order_Detail_Number varchar(50), -- 销售批次
+    Sale_Order_Detail_StartDate varchar(10), -- 开始日期
+    Sale_Order_Detail_EndDate varchar(10), -- 结束日期
+    Sale_Order_Detail_AllDate integer -- 耗时
 );
 
 CREATE INDEX Sale_Order_Detail_Order ON Sale_Order_Detail (Sale_Order_ID);
@@ -352,7 +384,11 @@ CREATE TABLE Sale_Order_Files ( -- 销售单文件
     Sale_Order_Files_ID varchar(50) NOT NULL PRIMARY KEY, -- 销售单文件编号
     Sale_Order_ID varchar(50),
     Document_ID varchar(50),
-    Document_Name varchar(200)
+    Document_Name varchar(200),
+    Document_Size varchar(50),
+    Document_Type_ID varchar(50),
+    Document_CreateTime varchar(19),
+    User_Sale_Man_Name varchar(50)
 );
 
 CREATE INDEX Sale_Order_Files_Order ON Sale_Order_Files (Sale_Order_ID);
@@ -362,7 +398,17 @@ CREATE TABLE Sale_Gathering ( -- 收款记录
     Sale_Gathering_ID varchar(50) NOT NULL PRIMARY KEY, -- 收款记录编号
     Sale_Order_ID varchar(50),
     Sale_Gathering_Date varchar(10), -- 收款日期
-    Sale_Gathering_Money double precision -- 收款金额
+    Sale_Gathering_Money double precision, -- 收款金额
+    Sale_Gathering_BillNO varchar(50), -- 收款票据号
+    Sale_Gathering_Mode_Name varchar(50),
+    User_Sale_Man_Name varchar(50),
+    Sale_Gathering_Build_Man varchar(50), -- 收款开单人
+    Sale_Gathering_Build_Date varchar(10), -- 收款开单时间
+    Sale_Gathering_Balance double precision, -- 收款后余额
+    Sale_Gathering_Memo text, -- 收款备注
+    Sale_Gathering_Checked smallint DEFAULT 0, -- 收款已审核
+    Sale_Gathering_Audit_Man varchar(50), -- 收款审核人
+    Sale_Gathering_Audit_Date varchar(10) -- 收款审核日期
 );
 
 CREATE INDEX Sale_Gathering_Order ON Sale_Gathering (Sale_Order_ID);
@@ -386,7 +432,7 @@ CREATE TABLE Sale_Return_Goods_Detail ( -- 销售退货明细
 
 CREATE INDEX Sale_Return_Goods_Detail_Return ON Sale_Return_Goods_Detail (Sale_Return_Goods_ID);
 
--- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotStock_Order/review:Stock_Order_Checked
+-- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotStock_Order/review:Stock_Order_Checked match=Stock_Order_Checked
 CREATE TABLE Stock_Order ( -- 采购记录
     Stock_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单编号
     Cust_ID varchar(50),
@@ -397,7 +443,10 @@ CREATE TABLE Stock_Order ( -- 采购记录
     Stock_Order_Checked smallint NOT NULL DEFAULT 0, -- 采购单已审核
     Stock_Order_Audit_Man varchar(50), -- 审核人
     Stock_Order_Audit_Date varchar(10), -- 审核日期
-    Stock_Order_Memo text -- 采购单备注
+    Stock_Order_Memo text, -- 采购单备注
+    Stock_Order_Agio integer DEFAULT 100, -- 采购折扣
+    Stock_Order_Time_Limit integer, -- 采购期限
+    User_Sale_Man_Name varchar(50)
 );
 
 CREATE INDEX Stock_Order_Cust ON Stock_Order (Cust_ID);
@@ -407,7 +456,14 @@ CREATE INDEX Stock_Order_User ON Stock_Order (User_Sale_Man_ID);
 CREATE TABLE Stock_Order_Detail ( -- 采购单明细
     Stock_Order_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单明细编号
     Stock_Order_ID varchar(50),
-    Stock_Order_Detail_Num double precision -- 采购数量
+    Stock_Order_Detail_Num double precision, -- 采购数量
+    Product_ID varchar(50),
+    Product_Name varchar(100),
+    Product_Unit varchar(20),
+    Product_Price double precision,
+    Stock_Order_Detail_Agio integer DEFAULT 100, -- 采购折扣(%)
+    Stock_Order_Detail_Cess double precision, -- 采购税率
+    Stock_Order_Detail_Money double precision -- 采购金额
 );
 
 CREATE INDEX Stock_Order_Detail_Order ON Stock_Order_Detail (Stock_Order_ID);
@@ -417,7 +473,11 @@ CREATE TABLE Stock_Order_Files ( -- 采购单文件
     Stock_Order_Files_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单文件编号
     Stock_Order_ID varchar(50),
     Document_ID varchar(50),
-    Document_Name varchar(200)
+    Document_Name varchar(200),
+    Document_Size varchar(50),
+    Document_Type_ID varchar(50),
+    Document_CreateTime varchar(19),
+    User_Sale_Man_Name varchar(50)
 );
 
 CREATE INDEX Stock_Order_Files_Order ON Stock_Order_Files (Stock_Order_ID);
@@ -427,7 +487,17 @@ CREATE TABLE Stock_Gathering ( -- 付款记录
     Stock_Gathering_ID varchar(50) NOT NULL PRIMARY KEY, -- 付款记录编号
     Stock_Order_ID varchar(50),
     Stock_Gathering_Date varchar(10), -- 付款日期
-    Stock_Gathering_Money double precision -- 付款金额
+    Stock_Gathering_Money double precision, -- 付款金额
+    Stock_Gathering_BillNO varchar(50), -- 付款票据号
+    Stock_Gathering_Mode_Name varchar(50),
+    User_Sale_Man_Name varchar(50),
+    Stock_Gathering_Build_Man varchar(50), -- 付款开单人
+    Stock_Gathering_Build_Date varchar(10), -- 付款开单时间
+    Stock_Gathering_Balance double precision, -- 付款后余额
+    Stock_Gathering_Memo text, -- 付款备注
+    Stock_Gathering_Checked smallint DEFAULT 0, -- 付款已审核
+    Stock_Gathering_Audit_Man varchar(50), -- 付款审核人
+    Stock_Gathering_Audit_Date varchar(10) -- 付款审核日期
 );
 
 CREATE INDEX Stock_Gathering_Order ON Stock_Gathering (Stock_Order_ID);

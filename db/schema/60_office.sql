@@ -56,6 +56,40 @@ CREATE TABLE Comm_LinkMan ( -- 通讯录
 CREATE INDEX Comm_LinkMan_User ON Comm_LinkMan (User_Sale_Man_ID);
 CREATE INDEX Comm_LinkMan_Genre_Entries ON Comm_LinkMan (Comm_LinkMan_Genre_ID);
 
+-- The document store: folder trees and the files kept in them. Personal folders
+-- (Document_Class 0) are their creator's alone; shared folders (1) belong to every
+-- holder of the shared-document right, whoever made them. A folder directly under
+-- a page's root has the parent "-1".
+-- write: Document_Dir owner=User_Sale_Man_ID right=rotShareDoc
+CREATE TABLE Document_Dir ( -- 文档目录
+    Document_Dir_ID varchar(50) NOT NULL PRIMARY KEY, -- 目录编号
+    Document_Dir_ParentID varchar(50) NOT NULL, -- 上级目录
+    Document_Dir_Name varchar(200) NOT NULL, -- 目录名称
+    Document_Class smallint NOT NULL DEFAULT 0, -- 目录类别
+    User_Sale_Man_ID varchar(50) NOT NULL
+);
+
+CREATE INDEX Document_Dir_Parent ON Document_Dir (Document_Dir_ParentID);
+CREATE INDEX Document_Dir_User ON Document_Dir (User_Sale_Man_ID);
+
+-- Document_Body is the document blob (a 4-byte length and a zlib stream);
+-- Document_Size is the blob's length, not the file's.
+-- The document fields are captioned once, in the customers' link table.
+-- write: Document owner=Document_Dir_ID>Document_Dir.User_Sale_Man_ID right=rotShareDoc
+CREATE TABLE Document ( -- 文档
+    Document_ID varchar(50) NOT NULL PRIMARY KEY,
+    Document_Dir_ID varchar(50) NOT NULL,
+    Document_Name varchar(255) NOT NULL,
+    Document_Type_ID integer NOT NULL DEFAULT 3,
+    Document_Size bigint NOT NULL DEFAULT 0,
+    Document_CreateTime varchar(19),
+    User_Sale_Man_ID varchar(50),
+    User_Sale_Man_Name varchar(50),
+    Document_Body BLOB -- 文档内容
+);
+
+CREATE INDEX Document_Folder ON Document (Document_Dir_ID);
+
 -- Work plans and tasks. A plan (type 1) is its writer's until a user with the
 -- review right approves it; it then becomes a task (type 2) of the approver with
 -- the writer as its executor. Addressees (executors, or the users a plan is

@@ -136,25 +136,90 @@ bool DocumentBlob::decompress(const QByteArray& blob, QByteArray* data, QString*
 
 bool CompressStream(QIODevice& source, QIODevice& target, QString* error)
 {
-    if (!source.isReadable() || !source.seek(0)) {
-        setError(error, QStringLiteral("无法读取源数据"));
-        return false;
+    return CompressStreamLimited(source, target, std::numeric_limits<qint64>::max(), error) ==
+           CompressResult::Stored;
+}
+
+namespace {
+
+constexpr qint64 kPieceSize = 256 * 1024;
+
+// Deflates the source piece by piece into the target; TooLarge once more than limit bytes
+// (header included) were produced.
+CompressResult deflatePieces(QIODevice& source, QIODevice& target, qint64 limit, QString* error)
+{
+    z_stream stream{};
+    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) {
+        setError(error, QStringLiteral("压缩初始化失败"));
+        return CompressResult::Failed;
     }
-    const QByteArray data = source.readAll();
-    QByteArray blob;
-    if (!DocumentBlob::compress(data, &blob, error))
-        return false;
+    QByteArray in(kPieceSize, Qt::Uninitialized);
+    QByteArray out(kPieceSize, Qt::Uninitialized);
+    qint64 written = kHeaderSize;
+    CompressResult result = CompressResult::Stored;
+    int flush = Z_NO_FLUSH;
+    while (flush != Z_FINISH && result == CompressResult::Stored) {
+        const qint64 got = source.read(in.data(), kPieceSize);
+        if (got < 0) {
+            setError(error, QStringLiteral("无法读取源数据"));
+            result = CompressResult::Failed;
+            break;
+        }
+        flush = source.atEnd() || got == 0 ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = reinterpret_cast<Bytef*>(in.data());
+        stream.avail_in = static_cast<uInt>(got);
+        int status = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = static_cast<uInt>(kPieceSize);
+            status = deflate(&stream, flush);
+            const qint64 produced = kPieceSize - stream.avail_out;
+            written += produced;
+            if (written > limit) {
+                result = CompressResult::TooLarge;
+                break;
+            }
+            if (target.write(out.constData(), produced) != produced) {
+                setError(error, QStringLiteral("无法写入目标数据"));
+                result = CompressResult::Failed;
+                break;
+            }
+        } while (stream.avail_out == 0 && status != Z_STREAM_END);
+    }
+    deflateEnd(&stream);
+    return result;
+}
+
+} // namespace
+
+CompressResult CompressStreamLimited(QIODevice& source, QIODevice& target, qint64 maxBlobSize,
+                                     QString* error)
+{
+    if (!source.isReadable() || source.isSequential() || !source.seek(0)) {
+        setError(error, QStringLiteral("无法读取源数据"));
+        return CompressResult::Failed;
+    }
+    const qint64 size = source.size();
+    if (size > DocumentBlob::kMaxUncompressedSize) {
+        setError(error, QStringLiteral("文档太大，无法压缩"));
+        return CompressResult::TooLarge;
+    }
     if (!target.isWritable() || !clearDevice(target)) {
         setError(error, QStringLiteral("无法清空目标数据"));
-        return false;
+        return CompressResult::Failed;
     }
-    if (target.write(blob) != blob.size()) {
+    QByteArray header;
+    writeLittleEndian32(header, static_cast<qint32>(size));
+    CompressResult result = CompressResult::Failed;
+    if (target.write(header) != header.size())
         setError(error, QStringLiteral("无法写入目标数据"));
-        return false;
-    }
+    else
+        result = deflatePieces(source, target, maxBlobSize, error);
+    if (result != CompressResult::Stored)
+        clearDevice(target);
     source.seek(0);
     target.seek(0);
-    return true;
+    return result;
 }
 
 bool DecompressStream(QIODevice& source, QIODevice& target, QString* error)

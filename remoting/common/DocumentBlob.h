@@ -21,10 +21,19 @@ public:
     static bool decompress(const QByteArray& blob, QByteArray* data, QString* error = nullptr);
 };
 
-// Reads the whole source from its start, clears the target (a QBuffer or a file) and
+// Reads the source from its start in pieces, clears the target (a QBuffer or a file) and
 // writes the blob; both devices are left at their start. False with a message when a
-// device cannot be read, cleared or written.
+// device cannot be read, cleared or written, or the source is too large for a blob.
 bool CompressStream(QIODevice& source, QIODevice& target, QString* error = nullptr);
+
+enum class CompressResult { Stored, TooLarge, Failed };
+
+// CompressStream that holds at most one piece of the source in memory and gives up as
+// soon as the blob grows past maxBlobSize bytes (TooLarge, the target left empty), so a
+// huge file is refused without being read whole. A source larger than a blob can state
+// (DocumentBlob::kMaxUncompressedSize) is TooLarge at once.
+CompressResult CompressStreamLimited(QIODevice& source, QIODevice& target, qint64 maxBlobSize,
+                                     QString* error = nullptr);
 
 // Reads the blob from the source's start and writes the data at the target's current
 // position (the target is not cleared), then puts the target at its start. A short,

@@ -37,6 +37,13 @@ const TLQInterfaceInfo& ILQAPPServer::Info()
              TLQTypeKind::None},
             {QStringLiteral("SendMsg"), {text("MSG"), text("ClientID")}, TLQTypeKind::None},
             {QStringLiteral("GetParam"), {text("ClientID")}, TLQTypeKind::Variant},
+            {QStringLiteral("GetMailKey"), {text("ClientID")}, TLQTypeKind::Variant},
+            {QStringLiteral("SmsPost"),
+             {text("Page"), text("Fields"), text("ClientID")},
+             TLQTypeKind::Variant},
+            {QStringLiteral("FaxPost"),
+             {text("Page"), text("Fields"), text("ClientID")},
+             TLQTypeKind::Variant},
         }};
     return info;
 }
@@ -71,7 +78,29 @@ QVariant ILQAPPServer::Invoke(TLQInvokable& instance, const TLQMethodInfo& metho
     }
     if (name == u"GetParam")
         return server->GetParam(s(0));
+    if (name == u"GetMailKey")
+        return server->GetMailKey(s(0));
+    if (name == u"SmsPost")
+        return server->SmsPost(s(0), s(1), s(2));
+    if (name == u"FaxPost")
+        return server->FaxPost(s(0), s(1), s(2));
     throw ELQError(QStringLiteral("ILQAPPServer has no operation %1").arg(name));
+}
+
+QVariant ILQAPPServer::GetMailKey(const QString& ClientID)
+{
+    Q_UNUSED(ClientID);
+    throw ELQError(QStringLiteral("ILQAPPServer has no operation GetMailKey"));
+}
+
+QVariant ILQAPPServer::SmsPost(const QString&, const QString&, const QString&)
+{
+    throw ELQError(QStringLiteral("ILQAPPServer does not serve SmsPost"));
+}
+
+QVariant ILQAPPServer::FaxPost(const QString&, const QString&, const QString&)
+{
+    throw ELQError(QStringLiteral("ILQAPPServer does not serve FaxPost"));
 }
 
 void ILQAPPServer::Register(TLQInvokeRegistry& registry)

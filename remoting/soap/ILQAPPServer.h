@@ -36,6 +36,17 @@ public:
     virtual void SendMsg(const QString& MSG, const QString& ClientID) = 0;
     // Text: the parameter digit string.
     virtual QVariant GetParam(const QString& ClientID) = 0;
+    // Text: the installation's keys of the mail password cipher, one base64 line each, the
+    // one in use first; served to logged-in connections only. An implementation that does
+    // not serve it refuses the call.
+    virtual QVariant GetMailKey(const QString& ClientID);
+    // The SMS web service through the company's SMS account, whose password stays on the
+    // server: Page "send", "balance" or "password", Fields the caller's form fields
+    // (form-encoded). Text: the service's reply. Not every implementation serves it.
+    virtual QVariant SmsPost(const QString& Page, const QString& Fields, const QString& ClientID);
+    // The network fax server through the company's fax account, likewise: Page "login" or
+    // "send". Text: FaxGate's code.
+    virtual QVariant FaxPost(const QString& Page, const QString& Fields, const QString& ClientID);
 
     static const TLQInterfaceInfo& Info();
     // Runs one operation on an implementation (the registry's stub for this interface).

@@ -49,7 +49,24 @@ void TLQAPPServerProxy::SendMsg(const QString& MSG, const QString& ClientID)
     call("SendMsg", {MSG, ClientID});
 }
 
+QVariant TLQAPPServerProxy::SmsPost(const QString& Page, const QString& Fields,
+                                    const QString& ClientID)
+{
+    return call("SmsPost", {Page, Fields, ClientID});
+}
+
+QVariant TLQAPPServerProxy::FaxPost(const QString& Page, const QString& Fields,
+                                    const QString& ClientID)
+{
+    return call("FaxPost", {Page, Fields, ClientID});
+}
+
 QVariant TLQAPPServerProxy::GetParam(const QString& ClientID)
 {
     return call("GetParam", {ClientID});
+}
+
+QVariant TLQAPPServerProxy::GetMailKey(const QString& ClientID)
+{
+    return call("GetMailKey", {ClientID});
 }

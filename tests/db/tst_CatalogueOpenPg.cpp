@@ -190,6 +190,14 @@ void TestCatalogueOpen::conditionRows()
         << "pmx_Competitor_Agent_Product"
         << "Competitor_Agent_ID" << QVariantList{"A1"} << "@Viewer" << QVariantList{admin} << 0
         << "Competitor_Product_ID" << QVariant();
+    QTest::newRow("label customers by area and contact date")
+        << "pmx_PrintCustomer"
+        << "%Customers.Cust_Name%,Base_Cust_Area.Base_Cust_Area_Country,"
+           "cust_keep.Cust_Keep_TrackDate>=,cust_keep.Cust_Keep_TrackDate<="
+        << QVariantList{"公司", "中国", "2006-01-01", "2006-12-31"}
+        << "&User_Sale_Man_ID,&Right_Module_ID,@Own_User,@Own_Group"
+        << QVariantList{"'" + admin + "'", "'" + managers + "'", admin, managers} << 0 << "Cust_ID"
+        << QVariant();
     QTest::newRow("prefix of sales orders")
         << "pmx_Base_OrderPrefix"
         << "Base_OrderPrefixName" << QVariantList{"Sale_Order"} << "" << QVariantList{} << 1

@@ -8,6 +8,7 @@
 #include <ELQSoapFault.h>
 #include <ILQAPPServer.h>
 #include <ILQClientInfo.h>
+#include <KeyRingFile.h>
 #include <NamedQueryRequest.h>
 #include <ServerListener.h>
 #include <TCommBlock.h>
@@ -56,6 +57,7 @@ private slots:
     void messagesAndOnlineList();
     void failedLoginsAreSlowedAndLogged();
     void garbageAndDroppedClientsLeaveOthersServed();
+    void mailKeyOnlyForLoggedInConnections();
 
 private:
     std::unique_ptr<Client> connectClient();
@@ -71,6 +73,7 @@ void TestRemoteServer::initTestCase()
     m_server.useSqlite(path);
     m_server.context.catalogue = fixture::catalogue(m_dir);
     m_server.context.writeRules = fixture::writeRules();
+    m_server.context.mailKeyFile = m_dir.filePath("MailKey.key");
     QString error;
     QVERIFY2(m_server.start(m_dir.path(), &error, 100), qPrintable(error));
 }
@@ -209,6 +212,38 @@ void TestRemoteServer::garbageAndDroppedClientsLeaveOthersServed()
     QCOMPARE(steady->server().GetParam(steady->id()).toString(), QStringLiteral("100110"));
     QTRY_COMPARE_WITH_TIMEOUT(m_server.listener().connectionCount(),
                               m_server.listener().core().connections().count(), 5000);
+}
+
+void TestRemoteServer::mailKeyOnlyForLoggedInConnections()
+{
+    auto client = connectClient();
+    auto refusal = [&] {
+        try {
+            client->server().GetMailKey(client->id());
+        } catch (const ELQSoapFault& fault) {
+            return fault.Message();
+        }
+        return QString();
+    };
+    QString error;
+    const QByteArray key = KeyRingFile::newKey();
+    QVERIFY2(KeyRingFile::create(m_server.context.mailKeyFile, key, &error), qPrintable(error));
+    QVERIFY(refusal().contains(QStringLiteral("尚未登录")));
+    m_server.passLoginWait();
+    client->server().Login(QStringLiteral("张三"), client->id(), "8002", "u2", "sales-pw");
+    QVERIFY2(KeyRingFile::rotate(m_server.context.mailKeyFile, KeyRingFile::newKey(), &error),
+             qPrintable(error));
+    QList<QByteArray> served;
+    QVERIFY(KeyRingFile::fromText(client->server().GetMailKey(client->id()).toString(), &served));
+    QCOMPARE(served.size(), 2);
+    QCOMPARE(served.last(), key); // older passwords still open
+    // A key file others may read is not served, and its path stays on the server.
+    QFile::setPermissions(m_server.context.mailKeyFile,
+                          QFile::permissions(m_server.context.mailKeyFile) | QFile::ReadOther);
+    const QString message = refusal();
+    QVERIFY2(message.contains(QStringLiteral("kestrel-admin mail-key")), qPrintable(message));
+    QVERIFY(!message.contains(m_dir.path()));
+    QFile::remove(m_server.context.mailKeyFile);
 }
 
 QTEST_MAIN(TestRemoteServer)

@@ -4,6 +4,7 @@
 
 #include <AccountPassword.h>
 #include <DbSources.h>
+#include <KeyRingFile.h>
 #include <NamedQuerySource.h>
 #include <PgDatabaseSetup.h>
 #include <QueryCatalogueFile.h>
@@ -105,6 +106,8 @@ int AdminTool::run(const QStringList& arguments)
         return scramble(rest);
     if (command == QLatin1String("upgrade"))
         return upgrade(rest);
+    if (command == QLatin1String("mail-key"))
+        return mailKey(rest);
     if (command == QLatin1String("-h") || command == QLatin1String("--help") ||
         command == QLatin1String("help")) {
         printCommands();
@@ -124,7 +127,8 @@ void AdminTool::printCommands()
              "  set-password           set the password of a user's operator account\n"
              "  build-catalogue        write the query catalogue (ClientCtrl.dll)\n"
              "  scramble               print a password as the settings files keep it\n"
-             "  upgrade                bring a database made by an earlier build up to date\n\n"
+             "  upgrade                bring a database made by an earlier build up to date\n"
+             "  mail-key <path>        make or rotate the key file of the mail passwords\n\n"
              "kestrel-admin <command> --help describes a command.\n";
     m_out.flush();
 }
@@ -568,6 +572,42 @@ int AdminTool::buildCatalogue(const QStringList& arguments)
     if (!QueryCatalogueFile::write(queries, output, &error))
         return failure(error);
     m_out << "Wrote " << queries.size() << " named queries to " << output << "\n";
+    m_out.flush();
+    return Done;
+}
+
+int AdminTool::mailKey(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Makes the key file of the mail passwords that the mail client stores: MailKey.key\n"
+        "beside KestrelServer, which hands the keys to logged-in clients, or a local run's\n"
+        "own file. Run it as the user the server (or the local client) runs as: only that\n"
+        "user may read the file. With --rotate a new key is put in use and the older ones\n"
+        "are kept, so the passwords stored under them still open. The keys are never printed."));
+    parser.addPositionalArgument(QStringLiteral("path"), QStringLiteral("The key file."));
+    parser.addOption(
+        {{QStringLiteral("rotate")}, QStringLiteral("Put a new key in use in the existing file.")});
+    int exitCode = Done;
+    if (!parse(parser, arguments, &exitCode))
+        return exitCode;
+    const QStringList paths = parser.positionalArguments();
+    if (paths.size() != 1)
+        return usage(QStringLiteral("mail-key takes exactly one path"));
+    const QString path = paths.first();
+    QString error;
+    if (parser.isSet(QStringLiteral("rotate"))) {
+        if (!kestrel::KeyRingFile::rotate(path, kestrel::KeyRingFile::newKey(), &error))
+            return failure(error);
+        m_out << "Rotated the key of " << QFileInfo(path).absoluteFilePath() << "\n";
+    } else {
+        if (QFileInfo::exists(path))
+            return failure(
+                QStringLiteral("%1 exists already (use --rotate for a new key)").arg(path));
+        if (!kestrel::KeyRingFile::create(path, kestrel::KeyRingFile::newKey(), &error))
+            return failure(error);
+        m_out << "Created " << QFileInfo(path).absoluteFilePath() << "\n";
+    }
     m_out.flush();
     return Done;
 }

@@ -29,6 +29,7 @@ private:
     int buildCatalogue(const QStringList& arguments);
     int scramble(const QStringList& arguments);
     int upgrade(const QStringList& arguments);
+    int mailKey(const QStringList& arguments);
 
     // Parses a command's arguments; false (message written) on an error or
     // when help was asked for (exitCode says which).

@@ -8,10 +8,44 @@
 #include <PgDatabaseSetup.h>
 #include <TestPgCluster.h>
 
+#include <QCoreApplication>
 #include <QUuid>
 
+#include <cstdio>
+
+namespace {
+
+const char* const kServeFlag = "--serve-bed";
+
+bool loadCatalogue(LoopbackServer& server, QString* error)
+{
+    return basedatafixture::catalogue(kestrel::QueryCatalogue::TextChoice::Query,
+                                      &server.context.catalogue, error);
+}
+
+} // namespace
+
+int CustomersPgBed::serveIfAsked(int argc, char** argv)
+{
+    if (argc < 8 || qstrcmp(argv[1], kServeFlag) != 0)
+        return -1;
+    LoopbackServer server;
+    server.usePostgres(QString::fromUtf8(argv[2]), QByteArray(argv[3]).toInt(),
+                       QString::fromUtf8(argv[4]), QString::fromUtf8(argv[5]),
+                       QString::fromUtf8(argv[6]));
+    QString error;
+    if (!loadCatalogue(server, &error) || !server.start(QString::fromUtf8(argv[7]), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("PORT %d\n", int(server.port()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
 bool CustomersPgBed::setUp(const QString& name,
-                           const std::function<QStringList(const QString&)>& fill)
+                           const std::function<QStringList(const QString&)>& fill,
+                           ServerPlace place)
 {
     if (!TestPgCluster::available())
         return false;
@@ -43,14 +77,25 @@ bool CustomersPgBed::setUp(const QString& name,
     QSqlQuery analyze(db);
     if (!analyze.exec(QStringLiteral("analyze")))
         return false;
-    m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_database, m_role,
-                         QStringLiteral("role-pw"));
-    if (!basedatafixture::catalogue(kestrel::QueryCatalogue::TextChoice::Query,
-                                    &m_server.context.catalogue, &error) ||
-        !m_server.start(m_dir.path(), &error))
-        return false;
+    int port = 0;
+    if (place == ServerPlace::ChildProcess) {
+        m_child.start(QCoreApplication::applicationFilePath(),
+                      {QString::fromLatin1(kServeFlag), TestPgCluster::host(),
+                       QString::number(TestPgCluster::port()), m_database, m_role,
+                       QStringLiteral("role-pw"), m_dir.path()});
+        while (port == 0 && m_child.waitForReadyRead(30000)) {
+            const QByteArray line = m_child.readLine().trimmed();
+            if (line.startsWith("PORT "))
+                port = line.mid(5).toInt();
+        }
+    } else {
+        m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_database, m_role,
+                             QStringLiteral("role-pw"));
+        if (loadCatalogue(m_server, &error) && m_server.start(m_dir.path(), &error))
+            port = m_server.port();
+    }
     client = std::make_unique<TDM_ClientForm>();
-    if (!netclient::connectTo(*client, m_server.port(), &error))
+    if (port == 0 || !netclient::connectTo(*client, port, &error))
         return false;
     client->CurrentUserName = QStringLiteral("系统管理员");
     client->CurrentUserID = adminId;
@@ -68,6 +113,12 @@ void CustomersPgBed::tearDown()
 {
     client.reset();
     m_server.stop();
+    if (m_child.state() != QProcess::NotRunning) {
+        m_child.terminate();
+        if (!m_child.waitForFinished(5000))
+            m_child.kill();
+        m_child.waitForFinished(5000);
+    }
     if (m_connection.isEmpty())
         return;
     QSqlDatabase::database(m_connection, false).close();

@@ -604,9 +604,9 @@ void TLQDBGrid::onCurrentRowChanged(const QModelIndex& current)
 
 void TLQDBGrid::onDataSetCurrentChanged(int row)
 {
-    if (m_model->rowCount() > 0) {
-        emit m_model->headerDataChanged(Qt::Vertical, 0, m_model->rowCount() - 1);
-    }
+    // The row indicator moved: a repaint of the row titles shows it. Announcing changed
+    // header data instead makes the view measure its row titles again on every move.
+    verticalHeader()->viewport()->update();
     if (m_followingCursor || row < 0 || row >= m_model->rowCount()) {
         return;
     }

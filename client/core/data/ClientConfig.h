@@ -33,8 +33,9 @@ struct ClientConnectionSettings
     QString ownExtension = QStringLiteral("101");
     bool useRecording = false;
     QString recordingServer = QStringLiteral("127.0.0.1");
-    QString recordingUser = QStringLiteral("qelvo");
-    QString recordingPassword = QStringLiteral("qelvo");
+    // No built-in recording account: a missing key is an empty text.
+    QString recordingUser;
+    QString recordingPassword;
 
     // Missing keys keep the defaults above.
     static ClientConnectionSettings read(const IniFile& ini);

@@ -1,5 +1,6 @@
 #include "DM_Client.h"
 
+#include "ActiveRecordClient.h"
 #include "AreaModuleRegistry.h"
 #include "ClientConfig.h"
 #include "ClientDataLog.h"
@@ -11,6 +12,7 @@
 #include "DM_User.h"
 #include "DocumentNumber.h"
 #include "KestrelApplication.h"
+#include "SmsService.h"
 #include "TreeFill.h"
 #include "UiStyle.h"
 #include <TCommBlock.h>
@@ -24,8 +26,10 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QHostInfo>
 #include <QLockFile>
 #include <QScreen>
+#include <QUdpSocket>
 #include <QUuid>
 
 using kestrel::DataDelta;
@@ -308,7 +312,9 @@ bool TDM_ClientForm::LoadServerParams()
     DbKind = params.dbKind;
     ClientType = params.clientType;
     FinanceLinkKind = params.financeLinkKind;
-    TelephonyOn = params.telephonyOn;
+    // The one place telephony is decided: the local run mode has no application server
+    // to carry calls, whatever its parameter string says.
+    TelephonyOn = params.telephonyOn && RunMode != RunModeLocal;
     return true;
 }
 
@@ -562,6 +568,22 @@ bool TDM_ClientForm::DeleteTreeBranch(const QString& key, const QString& keyFiel
     return true;
 }
 
+SmsService& TDM_ClientForm::smsService()
+{
+    if (!m_sms) {
+        m_sms = new SmsService(
+            QUrl(ClientSettings.value(ClientConnectionSettings::section(), smsAddressKey())
+                     .trimmed()),
+            this);
+        // The account's password stays with the data side, which makes the posts.
+        m_sms->setRelay([this](const QString& page, const QByteArray& fields) {
+            service().setSmsServiceAddress(m_sms->baseAddress());
+            return service().smsPost(page, fields);
+        });
+    }
+    return *m_sms;
+}
+
 QDateTime TDM_ClientForm::GetServerTime()
 {
     return service().getDateTime();
@@ -662,7 +684,8 @@ QStringList TDM_ClientForm::lookupDataSetNames()
           << "pmx_Cust_Service_Source"
           << "pmx_Cust_Expenses_Type"
           << "pmx_Cust_Contract_Type"
-          << "pmx_Cust_Area";
+          << "pmx_Cust_Area"
+          << "pmx_Cust_Area1";
     return names;
 }
 
@@ -1028,4 +1051,41 @@ void TDM_ClientForm::CloseLocalConnection()
         local->closeConnection();
     }
 #endif
+}
+
+// --- telephony ----------------------------------------------------------------------------
+
+QString TDM_ClientForm::TelephonyServer() const
+{
+    return ClientConnectionSettings::read(ClientSettings).server.trimmed();
+}
+
+bool TDM_ClientForm::SendTelephonyDatagram(const QByteArray& datagram)
+{
+    if (!m_udpClient)
+        m_udpClient = new QUdpSocket(this);
+    OutBuffer = datagram;
+    QHostAddress to(TelephonyServer());
+    if (to.isNull()) {
+        const QHostInfo info = QHostInfo::fromName(TelephonyServer());
+        if (info.addresses().isEmpty()) {
+            qCWarning(lcClientData).noquote()
+                << "telephony server" << TelephonyServer() << "not found";
+            return false;
+        }
+        to = info.addresses().first();
+    }
+    if (m_udpClient->writeDatagram(OutBuffer, to, CommandPort) != OutBuffer.size()) {
+        qCWarning(lcClientData).noquote()
+            << "telephony datagram not sent:" << m_udpClient->errorString();
+        return false;
+    }
+    return true;
+}
+
+TActiveRecordClient& TDM_ClientForm::RecordClient()
+{
+    if (!m_recordClient)
+        m_recordClient = new TActiveRecordClient(this);
+    return *m_recordClient;
 }

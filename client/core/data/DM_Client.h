@@ -18,6 +18,9 @@
 #include <memory>
 
 class QLockFile;
+class QUdpSocket;
+class TActiveRecordClient;
+class SmsService;
 class TDM_UserForm;
 class UiStyleManager;
 
@@ -172,6 +175,11 @@ public:
     // The server's time as the main window's clock shows it (the main window drives it);
     // what windows take for "now".
     ServerClock& clock() { return m_clock; }
+    // The outside SMS web service, made on first use. Its posts go through the data side,
+    // which holds the account's password: the server with its own setting, the local run
+    // mode with the setting "短信服务地址" of ConfigClient.ini, section "客户端配置".
+    SmsService& smsService();
+    static QString smsAddressKey() { return QStringLiteral("短信服务地址"); }
     QDateTime ClockTime() const { return m_clock.ClockTime(); }
     int CheckExists(const QString& mainKey, const QString& mainKeyValue, const QString& tableName,
                     const QString& fieldsName, const QVariantList& values);
@@ -228,6 +236,30 @@ public:
     QString NewDocumentNumber(kestrel::DataSet& maxDataSet, const QString& numberField,
                               const QString& prefixName);
 
+    // --- telephony ----------------------------------------------------------------------
+    // The datagram being handled and the one being sent (every telephony sender uses it).
+    QByteArray InBuffer;
+    QByteArray OutBuffer;
+    // 0 nothing pending (the dial dialog sets it when it sends), 1 the server did not carry
+    // the last dial or transfer out, 2 it did.
+    int DialState = 0;
+    // True between the recording client's connect and close; the last recording opened.
+    bool RecordingConnected = false;
+    QString RecordingUrl;
+    // Where the main window's listener binds and where the server's command service
+    // listens; tests pick free ports.
+    quint16 NoticePort = 8848;
+    quint16 CommandPort = 8849;
+    // The recording server's port (its client logs in there).
+    quint16 RecordingPort = 9001;
+    // "服务器" of section "客户端配置": the application server's address.
+    QString TelephonyServer() const;
+    // Sends datagram (through OutBuffer) to the server's command service; false when it
+    // could not be sent.
+    bool SendTelephonyDatagram(const QByteArray& datagram);
+    // The client of the call-recording server (the main window connects it).
+    TActiveRecordClient& RecordClient();
+
     // --- local database -------------------------------------------------------------
     // With error given, a failure's message goes there instead of to the error dialog.
     bool BackupDatabase(const QString& fileName, QString* error = nullptr);
@@ -260,6 +292,7 @@ private:
     QTimer m_timer1;
     QTimer m_timer2;
     ServerClock m_clock;
+    SmsService* m_sms = nullptr;
     bool m_startupDone = false;
     kestrel::DataSet* m_customFieldName;
     kestrel::DataSet* m_customTableName;
@@ -267,4 +300,6 @@ private:
     kestrel::DataSet* m_clientDataSet2;
     UiStyleManager* m_uiStyle = nullptr;
     std::unique_ptr<QLockFile> m_telephonyLock;
+    QUdpSocket* m_udpClient = nullptr;
+    TActiveRecordClient* m_recordClient = nullptr;
 };

@@ -294,6 +294,11 @@ QString TDM_ServerForm::getLikeName(const QString& findName, const QString& tabl
     return kestrel::SimilarNames::unscrambleReply(reply);
 }
 
+QString TDM_ServerForm::getMailKey()
+{
+    return call([&] { return AppServer().GetMailKey(clientIdText()); }).toString();
+}
+
 QDateTime TDM_ServerForm::getDateTime()
 {
     return call([&] { return AppServer().GetDateTime(); });
@@ -302,6 +307,23 @@ QDateTime TDM_ServerForm::getDateTime()
 QString TDM_ServerForm::getParam()
 {
     return call([&] { return AppServer().GetParam(clientIdText()).toString(); });
+}
+
+QByteArray TDM_ServerForm::smsPost(const QString& page, const QByteArray& fields)
+{
+    return call([&] {
+        return AppServer()
+            .SmsPost(page, QString::fromUtf8(fields), clientIdText())
+            .toString()
+            .toUtf8();
+    });
+}
+
+int TDM_ServerForm::faxPost(const QString& page, const QByteArray& fields)
+{
+    return call([&] {
+        return AppServer().FaxPost(page, QString::fromUtf8(fields), clientIdText()).toInt();
+    });
 }
 
 void TDM_ServerForm::login(const QString& userName, const QString& extension, const QString& userId,

@@ -67,10 +67,15 @@ public:
                         const QString& fieldName) override;
     QDateTime getDateTime() override;
     QString getParam() override;
+    QByteArray smsPost(const QString& page, const QByteArray& fields) override;
+    int faxPost(const QString& page, const QByteArray& fields) override;
     void login(const QString& userName, const QString& extension, const QString& userId,
                const QString& password) override;
     void sendMsg(const QString& commBlockText) override;
     void attachClient(TDM_ClientForm& client) override { m_client = &client; }
+    // The installation's mail password keys as the server hands them to a logged-in
+    // connection (KeyRingFile's text); ClientError with the server's refusal.
+    QString getMailKey();
 
     // --- the client's side of the server's calls (any thread) ---------------------------
     void SetClientID(qint32 id);

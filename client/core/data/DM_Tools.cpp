@@ -69,6 +69,12 @@ QStringList TDM_ToolsForm::mailConfigDataSetNames()
             QStringLiteral("pmx_Mail_ReceiveConfig"), QStringLiteral("pmx_Mail_ProxyConfig")};
 }
 
+void TDM_ToolsForm::ShowNotice()
+{
+    if (NoticeWindow)
+        NoticeWindow(NoticeText);
+}
+
 void TDM_ToolsForm::setOnlineUsers(const QStringList& users)
 {
     OnlineUsers = users;

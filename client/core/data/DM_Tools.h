@@ -31,6 +31,14 @@ public:
     using AfficheDialog = std::function<bool(TDM_ClientForm& client, const QString& afficheId)>;
     static inline AfficheDialog ShowAffiche;
 
+    // The pop-up notice "消息提示" (fades in over 400 ms, stays 3.5 s): callers set the
+    // text, then show it. The communication desk installs the window; while none is
+    // installed nothing shows.
+    using NoticePresenter = std::function<void(const QString& text)>;
+    static inline NoticePresenter NoticeWindow;
+    QString NoticeText;
+    void ShowNotice();
+
     // The keys of the users online, as the last online-user message listed them.
     QStringList OnlineUsers;
 

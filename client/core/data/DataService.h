@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <optional>
 
@@ -58,6 +59,18 @@ public:
     // Hands a pushed message (a TCommBlock's text) to the server; nothing locally.
     virtual void sendMsg(const QString& commBlockText) = 0;
 
+    // A form post to the SMS web service through the company's SMS account, whose password
+    // stays with the data side (SmsAccountRelay): the service's reply body. page: "send",
+    // "balance" or "password"; fields form-encoded. Raises ClientError; the base serves
+    // none.
+    virtual QByteArray smsPost(const QString& page, const QByteArray& fields);
+    // Where the local run mode reaches the SMS service; the server uses its own setting.
+    void setSmsServiceAddress(const QUrl& address) { m_smsAddress = address; }
+    // The same for the network fax server through the company's fax account
+    // (FaxAccountRelay): page "login" or "send"; FaxGate's code.
+    virtual int faxPost(const QString& page, const QByteArray& fields);
+    void setFaxServerAddress(const QString& address) { m_faxAddress = address; }
+
     // A change of user rebuilds the client's data modules but keeps the data side (the
     // server connection and its client ID survive): the new module takes it over here.
     virtual void attachClient(TDM_ClientForm& client) { (void)client; }
@@ -75,4 +88,6 @@ public:
 
 protected:
     Session m_session;
+    QUrl m_smsAddress;
+    QString m_faxAddress;
 };

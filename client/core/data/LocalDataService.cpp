@@ -7,8 +7,10 @@
 #include <DataError.h>
 #include <DataOpsError.h>
 #include <DataSet.h>
+#include <FaxAccountRelay.h>
 #include <PgSession.h>
 #include <SchemaUpgrader.h>
+#include <SmsAccountRelay.h>
 #include <WriteRuleSource.h>
 
 #include <QDateTime>
@@ -268,6 +270,24 @@ QDateTime LocalDataService::getDateTime()
 QString LocalDataService::getParam()
 {
     return QStringLiteral("111111111");
+}
+
+QByteArray LocalDataService::smsPost(const QString& page, const QByteArray& fields)
+{
+    return translated([&] {
+        kestrel::SmsAccountRelay relay(m_ops->database(), m_ops->writeRules(), m_session.userId,
+                                       m_smsAddress);
+        return relay.post(page, kestrel::SmsAccountRelay::parseForm(fields));
+    });
+}
+
+int LocalDataService::faxPost(const QString& page, const QByteArray& fields)
+{
+    return translated([&] {
+        kestrel::FaxAccountRelay relay(m_ops->database(), m_ops->writeRules(), m_session.userId,
+                                       m_faxAddress);
+        return relay.post(page, kestrel::SmsAccountRelay::parseForm(fields)).toInt();
+    });
 }
 
 void LocalDataService::closeConnection()

@@ -44,6 +44,8 @@ public:
                         const QString& fieldName) override;
     QDateTime getDateTime() override;
     QString getParam() override;
+    QByteArray smsPost(const QString& page, const QByteArray& fields) override;
+    int faxPost(const QString& page, const QByteArray& fields) override;
     void login(const QString&, const QString&, const QString&, const QString&) override {}
     void sendMsg(const QString&) override {}
 

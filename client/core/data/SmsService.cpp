@@ -1,15 +1,12 @@
 #include "SmsService.h"
 
-#include "ClientDataLog.h"
 #include "ClientDialogs.h"
 #include "ClientError.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <DataOpsError.h>
+#include <SmsAccountRelay.h>
+
 #include <QRegularExpression>
-#include <QTimer>
 #include <map>
 
 namespace {
@@ -31,18 +28,18 @@ constexpr int kSuccess = 1;
 } // namespace
 
 SmsService::SmsService(const QUrl& baseAddress, QObject* parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_base(baseAddress)
+    : QObject(parent), m_base(baseAddress)
 {
 }
 
 QUrl SmsService::passwordPage() const
 {
-    return m_base.resolved(QUrl(QStringLiteral("Updatepassword.asp")));
+    return kestrel::SmsAccountRelay::pageUrl(m_base, QStringLiteral("password"));
 }
 
 QUrl SmsService::balancePage() const
 {
-    return m_base.resolved(QUrl(QStringLiteral("Account.asp")));
+    return kestrel::SmsAccountRelay::pageUrl(m_base, QStringLiteral("balance"));
 }
 
 QStringList SmsService::cutPieces(const QString& content, int pieceLength)
@@ -89,41 +86,19 @@ int SmsService::parseReply(const QByteArray& body)
 
 QByteArray SmsService::formBody(const FormFields& fields)
 {
-    QByteArray body;
-    for (const auto& field : fields) {
-        if (!body.isEmpty()) {
-            body += '&';
-        }
-        body += QUrl::toPercentEncoding(field.first) + '=' + QUrl::toPercentEncoding(field.second);
-    }
-    return body;
+    return kestrel::SmsAccountRelay::formBody(fields);
 }
 
-int SmsService::post(const QUrl& page, const FormFields& fields)
+int SmsService::post(const QString& page, const FormFields& fields)
 {
-    if (!page.isValid() || page.isRelative()) {
-        throw ClientError(QStringLiteral("没有设置短信服务的地址！"));
+    if (m_relay)
+        return parseReply(m_relay(page, formBody(fields)));
+    try {
+        return parseReply(kestrel::SmsAccountRelay::httpPost(
+            kestrel::SmsAccountRelay::pageUrl(m_base, page), formBody(fields), m_timeoutMs));
+    } catch (const kestrel::DataOpsError& e) {
+        throw ClientError(e.message());
     }
-    QNetworkRequest request(page);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(m_timeoutMs);
-    QNetworkReply* reply = m_network->post(request, formBody(fields));
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The caller waits for the answer as for any service call; the user's clicks and
-    // keys wait too, so no second request can start meanwhile.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    const QByteArray body = reply->readAll();
-    const QNetworkReply::NetworkError error = reply->error();
-    const QString errorText = reply->errorString();
-    reply->deleteLater();
-    if (error != QNetworkReply::NoError) {
-        qCWarning(lcClientData) << "SMS service" << page.toDisplayString()
-                                << "failed:" << errorText;
-        throw ClientError(QStringLiteral("无法连接短信服务：") + errorText);
-    }
-    return parseReply(body);
 }
 
 void SmsService::warnFor(int code)
@@ -146,13 +121,13 @@ bool SmsService::SendSms(const QString& eCode, const QString& userName, const QS
     }
     int code = 0;
     for (const QString& piece : pieces) {
-        code = post(sendPage(), {{QStringLiteral("ECODE"), eCode},
-                                 {QStringLiteral("USERNAME"), userName},
-                                 {QStringLiteral("PASSWORD"), password},
-                                 {QStringLiteral("EXTNO"), QString()},
-                                 {QStringLiteral("MOBILE"), mobiles},
-                                 {QStringLiteral("CONTENT"), piece},
-                                 {QStringLiteral("SEQ"), QStringLiteral("1")}});
+        code = post(QStringLiteral("send"), {{QStringLiteral("ECODE"), eCode},
+                                             {QStringLiteral("USERNAME"), userName},
+                                             {QStringLiteral("PASSWORD"), password},
+                                             {QStringLiteral("EXTNO"), QString()},
+                                             {QStringLiteral("MOBILE"), mobiles},
+                                             {QStringLiteral("CONTENT"), piece},
+                                             {QStringLiteral("SEQ"), QStringLiteral("1")}});
         if (code != kSuccess) {
             break;
         }
@@ -170,10 +145,11 @@ bool SmsService::ChangeSmsPassword(const QString& eCode, const QString& userName
     if (!CheckSmsEnterpriseCode(eCode)) {
         return false;
     }
-    const int code = post(passwordPage(), {{QStringLiteral("ECODE"), eCode},
-                                           {QStringLiteral("USERNAME"), userName},
-                                           {QStringLiteral("PASSWORD"), password},
-                                           {QStringLiteral("NEWPASSWORD"), newPassword}});
+    const int code =
+        post(QStringLiteral("password"), {{QStringLiteral("ECODE"), eCode},
+                                          {QStringLiteral("USERNAME"), userName},
+                                          {QStringLiteral("PASSWORD"), password},
+                                          {QStringLiteral("NEWPASSWORD"), newPassword}});
     if (code == kSuccess) {
         ClientDialogs::MessageDialog(QStringLiteral("修改密码成功"));
         return true;
@@ -188,9 +164,9 @@ int SmsService::GetSmsBalance(const QString& eCode, const QString& userName,
     if (!CheckSmsEnterpriseCode(eCode)) {
         return 0;
     }
-    const int code = post(balancePage(), {{QStringLiteral("ECODE"), eCode},
-                                          {QStringLiteral("USERNAME"), userName},
-                                          {QStringLiteral("PASSWORD"), password}});
+    const int code = post(QStringLiteral("balance"), {{QStringLiteral("ECODE"), eCode},
+                                                      {QStringLiteral("USERNAME"), userName},
+                                                      {QStringLiteral("PASSWORD"), password}});
     if (code > 0) {
         return code;
     }

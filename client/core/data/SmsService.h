@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 
-class QNetworkAccessManager;
+#include <functional>
 
 // The outside SMS web service: HTTP form posts whose reply body is a decimal code.
 // Calls block until the reply arrives (user input waits meanwhile) like every other
@@ -27,6 +27,13 @@ public:
     void setBaseAddress(const QUrl& baseAddress) { m_base = baseAddress; }
     QUrl baseAddress() const { return m_base; }
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // Where the posts go instead of straight to the service: the data side, which fills in
+    // the company account's code, name and password itself (page "send", "balance" or
+    // "password"; the form-encoded fields; the reply body). The account arguments of the
+    // calls below are then only the client's view of the account; its password is empty.
+    using Relay = std::function<QByteArray(const QString& page, const QByteArray& fields)>;
+    void setRelay(Relay relay) { m_relay = std::move(relay); }
+    bool hasRelay() const { return bool(m_relay); }
 
     // Sends Content in pieces of 128 characters, one post each, stopping at the first
     // refusal. True when every piece was accepted.
@@ -58,10 +65,10 @@ public:
     QUrl balancePage() const;
 
 private:
-    int post(const QUrl& page, const FormFields& fields);
+    int post(const QString& page, const FormFields& fields);
     static void warnFor(int code);
 
-    QNetworkAccessManager* m_network;
     QUrl m_base;
     int m_timeoutMs = DefaultTimeoutMs;
+    Relay m_relay;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoredDocument.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -30,10 +32,21 @@ struct AreaOpeners
     // number written into the person's mobile and work numbers.
     static inline std::function<void(QWidget* parent, const QString& callerNumber)>
         newContactForCaller;
+    // The editors on an incoming call's caller, as the call notice found him: the customer
+    // editor on wkt_CustManageOne (the open customer window's tabs re-filtered on him) and
+    // the contact-person editor on wkt_CustManageOne and wkt_Cust_Bond_Man_ManageOne.
+    static inline std::function<void(QWidget* parent)> editCallingCustomer;
+    static inline std::function<void(QWidget* parent)> editCallingContact;
 
     // --- sales ------------------------------------------------------------------------
     // The sales order editor for a new order of the customer.
     static inline std::function<void(QWidget* parent, const QString& custId)> newSalesOrder;
+    // The sales and purchase order editors on orders (actionCode 0 new, appended; 1 edit of
+    // the current row), customers positioned on the order's customer.
+    using OrderEditor = std::function<void(QWidget* parent, kestrel::DataSet& customers,
+                                           kestrel::DataSet& orders, int actionCode)>;
+    static inline OrderEditor saleOrderEditor;
+    static inline OrderEditor stockOrderEditor;
     // The expense sheet editor for a new sheet of the customer.
     static inline std::function<void(QWidget* parent, const QString& custId,
                                      const QString& custName)>
@@ -55,6 +68,8 @@ struct AreaOpeners
     static inline std::function<void(const QString& numbers)> sendFax;
     // The dialling dialog for a number from the user's own extension.
     static inline std::function<void(QWidget* parent, const QString& phoneNumber)> dialNumber;
+    // The dial pad (action code 0), modal, owned by parent.
+    static inline std::function<void(QWidget* parent)> dialPad;
     // The quick-dial dialog for service and technical staff.
     static inline std::function<void(QWidget* parent)> quickDial;
     // The call-transfer dialog.
@@ -72,11 +87,18 @@ struct AreaOpeners
     static inline std::function<void(const QString& custId, const QString& custName,
                                      const QDateTime& when)>
         newCustomerMemo;
+    // The contract editor for a new contract of the current customer of customers.
+    static inline std::function<void(QWidget* parent, kestrel::DataSet& customers)> newContract;
+    // The document picker's choice written into the current row of links (in insert or
+    // edit state); openOnly: the row's document opened instead. True when one was chosen.
+    static inline std::function<bool(kestrel::DataSet& links, bool openOnly)> linkDocument;
     // The memo editor on the user's memo with that Calendar_ID; false when he has none.
     static inline std::function<bool(const QString& calendarId)> editMemo;
-    // The document picker: the chosen document's fields joined by ";", empty when
-    // cancelled.
-    static inline std::function<QString()> pickDocument;
+    // The document picker, modal; an empty document when cancelled.
+    static inline std::function<StoredDocument()> pickDocument;
+    // That memo deleted on the server (the alarm paused meanwhile); false when the user has
+    // no such memo or the server refused.
+    static inline std::function<bool(const QString& calendarId)> deleteMemo;
     // A stored document saved into the temporary folder and opened with its application.
     static inline std::function<void(const QString& documentId, const QString& documentName)>
         openStoredDocument;
@@ -88,13 +110,20 @@ struct AreaOpeners
         queryCustomerByName = {};
         newCustomerForCaller = {};
         newContactForCaller = {};
+        editCallingCustomer = {};
+        editCallingContact = {};
         newSalesOrder = {};
+        saleOrderEditor = {};
+        stockOrderEditor = {};
+        newContract = {};
+        linkDocument = {};
         newExpenseSheet = {};
         pickGoods = {};
         sendMail = {};
         sendSms = {};
         sendFax = {};
         dialNumber = {};
+        dialPad = {};
         quickDial = {};
         transferCall = {};
         newCaller = {};
@@ -102,6 +131,7 @@ struct AreaOpeners
         pickCallRecord = {};
         newCustomerMemo = {};
         editMemo = {};
+        deleteMemo = {};
         pickDocument = {};
         openStoredDocument = {};
     }

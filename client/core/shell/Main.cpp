@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "About.h"
+#include "AreaOpeners.h"
 #include "BackupData.h"
 #include "ClientDialogs.h"
 #include "ClientShellLog.h"
@@ -9,6 +10,7 @@
 #include "Filter.h"
 #include "KestrelApplication.h"
 #include "LQDBGrid.h"
+#include "MainTelephony.h"
 #include "NavigationTable.h"
 #include "SideBar.h"
 #include "T_MDI.h"
@@ -52,7 +54,7 @@ static void initMainResources()
 
 namespace {
 
-constexpr int kPanelWidths[] = {350, 250, 250, 50};
+constexpr int kPanelWidths[] = {350, 250, 250, 150};
 const QColor kHintColour(0x87, 0xce, 0xeb); // sky blue
 
 QString settingsSection()
@@ -70,8 +72,14 @@ TMainForm::TMainForm(std::unique_ptr<TDM_ClientForm> client, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildCentre();
     buildMenus();
+    m_telephony = new TMainTelephony(this);
     buildToolBar();
     buildStatusBar();
+    QPointer<QLabel> panel3 = m_panels.value(3);
+    m_telephony->setStatusSink([panel3](const QString& text) {
+        if (panel3)
+            panel3->setText(text);
+    });
 
     m_timer1.setInterval(MainRules::kServerClockMs);
     m_timer2.setInterval(MainRules::kTickMs);
@@ -262,6 +270,29 @@ void TMainForm::buildToolBar()
     add(QStringLiteral("导航窗口"), QStyle::SP_FileDialogListView, &TMainForm::ToolButton7Click);
     bar->addSeparator();
     add(QStringLiteral("帮助"), QStyle::SP_DialogHelpButton, &TMainForm::N51Click);
+    // Telephony: shown while telephony is on (ApplyFeatureSwitches).
+    m_telephonyActions << bar->addSeparator();
+    add(QStringLiteral("数字键盘拔号"), QStyle::SP_DialogYesButton, &TMainForm::ToolButton10Click);
+    m_telephonyActions << bar->actions().last();
+    auto addTelephony = [this, bar](const QString& hint, QStyle::StandardPixmap icon,
+                                    void (TMainTelephony::*handler)()) {
+        QAction* action = bar->addAction(style()->standardIcon(icon), hint);
+        action->setToolTip(hint);
+        connect(action, &QAction::triggered, this,
+                [this, handler] { KestrelApplication::guard([&] { (m_telephony->*handler)(); }); });
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+            button->setToolTipDuration(UiStyleManager::HintMs);
+            button->setObjectName(QStringLiteral("ToolButton%1").arg(m_toolButtons.size() + 1));
+            m_toolButtons.append(button);
+        }
+        m_telephonyActions << action;
+    };
+    addTelephony(QStringLiteral("免打扰开"), QStyle::SP_MediaVolumeMuted,
+                 &TMainTelephony::ToolButton12Click);
+    addTelephony(QStringLiteral("免打扰关"), QStyle::SP_MediaVolume,
+                 &TMainTelephony::ToolButton11Click);
+    for (QAction* action : std::as_const(m_telephonyActions))
+        action->setVisible(false);
 }
 
 void TMainForm::buildStatusBar()
@@ -379,6 +410,7 @@ void TMainForm::FormShow()
     if (m_splash) {
         m_splash->close();
     }
+    ApplyFeatureSwitches();
     Ready = true;
     if (failure) {
         KestrelApplication::showException(failure);
@@ -1069,6 +1101,7 @@ void TMainForm::shutDown()
     }
     freeChildWindows();
     disconnectGrids();
+    m_telephony->Stop();
     if (m_client) {
         m_client->DataModuleDestroy();
         m_client.reset();
@@ -1098,6 +1131,7 @@ void TMainForm::StopForRelogin()
     stopHooks();
     freeChildWindows();
     disconnectGrids();
+    m_telephony->Stop();
     m_panels[0]->clear();
     showMinimized();
 }
@@ -1118,4 +1152,23 @@ void TMainForm::RestartAfterRelogin(TDM_ClientForm* client)
     m_timer1.start();
     m_timer2.start();
     startHooks();
+}
+
+// --- telephony -----------------------------------------------------------------------------
+
+void TMainForm::ApplyFeatureSwitches()
+{
+    const bool telephony = m_client && m_client->TelephonyOn;
+    for (QAction* action : std::as_const(m_telephonyActions))
+        action->setVisible(telephony);
+    // The dial pad comes with the communication desk; without it the button stays disabled.
+    if (QToolButton* dialPad = toolButton(QStringLiteral("数字键盘拔号")))
+        dialPad->setEnabled(bool(AreaOpeners::dialPad));
+    m_telephony->ApplyFeatureSwitches(m_client.get());
+}
+
+void TMainForm::ToolButton10Click()
+{
+    if (AreaOpeners::dialPad)
+        AreaOpeners::dialPad(this);
 }

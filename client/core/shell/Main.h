@@ -20,6 +20,7 @@ class QMenu;
 class QToolButton;
 class TAboutForm;
 class TDM_ClientForm;
+class TMainTelephony;
 class TSideBar;
 class TT_MDIForm;
 struct NavEntry;
@@ -77,6 +78,11 @@ public:
     void N50Click();         // "访问网站"
     void N51Click();         // "帮助"
     void N41Click();         // "版本说明"
+    void ToolButton10Click(); // "数字键盘拔号"
+    // The telephony entries and the call listener follow TelephonyOn; the recording client
+    // logs in when the settings ask for it. Called by FormShow.
+    void ApplyFeatureSwitches();
+    TMainTelephony* telephony() const { return m_telephony; }
     // Closes every child window, the last one first.
     void CloseAll();
     void tileHorizontally();
@@ -157,6 +163,8 @@ private:
     QTimer m_timer1;
     QTimer m_timer2;
     QPointer<TAboutForm> m_splash;
+    TMainTelephony* m_telephony = nullptr;
+    QList<QAction*> m_telephonyActions;
     QString m_backgroundPicture;
     bool m_shownOnce = false;
     bool m_hooked = false;

@@ -55,7 +55,7 @@ QList<NavEntry> buildEntries()
         entry(41, {"呼叫转移"}, "TSet_CallOtherPhoneForm", "", K::Modal),
         entry(42, {"ACD设置"}, "TACDManageForm", "rotACD", K::List),
         entry(43, {"计算器"}, "TToolsCalcForm", "", K::Tool),
-        entry(44, {"智能短信设置"}, "TTNodeSetForm", "", K::Tool),
+        entry(44, {"智能短信设置"}, "TTNodeSetForm", "", K::List),
     };
     for (NavEntry& e : t) {
         e.telephony = e.tag == 40 || e.tag == 41 || e.tag == 42;

@@ -23,6 +23,11 @@ struct CustomerEditors
     static inline std::function<void(TDM_CustManageForm& module, kestrel::DataSet& customers,
                                      int actionCode, QWidget* window)>
         customer;
+    // The customer editor (edit) opened from an incoming call: the calling window's tabs
+    // are re-filtered on the customer and keep their own menu.
+    static inline std::function<void(TDM_CustManageForm& module, kestrel::DataSet& customers,
+                                     QWidget* window)>
+        customerFromCall;
     // The editor of a tab's records (index = tab): actionCode 0 new, 1 edit of the current
     // row of records; customers positioned on the customer.
     using TabEditor = std::function<void(TDM_CustManageForm& module, kestrel::DataSet& customers,
@@ -30,10 +35,6 @@ struct CustomerEditors
     static inline std::array<TabEditor, 13> tab;
     // The share editor for the listed customers.
     static inline std::function<void(const QStringList& custIds)> share;
-    // The memo editor on the current memo, and the memo delete (both stop the office
-    // module's alarm while they run).
-    static inline std::function<void()> editMemo;
-    static inline std::function<void()> deleteMemo;
     // The hidden-column chooser and the classification-dimension dialog, modal.
     static inline std::function<void(QWidget* parent)> chooseColumns;
     static inline std::function<void(QWidget* parent)> chooseDimension;
@@ -41,10 +42,9 @@ struct CustomerEditors
     static void clear()
     {
         customer = {};
+        customerFromCall = {};
         tab = {};
         share = {};
-        editMemo = {};
-        deleteMemo = {};
         chooseColumns = {};
         chooseDimension = {};
     }

@@ -108,6 +108,16 @@ QStringList moduleSetNames()
                       QStringLiteral("wkt_Cust_Bond_Man_Manage"),
                       QStringLiteral("wkt_Cust_Bond_Man_ManageCount")};
     names << TDM_CustManageForm::tabSetNames() << TDM_CustManageForm::customerKeySetNames();
+    names << TDM_CustManageForm::queryCountName() << TDM_CustManageForm::customerQueryName()
+          << TDM_CustManageForm::queryTabSetNames()
+          << QStringLiteral("pmx_Cust_Expenses_DetailQuery");
+    // The order editors' details, number series, payment modes and the sales list.
+    for (const char* order : {"Sale", "Stock"}) {
+        for (const char* name : {"pmx_%1_Order_Detail", "pmx_%1_Order_Files", "pmx_%1_Gathering",
+                                 "pmx_GetMax%1_Order_ID", "pmx_%1_Gathering_Mode"})
+            names << QString::fromLatin1(name).arg(QLatin1String(order));
+    }
+    names << QStringLiteral("pmx_GoodsSales_Order");
     return names;
 }
 
@@ -148,6 +158,29 @@ QStringList TDM_CustManageForm::tabSetNames()
             QStringLiteral("pmx_Cust_ReVisit"),  QStringLiteral("pmx_Cust_Expenses"),
             QStringLiteral("pmx_Cust_Stop"),     QStringLiteral("pmx_Cust_Contract"),
             QStringLiteral("pmx_Cust_Document"), QStringLiteral("pmx_Cust_MoveCustomers")};
+}
+
+QStringList TDM_CustManageForm::queryTabSetNames()
+{
+    return {
+        QStringLiteral("pmx_cust_keepquery"),     QStringLiteral("pmx_Cust_Bond_ManQuery"),
+        QStringLiteral("pmx_Cust_SaleWrenQuery"), QStringLiteral("pmx_Sale_OrderQuery"),
+        QStringLiteral("pmx_Stock_OrderQuery"),   QStringLiteral("pmx_Cust_ServiceQuery"),
+        QStringLiteral("pmx_Cust_ReVisitQuery"),  QStringLiteral("pmx_Cust_ExpensesQuery"),
+        QStringLiteral("pmx_Cust_StopQuery"),     QStringLiteral("pmx_Cust_ContractQuery"),
+        QStringLiteral("pmx_Cust_DocumentQuery"), QStringLiteral("pmx_Cust_MoveCustomersQuery")};
+}
+
+DataSet& TDM_CustManageForm::contactsFor(const DataSet& customers) const
+{
+    const bool query = customers.objectName() == customerQueryName();
+    return set((query ? queryTabSetNames() : tabSetNames()).at(CustomerRules::kContactTab));
+}
+
+DataSet& TDM_CustManageForm::contactRecordsFor(const DataSet& customers) const
+{
+    const bool query = customers.objectName() == customerQueryName();
+    return set((query ? queryTabSetNames() : tabSetNames()).at(CustomerRules::kRecordTab));
 }
 
 QStringList TDM_CustManageForm::customerKeySetNames()
@@ -194,10 +227,23 @@ bool TDM_CustManageForm::deleteByKeys(DataSet& dataSet, const QString& tables,
 
 bool TDM_CustManageForm::reviewed(const DataSet& dataSet, const QString& flagField)
 {
-    if (dataSet.value(flagField).toInt() == 0)
+    if (dataSet.value(flagField).toInt() == 0 && !reviewedOnServer(dataSet, flagField))
         return false;
     ClientDialogs::MessageDialog(kReviewedText);
     return true;
+}
+
+bool TDM_CustManageForm::reviewedOnServer(const DataSet& dataSet, const QString& flagField)
+{
+    // The tab may be older than an approval; orders are asked of the server by their key.
+    for (const char* table : {"Sale_Order", "Stock_Order"}) {
+        const QString key = QString::fromLatin1(table) + QStringLiteral("_ID");
+        if (flagField.startsWith(QLatin1String(table)) && dataSet.hasField(key))
+            return m_client.IsRecordReviewed(QString::fromLatin1(table),
+                                             key + QLatin1Char(',') + flagField,
+                                             {dataSet.text(key), 1});
+    }
+    return false;
 }
 
 bool TDM_CustManageForm::DeleteContactRecord(DataSet& contactRecords)
@@ -280,6 +326,14 @@ bool TDM_CustManageForm::DeleteOpportunity(DataSet& opportunities)
         return false;
     dropLocally(opportunities);
     return true;
+}
+
+bool TDM_CustManageForm::DeleteQuote(DataSet& quotes, bool competitor)
+{
+    const QString quote = competitor ? QStringLiteral("Cust_SaleWren_QuoteOther")
+                                     : QStringLiteral("Cust_SaleWren_QuoteMe");
+    return deleteByKeys(quotes, quote + QLatin1Char(',') + quote + QStringLiteral("Goods"),
+                        quote + QStringLiteral("_ID"));
 }
 
 // --- the customer -------------------------------------------------------------------------
@@ -392,6 +446,14 @@ void TDM_CustManageForm::EditCustomer(DataSet& customers, QWidget* window)
 {
     if (CustomerEditors::customer && customers.isActive() && !customers.isEmpty())
         CustomerEditors::customer(*this, customers, 1, window);
+}
+
+void TDM_CustManageForm::EditCustomerFromCall(DataSet& customers, QWidget* custManageForm,
+                                              QWidget* custQueryForm)
+{
+    if (CustomerEditors::customerFromCall && customers.isActive() && !customers.isEmpty())
+        CustomerEditors::customerFromCall(*this, customers,
+                                          custManageForm ? custManageForm : custQueryForm);
 }
 
 int TDM_CustManageForm::PhoneDuplicates(const QString& custId, const QString& phones)
@@ -523,16 +585,10 @@ bool TDM_CustManageForm::LinkDocument(DataSet& dataSet, bool openOnly)
     }
     if (!AreaOpeners::pickDocument)
         return false;
-    const QString reply = AreaOpeners::pickDocument();
+    const StoredDocument reply = AreaOpeners::pickDocument();
     if (reply.isEmpty())
         return false;
-    static const QStringList fields{
-        QStringLiteral("Document_ID"),         QStringLiteral("Document_Name"),
-        QStringLiteral("Document_Size"),       QStringLiteral("Document_Type_ID"),
-        QStringLiteral("Document_CreateTime"), QStringLiteral("User_Sale_Man_Name")};
-    const QStringList pieces = reply.split(QLatin1Char(';'));
-    for (int i = 0; i < fields.size(); ++i)
-        dataSet.setValue(fields[i], pieces.value(i));
+    reply.writeTo(dataSet);
     return true;
 }
 
@@ -583,21 +639,25 @@ bool TDM_CustManageForm::LinkCallRecord(DataSet& contactRecords)
     QString type, phone, childPhone;
     if (!AreaOpeners::pickCallRecord(type, phone, childPhone))
         return false;
+    DataSet* call = toolsSet(QStringLiteral("wkt_Cust_Tel_Record"));
+    if (!call || !call->isActive() || call->isEmpty())
+        return false;
     contactRecords.edit();
     contactRecords.setValue(u"Cust_Tel_Record_Type", type);
     contactRecords.setValue(u"Cust_Tel_Record_Phone", phone);
     contactRecords.setValue(u"Cust_Tel_Record_ChildPhone", childPhone);
-    if (!m_client.ApplyUpdates(QStringLiteral("Cust_Keep"), QStringLiteral("Cust_Keep_ID"),
-                               {&contactRecords}))
-        return false;
-    DataSet* call = toolsSet(QStringLiteral("wkt_Cust_Tel_Record"));
-    if (!call || !call->isActive() || call->isEmpty())
-        return false;
     call->edit();
     call->setValue(u"Cust_Keep_ID", contactRecords.value(u"Cust_Keep_ID"));
     call->setValue(u"Cust_ID", contactRecords.value(u"Cust_ID"));
-    return m_client.ApplyUpdates(QStringLiteral("Cust_Tel_Record"),
-                                 QStringLiteral("Cust_Tel_Record_ID"), {call});
+    // Both halves of the link in one transaction: a refusal leaves neither written, and
+    // neither shown as linked.
+    if (m_client.ApplyUpdates(QStringLiteral("Cust_Keep,Cust_Tel_Record"),
+                              QStringLiteral("Cust_Keep_ID,Cust_Tel_Record_ID"),
+                              {&contactRecords, call}))
+        return true;
+    contactRecords.cancelUpdates();
+    call->cancelUpdates();
+    return false;
 }
 
 void TDM_CustManageForm::SendMailToRecords(const DataSet& dataSet, int /*kind*/,

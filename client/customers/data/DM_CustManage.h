@@ -33,6 +33,15 @@ public:
     // sheets; tab 12, the memos, belongs to the office module), in tab order.
     static QString customerListName() { return QStringLiteral("pmx_CustManage"); }
     static QStringList tabSetNames();
+    // The query window's match count, result and tab sets (tab 7 its expense sheets; the
+    // sheets' lines follow the tabs).
+    static QString queryCountName() { return QStringLiteral("pmx_CustQueryCount"); }
+    static QString customerQueryName() { return QStringLiteral("pmx_CustomersQuery"); }
+    static QStringList queryTabSetNames();
+    // The contact persons and contact records loaded beside a customer list: the query
+    // window's for its result, else the customer window's.
+    kestrel::DataSet& contactsFor(const kestrel::DataSet& customers) const;
+    kestrel::DataSet& contactRecordsFor(const kestrel::DataSet& customers) const;
     // The cascade key sets of a customer, in the order the purge reads them.
     static QStringList customerKeySetNames();
 
@@ -50,6 +59,8 @@ public:
     bool DeleteSaleOrder(kestrel::DataSet& saleOrders);
     bool DeleteStockOrder(kestrel::DataSet& stockOrders);
     bool DeleteOpportunity(kestrel::DataSet& opportunities);
+    // The current quote with its lines (competitor: a competitor's quote).
+    bool DeleteQuote(kestrel::DataSet& quotes, bool competitor);
 
     // An ordinary user's delete hands the customer to the recycle account and drops its
     // share rows; the administrator's and the recycle account's delete purge it with every
@@ -69,6 +80,11 @@ public:
     // empty); window: the customer window whose tabs the editor shows, or null.
     void NewCustomer(kestrel::DataSet& customers);
     void EditCustomer(kestrel::DataSet& customers, QWidget* window);
+    // The editor on the caller of an incoming call (customers' current row): the customer
+    // window, when open, has its tabs re-filtered on him; custQueryForm is for the query
+    // window's opener and may be null.
+    void EditCustomerFromCall(kestrel::DataSet& customers, QWidget* custManageForm,
+                              QWidget* custQueryForm);
     // Other customers (custId excluded) whose whole Cust_Phone equals phones, or whose name
     // equals name as typed; the duplicate count spans every user's customers.
     int PhoneDuplicates(const QString& custId, const QString& phones);
@@ -143,6 +159,7 @@ private:
     bool deleteCurrentRow(kestrel::DataSet& dataSet, const QString& table, const QString& key);
     bool deleteByKeys(kestrel::DataSet& dataSet, const QString& tables, const QString& key);
     bool reviewed(const kestrel::DataSet& dataSet, const QString& flagField);
+    bool reviewedOnServer(const kestrel::DataSet& dataSet, const QString& flagField);
     static void dropLocally(kestrel::DataSet& dataSet);
     bool releaseCustomer(kestrel::DataSet& customers);
     bool purgeCustomer(kestrel::DataSet& customers);

@@ -1,6 +1,8 @@
 #include "CustManage.h"
 
+#include "CustQuery.h"
 #include "CustomerEditors.h"
+#include "CustomerTabMenu.h"
 #include "CustomerTabs.h"
 #include "CustomersLog.h"
 #include "DM_CustManage.h"
@@ -49,7 +51,8 @@ TCustManageForm::TCustManageForm(TDM_ClientForm* client, QWidget* parent)
     m_customers = &m_module->set(TDM_CustManageForm::customerListName());
     buildLayout();
     buildCustomerMenu();
-    buildTabMenu();
+    m_tabMenu = new TCustomerTabMenu(*m_client, *m_module, *m_tabs, *m_customers, this);
+    m_tabMenu->afterAction = [this] { HookFieldDisplay(); };
     captionMenus();
     LoadDataSets();
     m_grid->setDataSet(m_customers);
@@ -145,6 +148,11 @@ void TCustManageForm::buildLayout()
             [this](const QPoint& at) { m_treeMenu->popup(m_tree->viewport()->mapToGlobal(at)); });
 }
 
+QMenu* TCustManageForm::tabMenu() const
+{
+    return m_tabMenu;
+}
+
 QAction* TCustManageForm::action(const QString& name) const
 {
     return m_customerMenu->findChild<QAction*>(name);
@@ -218,13 +226,14 @@ void TCustManageForm::buildCustomerMenu()
     QMenu* sms = sub(m_customerMenu, "mnuSms", QStringLiteral("发送短信"));
     add(sms, "actSmsCurrent", QStringLiteral("当前"), [this, list] {
         const QString number = R::customerSmsNumber(list->text(u"Cust_Back"), list->text(u"Cust_Phone"));
-        sendSmsTo(number.isEmpty() ? QStringList() : QStringList{number},
-                  QStringLiteral("当前客户没有可用的手机号码！"));
+        TCustomerTabMenu::sendSmsTo(number.isEmpty() ? QStringList() : QStringList{number},
+                                    QStringLiteral("当前客户没有可用的手机号码！"));
     });
     add(sms, "actSmsAll", QStringLiteral("所有"), [this, list] {
         DataSet copy;
         copy.copyFrom(*list, false);
-        sendSmsTo(R::customerSmsNumbers(copy), QStringLiteral("所有客户都没有可用的手机号码！"));
+        TCustomerTabMenu::sendSmsTo(R::customerSmsNumbers(copy),
+                                    QStringLiteral("所有客户都没有可用的手机号码！"));
     });
     QMenu* smsContacts = sub(sms, "mnuSmsContacts", QString());
     add(smsContacts, "actSmsContactsAll", QString(), [this, list, contacts] {
@@ -236,13 +245,14 @@ void TCustManageForm::buildCustomerMenu()
             numbers << R::contactMobiles(copy, list->textAt(row, list->indexOf(u"Cust_ID")));
         list->first();
         list->enableControls();
-        sendSmsTo(numbers, QStringLiteral("所有客户的所有联系人都没有可用的手机号码！"));
+        TCustomerTabMenu::sendSmsTo(numbers,
+                                    QStringLiteral("所有客户的所有联系人都没有可用的手机号码！"));
     });
     add(smsContacts, "actSmsContactsCurrent", QString(), [this, list, contacts] {
         DataSet copy;
         copy.copyFrom(*contacts, false);
-        sendSmsTo(R::contactMobiles(copy, list->text(u"Cust_ID")),
-                  QStringLiteral("当前客户的所有联系人都没有可用的手机号码！"));
+        TCustomerTabMenu::sendSmsTo(R::contactMobiles(copy, list->text(u"Cust_ID")),
+                                    QStringLiteral("当前客户的所有联系人都没有可用的手机号码！"));
     });
     QMenu* fax = sub(m_customerMenu, "mnuFax", QStringLiteral("发送传真"));
     add(fax, "actFaxCurrent", QStringLiteral("当前客户资料"), [list] {
@@ -268,84 +278,9 @@ void TCustManageForm::buildCustomerMenu()
     });
 }
 
-void TCustManageForm::sendSmsTo(const QStringList& numbers, const QString& noneText)
-{
-    if (numbers.isEmpty()) {
-        ClientDialogs::MessageDialog(noneText);
-        return;
-    }
-    AreaOpeners::sendSms(numbers.join(QLatin1Char('\n')));
-}
-
-void TCustManageForm::buildTabMenu()
-{
-    m_tabMenu = new QMenu(this);
-    auto add = [this](const char* name, std::function<void()> run) {
-        QAction* a = m_tabMenu->addAction(QString());
-        a->setObjectName(key(name));
-        connect(a, &QAction::triggered, this, [run] { KestrelApplication::guard(run); });
-        return a;
-    };
-    add("tabNew", [this] { runTabAction(key("new")); });
-    add("tabEdit", [this] { runTabAction(key("edit")); });
-    add("tabDelete", [this] { runTabAction(key("delete")); });
-    add("tabOpen", [this] { runTabAction(key("open")); });
-    m_tabMenu->addSeparator()->setObjectName(key("tabSmsSeparator"));
-    QMenu* sms = m_tabMenu->addMenu(QStringLiteral("发送短信"));
-    sms->menuAction()->setObjectName(key("tabSms"));
-    auto smsEntry = [this, sms](const char* name, std::function<QStringList()> numbers,
-                                const QString& none) {
-        QAction* a = sms->addAction(QString());
-        a->setObjectName(key(name));
-        connect(a, &QAction::triggered, this, [this, numbers, none] {
-            KestrelApplication::guard([&] { sendSmsTo(numbers(), none); });
-        });
-    };
-    DataSet* contacts = m_tabs->tabData(R::kContactTab);
-    smsEntry(
-        "tabSmsCurrent",
-        [contacts] {
-            const QString m = R::contactMobile(contacts->text(u"Cust_Bond_Man_Mobile"));
-            return m.isEmpty() ? QStringList() : QStringList{m};
-        },
-        QStringLiteral("当前联系人没有可用的手机号码！"));
-    smsEntry(
-        "tabSmsSelected",
-        [this, contacts] {
-            QStringList numbers;
-            const QModelIndexList rows =
-                m_tabs->grid(R::kContactTab)->selectionModel()->selectedRows();
-            for (const QModelIndex& index : rows) {
-                const QString m = R::contactMobile(
-                    contacts->textAt(index.row(), contacts->indexOf(u"Cust_Bond_Man_Mobile")));
-                if (!m.isEmpty())
-                    numbers << m;
-            }
-            return numbers;
-        },
-        QStringLiteral("选中联系人都没有可用的手机号码！"));
-    smsEntry(
-        "tabSmsAll",
-        [contacts] {
-            const QStringList numbers = R::contactMobiles(*contacts, QString());
-            contacts->first();
-            return numbers;
-        },
-        QStringLiteral("所有联系人都没有可用的手机号码！"));
-    add("tabCallView", [this] {
-        if (AreaOpeners::showCallRecord)
-            AreaOpeners::showCallRecord(this);
-    })->setText(QStringLiteral("查看通话记录"));
-    add("tabCallLink", [this] {
-        if (DataSet* records = m_tabs->tabData(R::kRecordTab))
-            m_module->LinkCallRecord(*records);
-    })->setText(QStringLiteral("关联通话记录"));
-}
-
 QString TCustManageForm::customerCaption() const
 {
-    return CustomCaptions::caption(m_client->CustomTableName(), key("Customers"),
-                                   QStringLiteral("客户"));
+    return m_tabs->customerCaption();
 }
 
 QString TCustManageForm::contactCaption() const
@@ -371,9 +306,7 @@ void TCustManageForm::captionMenus()
     action(key("mnuSmsContactsAction"))->setText(p);
     action(key("actSmsContactsCurrent"))->setText(QStringLiteral("当前") + c + QStringLiteral("的") + p);
     action(key("actSmsContactsAll"))->setText(QStringLiteral("所有") + c + QStringLiteral("的") + p);
-    m_tabMenu->findChild<QAction*>(key("tabSmsCurrent"))->setText(QStringLiteral("当前") + p);
-    m_tabMenu->findChild<QAction*>(key("tabSmsSelected"))->setText(QStringLiteral("选中") + p);
-    m_tabMenu->findChild<QAction*>(key("tabSmsAll"))->setText(QStringLiteral("所有") + p);
+    m_tabMenu->captionEntries(p);
     setWindowTitle(c.isEmpty() ? QStringLiteral("客户信息") : c);
 }
 
@@ -480,6 +413,9 @@ void TCustManageForm::RefreshExpenses()
     m_client->ReopenDataSet(m_module->set(QStringLiteral("pmx_Cust_Expenses_Detail")));
     m_tabs->copyExpenses();
     FilterTabsByCustomer(*m_customers);
+    // The query window shows the module's sheets of its own query.
+    for (TCustQueryForm* query : TCustQueryForm::openWindows())
+        query->RefreshExpenses();
 }
 
 void TCustManageForm::RefreshData()
@@ -517,14 +453,7 @@ void TCustManageForm::ClearFilters()
 
 void TCustManageForm::ApplyHiddenColumns()
 {
-    for (int column = 0; column < m_grid->columnCount(); ++column) {
-        m_grid->setColumnHidden(column, false);
-        if (m_grid->columnWidth(column) > 300)
-            m_grid->setColumnWidth(column, 300);
-    }
-    const QString text = UserInterfaceSettings::read(m_client->UserSettings).hiddenCustomerFields;
-    for (const QString& entry : R::hiddenColumnEntries(text))
-        m_grid->setColumnHidden(R::hiddenColumnIndex(entry), true);
+    TCustomerTabs::applyHiddenColumns(m_grid, *m_client);
 }
 
 // --- status and rights --------------------------------------------------------------------
@@ -577,100 +506,8 @@ void TCustManageForm::UpdateMenuRights()
 
 void TCustManageForm::prepareTabMenu()
 {
-    const int tab = m_tabs->currentIndex();
-    const QString caption = m_tabs->tabCaption(tab);
-    auto find = [this](const char* name) { return m_tabMenu->findChild<QAction*>(key(name)); };
-    find("tabNew")->setText(QStringLiteral("新增") + caption);
-    find("tabEdit")->setText(QStringLiteral("编辑") + caption);
-    find("tabDelete")->setText(QStringLiteral("删除") + caption);
-    find("tabOpen")->setText(QStringLiteral("打开") + caption);
-    find("tabOpen")->setVisible(tab == R::kDocumentTab);
-    find("tabSmsSeparator")->setVisible(tab == R::kContactTab);
-    find("tabSms")->setVisible(tab == R::kContactTab);
-    const bool telephony = tab == R::kRecordTab && m_client->TelephonyOn;
-    find("tabCallView")->setVisible(telephony);
-    find("tabCallLink")->setVisible(telephony);
     UpdateMenuRights();
-
-    DataSet* data = CurrentTabData();
-    const bool tabEmpty = !data || !data->isActive() || data->isEmpty();
-    const R::TabMenuGuards g =
-        R::tabMenuGuards(tab, rights(), listEmpty(), tabEmpty, m_client->TelephonyOn, false);
-    const bool editor = tab >= 0 && tab < R::kTabCount && CustomerEditors::tab[size_t(tab)];
-    bool canNew = editor, canEdit = editor, canDelete = tab != R::kCalendarTab;
-    if (tab == R::kDocumentTab) {
-        canNew = canEdit = bool(AreaOpeners::pickDocument);
-    } else if (tab == R::kCalendarTab) {
-        canNew = bool(AreaOpeners::newCustomerMemo);
-        canEdit = bool(CustomerEditors::editMemo);
-        canDelete = bool(CustomerEditors::deleteMemo);
-    }
-    find("tabNew")->setEnabled(g.add && canNew);
-    find("tabEdit")->setEnabled(g.edit && canEdit);
-    find("tabDelete")->setEnabled(g.remove && canDelete);
-    find("tabOpen")->setEnabled(g.open && AreaOpeners::openStoredDocument);
-    find("tabSms")->setEnabled(g.sms && AreaOpeners::sendSms);
-    find("tabCallView")->setEnabled(g.callView && AreaOpeners::showCallRecord);
-    find("tabCallLink")->setEnabled(g.callView && AreaOpeners::pickCallRecord);
-}
-
-void TCustManageForm::runTabAction(const QString& which)
-{
-    const int tab = m_tabs->currentIndex();
-    DataSet* data = CurrentTabData();
-    if (listEmpty() || !data || !data->isActive())
-        return;
-    const bool needsRow = which != QLatin1String("new");
-    if (needsRow && data->isEmpty())
-        return;
-    if (which == QLatin1String("delete")) {
-        if (ClientDialogs::QuestionDialog(QStringLiteral("确实要删除该") + m_tabs->tabCaption(tab) +
-                                          QStringLiteral("吗？")))
-            deleteTabRow(tab);
-    } else if (tab == R::kDocumentTab) {
-        if (which == QLatin1String("new"))
-            m_module->NewDocument(*m_customers, *data);
-        else
-            m_module->EditDocument(*m_customers, *data, which == QLatin1String("open"));
-    } else if (tab == R::kCalendarTab) {
-        if (which == QLatin1String("new"))
-            m_module->NewMemo(*m_customers);
-        else if (CustomerEditors::editMemo)
-            CustomerEditors::editMemo();
-    } else if (CustomerEditors::tab[size_t(tab)]) {
-        CustomerEditors::tab[size_t(tab)](*m_module, *m_customers, *data,
-                                           which == QLatin1String("new") ? 0 : 1);
-    }
-    HookFieldDisplay();
-}
-
-void TCustManageForm::deleteTabRow(int tab)
-{
-    DataSet& data = *CurrentTabData();
-    switch (tab) {
-    case 0: m_module->DeleteContactRecord(data); break;
-    case 1: m_module->DeleteContact(data); break;
-    case 2: m_module->DeleteOpportunity(data); break;
-    case 3: m_module->DeleteSaleOrder(data); break;
-    case 4: m_module->DeleteStockOrder(data); break;
-    case 5: m_module->DeleteService(data); break;
-    case 6: m_module->DeleteRevisit(data); break;
-    case 7:
-        // The window shows a copy: the module's sheet goes, then the copy is made anew.
-        if (m_module->set(QStringLiteral("pmx_Cust_Expenses"))
-                .locate(u"Cust_Expenses_ID", data.value(u"Cust_Expenses_ID")) &&
-            m_module->DeleteExpense(m_module->set(QStringLiteral("pmx_Cust_Expenses"))))
-            m_tabs->copyExpenses();
-        break;
-    case 8: m_module->DeleteStop(data); break;
-    case 9: m_module->DeleteContract(data); break;
-    case 10: m_module->DeleteDocument(data); break;
-    case 12:
-        if (CustomerEditors::deleteMemo)
-            CustomerEditors::deleteMemo();
-        break;
-    default: break;
-    }
+    m_tabMenu->prepare();
 }
 
 // --- show and close -----------------------------------------------------------------------

@@ -8,6 +8,7 @@
 class QAction;
 class QMenu;
 class QTreeWidget;
+class TCustomerTabMenu;
 class TCustomerTabs;
 class TDM_ClientForm;
 class TDM_CustManageForm;
@@ -34,7 +35,7 @@ public:
     TCustomerTabs* tabs() const { return m_tabs; }
     QTreeWidget* tree() const { return m_tree; }
     QMenu* customerMenu() const { return m_customerMenu; }
-    QMenu* tabMenu() const { return m_tabMenu; }
+    QMenu* tabMenu() const;
     kestrel::DataSet* CurrentTabData() const;
 
     QString TreeTable;
@@ -67,16 +68,12 @@ protected:
 private:
     void buildLayout();
     void buildCustomerMenu();
-    void buildTabMenu();
     void captionMenus();
     void LoadTreeDimension();
     void customerMoved();
     bool hasRight(const QString& rightClass, int kind, int action) const;
     CustomerRules::RightCheck rights() const;
     bool listEmpty() const;
-    void runTabAction(const QString& which);
-    void deleteTabRow(int tab);
-    void sendSmsTo(const QStringList& numbers, const QString& noneText);
     QString customerCaption() const;
     QString contactCaption() const;
 
@@ -87,7 +84,7 @@ private:
     TLQDBGrid* m_grid = nullptr;
     TCustomerTabs* m_tabs = nullptr;
     QMenu* m_customerMenu = nullptr;
-    QMenu* m_tabMenu = nullptr;
+    TCustomerTabMenu* m_tabMenu = nullptr;
     QMenu* m_treeMenu = nullptr;
     QMetaObject::Connection m_scroll;
 };

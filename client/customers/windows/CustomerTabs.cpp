@@ -2,6 +2,7 @@
 
 #include "DM_CustManage.h"
 
+#include <ClientConfig.h>
 #include <CustomCaptions.h>
 #include <CustomerRules.h>
 #include <DM_Client.h>
@@ -116,7 +117,8 @@ const QList<Title>& fixedTitles()
 } // namespace
 
 TCustomerTabs::TCustomerTabs(TDM_ClientForm& client, TDM_CustManageForm& module, QWidget* parent)
-    : QTabWidget(parent), m_client(client), m_module(module)
+    : QTabWidget(parent), m_client(client), m_module(module),
+      m_setNames(TDM_CustManageForm::tabSetNames())
 {
     setObjectName(QStringLiteral("PageControl1"));
     m_expenses = new DataSet(this);
@@ -148,20 +150,43 @@ QString TCustomerTabs::tabCaption(int tab) const
                                    R::tabDesignCaption(tab));
 }
 
+QString TCustomerTabs::customerCaption() const
+{
+    return CustomCaptions::caption(m_client.CustomTableName(), QStringLiteral("Customers"),
+                                   QStringLiteral("客户"));
+}
+
+void TCustomerTabs::applyHiddenColumns(TLQDBGrid* grid, const TDM_ClientForm& client)
+{
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        grid->setColumnHidden(column, false);
+        if (grid->columnWidth(column) > 300)
+            grid->setColumnWidth(column, 300);
+    }
+    const QString text = UserInterfaceSettings::read(client.UserSettings).hiddenCustomerFields;
+    for (const QString& entry : R::hiddenColumnEntries(text))
+        grid->setColumnHidden(R::hiddenColumnIndex(entry), true);
+}
+
 DataSet* TCustomerTabs::memoData() const
 {
     TDM_UserForm* office = m_client.module(QStringLiteral("DM_MyOfficeForm"));
     return office ? office->dataSet(QStringLiteral("pmx_Plan_Calendar")) : nullptr;
 }
 
+void TCustomerTabs::setTabSetNames(const QStringList& names, bool copiesExpenses)
+{
+    m_setNames = names;
+    m_copiesExpenses = copiesExpenses;
+}
+
 DataSet* TCustomerTabs::tabData(int tab) const
 {
-    if (tab == R::kExpenseTab)
+    if (tab == R::kExpenseTab && m_copiesExpenses)
         return m_expenses;
     if (tab == R::kCalendarTab)
         return memoData();
-    const QStringList names = TDM_CustManageForm::tabSetNames();
-    return tab >= 0 && tab < names.size() ? m_module.dataSet(names[tab]) : nullptr;
+    return tab >= 0 && tab < m_setNames.size() ? m_module.dataSet(m_setNames[tab]) : nullptr;
 }
 
 void TCustomerTabs::bindDataSets()
@@ -209,12 +234,13 @@ void TCustomerTabs::FilterTabsByCustomer(const QString& custId, const QString& c
         if (tab != R::kExpenseTab)
             filterOn(tabData(tab), filter);
     }
-    if (m_expenses->isActive()) {
-        m_expenses->disableControls();
-        m_expenses->setFiltered(false);
-        m_expenses->setFilter(R::expenseFilter(custName));
-        m_expenses->setFiltered(true);
-        m_expenses->enableControls();
+    DataSet* expenses = tabData(R::kExpenseTab);
+    if (expenses && expenses->isActive()) {
+        expenses->disableControls();
+        expenses->setFiltered(false);
+        expenses->setFilter(R::expenseFilter(custName));
+        expenses->setFiltered(true);
+        expenses->enableControls();
     }
 }
 

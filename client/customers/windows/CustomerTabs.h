@@ -31,6 +31,15 @@ public:
     kestrel::DataSet& expenseCopy() { return *m_expenses; }
     // The tabs' caption, from the custom table captions.
     QString tabCaption(int tab) const;
+    // The customers' own custom caption ("客户"), which the windows' menus and status name.
+    QString customerCaption() const;
+    // The customer grid beside the tabs shows the columns the user has not hidden, none
+    // wider than 300 pixels.
+    static void applyHiddenColumns(TLQDBGrid* customerGrid, const TDM_ClientForm& client);
+
+    // The sets of tabs 0..11 (default: the customer window's), tab 7 shown through the
+    // window's own copy or, without one, directly.
+    void setTabSetNames(const QStringList& names, bool copiesExpenses);
 
     // Binds each grid to its data set (the memos' only when the office module has them).
     void bindDataSets();
@@ -60,4 +69,6 @@ private:
     QList<TLQDBGrid*> m_grids;
     kestrel::DataSet* m_expenses = nullptr;
     kestrel::DataSet* m_current = nullptr;
+    QStringList m_setNames;
+    bool m_copiesExpenses = true;
 };

@@ -3,6 +3,8 @@
 #include <QString>
 
 class QComboBox;
+class QListWidget;
+class QWidget;
 class TDM_ClientForm;
 
 namespace kestrel {
@@ -22,5 +24,17 @@ bool fill(QComboBox* combo, const kestrel::DataSet* set, const QString& nameFiel
 void choose(QComboBox* combo, const QString& name);
 // The chosen item's key, empty when none is chosen.
 QString chosenId(const QComboBox* combo);
+
+// The custom caption of a caption key: the field's, else the table's (a lookup named by its
+// table), else the key itself.
+QString captionOf(TDM_ClientForm& client, const QString& key);
+
+// The contact persons of one customer among contacts (name shown, key kept), none chosen.
+void fillContacts(QComboBox* combo, const kestrel::DataSet* contacts, const QString& custId);
+
+// A check list of base-data options whose ticks add lines to a memo.
+QListWidget* checkList(QWidget* parent);
+// Fills list with the set's names, none ticked.
+void fillCheckList(QListWidget* list, const kestrel::DataSet* set, const QString& nameField);
 
 } // namespace LookupChoice

@@ -1,18 +1,16 @@
 #include "Set_Cust_Contract.h"
 
 #include "DM_CustManage.h"
+#include "FileListPanel.h"
 #include "LookupChoice.h"
 #include "SelectCustomer.h"
 
-#include <AreaOpeners.h>
 #include <ClientDialogs.h>
 #include <CustomCaptions.h>
 #include <CustomerRules.h>
 #include <DM_Client.h>
 #include <DataSet.h>
-#include <LQDBGrid.h>
 #include <LQDateEdit.h>
-#include <OpenerBinding.h>
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -135,40 +133,12 @@ void TSet_Cust_ContractForm::buildDetails(QWidget* page)
 
 void TSet_Cust_ContractForm::buildFiles(QWidget* page)
 {
+    m_files = new TFileListPanel(m_module, QStringLiteral("Cust_Contract_Files_ID"),
+                                 QStringLiteral("Cust_Contract_ID"), page);
+    m_files->RecordKey = [this] { return ContractData ? ContractData->text(u"Cust_Contract_ID") : QString(); };
     auto* layout = new QVBoxLayout(page);
-    m_files = new TLQDBGrid(page);
-    m_files->setObjectName(QStringLiteral("Files"));
-    m_files->setColumns({{QStringLiteral("Document_Name"), QStringLiteral("文档名称"), 200},
-                         {QStringLiteral("Document_CreateTime"), QStringLiteral("创建时间"), 130},
-                         {QStringLiteral("User_Sale_Man_Name"), QStringLiteral("最后修改者"), 80}});
-    layout->addWidget(m_files, 1);
-    auto* buttons = new QHBoxLayout;
-    // Adding, changing and opening documents wait for the document store's picker.
-    auto* add = new QPushButton(QStringLiteral("添加"), page);
-    OpenerBinding::bind(add, AreaOpeners::pickDocument, [this] {
-        if (!FilesData)
-            return;
-        FilesData->append();
-        if (!m_module.LinkDocument(*FilesData, false)) {
-            FilesData->cancel();
-            return;
-        }
-        FilesData->setValue(u"Cust_Contract_Files_ID", TDM_ClientForm::NewGuid());
-        FilesData->setValue(u"Cust_Contract_ID", ContractData->text(u"Cust_Contract_ID"));
-        FilesData->post();
-    });
-    auto* open = new QPushButton(QStringLiteral("打开"), page);
-    OpenerBinding::bind(open, AreaOpeners::openStoredDocument, [this] {
-        if (FilesData && !FilesData->isEmpty())
-            m_module.LinkDocument(*FilesData, true);
-    });
-    auto* remove = new QPushButton(QStringLiteral("删除"), page);
-    connect(remove, &QPushButton::clicked, this, &TSet_Cust_ContractForm::deleteFile);
-    buttons->addWidget(add);
-    buttons->addWidget(open);
-    buttons->addWidget(remove);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_files);
 }
 
 void TSet_Cust_ContractForm::FormShow()
@@ -260,8 +230,7 @@ void TSet_Cust_ContractForm::chooseCustomer(const QString& custId, const QString
 
 void TSet_Cust_ContractForm::deleteFile()
 {
-    if (FilesData && FilesData->isActive() && !FilesData->isEmpty())
-        FilesData->deleteRecord();
+    m_files->deleteFile();
 }
 
 bool TSet_Cust_ContractForm::CheckData()

@@ -10,7 +10,7 @@ class QPlainTextEdit;
 class TDM_ClientForm;
 class TDM_CustManageForm;
 class TLQDateEdit;
-class TLQDBGrid;
+class TFileListPanel;
 
 namespace kestrel {
 class DataSet;
@@ -71,5 +71,5 @@ private:
     QComboBox* m_select2 = nullptr;
     QPlainTextEdit* m_memo = nullptr;
     QLineEdit* m_customerName = nullptr;
-    TLQDBGrid* m_files = nullptr;
+    TFileListPanel* m_files = nullptr;
 };

@@ -4,12 +4,14 @@
 #include "LookupChoice.h"
 
 #include <AreaOpeners.h>
+#include <CallRecordings.h>
 #include <ClientDialogs.h>
 #include <CustomCaptions.h>
 #include <CustomerRules.h>
 #include <DM_Client.h>
 #include <DataSet.h>
 #include <GridHelpers.h>
+#include <KestrelApplication.h>
 #include <LQDateEdit.h>
 #include <OpenerBinding.h>
 
@@ -37,28 +39,6 @@ QString dateText(const TLQDateEdit* edit)
 QDate dateOf(const QString& text)
 {
     return QDate::fromString(text.left(10), Qt::ISODate);
-}
-
-QListWidget* checkList(QWidget* parent)
-{
-    auto* list = new QListWidget(parent);
-    list->setToolTip(QStringLiteral("可以到基础数据中添加"));
-    list->setMaximumWidth(150);
-    return list;
-}
-
-void fillCheckList(QListWidget* list, const DataSet* set, const QString& nameField)
-{
-    const QSignalBlocker block(list);
-    list->clear();
-    if (!set || !set->isActive() || !set->hasField(nameField))
-        return;
-    const int name = set->indexOf(nameField);
-    for (int row = 0; row < set->recordCount(); ++row) {
-        auto* item = new QListWidgetItem(set->textAt(row, name), list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
 }
 
 // A record's date and time as one text, as the customer's last contact keeps it.
@@ -110,14 +90,14 @@ void TSet_Cust_KeepForm::buildRecord(QWidget* page)
 
     m_content = new QPlainTextEdit(page);
     m_content->setObjectName(QStringLiteral("Cust_Keep_Content"));
-    m_contentChecks = checkList(page);
+    m_contentChecks = LookupChoice::checkList(page);
     auto* content = new QHBoxLayout;
     content->addWidget(m_content, 1);
     content->addWidget(m_contentChecks);
     form->addRow(caption("Cust_Keep_Content"), content);
     m_feedback = new QPlainTextEdit(page);
     m_feedback->setObjectName(QStringLiteral("Cust_Keep_Feedback"));
-    m_feedbackChecks = checkList(page);
+    m_feedbackChecks = LookupChoice::checkList(page);
     auto* feedback = new QHBoxLayout;
     feedback->addWidget(m_feedback, 1);
     feedback->addWidget(m_feedbackChecks);
@@ -159,7 +139,14 @@ void TSet_Cust_KeepForm::buildRecord(QWidget* page)
                         [this] { AreaOpeners::transferCall(this); });
     callRow->addWidget(transfer);
     auto* playback = new QPushButton(QStringLiteral("播放录音"), call);
-    playback->setEnabled(false); // waits for the recording client
+    playback->setObjectName(QStringLiteral("PlayRecording"));
+    playback->setEnabled(m_client.RecordingConnected);
+    connect(playback, &QPushButton::clicked, this, [this] {
+        if (KeepData && KeepData->isActive() && !KeepData->isEmpty())
+            KestrelApplication::guard([this] {
+                CallRecordings::PlayContactRecording(m_client, KeepData->text(u"Cust_Keep_ID"));
+            });
+    });
     callRow->addWidget(playback);
     // The call fields belong to systems with a telephone switch.
     auto* callLabel = new QLabel(caption("Cust_Tel_Record_Type"), page);
@@ -222,18 +209,7 @@ void TSet_Cust_KeepForm::fillChoices()
                   QStringLiteral("Cust_Keep_Select1_Name"));
     fillCheckList(m_feedbackChecks, lookupSet(m_client, QStringLiteral("pmx_Cust_Keep_Select2")),
                   QStringLiteral("Cust_Keep_Select2_Name"));
-    const QSignalBlocker block(m_contact);
-    m_contact->clear();
-    if (ContactData && ContactData->isActive()) {
-        const QString custId = CustomerData->text(u"Cust_ID");
-        const int cust = ContactData->indexOf(u"Cust_ID");
-        const int name = ContactData->indexOf(u"Cust_Bond_Man_Name");
-        const int id = ContactData->indexOf(u"Cust_Bond_Man_ID");
-        for (int row = 0; row < ContactData->recordCount(); ++row)
-            if (ContactData->textAt(row, cust) == custId)
-                m_contact->addItem(ContactData->textAt(row, name), ContactData->textAt(row, id));
-    }
-    m_contact->setCurrentIndex(-1);
+    fillContacts(m_contact, ContactData, CustomerData->text(u"Cust_ID"));
 }
 
 void TSet_Cust_KeepForm::prepareRecord()

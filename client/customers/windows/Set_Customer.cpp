@@ -325,8 +325,12 @@ void TSet_CustomerForm::FormShow()
             connect(m_tabs, &QTabWidget::currentChanged, window, &QTabWidget::setCurrentIndex,
                     Qt::UniqueConnection);
         }
-        if (auto* window = qobject_cast<TCustManageForm*>(CustManageForm))
-            offerWindowTabMenu(window);
+        if (auto* window = qobject_cast<TCustManageForm*>(CustManageForm)) {
+            if (OpenedByCall && !CustomerData->isEmpty())
+                window->FilterTabsByCustomer(*CustomerData);
+            else if (!OpenedByCall)
+                offerWindowTabMenu(window);
+        }
     }
     InitRecord();
     loadRecord();

@@ -38,6 +38,8 @@ public:
     kestrel::DataSet* CustomerData = nullptr;
     QWidget* CustManageForm = nullptr; // the customer window whose tabs are shown, or null
     QString CallerNumber;
+    // Opened from an incoming call: the customer window's tabs follow this customer.
+    bool OpenedByCall = false;
     // The refused save keeps the dialog open (the save runs as the last check).
     bool KeepOpenOnRefusal = true;
 

@@ -72,6 +72,14 @@ public:
     kestrel::DataSet* pmx_Plan_Calendar;
     kestrel::DataSet* pmx_Comm_LinkMan_Genre;
     kestrel::DataSet* pmx_Comm_LinkMan;
+    // The document store (DocumentStore works on them).
+    kestrel::DataSet* pmx_Doc_MyDocument_Dir;
+    kestrel::DataSet* pmx_Doc_ShareDocument_Dir;
+    kestrel::DataSet* pmx_Doc_MyDocument;
+    kestrel::DataSet* pmx_Doc_ShareDocument;
+    kestrel::DataSet* pmx_QueryDocument;
+    kestrel::DataSet* pmx_UpdateDocument;
+    kestrel::DataSet* pmx_SelectDocument;
     // Plans and tasks, their status reports and addressees (PlanBook loads and saves them).
     kestrel::DataSet* pmx_Plan_WorkPlan;
     kestrel::DataSet* pmx_Plan_WorkPlan_Report;

@@ -1,5 +1,6 @@
 #include "PlanBook.h"
 
+#include "BaseSets.h"
 #include "DM_MyOffice.h"
 
 #include <ClientError.h>
@@ -28,17 +29,6 @@ QString filterText(const QString& field, const QString& value)
     QString quoted = value;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     return field + QLatin1String("='") + quoted + QLatin1Char('\'');
-}
-
-DataSet* lookup(TDM_ClientForm& client, const QString& name)
-{
-    TDM_UserForm* base = client.baseData();
-    if (!base)
-        return nullptr;
-    DataSet* dataSet = base->addDataSet(name);
-    if (!dataSet->isActive())
-        client.OpenNamedQuery(*dataSet, name);
-    return dataSet;
 }
 
 } // namespace
@@ -82,8 +72,8 @@ void PlanBook::LoadPlanLists()
                                       {ownerMacro()});
     m_client.OpenNamedQueryWithParams(reports(), QStringLiteral("pmx_Plan_WorkPlan_Report"),
                                       kUserMacro, {ownerMacro()});
-    lookup(m_client, QStringLiteral("pmx_Plan_WorkPlan_Class"));
-    lookup(m_client, QStringLiteral("pmx_User_Department"));
+    OpenBaseSet(m_client, QStringLiteral("pmx_Plan_WorkPlan_Class"));
+    OpenBaseSet(m_client, QStringLiteral("pmx_User_Department"));
     DataSet& visible = m_office.queryRight();
     if (!visible.isActive())
         m_client.OpenNamedQueryWithParams(visible, QStringLiteral("pmx_User_QueryRight"),
@@ -106,7 +96,7 @@ void PlanBook::RefreshPlanLists()
 QList<QPair<QString, QString>> PlanBook::Departments() const
 {
     QList<QPair<QString, QString>> out;
-    if (DataSet* departments = lookup(m_client, QStringLiteral("pmx_User_Department"))) {
+    if (DataSet* departments = OpenBaseSet(m_client, QStringLiteral("pmx_User_Department"))) {
         const int id = departments->indexOf(u"User_Department_ID");
         const int name = departments->indexOf(u"User_Department_Name");
         for (int row = 0; row < departments->recordCount(); ++row)
@@ -126,7 +116,7 @@ QStringList PlanBook::DepartmentNames() const
 QStringList PlanBook::ClassNames() const
 {
     QStringList names;
-    if (DataSet* classes = lookup(m_client, QStringLiteral("pmx_Plan_WorkPlan_Class"))) {
+    if (DataSet* classes = OpenBaseSet(m_client, QStringLiteral("pmx_Plan_WorkPlan_Class"))) {
         const int name = classes->indexOf(u"Plan_WorkPlan_Class_Name");
         for (int row = 0; row < classes->recordCount(); ++row)
             names.append(classes->textAt(row, name));
@@ -139,7 +129,7 @@ QStringList PlanBook::UserNamesOfDepartment(const QString& department) const
     QString departmentId;
     const bool all = department.isEmpty() || department == PlanRules::AllItems;
     if (!all) {
-        DataSet* departments = lookup(m_client, QStringLiteral("pmx_User_Department"));
+        DataSet* departments = OpenBaseSet(m_client, QStringLiteral("pmx_User_Department"));
         const int row = departments ? departments->findRow({QStringLiteral("User_Department_Name")},
                                                            {department})
                                     : -1;
@@ -312,7 +302,7 @@ void PlanBook::CancelPlan()
 QList<OfficeUser> PlanBook::UsersToChooseFrom() const
 {
     QList<OfficeUser> users;
-    DataSet* all = lookup(m_client, QStringLiteral("pmx_User_Sale_Man"));
+    DataSet* all = OpenBaseSet(m_client, QStringLiteral("pmx_User_Sale_Man"));
     if (!all)
         return users;
     const PlanRules::PlanFacts facts = CurrentFacts();

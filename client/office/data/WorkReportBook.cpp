@@ -1,5 +1,6 @@
 #include "WorkReportBook.h"
 
+#include "BaseSets.h"
 #include "DM_MyOffice.h"
 
 #include <DM_Client.h>
@@ -19,17 +20,6 @@ const QString kOwnerName = QStringLiteral("User_Sale_Man_Name");
 const QString kClassKey = QStringLiteral("Plan_WorkReport_Class_ID");
 const QString kClassName = QStringLiteral("Plan_WorkReport_Class_Name");
 const QString kReviewed = QStringLiteral("Plan_WorkReport_ReViewed");
-
-DataSet* baseSet(TDM_ClientForm& client, const QString& name)
-{
-    TDM_UserForm* base = client.baseData();
-    if (!base)
-        return nullptr;
-    DataSet* dataSet = base->addDataSet(name);
-    if (!dataSet->isActive())
-        client.OpenNamedQuery(*dataSet, name);
-    return dataSet;
-}
 
 // The rows of a data set past any filter a window keeps on it.
 class AllRows
@@ -64,7 +54,7 @@ bool WorkReportBook::applyOrRevert(const QString& table, const QString& key, Dat
 
 void WorkReportBook::LoadReportLists()
 {
-    baseSet(m_client, QStringLiteral("pmx_Plan_WorkReport_Class"));
+    OpenBaseSet(m_client, QStringLiteral("pmx_Plan_WorkReport_Class"));
     if (!m_office.pmx_Plan_WorkReport->isActive())
         m_client.OpenNamedQuery(*m_office.pmx_Plan_WorkReport,
                                 QStringLiteral("pmx_Plan_WorkReport"), kOwner,
@@ -95,7 +85,7 @@ void WorkReportBook::RefreshReportLists(bool reviewPage)
 QList<QPair<QString, QString>> WorkReportBook::Classes() const
 {
     QList<QPair<QString, QString>> classes;
-    DataSet* set = baseSet(m_client, QStringLiteral("pmx_Plan_WorkReport_Class"));
+    DataSet* set = OpenBaseSet(m_client, QStringLiteral("pmx_Plan_WorkReport_Class"));
     if (!set)
         return classes;
     const int key = set->indexOf(kClassKey);
@@ -201,7 +191,7 @@ void WorkReportBook::CancelReport()
 QList<OfficeUser> WorkReportBook::AllUsers() const
 {
     QList<OfficeUser> users;
-    DataSet* all = baseSet(m_client, QStringLiteral("pmx_User_Sale_Man"));
+    DataSet* all = OpenBaseSet(m_client, QStringLiteral("pmx_User_Sale_Man"));
     if (!all)
         return users;
     AllRows copy(*all);

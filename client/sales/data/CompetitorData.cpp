@@ -15,6 +15,7 @@ const QString kCompetitorKey = QStringLiteral("Competitor_ID");
 const QString kShareKey = QStringLiteral("Competitor_Sale_Man_List_ID");
 const QString kUserKey = QStringLiteral("User_Sale_Man_ID");
 const QString kAgentKey = QStringLiteral("Competitor_Agent_ID");
+const QString kProductIsMain = QStringLiteral("Competitor_Product_IsMain");
 
 // Fields the agent's brand row copies from the chosen competitor product.
 const QStringList kBrandCopies{
@@ -27,11 +28,15 @@ const QStringList kBrandCopies{
 CompetitorData::CompetitorData(TDM_ClientForm& client) : m_client(client)
 {
     TDM_UserForm* module = customers();
-    module->addDataSet(QStringLiteral("pmx_Competitor"));
+    DataSet* list = module->addDataSet(QStringLiteral("pmx_Competitor"));
+    for (int i = 1; i <= 7; ++i)
+        list->setFlagField(QStringLiteral("Competitor_Force%1").arg(i));
     for (int tab = 0; tab < CompetitorRules::TabCount; ++tab)
         module->addDataSet(CompetitorRules::tabDataSet(tab));
+    tabList(0)->setFlagField(kProductIsMain);
+    tabList(2)->setFlagField(u"Competitor_Agent_Ismain");
     module->addDataSet(QStringLiteral("pmx_Competitor_Sale_Man_List"));
-    module->addDataSet(QStringLiteral("pmx_Competitor_Agent_Product"));
+    module->addDataSet(QStringLiteral("pmx_Competitor_Agent_Product"))->setFlagField(kProductIsMain);
     module->addDataSet(QStringLiteral("pmx_Competitor_Product_Unit"));
 }
 
@@ -171,13 +176,14 @@ int CompetitorData::sameCompetitorNames(const QString& name)
                                 {name});
 }
 
-bool CompetitorData::saveCompetitor(bool isNew)
+void CompetitorData::saveCompetitor(bool isNew)
 {
     if (isNew)
-        return m_client.ApplyUpdates(QStringLiteral("Competitor,Competitor_Sale_Man_List"),
-                                     QStringLiteral("Competitor_ID,Competitor_Sale_Man_List_ID"),
-                                     {competitors(), shareList()});
-    return m_client.ApplyUpdates(QStringLiteral("Competitor"), kCompetitorKey, {competitors()});
+        m_client.SaveUpdates(QStringLiteral("Competitor,Competitor_Sale_Man_List"),
+                             QStringLiteral("Competitor_ID,Competitor_Sale_Man_List_ID"),
+                             {competitors(), shareList()});
+    else
+        m_client.SaveUpdates(QStringLiteral("Competitor"), kCompetitorKey, {competitors()});
 }
 
 void CompetitorData::cancelCompetitor()
@@ -214,9 +220,10 @@ QStringList CompetitorData::sharedUserIds(const QString& competitorId)
     return ids;
 }
 
-bool CompetitorData::saveShares(const QString& competitorId, const QStringList& userIds)
+void CompetitorData::saveShares(const QString& competitorId, const QStringList& userIds)
 {
     DataSet* shares = shareList();
+    // Loaded anew, so a try after a refused one replaces the stored rows again.
     sharedUserIds(competitorId);
     while (!shares->isEmpty()) {
         shares->first();
@@ -229,10 +236,12 @@ bool CompetitorData::saveShares(const QString& competitorId, const QStringList& 
         shares->setValue(kUserKey, user);
         shares->post();
     }
-    if (m_client.ApplyUpdates(QStringLiteral("Competitor_Sale_Man_List"), kShareKey, {shares}))
-        return true;
-    TDM_GoodsForm::discard(shares);
-    return false;
+    m_client.SaveUpdates(QStringLiteral("Competitor_Sale_Man_List"), kShareKey, {shares});
+}
+
+void CompetitorData::cancelShares()
+{
+    TDM_GoodsForm::discard(shareList());
 }
 
 void CompetitorData::beginRow(int tab, bool isNew, const QString& competitorId)
@@ -260,6 +269,12 @@ bool CompetitorData::saveRow(int tab)
 {
     return m_client.ApplyUpdates(CompetitorRules::tabTable(tab), CompetitorRules::tabKey(tab),
                                  {tabList(tab)});
+}
+
+void CompetitorData::saveEditedRow(int tab)
+{
+    m_client.SaveUpdates(CompetitorRules::tabTable(tab), CompetitorRules::tabKey(tab),
+                         {tabList(tab)});
 }
 
 void CompetitorData::cancelRow(int tab)
@@ -304,11 +319,11 @@ bool CompetitorData::addAgentBrand(const QString& agentId, const RecordRef& prod
     return true;
 }
 
-bool CompetitorData::saveAgent()
+void CompetitorData::saveAgent()
 {
-    return m_client.ApplyUpdates(QStringLiteral("Competitor_Agent,Competitor_Agent_Product"),
-                                 QStringLiteral("Competitor_Agent_ID,Competitor_Agent_Product_ID"),
-                                 {tabList(2), agentBrands()});
+    m_client.SaveUpdates(QStringLiteral("Competitor_Agent,Competitor_Agent_Product"),
+                         QStringLiteral("Competitor_Agent_ID,Competitor_Agent_Product_ID"),
+                         {tabList(2), agentBrands()});
 }
 
 void CompetitorData::cancelAgent()

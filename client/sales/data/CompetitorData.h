@@ -44,7 +44,9 @@ public:
     void appendCompetitor();
     void editCompetitor();
     int sameCompetitorNames(const QString& name);
-    bool saveCompetitor(bool isNew);
+    // The editors' saves raise a refusal (ClientError) and keep the change logs, so the
+    // dialog stays open and a second try sends the same rows.
+    void saveCompetitor(bool isNew);
     void cancelCompetitor();
     // Deletes the current competitor with every row of the nine tables that carry its key,
     // in one update call; its agents' brands stay.
@@ -54,7 +56,9 @@ public:
     // The users the competitor is shared with, as stored.
     QStringList sharedUserIds(const QString& competitorId);
     // Replaces the stored share rows by one row per user, in one update call.
-    bool saveShares(const QString& competitorId, const QStringList& userIds);
+    void saveShares(const QString& competitorId, const QStringList& userIds);
+    // Discards what a refused save left pending.
+    void cancelShares();
 
     // --- the lists hanging off a competitor -------------------------------------------
     // A new row of the tab's list for the competitor (a new key, its Competitor_ID), or
@@ -62,7 +66,10 @@ public:
     void beginRow(int tab, bool isNew, const QString& competitorId);
     // Other rows of the competitor with that name in the tab's table.
     int sameNamesInCompetitor(int tab, const QString& nameField, const QString& name);
+    // Saves the tab's list; false, after the error dialog, when refused.
     bool saveRow(int tab);
+    // The editors' form: a refusal raises ClientError.
+    void saveEditedRow(int tab);
     void cancelRow(int tab);
     bool deleteCurrentRow(int tab);
 
@@ -72,7 +79,7 @@ public:
     // has that product already.
     bool addAgentBrand(const QString& agentId, const kestrel::RecordRef& product);
     // The agent and its brand changes in one update call.
-    bool saveAgent();
+    void saveAgent();
     void cancelAgent();
 
 private:

@@ -1,6 +1,6 @@
 #include "DM_Goods.h"
 
-#include "ClientDialogs.h"
+#include "ClientError.h"
 #include "DM_Client.h"
 #include "SalesLog.h"
 
@@ -92,9 +92,9 @@ int TDM_GoodsForm::sameTypeNames(const QString& trimmedName)
                                 {trimmedName});
 }
 
-bool TDM_GoodsForm::saveType()
+void TDM_GoodsForm::saveType()
 {
-    return m_client.ApplyUpdates(QStringLiteral("Product_Type"), kTypeKey, {productTypes()});
+    m_client.SaveUpdates(QStringLiteral("Product_Type"), kTypeKey, {productTypes()});
 }
 
 bool TDM_GoodsForm::deleteTypeBranch(const QString& typeId)
@@ -124,16 +124,16 @@ int TDM_GoodsForm::sameProductNames(const QString& name)
                                 QStringLiteral("Product"), QStringLiteral("Product_Name"), {name});
 }
 
-bool TDM_GoodsForm::saveProduct()
+void TDM_GoodsForm::saveProduct()
 {
-    return m_client.ApplyUpdates(QStringLiteral("Product"), kProductKey, {products()});
+    m_client.SaveUpdates(QStringLiteral("Product"), kProductKey, {products()});
 }
 
 bool TDM_GoodsForm::deleteCurrentProduct()
 {
     DataSet* items = products();
     items->deleteRecord();
-    if (saveProduct())
+    if (m_client.ApplyUpdates(QStringLiteral("Product"), kProductKey, {items}))
         return true;
     discard(items);
     return false;
@@ -146,6 +146,12 @@ void TDM_GoodsForm::discard(DataSet* dataSet)
     dataSet->cancel();
     if (dataSet->hasChanges())
         dataSet->cancelUpdates();
+}
+
+void TDM_GoodsForm::editAgain(DataSet* dataSet)
+{
+    if (dataSet->state() == DataSet::State::Browse)
+        dataSet->edit();
 }
 
 void TDM_GoodsForm::applyRecordFilter(DataSet* dataSet,
@@ -180,18 +186,17 @@ void TDM_GoodsForm::beginAdjustment()
     history->setValue(u"Product_ChangeStorage_Date", when);
 }
 
-bool TDM_GoodsForm::saveAdjustment(GoodsRules::Operation operation, int quantity)
+void TDM_GoodsForm::saveAdjustment(GoodsRules::Operation operation, int quantity)
 {
     DataSet* history = adjustments();
     DataSet* items = products();
+    editAgain(history);
     const double before = history->value(u"Product_ChangeStorage_Before").toDouble();
     // A reload while the dialog was open may have moved the list or the stock: the stock
     // written must be the one the user saw plus the change, and still the stored one.
     if (!items->locate(u"Product_Name", history->value(u"Product_Name")) ||
-        items->value(kStorage).toDouble() != before) {
-        ClientDialogs::WarnDialog(kStockMoved);
-        return false;
-    }
+        items->value(kStorage).toDouble() != before)
+        throw ClientError(kStockMoved);
     const double count = GoodsRules::adjustmentCount(operation, quantity);
     const double after = before + count;
     history->setValue(u"Product_ChangeStorage_Count", count);
@@ -200,14 +205,18 @@ bool TDM_GoodsForm::saveAdjustment(GoodsRules::Operation operation, int quantity
     items->edit();
     items->setValue(kStorage, after);
     items->post();
-    if (!m_client.ApplyUpdates(QStringLiteral("Product_ChangeStorage,Product"),
-                               QStringLiteral("Product_ChangeStorage_ID,Product_ID"),
-                               {history, items})) {
+    const QString refusal = m_client.ApplyUpdatesQuiet(
+        QStringLiteral("Product_ChangeStorage,Product"),
+        QStringLiteral("Product_ChangeStorage_ID,Product_ID"), {history, items});
+    if (!refusal.isEmpty()) {
         qCInfo(lcSales) << "stock adjustment refused for" << items->text(u"Product_Name");
-        return false;
+        // The dialog stays open for another try: the history row stays pending (edited
+        // again, not added twice) and the product shows the stock it had, the one the
+        // next try starts from.
+        discard(items);
+        throw ClientError(refusal);
     }
     m_client.RefreshProductsAndNotify();
-    return true;
 }
 
 void TDM_GoodsForm::cancelAdjustment()

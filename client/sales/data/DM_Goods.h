@@ -43,7 +43,9 @@ public:
     void appendType(const QString& parentId);
     // Other types of that name than the current one.
     int sameTypeNames(const QString& trimmedName);
-    bool saveType();
+    // The editors' saves raise a refusal (ClientError) and keep the change log, so the
+    // dialog stays open and a second try sends the same rows.
+    void saveType();
     // Deletes the type, every type below it and all their products in one update call.
     bool deleteTypeBranch(const QString& typeId);
 
@@ -51,10 +53,13 @@ public:
     // Appends a new product of the current type, stock, prices and limits 0.
     void appendProduct();
     int sameProductNames(const QString& name);
-    bool saveProduct();
+    void saveProduct();
     bool deleteCurrentProduct();
     // Discards every pending change of the data set (a closed dialog).
     static void discard(kestrel::DataSet* dataSet);
+    // An editor's row in edit mode again: a save the server refused has posted it, and the
+    // next try must change that row, not add a second one.
+    static void editAgain(kestrel::DataSet* dataSet);
     // Makes filter the data set's record filter, with no filter expression beside it, and
     // runs it over every row in one pass (a keystroke in a filter box).
     static void applyRecordFilter(kestrel::DataSet* dataSet,
@@ -66,9 +71,9 @@ public:
     void beginAdjustment();
     // Moves the current product's stock by the adjustment and sends the history row and
     // the new stock in one update call; then reloads the goods lists here and at the other
-    // online users. False when the update was refused: nothing is stored and the product
-    // row keeps the stock it had.
-    bool saveAdjustment(GoodsRules::Operation operation, int quantity);
+    // online users. A refused update raises ClientError: nothing is stored, the product
+    // row keeps the stock it had and the history row stays pending for another try.
+    void saveAdjustment(GoodsRules::Operation operation, int quantity);
     // Discards the pending history row and any stock change of the current product.
     void cancelAdjustment();
 

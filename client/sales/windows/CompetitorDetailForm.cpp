@@ -4,6 +4,7 @@
 #include "CompetitorRules.h"
 #include "CustomCaptions.h"
 #include "DM_Client.h"
+#include "DM_Goods.h"
 #include "LQComboBox.h"
 
 #include <DataSet.h>
@@ -78,10 +79,12 @@ void TCompetitorDetailForm::FormShow()
 
 void TCompetitorDetailForm::SaveData()
 {
+    TDM_GoodsForm::editAgain(ListData);
     Fields.store(*ListData);
     beforeStore();
     ListData->post();
-    Saved = m_data.saveRow(m_tab);
+    m_data.saveEditedRow(m_tab);
+    Saved = true;
 }
 
 void TCompetitorDetailForm::CancelData()

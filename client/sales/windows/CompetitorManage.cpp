@@ -417,19 +417,13 @@ bool TCompetitorManageForm::linkDocument(bool isNew)
 {
     if (!AreaOpeners::pickDocument)
         return false;
-    const QString chosen = AreaOpeners::pickDocument();
+    const StoredDocument chosen = AreaOpeners::pickDocument();
     if (chosen.isEmpty())
         return false;
     const int tab = CompetitorRules::DocumentsTab;
     m_data->beginRow(tab, isNew, m_data->currentCompetitorId());
     DataSet* list = m_data->tabList(tab);
-    const QStringList parts = chosen.split(QLatin1Char(';'));
-    const QStringList fields{
-        QStringLiteral("Document_ID"),         QStringLiteral("Document_Name"),
-        QStringLiteral("Document_Size"),       QStringLiteral("Document_Type_ID"),
-        QStringLiteral("Document_CreateTime"), QStringLiteral("User_Sale_Man_Name")};
-    for (int i = 0; i < fields.size(); ++i)
-        list->setValue(fields[i], parts.value(i));
+    chosen.writeTo(*list);
     list->setValue(u"Competitor_ID", m_data->currentCompetitorId());
     list->post();
     if (m_data->saveRow(tab))

@@ -5,6 +5,7 @@
 #include "CompetitorRules.h"
 #include "CustomCaptions.h"
 #include "DM_Client.h"
+#include "DM_Goods.h"
 #include "LQComboBox.h"
 #include "LQDateEdit.h"
 
@@ -253,6 +254,7 @@ bool TSet_CompetitorForm::CheckData()
 void TSet_CompetitorForm::SaveData()
 {
     DataSet* list = m_data.competitors();
+    TDM_GoodsForm::editAgain(list);
     Fields.store(*list);
     for (const char* field : {"Competitor_RegisterFund", "Competitor_Number"}) {
         const QString text = Fields.text(QString::fromLatin1(field)).trimmed();
@@ -265,7 +267,8 @@ void TSet_CompetitorForm::SaveData()
         list->setValue(QStringLiteral("Competitor_Force%1").arg(i + 1),
                        m_force[i]->isChecked() ? 1 : 0);
     list->post();
-    Saved = m_data.saveCompetitor(ActionCode == SetFormProtocol::ActionNew);
+    m_data.saveCompetitor(ActionCode == SetFormProtocol::ActionNew);
+    Saved = true;
 }
 
 void TSet_CompetitorForm::CancelData()

@@ -4,6 +4,7 @@
 #include "CompetitorData.h"
 #include "CompetitorRules.h"
 #include "DM_Client.h"
+#include "DM_Goods.h"
 #include "LQComboBox.h"
 #include "LQDBGrid.h"
 #include "SelectGoods.h"
@@ -293,10 +294,12 @@ void TSet_Competitor_AgentForm::beforeStore()
 
 void TSet_Competitor_AgentForm::SaveData()
 {
+    TDM_GoodsForm::editAgain(ListData);
     Fields.store(*ListData);
     beforeStore();
     ListData->post();
-    Saved = m_data.saveAgent();
+    m_data.saveAgent();
+    Saved = true;
 }
 
 void TSet_Competitor_AgentForm::CancelData()

@@ -168,5 +168,11 @@ void TSet_Competitor_ShareForm::SaveData()
     const int column = m_shared.indexOf(kUserKey);
     for (int row = 0; row < m_shared.recordCount(); ++row)
         ids.append(m_shared.textAt(row, column));
-    Saved = m_data.saveShares(CompetitorID, ids);
+    m_data.saveShares(CompetitorID, ids);
+    Saved = true;
+}
+
+void TSet_Competitor_ShareForm::CancelData()
+{
+    m_data.cancelShares();
 }

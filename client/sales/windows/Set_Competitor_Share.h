@@ -34,6 +34,7 @@ public:
 protected:
     void FormShow() override;
     void SaveData() override;
+    void CancelData() override;
 
 private:
     void share(const QList<int>& rows);

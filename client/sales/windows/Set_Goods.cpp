@@ -109,12 +109,14 @@ bool TSet_GoodsForm::CheckData()
 void TSet_GoodsForm::SaveData()
 {
     DataSet* items = m_goods->products();
+    TDM_GoodsForm::editAgain(items);
     Fields.store(*items);
     for (const QString& field : numberFields())
         items->setValue(field, Fields.text(field).trimmed().toDouble());
     items->setValue(u"Product_Unit", m_unit->currentText());
     items->post();
-    Saved = m_goods->saveProduct();
+    m_goods->saveProduct();
+    Saved = true;
 }
 
 void TSet_GoodsForm::CancelData()

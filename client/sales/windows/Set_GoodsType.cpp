@@ -58,9 +58,11 @@ bool TSet_GoodsTypeForm::CheckData()
 void TSet_GoodsTypeForm::SaveData()
 {
     DataSet* types = m_goods->productTypes();
+    TDM_GoodsForm::editAgain(types);
     Fields.store(*types);
     types->post();
-    Saved = m_goods->saveType();
+    m_goods->saveType();
+    Saved = true;
 }
 
 void TSet_GoodsTypeForm::CancelData()

@@ -83,10 +83,12 @@ bool TSet_Goods_ChangeStorageForm::CheckData()
 void TSet_Goods_ChangeStorageForm::SaveData()
 {
     DataSet* history = m_goods->adjustments();
+    TDM_GoodsForm::editAgain(history);
     history->setValue(u"Product_ChangeStorage_Reason", m_reason->toPlainText());
     const QString memo = m_memo->toPlainText();
     history->setValue(u"Product_ChangeStorage_Memo", memo.isEmpty() ? QVariant() : QVariant(memo));
-    Saved = m_goods->saveAdjustment(operation(), m_quantity->value());
+    m_goods->saveAdjustment(operation(), m_quantity->value());
+    Saved = true;
 }
 
 void TSet_Goods_ChangeStorageForm::CancelData()

@@ -1,13 +1,16 @@
-// The mail window with received mails, the new-account wizard and the viewer as PNG files
-// (run under Xvfb); not a test.
+// The mail window with received mails, the new-account wizard, the viewer and the composer
+// (with a picture and a table) as PNG files (run under Xvfb); not a test.
 #include "DemoShots.h"
 #include "FakePop3Server.h"
 #include "MailAccounts.h"
 #include "MailBrowser.h"
+#include "MailEditCommands.h"
+#include "MailEditor.h"
 #include "MailFixture.h"
 #include "MailManager.h"
 #include "MailNewUser.h"
 #include "MailRules.h"
+#include "MailSend.h"
 #include "MailView.h"
 
 #include <QApplication>
@@ -90,5 +93,20 @@ int main(int argc, char** argv)
     QTest::qWait(500);
     demo::save(viewer, out, QStringLiteral("mail_viewer"));
     delete viewer;
+
+    TMailSendForm* composer =
+        TMailSendForm::ShowMailSend(*local.client, nullptr, 2, "zhangsan@example.com", keys[0], {});
+    composer->resize(980, 680);
+    QSignalSpy composerLoaded(composer->editor(), &MailEditor::loaded);
+    composerLoaded.wait(20000);
+    MailEditCommands::Table table;
+    table.rows = 3;
+    table.columns = 4;
+    table.caption = QStringLiteral("报价单");
+    composer->InsertTable(MailEditCommands::tableHtml(table));
+    composer->AddAttachment(QCoreApplication::applicationFilePath());
+    QTest::qWait(800);
+    demo::save(composer, out, QStringLiteral("mail_composer"));
+    delete composer;
     return 0;
 }

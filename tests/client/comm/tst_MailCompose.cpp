@@ -1,5 +1,8 @@
 #include "MailComposeRules.h"
+#include "MailEditCommands.h"
+#include "MailHtml.h"
 #include "MailMessageBuilder.h"
+#include "MailQuotes.h"
 #include "MailRules.h"
 #include "MimeMailReader.h"
 
@@ -43,6 +46,12 @@ private slots:
     void builtMessageReadsBack();
     void unreadableFileStopsTheBuild();
     void toLineAndEnvelope();
+    void quotePages_data();
+    void quotePages();
+    void editedPageKeepsHeadAndTail_data();
+    void editedPageKeepsHeadAndTail();
+    void tableHtml_data();
+    void tableHtml();
 
 private:
     QTemporaryDir m_dir;
@@ -258,6 +267,108 @@ void TestMailCompose::toLineAndEnvelope()
     const QByteArray to = MailMessageBuilder::addressed("X: y\r\n\r\nbody", "张三 <a@x.cn>");
     QVERIFY2(to.toLower().startsWith("to: =?utf-8?"), to.constData());
     QVERIFY(to.endsWith("<a@x.cn>\r\nX: y\r\n\r\nbody"));
+}
+
+void TestMailCompose::quotePages_data()
+{
+    QTest::addColumn<bool>("reply");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("lines");
+    const QString ideo8(8, QChar(0x3000));
+    QTest::newRow("reply") << true << "李四 <lisi@example.com>"
+                           << QStringList{"<DIV>lisi，你好！</DIV>",
+                                          "<DIV>======= 2026-12-01 您在来信中写道：=======</DIV>",
+                                          "正文", "<DIV>" + ideo8 + "工作</DIV>",
+                                          "<DIV>" + ideo8 + "me@example.com</DIV>"};
+    QTest::newRow("reply to a sender without @")
+        << true << "postmaster" << QStringList{"<DIV>，你好！</DIV>"};
+    QTest::newRow("reply to a name with markup")
+        << true << "a&b@example.com" << QStringList{"<DIV>a&amp;b，你好！</DIV>"};
+    QTest::newRow("forward") << false << "李四 <lisi@example.com>"
+                             << QStringList{"<DIV>= = = = = = 下面是转发邮件 = = = = = = =</DIV>",
+                                            "<DIV>原邮件发件人名字：李四 </DIV>",
+                                            "<DIV>原邮件发件人地址：lisi@example.com</DIV>",
+                                            "<DIV>原邮件收件人名字me </DIV>",
+                                            "<DIV>原邮件收件人地址：me@example.com</DIV>",
+                                            "正文"};
+}
+
+void TestMailCompose::quotePages()
+{
+    QFETCH(bool, reply);
+    QFETCH(QString, from);
+    QFETCH(QStringList, lines);
+    const MailQuotes::Source source{"<html><body bgColor=FFFFFF>正文</body></html>",
+                                    from,
+                                    "me <me@example.com>",
+                                    "2026-12-01",
+                                    "工作",
+                                    "me@example.com",
+                                    QDate(2026, 12, 17)};
+    const QString page = reply ? MailQuotes::replyPage(source) : MailQuotes::forwardPage(source);
+    const QStringList got = page.split("\r\n");
+    // The stored page's head (with the charset line) and tail around the quote.
+    QVERIFY(got.first().endsWith("<body bgColor=FFFFFF>"));
+    QVERIFY(got.first().contains("charset=utf-8", Qt::CaseInsensitive));
+    QCOMPARE(got.last(), QStringLiteral("</body></html>"));
+    QCOMPARE(got.at(got.size() - 2),
+             QString(10, QChar(0x3000)).prepend("<DIV>") + "2026-12-17</DIV>");
+    for (const QString& line : lines)
+        QVERIFY2(got.contains(line), qPrintable(line));
+}
+
+void TestMailCompose::editedPageKeepsHeadAndTail_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("page");
+    const QString head = MailComposeRules::headTemplate();
+    QTest::newRow("template") << MailComposeRules::newMailPage({"a"})
+                              << QString("<BODY bgcolor=\"FF0000\">") + QChar(0) + "<div>b</div>"
+                              << head.left(head.indexOf("<BODY")) +
+                                     "<BODY bgcolor=\"FF0000\"><div>b</div></BODY></HTML>";
+    QTest::newRow("no body tag") << "plain" << QString("<BODY>") + QChar(0) + "x"
+                                 << MailHtml::charsetMeta() + "x";
+    QTest::newRow("no answer from the page") << "as loaded" << QString() << "as loaded";
+}
+
+void TestMailCompose::editedPageKeepsHeadAndTail()
+{
+    QFETCH(QString, loaded);
+    QFETCH(QString, body);
+    QTEST(MailEditCommands::pageSource(loaded, body), "page");
+}
+
+void TestMailCompose::tableHtml_data()
+{
+    QTest::addColumn<bool>("transparent");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("noWrap");
+    QTest::addColumn<QString>("html");
+    QTest::newRow("defaults")
+        << true << "" << true
+        << "<TABLE cellSpacing=1 cellPadding=1 width=\"100%\" border=1 ><TBODY>"
+           "<TR><TD noWrap>&nbsp;</TD><TD noWrap>&nbsp;</TD></TR></TBODY></TABLE>";
+    QTest::newRow("coloured with caption")
+        << false << "价<格>" << false
+        << "<TABLE cellSpacing=1 cellPadding=1 width=\"100%\" border=1 bgColor=FF8000 >"
+           "<CAPTION>价&lt;格&gt;</CAPTION><TBODY>"
+           "<TR><TD>&nbsp;</TD><TD>&nbsp;</TD></TR></TBODY></TABLE>";
+}
+
+void TestMailCompose::tableHtml()
+{
+    QFETCH(bool, transparent);
+    QFETCH(QString, caption);
+    QFETCH(bool, noWrap);
+    MailEditCommands::Table table;
+    table.rows = 1;
+    table.columns = 2;
+    table.transparent = transparent;
+    table.colour = QColor(255, 128, 0);
+    table.caption = caption;
+    table.noWrap = noWrap;
+    QTEST(MailEditCommands::tableHtml(table), "html");
 }
 
 QTEST_GUILESS_MAIN(TestMailCompose)

@@ -1,5 +1,7 @@
-#include "MailKeyFile.h"
+#include "MailCipherKey.h"
 #include "MailPasswordCipher.h"
+
+#include <KeyRingFile.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,6 +17,8 @@ private slots:
     void plainValuesStillRead();
     void refusals();
     void keyFileOwnerOnly();
+    void olderKeysStillOpen();
+    void serverKeysWithTheLocalFileBehind();
 };
 
 void TestMailPasswordCipher::roundTrip_data()
@@ -78,20 +82,76 @@ void TestMailPasswordCipher::refusals()
 
 void TestMailPasswordCipher::keyFileOwnerOnly()
 {
+    using namespace kestrel;
     QTemporaryDir dir;
     const QString path = dir.filePath("mail.key");
     const QByteArray key = MailPasswordCipher::newKey();
     QString error;
-    QVERIFY2(MailKeyFile::create(path, key, &error), qPrintable(error));
-    QVERIFY(!MailKeyFile::create(path, key, &error)); // never replaced
+    QVERIFY2(KeyRingFile::create(path, key, &error), qPrintable(error));
+    QVERIFY(!KeyRingFile::create(path, key, &error)); // never replaced
     QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
-    QByteArray read;
-    QVERIFY2(MailKeyFile::read(path, &read, &error), qPrintable(error));
-    QCOMPARE(read, key);
+    QList<QByteArray> read;
+    QVERIFY2(KeyRingFile::read(path, &read, &error), qPrintable(error));
+    QCOMPARE(read, QList<QByteArray>{key});
+    const QByteArray next = KeyRingFile::newKey();
+    QVERIFY2(KeyRingFile::rotate(path, next, &error), qPrintable(error));
+    QVERIFY(KeyRingFile::read(path, &read, &error));
+    QCOMPARE(read, (QList<QByteArray>{next, key}));
+    QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
     QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther);
-    QVERIFY(!MailKeyFile::read(path, &read, &error));
-    QVERIFY(!MailKeyFile::read(dir.filePath("missing.key"), &read, &error));
+    QVERIFY(!KeyRingFile::read(path, &read, &error));
+    QVERIFY(!KeyRingFile::rotate(path, KeyRingFile::newKey(), &error));
+    QVERIFY(!KeyRingFile::read(dir.filePath("missing.key"), &read, &error));
+}
+
+void TestMailPasswordCipher::olderKeysStillOpen()
+{
+    const QByteArray older = MailPasswordCipher::newKey();
+    QString stored;
+    QString error;
+    QVERIFY(MailPasswordCipher(older).encrypt("before", &stored, &error));
+    const QByteArray current = MailPasswordCipher::newKey();
+    const MailPasswordCipher ring(QList<QByteArray>{current, older});
+    QString back;
+    QVERIFY2(ring.decrypt(stored, &back, &error), qPrintable(error));
+    QCOMPARE(back, QStringLiteral("before"));
+    // New values go under the key in use, which the older key alone does not open.
+    QVERIFY(ring.encrypt("after", &stored, &error));
+    QVERIFY(!MailPasswordCipher(older).decrypt(stored, &back, &error));
+    QVERIFY(MailPasswordCipher(current).decrypt(stored, &back, &error));
+    QCOMPARE(back, QStringLiteral("after"));
+}
+
+void TestMailPasswordCipher::serverKeysWithTheLocalFileBehind()
+{
+    using namespace kestrel;
+    QTemporaryDir dir;
+    const QString local = dir.filePath("mail.key");
+    // Passwords an earlier client stored under its own file's key.
+    const auto before = MailCipherKey::localCipher(local);
+    QString stored;
+    QString error;
+    QVERIFY2(before->encrypt("pop3-pw", &stored, &error), qPrintable(error));
+
+    const QByteArray installation = KeyRingFile::newKey();
+    const auto served = MailCipherKey::servedCipher(KeyRingFile::toText({installation}), local);
+    QString back;
+    QVERIFY2(served->decrypt(stored, &back, &error), qPrintable(error));
+    QCOMPARE(back, QStringLiteral("pop3-pw"));
+    QString again;
+    QVERIFY(served->encrypt("pop3-pw", &again, &error));
+    QVERIFY(MailPasswordCipher(installation).decrypt(again, &back, &error));
+    QVERIFY(!before->decrypt(again, &back, &error));
+
+    // Without the server's key nothing is stored, and the older passwords still open.
+    const auto refused = MailCipherKey::servedCipher(QString(), local);
+    QVERIFY(!refused->encrypt("x", &again, &error));
+    QVERIFY(refused->decrypt(stored, &back, &error));
+    QVERIFY(
+        MailCipherKey::servedCipher(KeyRingFile::toText({installation}), dir.filePath("none.key"))
+            ->encrypt("x", &again, &error));
 }
 
 QTEST_APPLESS_MAIN(TestMailPasswordCipher)

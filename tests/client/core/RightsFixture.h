@@ -65,6 +65,16 @@ public:
     }
     QDateTime getDateTime() override { return m_inner->getDateTime(); }
     QString getParam() override { return m_inner->getParam(); }
+    QByteArray smsPost(const QString& page, const QByteArray& fields) override
+    {
+        m_inner->setSmsServiceAddress(m_smsAddress);
+        return m_inner->smsPost(page, fields);
+    }
+    int faxPost(const QString& page, const QByteArray& fields) override
+    {
+        m_inner->setFaxServerAddress(m_faxAddress);
+        return m_inner->faxPost(page, fields);
+    }
     void login(const QString& a, const QString& b, const QString& c, const QString& d) override
     {
         m_inner->login(a, b, c, d);

@@ -5,11 +5,16 @@
 
 #include <CustAssign.h>
 #include <CustBandMan.h>
+#include <ConditionRows.h>
 #include <CustManage.h>
+#include <CustQuery.h>
 #include <CustomersWindows.h>
 #include <DM_CustManage.h>
 #include <KestrelApplication.h>
 #include <Set_Cust_Keep.h>
+#include <Set_Cust_SaleWren.h>
+#include <Set_Cust_SaleWren_QuoteMe.h>
+#include <Set_Cust_Service.h>
 #include <Set_Cust_Share.h>
 #include <Set_Customer.h>
 
@@ -109,9 +114,76 @@ int main(int argc, char** argv)
     demo::save(&keep, out, QStringLiteral("customers_contact_record"));
     keep.cancelButton()->click();
 
+    // The query window, wide and narrow, after a run on a name.
+    for (const int width : {1280, 1000}) {
+        local.form->ScreenWidth = width;
+        TCustQueryForm query(local.form.get());
+        query.resize(width == 1000 ? 980 : 1150, 620);
+        query.show();
+        query.conditionRows()->valueBox(0)->setEditText(QStringLiteral("杭州"));
+        query.QueryClick();
+        demo::save(&query, out, QStringLiteral("customers_query_%1").arg(width));
+    }
+
     TSet_Cust_ShareForm share(*module, window);
     share.CustID = QStringLiteral("C1");
     demo::save(&share, out, QStringLiteral("customers_share"));
     share.cancelButton()->click();
+
+    q.exec(QStringLiteral("insert into Cust_SaleWren (Cust_SaleWren_ID, Cust_ID, User_Sale_Man_ID, "
+                          "Cust_SaleWren_Name, Cust_SaleWren_Date, Cust_SaleWren_Odds) values "
+                          "('W1', 'C1', %1, '仓储系统升级', '2026-12-01', 60)")
+               .arg(me));
+    q.exec("insert into Cust_SaleWren_QuoteMe (Cust_SaleWren_QuoteMe_ID, Cust_SaleWren_ID, "
+           "Cust_SaleWren_QuoteMe_Name, Cust_SaleWren_QuoteMe_Date) values "
+           "('Q1', 'W1', '首次报价', '2026-12-05')");
+    q.exec("insert into Product_Type (Product_Type_ID, Product_Type_ParentID, Product_Type_Name) "
+           "values ('PT1', '', '办公设备')");
+    q.exec("insert into Product (Product_ID, Product_Type_ID, Product_Name, Product_Unit, "
+           "Sale_Standard_Price) values ('P1', 'PT1', '激光打印机', '台', 2680), "
+           "('P2', 'PT1', '扫描仪', '台', 1350)");
+    q.exec("insert into Cust_SaleWren_QuoteMeGoods (Cust_SaleWren_QuoteMeGoods_ID, "
+           "Cust_SaleWren_QuoteMe_ID, Cust_SaleWren_ID, Product_ID, Product_Price, "
+           "Cust_SaleWren_QuoteMe_Agio, Cust_SaleWren_QuoteMe_Num, Cust_SaleWren_QuoteMe_Money) "
+           "values ('G1', 'Q1', 'W1', 'P1', 2680, 95, 4, 10184), "
+           "('G2', 'Q1', 'W1', 'P2', 1350, 100, 2, 2700)");
+    kestrel::DataSet& opportunities = module->set(QStringLiteral("pmx_Cust_SaleWren"));
+    local.form->ReopenDataSet(opportunities);
+    // The window shows the current customer's opportunities only.
+    window->Customers().locate(u"Cust_ID", QStringLiteral("C1"));
+    QApplication::processEvents();
+    opportunities.locate(u"Cust_SaleWren_ID", QStringLiteral("W1"));
+    TSet_Cust_SaleWrenForm opportunity(*module, window);
+    opportunity.ActionCode = 1;
+    opportunity.OpportunityData = &opportunities;
+    opportunity.CustomerData = &window->Customers();
+    opportunity.KeepData = &module->set(QStringLiteral("pmx_Cust_Keep"));
+    opportunity.ContactData = &contacts;
+    opportunity.QuoteMeData = module->addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteMe"));
+    opportunity.QuoteMeGoodsData = module->addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteMeGoods"));
+    opportunity.QuoteOtherData = module->addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteOther"));
+    opportunity.QuoteOtherGoodsData =
+        module->addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteOtherGoods"));
+    demo::save(&opportunity, out, QStringLiteral("customers_opportunity"));
+    TSet_Cust_SaleWren_QuoteMeForm quote(*module, &opportunity);
+    quote.ActionCode = 1;
+    quote.OpportunityData = &opportunities;
+    quote.CustomerData = &window->Customers();
+    quote.QuoteData = opportunity.QuoteMeData;
+    quote.LinesData = opportunity.QuoteMeGoodsData;
+    demo::save(&quote, out, QStringLiteral("customers_quote"));
+    quote.cancelButton()->click();
+    opportunity.cancelButton()->click();
+
+    kestrel::DataSet& services = module->set(QStringLiteral("pmx_Cust_Service"));
+    local.form->OpenDataSetForUser(services, true);
+    TSet_Cust_ServiceForm service(*module, window);
+    service.ActionCode = 0;
+    service.CustomerData = &window->Customers();
+    service.ServiceData = &services;
+    service.ContactData = &contacts;
+    service.FilesData = module->addDataSet(QStringLiteral("pmx_Cust_Service_Files"));
+    demo::save(&service, out, QStringLiteral("customers_service"));
+    service.cancelButton()->click();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "RightsFixture.h"
 
 #include <AreaModuleRegistry.h>
+#include <AreaOpeners.h>
 #include <CustomersWindows.h>
 #include <DM_CustManage.h>
 #include <DataSet.h>
@@ -177,6 +178,7 @@ private slots:
     void refusedTabDeleteKeepsRow();
     void reviewedOrderIsNotDeleted();
     void opportunityCascade();
+    void linkedDocumentKeepsItsFields();
 
 private:
     void loginAs(const QString& userId, const QString& name);
@@ -377,7 +379,12 @@ void TestCustManageData::reviewedOrderIsNotDeleted()
     QVERIFY(orders.locate(u"Cust_ID", "C1"));
     QVERIFY(!m.DeleteSaleOrder(orders));
     QCOMPARE(m_dialogs->texts(DialogKind::Information), QStringList({"已经审核，不能删除！"}));
+    // Approved after the tab loaded: the server is asked.
     QVERIFY(orders.locate(u"Cust_ID", "C2"));
+    QVERIFY(exec(db, "update Sale_Order set Sale_Order_Checked = 1 where Cust_ID = 'C2'"));
+    QVERIFY(!m.DeleteSaleOrder(orders));
+    QCOMPARE(m_dialogs->texts(DialogKind::Information).size(), 2);
+    QVERIFY(exec(db, "update Sale_Order set Sale_Order_Checked = 0 where Cust_ID = 'C2'"));
     QVERIFY(m.DeleteSaleOrder(orders));
     QCOMPARE(count(db, "select count(*) from Sale_Order_Detail where Sale_Order_ID = 'C2-SO'"), 0);
     QCOMPARE(count(db, "select count(*) from Sale_Order_Detail where Sale_Order_ID = 'C1-SO'"), 1);
@@ -402,6 +409,32 @@ void TestCustManageData::opportunityCascade()
     QCOMPARE(count(db, "select count(*) from Cust_SaleWren_QuoteMeGoods"), 2);
     QCOMPARE(count(db, "select count(*) from Cust_SaleWren_QuoteOtherGoods"), 2);
     QCOMPARE(count(db, "select count(*) from Cust_SaleWren where Cust_ID = 'C2'"), 1);
+}
+
+void TestCustManageData::linkedDocumentKeepsItsFields()
+{
+    // The picker's document reaches the link row field by field: a name holding ";" stays
+    // whole and the fields after it keep their places.
+    loginAs(kSales, "张三");
+    DataSet& customers = openCustomers("Cust_ID", "C1");
+    DataSet& documents = module().set("pmx_Cust_Document");
+    documents.close();
+    m_local->form->OpenNamedQuery(documents, documents.objectName(), "Cust_ID", {"C1"});
+    AreaOpeners::pickDocument = [] {
+        return StoredDocument{"D9", "报价;第二版.doc", 48213, 1, "2026-12-07 10:00:00", "张三"};
+    };
+    const bool linked = module().NewDocument(customers, documents);
+    AreaOpeners::pickDocument = {};
+    QVERIFY(linked);
+    QSqlQuery q(m_local->db());
+    QVERIFY(q.exec("select Document_Name, Document_Size, Document_Type_ID, Document_CreateTime, "
+                   "User_Sale_Man_Name from Cust_Document where Document_ID = 'D9'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("报价;第二版.doc"));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("48213"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("1"));
+    QCOMPARE(q.value(3).toString(), QStringLiteral("2026-12-07 10:00:00"));
+    QCOMPARE(q.value(4).toString(), QStringLiteral("张三"));
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestCustManageData)

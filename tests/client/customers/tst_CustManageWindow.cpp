@@ -12,8 +12,10 @@
 #include <CustomerTabs.h>
 #include <CustomersWindows.h>
 #include <DM_CustManage.h>
+#include <DM_MyOffice.h>
 #include <DataSet.h>
 #include <LQDBGrid.h>
+#include <OfficeWindows.h>
 #include <Set_Cust_Group.h>
 #include <Set_Customer.h>
 
@@ -58,6 +60,7 @@ private slots:
     void smsRecipients();
     void tabDeleteAsksFirst();
     void editorShowsWindowTabs();
+    void memoEntriesReachOfficeArea();
 
 private:
     std::unique_ptr<TCustManageForm> openWindow();
@@ -71,6 +74,7 @@ private:
 void TestCustManageWindow::initTestCase()
 {
     RegisterCustomersWindows();
+    RegisterOfficeWindows();
     TT_MDIForm::setStatusSink([this](const QString& text) { m_status = text; });
 }
 
@@ -278,6 +282,54 @@ void TestCustManageWindow::editorShowsWindowTabs()
     QCOMPARE(window->tabs()->currentIndex(), 0);
     QCOMPARE(window->CurrentTabData(), editor.relatedTabs()->tabData(0));
     editor.cancelButton()->click();
+}
+
+void TestCustManageWindow::memoEntriesReachOfficeArea()
+{
+    const QString me = quoted(m_local->form->CurrentUserID);
+    QVERIFY(exec(m_local->db(),
+                 QStringLiteral("insert into Plan_Calendar (Calendar_ID, User_Sale_Man_ID, "
+                                "Calendar_Date, Calendar_Time, Calendar_Contents, Cust_ID, "
+                                "Calendar_Completed) values "
+                                "('M1', %1, '2026-12-01', '09:00:00', 'a', 'C1', '未完成'), "
+                                "('M2', %1, '2026-12-02', '09:00:00', 'b', 'C1', '未完成'), "
+                                "('M3', %1, '2026-12-03', '09:00:00', 'c', 'C2', '未完成')")
+                     .arg(me)));
+    auto* office = m_local->form->findAreaModule<TDM_MyOfficeForm>("DM_MyOfficeForm");
+    QVERIFY(office);
+    office->OpenCalendar();
+    QStringList edited;
+    const auto editor = TDM_MyOfficeForm::memoEditor;
+    TDM_MyOfficeForm::memoEditor = [&edited](TDM_MyOfficeForm&, const MemoRequest& request) {
+        edited << request.memoId;
+    };
+    auto window = openWindow();
+    QVERIFY(window->Customers().locate(u"Cust_ID", "C1"));
+    window->tabs()->setCurrentIndex(12);
+    DataSet* memos = window->CurrentTabData();
+    QVERIFY(memos);
+    QCOMPARE(memos->recordCount(), 2);
+    QVERIFY(memos->locate(u"Calendar_ID", "M2"));
+    window->prepareTabMenu();
+    QMenu* menu = window->tabMenu();
+    QAction* edit = menu->findChild<QAction*>("tabEdit");
+    QAction* remove = menu->findChild<QAction*>("tabDelete");
+    QVERIFY(edit->isEnabled());
+    QVERIFY(remove->isEnabled());
+    edit->trigger();
+    QCOMPARE(edited, QStringList{"M2"});
+    // The delete goes for the memo the user stands on, not the first of the list.
+    QVERIFY(memos->locate(u"Calendar_ID", "M2"));
+    m_dialogs->answers = {true};
+    remove->trigger();
+    TDM_MyOfficeForm::memoEditor = editor;
+    QCOMPARE(rightsfixture::count(m_local->db(), "select count(*) from Plan_Calendar where "
+                                                 "Calendar_ID in ('M1', 'M3')"),
+             2);
+    QCOMPARE(rightsfixture::count(m_local->db(), "select count(*) from Plan_Calendar"), 2);
+    QCOMPARE(memos->recordCount(), 1);
+    QCOMPARE(memos->text(u"Calendar_ID"), QStringLiteral("M1"));
+    QVERIFY(office->Timer1.isActive());
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestCustManageWindow)

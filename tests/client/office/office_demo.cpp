@@ -1,15 +1,19 @@
-// The diary, the memo editor, the alarm, the address book, the calculator and the label
-// preview as PNG files (the labels also as office_labels.pdf), on a
-// fresh local database with a few memos and contacts. Usage: kestrel_office_demo [out-folder]
+// The diary, the memo editor, the alarm, the address book, the document window and its
+// picker, plans, work reports, the calculator, the label preview, the announcement board and
+// its pop-up as PNG files (the labels also as office_labels.pdf), on a fresh local database
+// with a few memos and contacts. Usage: kestrel_office_demo [out-folder]
 #include "DemoShots.h"
 #include "UsersFixture.h"
 
+#include <AfficheBook.h>
 #include <AreaModuleRegistry.h>
 #include <Comunicate.h>
 #include <DM_MyOffice.h>
+#include <Document.h>
+#include <DocumentListView.h>
 #include <KestrelApplication.h>
-#include <MyOfficePlan.h>
 #include <LabelReport.h>
+#include <MyOfficePlan.h>
 #include <MyOfficePlan_Alarm.h>
 #include <MyOfficePlan_AllotTask.h>
 #include <MyOfficePlan_Calendar.h>
@@ -17,16 +21,25 @@
 #include <MyOfficeReport.h>
 #include <OfficeWindows.h>
 #include <Prv_Dlg.h>
+#include <Sel_Document.h>
 #include <Set_Comunicate.h>
 #include <Set_MyOfficePlan.h>
 #include <Set_MyOfficePlan_Report.h>
 #include <Show_MyOfficePlan_Report.h>
-#include <UserChooser.h>
+#include <ToolsAccounce.h>
+#include <ToolsAccounceMsg.h>
 #include <ToolsCalc.h>
+#include <UserChooser.h>
 #include <fcCalculator.h>
+#include <DataBaseLoadData.h>
+#include <ToolsPrintLabel.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QSqlQuery>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -113,6 +126,47 @@ int main(int argc, char** argv)
     demo::save(&entry, out, QStringLiteral("office_entry_editor"));
     entry.reject();
     book->close();
+    usersfixture::exec(db,
+                       "insert into Document_Dir (Document_Dir_ID, Document_Dir_ParentID, "
+                       "Document_Dir_Name, Document_Class, User_Sale_Man_ID) values "
+                       "('F1', '-1', '合同', 0, ?), ('F2', 'F1', '2026年', 0, ?), "
+                       "('F3', '-1', '制度', 1, ?)",
+                       {me, me, me});
+    usersfixture::exec(
+        db,
+        "insert into Document (Document_ID, Document_Dir_ID, Document_Name, "
+        "Document_Type_ID, Document_Size, Document_CreateTime, User_Sale_Man_ID, "
+        "User_Sale_Man_Name) values "
+        "('D1', 'F1', '甲公司合同.doc', 1, 48213, '2026-12-01 09:12:00', ?, '张三'), "
+        "('D2', 'F1', '报价单.xls', 2, 1536, '2026-12-03 15:40:00', ?, '张三'), "
+        "('D3', 'F1', '说明.txt', 3, 812, '2026-12-05 11:02:00', ?, '张三'), "
+        "('D4', 'F3', '考勤制度.doc', 1, 3145900, '2026-11-20 08:30:00', ?, '李四')",
+        {me, me, me, me});
+    auto* documents = new TDocumentForm(client.get());
+    area->addSubWindow(documents)->showMaximized();
+    documents->selectFolder(DocumentStore::Personal, QStringLiteral("F1"));
+    documents->TreeClick();
+    documents->list(DocumentStore::Personal)->selectCaption(QStringLiteral("报价单.xls"));
+    documents->ListSelect();
+    demo::save(&main, out, QStringLiteral("office_documents_report"));
+    const QList<QPair<DocumentListView::Style, QString>> styles{
+        {DocumentListView::LargeIcons, QStringLiteral("large")},
+        {DocumentListView::List, QStringLiteral("list")},
+        {DocumentListView::SmallIcons, QStringLiteral("small")}};
+    for (const auto& [style, name] : styles) {
+        documents->list(DocumentStore::Personal)->setStyle(style);
+        demo::save(&main, out, QStringLiteral("office_documents_") + name);
+    }
+    documents->setCurrentPage(DocumentStore::Shared);
+    documents->selectFolder(DocumentStore::Shared, QStringLiteral("F3"));
+    documents->TreeClick();
+    demo::save(&main, out, QStringLiteral("office_documents_shared"));
+    documents->close();
+    TSel_DocumentForm picker(client.get());
+    picker.selectFolder(DocumentStore::Personal, QStringLiteral("F1"));
+    picker.TreeClick();
+    demo::save(&picker, out, QStringLiteral("office_document_picker"));
+    picker.reject();
 
     // Plans: one overdue, one done, one of 张三 given to the user, with two reports.
     auto plan = [&](const QString& id, const QString& title, const QString& end,
@@ -242,7 +296,88 @@ int main(int argc, char** argv)
     preview.setReport(&labels);
     preview.resize(1000, 760);
     demo::save(&preview, out, QStringLiteral("office_label_preview"));
+    usersfixture::exec(db, "insert into Base_Cust_Area (Base_Cust_Area_ID, "
+                           "Base_Cust_Area_Country, Base_Cust_Area_Province, "
+                           "Base_Cust_Area_City) values ('SZ', '中国', '广东', '深圳'), "
+                           "('GZ', '中国', '广东', '广州')");
+    usersfixture::exec(db, "insert into Customers (Cust_ID, Cust_Name, Cust_Address, "
+                           "Cust_PostCode, User_Sale_Man_ID, Base_Cust_Area_ID) values "
+                           "('C1', '甲公司', '深南大道1号', '518000', ?, 'SZ'), "
+                           "('C2', '乙公司', '天河路2号', '510000', ?, 'GZ')",
+                       {me, me});
+    usersfixture::exec(db, "insert into Cust_Bond_Man (Cust_Bond_Man_ID, Cust_ID, "
+                           "Cust_Bond_Man_Name, Cust_Bond_Man_IfMain) values ('B1', 'C1', "
+                           "'王五', 1)");
+    TToolsPrintLabelForm wizard(client.get());
+    wizard.show();
+    demo::save(&wizard, out, QStringLiteral("office_label_wizard_welcome"));
+    wizard.showPage(TToolsPrintLabelForm::ConditionPage);
+    wizard.countryBox()->setCurrentText(QStringLiteral("中国"));
+    demo::save(&wizard, out, QStringLiteral("office_label_wizard_conditions"));
+    wizard.QueryCustomers();
+    demo::save(&wizard, out, QStringLiteral("office_label_wizard_result"));
+    wizard.showPage(TToolsPrintLabelForm::EnvelopePage);
+    demo::save(&wizard, out, QStringLiteral("office_label_wizard_envelope"));
+    {
+        // The import wizard on a SQLite file whose columns carry the current captions.
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "demo-source");
+        source.setDatabaseName(dir.filePath(QStringLiteral("source.db")));
+        source.open();
+        QSqlQuery q(source);
+        q.exec(QStringLiteral("create table 客户资料 (\"%1\" text, \"%2\" text, \"%3\" text, "
+                              "\"%4\" text)")
+                   .arg(client->fieldCaption(QStringLiteral("Cust_Name")),
+                        client->fieldCaption(QStringLiteral("Cust_Phone")),
+                        client->fieldCaption(QStringLiteral("Cust_Address")),
+                        client->fieldCaption(QStringLiteral("Cust_Bond_Man_Name"))));
+        q.exec(QStringLiteral("insert into 客户资料 values ('丁公司', '020-7', '中山路4号', '周九'), "
+                              "('甲公司', '020-8', '深南大道1号', '王五')"));
+        source.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo-source"));
+    {
+        TDataBaseLoadDataForm import(client.get());
+        import.show();
+        demo::save(&import, out, QStringLiteral("office_import_kind"));
+        import.chooseKind(LoadDataRules::Access);
+        import.NextClick();
+        import.edit(QStringLiteral("accessFile"))->setText(dir.filePath(QStringLiteral("source.db")));
+        demo::save(&import, out, QStringLiteral("office_import_access"));
+        import.NextClick();
+        import.tableBox()->setCurrentText(QStringLiteral("客户资料"));
+        demo::save(&import, out, QStringLiteral("office_import_mapping"));
+        client->ClientType = 1;
+        import.StartClick();
+        demo::save(&import, out, QStringLiteral("office_import_result"));
+    }
     QPdfWriter pdf(out.filePath(QStringLiteral("office_labels.pdf")));
     preview.printTo(&pdf);
+
+    // The board with two announcements and one colleague online, and the pop-up.
+    reports->close();
+    AfficheBook affiches(*client);
+    QString refusal;
+    QString afficheId;
+    affiches.Publish(
+        QStringLiteral("年终总结会"),
+        QStringLiteral("请各部门于12月24日上午10点到三楼会议室参加年终总结会。\r\n"
+                       "请提前准备好本部门的年度材料。"),
+        {{rows.zhang, QStringLiteral("张三"), {}}, {rows.li, QStringLiteral("李四"), {}}}, &refusal,
+        &afficheId);
+    affiches.Publish(QStringLiteral("系统维护通知"),
+                     QStringLiteral("本周六晚上系统停机维护两小时。"),
+                     {{rows.li, QStringLiteral("李四"), {}}}, &refusal);
+    client->HandleOnlineUsersMessage(rows.li + QLatin1Char(',') + me);
+    auto* board = new TToolsAccounceForm(client.get());
+    area->addSubWindow(board)->showMaximized();
+    board->titleEdit()->setText(QStringLiteral("元旦放假安排"));
+    board->contentEdit()->setPlainText(QStringLiteral("元旦放假三天，1月4日正常上班。"));
+    for (QTreeWidgetItem* item : board->userTree()->findItems(
+             QStringLiteral("李四"), Qt::MatchExactly | Qt::MatchRecursive))
+        item->setSelected(true);
+    board->ShowStatus();
+    demo::save(&main, out, QStringLiteral("office_board"));
+    TToolsAccounceMsgForm popup(*client, afficheId);
+    demo::save(&popup, out, QStringLiteral("office_board_popup"));
     return 0;
 }

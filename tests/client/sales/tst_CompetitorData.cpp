@@ -128,7 +128,7 @@ void TestCompetitorData::newCompetitorIsSharedWithEveryUser()
     data.competitors()->setValue(u"Competitor_Name", QStringLiteral("对手甲"));
     DialogRecorder dialogs;
     const int calls = local.service->applyCalls;
-    QVERIFY(data.saveCompetitor(true));
+    data.saveCompetitor(true);
     QCOMPARE(local.service->applyCalls, calls + 1);
     const int users = count(local.db(), "select count(*) from User_Sale_Man");
     QVERIFY(users >= 2);
@@ -159,12 +159,12 @@ void TestCompetitorData::sharingReplacesTheStoredRows()
     addCompetitor(local.db(), "X", admin);
     CompetitorData data(*local.form);
     DialogRecorder dialogs;
-    QVERIFY(data.saveShares("X", {admin, QStringLiteral("u2")}));
+    data.saveShares("X", {admin, QStringLiteral("u2")});
     QCOMPARE(rowsOf(local.db(), "Competitor_Sale_Man_List", "X"), 2);
     QCOMPARE(count(local.db(), "select count(*) from Competitor_Sale_Man_List where "
                                "Competitor_Sale_Man_List_ID = 'sX'"),
              0);
-    QVERIFY(data.saveShares("X", {}));
+    data.saveShares("X", {});
     QCOMPARE(rowsOf(local.db(), "Competitor_Sale_Man_List", "X"), 0);
 }
 

@@ -9,8 +9,10 @@
 
 #include <AreaModuleRegistry.h>
 #include <CompetitorData.h>
+#include <CompetitorRules.h>
 #include <DM_Goods.h>
 #include <DataSet.h>
+#include <DataSetModel.h>
 #include <LQComboBox.h>
 #include <LQDBGrid.h>
 #include <Set_Competitor_Agent.h>
@@ -19,6 +21,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 using kestrel::DataSet;
 using rightsfixture::count;
@@ -32,6 +35,9 @@ private slots:
     void init();
     void cleanup();
     void newAgentStartsUndecidedAndSaves();
+    void agentStaysOpenOnRefusal();
+    void flagsReadYesOrNo_data();
+    void flagsReadYesOrNo();
     void agentAreaFollowsCountry();
     void emptyQuoteStoresNull();
     void shareByDepartment();
@@ -107,6 +113,72 @@ void TestCompetitorEditors::newAgentStartsUndecidedAndSaves()
                                        agentId + "'")
                  .toString(),
              QStringLiteral("高强螺栓"));
+}
+
+void TestCompetitorEditors::agentStaysOpenOnRefusal()
+{
+    QSqlDatabase db = m_local->db();
+    salesfixture::exec(db, "create trigger refuse_brand before insert on "
+                           "Competitor_Agent_Product begin select raise(abort, 'refused'); end");
+    TSet_Competitor_AgentForm agent(*m_data);
+    agent.ActionCode = 0;
+    agent.CompetitorID = "C1";
+    agent.show();
+    auto* name = qobject_cast<QLineEdit*>(agent.Fields.editor("Competitor_Agent_Name"));
+    name->setText("华东代理");
+    DataSet* products = m_data->tabList(0);
+    QVERIFY(products->locate(u"Competitor_Product_ID", "CP1"));
+    const QString agentId = m_data->tabList(2)->text(u"Competitor_Agent_ID");
+    QVERIFY(m_data->addAgentBrand(agentId, products->currentRecord()));
+
+    DialogRecorder dialogs;
+    agent.okButton()->click();
+    QVERIFY(agent.isVisible());
+    QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
+    QCOMPARE(name->text(), QStringLiteral("华东代理"));
+    // One call: the agent is not stored without its brand.
+    QCOMPARE(count(db, "select count(*) from Competitor_Agent"), 1);
+
+    salesfixture::exec(db, "drop trigger refuse_brand");
+    agent.okButton()->click();
+    QVERIFY(!agent.isVisible());
+    QVERIFY(agent.Saved);
+    QCOMPARE(count(db, "select count(*) from Competitor_Agent"), 2);
+    QCOMPARE(count(db, "select count(*) from Competitor_Agent_Product where "
+                       "Competitor_Agent_ID = '" + agentId + "'"),
+             1);
+}
+
+void TestCompetitorEditors::flagsReadYesOrNo_data()
+{
+    QTest::addColumn<int>("tab"); // -1 the competitors
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("main product") << 0 << "CP1" << "Competitor_Product_IsMain" << "是";
+    QTest::newRow("other product") << 0 << "CP2" << "Competitor_Product_IsMain" << "否";
+    QTest::newRow("general agent") << 2 << "AG1" << "Competitor_Agent_Ismain" << "是";
+    QTest::newRow("region") << -1 << "C1" << "Competitor_Force3" << "否";
+}
+
+void TestCompetitorEditors::flagsReadYesOrNo()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, key);
+    QFETCH(QString, flag);
+    QFETCH(QString, shown);
+    salesfixture::exec(m_local->db(), "update Competitor_Agent set Competitor_Agent_Ismain = 1");
+    salesfixture::exec(m_local->db(), "update Competitor set Competitor_Force3 = 0");
+    m_data->RefreshData();
+    QVERIFY(m_data->competitors()->locate(u"Competitor_ID", "C1"));
+    m_data->FilterChildLists();
+    DataSet* list = tab < 0 ? m_data->competitors() : m_data->tabList(tab);
+    const QString keyField = tab < 0 ? QStringLiteral("Competitor_ID")
+                                     : CompetitorRules::tabKey(tab);
+    QVERIFY(list->locate(keyField, key));
+    kestrel::DataSetModel model(list);
+    const QModelIndex cell = model.index(list->recNo(), list->indexOf(flag));
+    QCOMPARE(model.data(cell, Qt::DisplayRole).toString(), shown);
 }
 
 void TestCompetitorEditors::agentAreaFollowsCountry()

@@ -6,6 +6,7 @@
 #include "RightsFixture.h"
 
 #include <AreaModuleRegistry.h>
+#include <ClientError.h>
 #include <DM_Goods.h>
 #include <DataSet.h>
 
@@ -38,6 +39,30 @@ void addProduct(QSqlDatabase db, const QString& id, const QString& type, const Q
                  .arg(stock));
 }
 
+// Product P1 ("螺栓", stock 5) of one type, the lists open and P1 current; null when not.
+TDM_GoodsForm* goodsWithBolts(rightsfixture::LocalClient& local)
+{
+    addType(local.db(), "T1", "-1", "五金");
+    addProduct(local.db(), "P1", "T1", "螺栓", 5);
+    auto* goods = local.form->findAreaModule<TDM_GoodsForm>("DM_GoodsForm");
+    if (!goods)
+        return nullptr;
+    goods->openIfClosed(*goods->products());
+    goods->openIfClosed(*goods->adjustments());
+    return goods->products()->locate(u"Product_ID", "P1") ? goods : nullptr;
+}
+
+// The refusal text, empty when the adjustment was stored.
+QString adjust(TDM_GoodsForm* goods, GoodsRules::Operation operation, int quantity)
+{
+    try {
+        goods->saveAdjustment(operation, quantity);
+    } catch (const ClientError& refusal) {
+        return refusal.message();
+    }
+    return {};
+}
+
 } // namespace
 
 class TestGoodsData : public QObject
@@ -49,6 +74,7 @@ private slots:
     void adjustmentStoresHistoryAndStockTogether();
     void refusedAdjustmentStoresNothing_data();
     void refusedAdjustmentStoresNothing();
+    void secondTryAfterRefusalStoresOneMovement();
     void typeGoesWithSubTypesAndTheirProducts();
 };
 
@@ -73,19 +99,15 @@ void TestGoodsData::adjustmentStoresHistoryAndStockTogether()
     QFETCH(double, after);
     rightsfixture::LocalClient local;
     QVERIFY(local.ok());
-    addType(local.db(), "T1", "-1", "五金");
-    addProduct(local.db(), "P1", "T1", "螺栓", 5);
-    auto* goods = local.form->findAreaModule<TDM_GoodsForm>("DM_GoodsForm");
+    TDM_GoodsForm* goods = goodsWithBolts(local);
     QVERIFY(goods);
-    goods->openIfClosed(*goods->products());
-    goods->openIfClosed(*goods->adjustments());
-    QVERIFY(goods->products()->locate(u"Product_ID", "P1"));
 
     goods->beginAdjustment();
     goods->adjustments()->setValue(u"Product_ChangeStorage_Reason", "盘点");
     const int calls = local.service->applyCalls;
     DialogRecorder dialogs;
-    QVERIFY(goods->saveAdjustment(GoodsRules::Operation(operation), quantity));
+    const QString refusal = adjust(goods, GoodsRules::Operation(operation), quantity);
+    QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
     QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.allTexts().join('\n')));
     QCOMPARE(local.service->applyCalls, calls + 1);
     QCOMPARE(local.service->appliedTables.last(), QStringLiteral("Product_ChangeStorage,Product"));
@@ -126,30 +148,51 @@ void TestGoodsData::refusedAdjustmentStoresNothing()
     QFETCH(double, storedStock);
     rightsfixture::LocalClient local;
     QVERIFY(local.ok());
-    addType(local.db(), "T1", "-1", "五金");
-    addProduct(local.db(), "P1", "T1", "螺栓", 5);
-    auto* goods = local.form->findAreaModule<TDM_GoodsForm>("DM_GoodsForm");
-    goods->openIfClosed(*goods->products());
-    goods->openIfClosed(*goods->adjustments());
-    QVERIFY(goods->products()->locate(u"Product_ID", "P1"));
+    TDM_GoodsForm* goods = goodsWithBolts(local);
+    QVERIFY(goods);
     goods->beginAdjustment();
     if (!interference.isEmpty()) {
         exec(local.db(), interference);
         goods->adjustments()->setValue(u"Product_ChangeStorage_Reason", "盘点");
     }
     DialogRecorder dialogs;
-    QVERIFY(!goods->saveAdjustment(GoodsRules::Operation::Increase, 2));
-    QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
+    // Raised for the editor to report, no dialog of its own.
+    const QString refusal = adjust(goods, GoodsRules::Operation::Increase, 2);
+    QVERIFY(!refusal.isEmpty());
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.allTexts().join('\n')));
     if (!interference.isEmpty())
-        QVERIFY2(dialogs.texts(DialogKind::Error).first().contains("请刷新"),
-                 qPrintable(dialogs.allTexts().join('\n')));
+        QVERIFY2(refusal.contains("请刷新"), qPrintable(refusal));
     QCOMPARE(count(local.db(), "select count(*) from Product_ChangeStorage"), 0);
     QCOMPARE(scalar(local.db(), "select Product_Storage from Product").toDouble(), storedStock);
+    // The product shows the stock it had, the one a second try starts from.
+    QCOMPARE(goods->products()->value(u"Product_Storage").toDouble(), 5.0);
     // Closing the dialog leaves nothing pending that a later save would send.
     goods->cancelAdjustment();
     QVERIFY(!goods->products()->hasChanges());
     QVERIFY(!goods->adjustments()->hasChanges());
     QCOMPARE(goods->products()->value(u"Product_Storage").toDouble(), 5.0);
+}
+
+void TestGoodsData::secondTryAfterRefusalStoresOneMovement()
+{
+    rightsfixture::LocalClient local;
+    QVERIFY(local.ok());
+    TDM_GoodsForm* goods = goodsWithBolts(local);
+    QVERIFY(goods);
+    goods->beginAdjustment();
+    // No reason yet: the history row is refused and stays pending.
+    QVERIFY(!adjust(goods, GoodsRules::Operation::Increase, 2).isEmpty());
+    TDM_GoodsForm::editAgain(goods->adjustments());
+    goods->adjustments()->setValue(u"Product_ChangeStorage_Reason", "盘点");
+    const QString refusal = adjust(goods, GoodsRules::Operation::Increase, 3);
+    QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+    QCOMPARE(count(local.db(), "select count(*) from Product_ChangeStorage"), 1);
+    QCOMPARE(count(local.db(), "select count(*) from Product_ChangeStorage where "
+                               "Product_ChangeStorage_Before = 5 and "
+                               "Product_ChangeStorage_Count = 3 and "
+                               "Product_ChangeStorage_After = 8"),
+             1);
+    QCOMPARE(scalar(local.db(), "select Product_Storage from Product").toDouble(), 8.0);
 }
 
 void TestGoodsData::typeGoesWithSubTypesAndTheirProducts()

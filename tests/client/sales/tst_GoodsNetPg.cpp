@@ -11,6 +11,7 @@
 
 #include <AccountPassword.h>
 #include <AreaModuleRegistry.h>
+#include <ClientError.h>
 #include <DM_Client.h>
 #include <DM_Goods.h>
 #include <DataSet.h>
@@ -127,7 +128,7 @@ void TestGoodsNet::adjustmentReachesServerAndOtherClient()
     DialogRecorder dialogs;
     mine->beginAdjustment();
     mine->adjustments()->setValue(u"Product_ChangeStorage_Reason", "盘点");
-    QVERIFY(mine->saveAdjustment(GoodsRules::Operation::Increase, 4));
+    mine->saveAdjustment(GoodsRules::Operation::Increase, 4);
     QCOMPARE(value(db(), "select Product_Storage from Product").toDouble(), 9.0);
     QCOMPARE(
         value(db(), "select Product_ChangeStorage_After from Product_ChangeStorage").toDouble(),
@@ -135,8 +136,8 @@ void TestGoodsNet::adjustmentReachesServerAndOtherClient()
 
     // Saved from the copy of 5: refused whether or not the notice has arrived; nothing
     // of it is stored.
-    QVERIFY(!theirs->saveAdjustment(GoodsRules::Operation::Increase, 1));
-    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY_THROWS_EXCEPTION(ClientError,
+                             theirs->saveAdjustment(GoodsRules::Operation::Increase, 1));
     QCOMPARE(value(db(), "select Product_Storage from Product").toDouble(), 9.0);
     QCOMPARE(value(db(), "select count(*) from Product_ChangeStorage").toInt(), 1);
     theirs->cancelAdjustment();
@@ -149,7 +150,7 @@ void TestGoodsNet::adjustmentReachesServerAndOtherClient()
     // From the fresh copy the watcher's adjustment goes through.
     theirs->beginAdjustment();
     theirs->adjustments()->setValue(u"Product_ChangeStorage_Reason", "退货");
-    QVERIFY(theirs->saveAdjustment(GoodsRules::Operation::Decrease, 9));
+    theirs->saveAdjustment(GoodsRules::Operation::Decrease, 9);
     QCOMPARE(value(db(), "select Product_Storage from Product").toDouble(), 0.0);
     QCOMPARE(value(db(), "select count(*) from Product_ChangeStorage").toInt(), 2);
 }

@@ -9,6 +9,7 @@
 #include <AreaOpeners.h>
 #include <CompetitorData.h>
 #include <CompetitorManage.h>
+#include <CompetitorRules.h>
 #include <DM_Goods.h>
 #include <DataSet.h>
 #include <GoodsManage.h>
@@ -21,6 +22,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -58,12 +60,14 @@ private slots:
     void cleanup();
     void goodsTreeListsTheExactType();
     void productEditorTakesNewUnitsAndRefusesDuplicates();
+    void productEditorStaysOpenOnRefusal();
     void typeUnderRootIsTopLevel();
     void stockFiltersByContainedTexts();
     void pickerNarrowsAndPicks_data();
     void pickerNarrowsAndPicks();
     void pickerWithNothingListedStaysOpen();
     void competitorTabsFollowTheCompetitor();
+    void competitorDocumentsThroughThePicker();
 
 private:
     std::unique_ptr<rightsfixture::LocalClient> m_local;
@@ -143,6 +147,40 @@ void TestSalesWindows::productEditorTakesNewUnitsAndRefusesDuplicates()
                  QStringLiteral("'螺栓' 已经存在，请检查！"));
         editor.reject();
     }
+    QVERIFY(!goods()->products()->hasChanges());
+}
+
+void TestSalesWindows::productEditorStaysOpenOnRefusal()
+{
+    QSqlDatabase db = m_local->db();
+    salesfixture::exec(db, "create trigger refuse_product before insert on Product "
+                           "begin select raise(abort, 'refused'); end");
+    goods()->openIfClosed(*goods()->productTypes());
+    goods()->openIfClosed(*goods()->products());
+    QVERIFY(goods()->productTypes()->locate(u"Product_Type_ID", "TA"));
+    DialogRecorder dialogs;
+    TSet_GoodsForm editor(goods());
+    editor.ActionCode = 0;
+    editor.show();
+    auto* name = qobject_cast<QLineEdit*>(editor.Fields.editor("Product_Name"));
+    name->setText("铆钉");
+    editor.okButton()->click();
+    QVERIFY(editor.isVisible());
+    QVERIFY(!editor.Saved);
+    QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
+    QCOMPARE(name->text(), QStringLiteral("铆钉"));
+    QCOMPARE(rightsfixture::count(db, "select count(*) from Product"), 3);
+
+    // Put right and tried again: the one new product, renamed, not a second row.
+    salesfixture::exec(db, "drop trigger refuse_product");
+    name->setText("铆钉M6");
+    editor.okButton()->click();
+    QVERIFY(!editor.isVisible());
+    QVERIFY(editor.Saved);
+    QCOMPARE(rightsfixture::count(db, "select count(*) from Product"), 4);
+    QCOMPARE(rightsfixture::count(db, "select count(*) from Product where Product_Name = "
+                                      "'铆钉M6' and Product_Type_ID = 'TA'"),
+             1);
     QVERIFY(!goods()->products()->hasChanges());
 }
 
@@ -292,6 +330,36 @@ void TestSalesWindows::competitorTabsFollowTheCompetitor()
     QVERIFY(!actions[4]->isVisible()); // "打开" only on the documents tab
     window.close();
     QVERIFY(!window.data().tabList(0)->isFiltered());
+}
+
+void TestSalesWindows::competitorDocumentsThroughThePicker()
+{
+    // With the document store's picker and opener registered the documents tab works: the
+    // chosen document is linked field by field (a name holding ";" stays whole) and opens
+    // by its key.
+    AreaOpeners::pickDocument = [] {
+        return StoredDocument{"D9", "报价;第二版.doc", 48213, 1, "2026-12-07 10:00:00", "张三"};
+    };
+    QStringList opened;
+    AreaOpeners::openStoredDocument = [&opened](const QString& id, const QString& name) {
+        opened << id + "|" + name;
+    };
+    TCompetitorManageForm window(m_local->form.get());
+    window.show();
+    QVERIFY(window.tabs()->isTabEnabled(CompetitorRules::DocumentsTab));
+    QVERIFY(window.data().competitors()->locate(u"Competitor_ID", "C2"));
+    window.tabs()->setCurrentIndex(CompetitorRules::DocumentsTab);
+    window.N6Click();
+    QCOMPARE(rightsfixture::scalar(m_local->db(),
+                                   "select Document_Name || '|' || Document_Size || '|' || "
+                                   "Document_Type_ID from Competitor_Document where "
+                                   "Competitor_ID = 'C2'")
+                 .toString(),
+             QStringLiteral("报价;第二版.doc|48213|1"));
+    window.N10Click();
+    QCOMPARE(opened, QStringList{QStringLiteral("D9|报价;第二版.doc")});
+    window.close();
+    AreaOpeners::clear();
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestSalesWindows)

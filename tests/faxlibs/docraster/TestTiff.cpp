@@ -35,7 +35,7 @@ QList<TestTiffPage> readTestTiff(const QString& path)
 
         std::vector<uint32_t> raster(size_t(width) * height);
         if (TIFFReadRGBAImageOriented(tif, width, height, raster.data(), ORIENTATION_TOPLEFT, 0)) {
-            qint64 black = 0, blackTop = 0, blackLeft = 0;
+            qint64 black = 0, blackTop = 0, blackLeft = 0, blackEdge = 0;
             for (uint32_t y = 0; y < height; ++y) {
                 for (uint32_t x = 0; x < width; ++x) {
                     if (TIFFGetR(raster[size_t(y) * width + x]) >= 128)
@@ -45,12 +45,15 @@ QList<TestTiffPage> readTestTiff(const QString& path)
                         ++blackTop;
                     if (x < width / 4)
                         ++blackLeft;
+                    if (x < 8)
+                        ++blackEdge;
                 }
             }
             const double all = double(width) * height;
             page.blackShare = black / all;
             page.blackShareTopQuarter = blackTop / (all / 4);
             page.blackShareLeftQuarter = blackLeft / (all / 4);
+            page.blackShareLeftEdge = blackEdge / (8.0 * height);
         }
         pages << page;
     } while (TIFFReadDirectory(tif));

@@ -21,6 +21,7 @@ struct TestTiffPage
     double blackShare = 0;           // share of black pixels on the page
     double blackShareTopQuarter = 0; // among the pixels of the top quarter
     double blackShareLeftQuarter = 0;
+    double blackShareLeftEdge = 0; // among the pixels of the leftmost 8 columns
 };
 
 QList<TestTiffPage> readTestTiff(const QString& path);

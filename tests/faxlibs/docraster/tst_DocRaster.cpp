@@ -34,6 +34,7 @@ private slots:
     void convertsPicture();
     void joinsSourcesInOrder();
     void convertsOfficeDocuments();
+    void documentWithoutMarginsKeepsItsEdge();
     void failureGivesZeroAndNoTarget_data();
     void failureGivesZeroAndNoTarget();
     void nonTiffTargetIsLeftAlone();
@@ -269,6 +270,29 @@ void tst_DocRaster::convertsOfficeDocuments()
         QVERIFY(pages[slide].height > 2700); // wide slides are turned upright
     QVERIFY(!QFile::exists(QStringLiteral("PWNED")));
     QVERIFY(!QFile::exists(src(QStringLiteral("PWNED"))));
+}
+
+void tst_DocRaster::documentWithoutMarginsKeepsItsEdge()
+{
+    if (ConverterTools::current().officeProgram.isEmpty())
+        QSKIP("LibreOffice is not installed");
+    // Printed to a printer, text within 2.85 pt of the paper's edge was cut off, so the
+    // margins of a document were raised to that first. Printed through PDF nothing is
+    // cut: text set at the very edge of a page without margins reaches the first
+    // columns of the fax page (8 columns are 2.85 pt there).
+    const QString doc = src(QStringLiteral("margins.doc"));
+    QFile file(doc);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl0\\margr0\\margt0\\margb0\n");
+    for (int line = 0; line < 20; ++line)
+        file.write("\\pard\\fs48\\b IIIIIIIIIIIIIIIIIIII\\par\n");
+    file.write("}\n");
+    file.close();
+    QCOMPARE(convert(doc, target()), 1);
+    const QList<TestTiffPage> pages = readTestTiff(target());
+    QCOMPARE(pages.size(), 1);
+    QVERIFY2(pages[0].blackShareLeftEdge > 0.01,
+             qPrintable(QString::number(pages[0].blackShareLeftEdge)));
 }
 
 void tst_DocRaster::failureGivesZeroAndNoTarget_data()

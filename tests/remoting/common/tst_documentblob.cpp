@@ -60,6 +60,9 @@ private slots:
     void decompressStreamWritesAtPosition();
     void compressStreamToFile();
     void refusedBlobLeavesTargetUntouched();
+    void limitedCompressionStopsPastLimit_data();
+    void limitedCompressionStopsPastLimit();
+    void sourceTooLargeForHeaderRefusedUnread();
 };
 
 void TestDocumentBlob::layout()
@@ -208,6 +211,60 @@ void TestDocumentBlob::refusedBlobLeavesTargetUntouched()
     QVERIFY(!DecompressStream(source, target, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(target.data(), QByteArray("keep"));
+}
+
+// Incompressible data: the blob's size is known beforehand, so the limit can be put one
+// byte either side of it. A blob over the limit leaves the target empty.
+void TestDocumentBlob::limitedCompressionStopsPastLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qint64>("slack");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("1 MiB, limit = blob") << (1 << 20) << qint64(0) << true;
+    QTest::newRow("1 MiB, limit one short") << (1 << 20) << qint64(-1) << false;
+    QTest::newRow("11 MiB, 10 MiB limit") << (11 << 20) << qint64(-1) << false;
+}
+
+void TestDocumentBlob::limitedCompressionStopsPastLimit()
+{
+    QFETCH(int, size);
+    QFETCH(qint64, slack);
+    QFETCH(bool, stored);
+    QByteArray data = randomBytes(size);
+    QByteArray whole;
+    QVERIFY(DocumentBlob::compress(data, &whole));
+    const qint64 limit = size > (10 << 20) ? qint64(10485760) : whole.size() + slack;
+    QBuffer source(&data);
+    source.open(QIODevice::ReadOnly);
+    QBuffer target;
+    target.open(QIODevice::ReadWrite);
+    target.write("old");
+    const CompressResult result = CompressStreamLimited(source, target, limit);
+    QCOMPARE(result == CompressResult::Stored, stored);
+    if (!stored) {
+        QCOMPARE(result, CompressResult::TooLarge);
+        QVERIFY(target.data().isEmpty());
+        return;
+    }
+    QByteArray back;
+    QVERIFY(DocumentBlob::decompress(target.data(), &back));
+    QCOMPARE(back, data);
+    QCOMPARE(target.pos(), qint64(0));
+}
+
+// A file past what the 32-bit header can state is refused before it is read (it is
+// sparse here, so nothing of it is ever in memory).
+void TestDocumentBlob::sourceTooLargeForHeaderRefusedUnread()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QVERIFY(file.resize(qint64(3) << 30));
+    QBuffer target;
+    target.open(QIODevice::ReadWrite);
+    QString error;
+    QCOMPARE(CompressStreamLimited(file, target, 10485760, &error), CompressResult::TooLarge);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(target.data().isEmpty());
 }
 
 KESTREL_TEST_CLASS(TestDocumentBlob)

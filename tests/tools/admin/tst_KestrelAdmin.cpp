@@ -4,6 +4,7 @@
 
 #include <AccountPassword.h>
 #include <DbSources.h>
+#include <KeyRingFile.h>
 #include <QueryCatalogueFile.h>
 #include <SeedKeys.h>
 
@@ -34,6 +35,7 @@ private slots:
     void buildsCatalogueOfTheBuild();
     void scramblesForSettingsFiles();
     void upgradesASqliteFile();
+    void makesAndRotatesTheMailKey();
 
 private:
     QProcessEnvironment environment() const;
@@ -328,6 +330,33 @@ void TestKestrelAdmin::upgradesASqliteFile()
     }
     QSqlDatabase::removeDatabase("other");
     QCOMPARE(runAdmin({"upgrade", other}, {}, environment()).exitCode, 1);
+}
+
+void TestKestrelAdmin::makesAndRotatesTheMailKey()
+{
+    const QString path = m_dir.filePath(QStringLiteral("MailKey.key"));
+    AdminRun run = runAdmin({"mail-key", path}, {}, environment());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QList<QByteArray> first;
+    QString error;
+    QVERIFY2(kestrel::KeyRingFile::read(path, &first, &error), qPrintable(error));
+    QCOMPARE(first.size(), 1);
+    QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    QVERIFY(!run.out.contains(QString::fromLatin1(first.first().toBase64())));
+    // A second make never replaces the key that stored passwords depend on.
+    QCOMPARE(runAdmin({"mail-key", path}, {}, environment()).exitCode, 1);
+    run = runAdmin({"mail-key", path, "--rotate"}, {}, environment());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QList<QByteArray> rotated;
+    QVERIFY2(kestrel::KeyRingFile::read(path, &rotated, &error), qPrintable(error));
+    QCOMPARE(rotated.size(), 2);
+    QVERIFY(rotated.first() != first.first());
+    QCOMPARE(rotated.last(), first.first());
+    QCOMPARE(
+        runAdmin({"mail-key", m_dir.filePath("none.key"), "--rotate"}, {}, environment()).exitCode,
+        1);
+    QCOMPARE(runAdmin({"mail-key"}, {}, environment()).exitCode, 2);
 }
 
 void TestKestrelAdmin::scramblesForSettingsFiles()

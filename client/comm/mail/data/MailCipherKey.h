@@ -4,13 +4,27 @@
 
 #include <QString>
 
-// The cipher of this client's mail passwords, under the key kept in an owner-only file of
-// the user's own settings folder (made there once when it is missing).
+#include <memory>
+
+class TDM_ClientForm;
+
+// The cipher of the mail passwords under the installation's key. Through KestrelServer the
+// keys are the ones the server hands to the logged-in connection (made there with
+// kestrel-admin mail-key); in the local run mode they are the local key file's, an
+// owner-only file of the user's settings folder made once when it is missing. Passwords
+// stored by an earlier client under that local file's key still open through the server:
+// its key is kept behind the server's ones, for reading only.
 namespace MailCipherKey {
 
-QString defaultPath();
-// The cipher for the file at path; a cipher without a key (passwords then cannot be
-// saved, plain ones still read) when the file cannot be made or read.
-const MailPasswordCipher& cipher(const QString& path = defaultPath());
+QString localPath();
+// A cipher without a key to store with (passwords then cannot be saved, plain ones and
+// those under the older keys still read) when no key could be had; the reason is logged.
+std::shared_ptr<const MailPasswordCipher> cipher(TDM_ClientForm& client,
+                                                 const QString& local = localPath());
+// The local run's cipher under the key file at path.
+std::shared_ptr<const MailPasswordCipher> localCipher(const QString& path);
+// The cipher under the keys the server served (KeyRingFile's text), with the key of the
+// file at local kept behind them when there is such a file.
+std::shared_ptr<const MailPasswordCipher> servedCipher(const QString& served, const QString& local);
 
 } // namespace MailCipherKey

@@ -268,6 +268,41 @@ bool MailDraftStore::save(const MailDraft& draft, const QString& date, QString* 
     return true;
 }
 
+bool MailDraftStore::load(const QString& mailId, MailDraft* stored, QString* date)
+{
+    DataSet mail;
+    m_client.OpenNamedQuery(mail, QStringLiteral("pmx_GetMail_ReceiveInfo"), kMailKey, {mailId});
+    if (!mail.isActive() || mail.isEmpty())
+        return false;
+    const auto text = [&mail](QStringView field) { return mail.value(field).toString(); };
+    stored->mailId = mailId;
+    stored->isNew = false;
+    stored->folder = mail.value(u"Mail_ReceiveInfo_Type").toInt();
+    stored->configId = text(u"Mail_Config_ID");
+    stored->subject = text(u"Mail_ReceiveInfo_Subject");
+    stored->from = text(u"Mail_ReceiveInfo_Form");
+    stored->to = text(u"Mail_ReceiveInfo_To");
+    stored->cc = text(u"Mail_ReceiveInfo_CC");
+    stored->bcc = text(u"Mail_ReceiveInfo_BCC");
+    stored->reply = text(u"Mail_ReceiveInfo_Reply");
+    stored->massList = text(u"Mail_ReceiveInfo_MailList");
+    *date = text(u"Mail_ReceiveInfo_Date");
+    stored->priority = mail.value(u"Mail_ReceiveInfo_Priority").toInt();
+    stored->html = QString::fromUtf8(mail.value(u"Mail_ReceiveInfo_Content").toByteArray());
+    stored->attachments.clear();
+    DataSet listed;
+    m_client.OpenNamedQuery(listed, kPictures,
+                            QStringLiteral("Mail_ReceiveInfo_ID,Mail_AttachmentInfo_Type"),
+                            {mailId, 2});
+    for (int row = 0; listed.isActive() && row < listed.recordCount(); ++row) {
+        const QString name = MailRules::bareFileName(
+            listed.textAt(row, listed.indexOf(u"Mail_AttachmentInfo_Name")));
+        stored->attachments.append(
+            {name, QString(), listed.textAt(row, listed.indexOf(kAttachmentKey))});
+    }
+    return true;
+}
+
 bool MailDraftStore::setFolder(const QString& mailId, int folder, QString* error)
 {
     DataSet mail;

@@ -49,6 +49,11 @@ public:
     // Moves a stored mail into another folder (the list row follows); false with the reason.
     bool setFolder(const QString& mailId, int folder, QString* error);
 
+    // A stored mail as the composer reopens, answers or forwards it: its row, its date and
+    // its listed attachments (read from the store by key when the mail is stored again or
+    // sent); false when it is not stored.
+    bool load(const QString& mailId, MailDraft* mail, QString* date);
+
     // The bytes of a stored attachment; false when it is not there.
     bool storedContent(const QString& attachmentId, QByteArray* bytes);
 

@@ -72,3 +72,20 @@ QString MailPages::pageOf(const QString& mailId)
     file.write(MailHtml::page(html).toUtf8());
     return page;
 }
+
+QString MailPages::freshPageOf(const QString& mailId)
+{
+    QDir(folderOf(mailId)).removeRecursively();
+    return pageOf(mailId);
+}
+
+QString MailPages::writePage(const QString& key, const QString& name, const QString& html)
+{
+    const QString folder = folderOf(key);
+    const QString page = QDir(folder).filePath(MailRules::bareFileName(name));
+    QFile file(page);
+    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write(html.toUtf8());
+    return page;
+}

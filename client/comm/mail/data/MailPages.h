@@ -16,6 +16,11 @@ public:
 
     // The page of the mail (written when missing); empty when the mail is not stored.
     QString pageOf(const QString& mailId);
+    // The page written anew from the store (with its pictures), for a mail stored since.
+    QString freshPageOf(const QString& mailId);
+    // A page of its own named name in the folder of key (the folder of a stored mail's
+    // pictures when key is that mail's); empty when it cannot be written.
+    QString writePage(const QString& key, const QString& name, const QString& html);
     // The folder all pages of this object live under.
     QString root() const { return m_root; }
 

@@ -10,9 +10,27 @@ bool sodiumReady()
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
+// Opens a secret box under one key.
+bool openBox(const QByteArray& box, const QByteArray& key, QByteArray* plain)
+{
+    if (key.size() != MailPasswordCipher::kKeyBytes)
+        return false;
+    const qsizetype head = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+    plain->resize(box.size() - head);
+    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
+    return crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain->data()),
+                                      nonce + crypto_secretbox_NONCEBYTES,
+                                      quint64(box.size() - crypto_secretbox_NONCEBYTES), nonce,
+                                      reinterpret_cast<const unsigned char*>(key.constData())) == 0;
+}
 } // namespace
 
-MailPasswordCipher::MailPasswordCipher(const QByteArray& key) : m_key(key)
+MailPasswordCipher::MailPasswordCipher(const QByteArray& key)
+    : MailPasswordCipher(QList<QByteArray>{key})
+{
+}
+
+MailPasswordCipher::MailPasswordCipher(const QList<QByteArray>& keys) : m_keys(keys)
 {
     static_assert(kKeyBytes == crypto_secretbox_KEYBYTES);
 }
@@ -48,7 +66,7 @@ bool MailPasswordCipher::encrypt(const QString& password, QString* stored, QStri
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
                           reinterpret_cast<const unsigned char*>(plain.constData()),
                           quint64(plain.size()), nonce,
-                          reinterpret_cast<const unsigned char*>(m_key.constData()));
+                          reinterpret_cast<const unsigned char*>(m_keys.first().constData()));
     *stored = kMark + QString::fromLatin1(box.toBase64());
     return true;
 }
@@ -61,19 +79,17 @@ bool MailPasswordCipher::decrypt(const QString& stored, QString* password, QStri
     }
     const QByteArray box = QByteArray::fromBase64(stored.mid(kMark.size()).toLatin1());
     const qsizetype head = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
-    if (!hasKey() || !sodiumReady() || box.size() < head) {
+    if (m_keys.isEmpty() || !sodiumReady() || box.size() < head) {
         *error = QStringLiteral("保存的密码无法解密");
         return false;
     }
-    QByteArray plain(box.size() - head, Qt::Uninitialized);
-    const auto* nonce = reinterpret_cast<const unsigned char*>(box.constData());
-    if (crypto_secretbox_open_easy(
-            reinterpret_cast<unsigned char*>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
-            quint64(box.size() - crypto_secretbox_NONCEBYTES), nonce,
-            reinterpret_cast<const unsigned char*>(m_key.constData())) != 0) {
-        *error = QStringLiteral("保存的密码无法解密");
-        return false;
+    QByteArray plain;
+    for (const QByteArray& key : m_keys) {
+        if (openBox(box, key, &plain)) {
+            *password = QString::fromUtf8(plain);
+            return true;
+        }
     }
-    *password = QString::fromUtf8(plain);
-    return true;
+    *error = QStringLiteral("保存的密码无法解密");
+    return false;
 }

@@ -55,11 +55,6 @@ TDM_ToolsForm* toolsOf(TDM_ClientForm* client)
     return tools;
 }
 
-const MailPasswordCipher& cipherInUse()
-{
-    return TMailManagerForm::Cipher ? TMailManagerForm::Cipher() : MailCipherKey::cipher();
-}
-
 void setBold(QTreeWidgetItem* item, bool bold)
 {
     for (int column = 0; column < item->columnCount(); ++column) {
@@ -70,9 +65,17 @@ void setBold(QTreeWidgetItem* item, bool bold)
 }
 } // namespace
 
+std::shared_ptr<const MailPasswordCipher> TMailManagerForm::CipherFor(TDM_ClientForm& client)
+{
+    if (!Cipher)
+        return MailCipherKey::cipher(client);
+    // The test's cipher lives as long as the test: no owner here.
+    return std::shared_ptr<const MailPasswordCipher>(std::shared_ptr<void>(), &Cipher());
+}
+
 TMailManagerForm::TMailManagerForm(TDM_ClientForm* client, QWidget* parent)
-    : TT_MDIForm(parent), m_client(client), m_tools(toolsOf(client)),
-      m_accounts(std::make_unique<MailAccounts>(*client, *m_tools, cipherInUse())),
+    : TT_MDIForm(parent), m_client(client), m_tools(toolsOf(client)), m_cipher(CipherFor(*client)),
+      m_accounts(std::make_unique<MailAccounts>(*client, *m_tools, *m_cipher)),
       m_box(*client, *m_tools), m_store(*client, *m_tools),
       m_pages(std::make_unique<MailPages>(*client)), m_tree(new QTreeWidget(this)),
       m_list(new QTreeWidget(this)), m_preview(new MailBrowser(this)),

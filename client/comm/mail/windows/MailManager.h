@@ -43,6 +43,8 @@ public:
 
     // The cipher of the stored passwords (tests put their own).
     static inline std::function<const MailPasswordCipher&()> Cipher;
+    // The cipher in use: the test's when one is set, else the installation's.
+    static std::shared_ptr<const MailPasswordCipher> CipherFor(TDM_ClientForm& client);
     // Where certificates besides the system's are trusted from (tests).
     static inline QString TrustedCertificates;
 
@@ -108,6 +110,7 @@ private:
 
     TDM_ClientForm* m_client;
     TDM_ToolsForm* m_tools;
+    std::shared_ptr<const MailPasswordCipher> m_cipher;
     std::unique_ptr<MailAccounts> m_accounts;
     MailBox m_box;
     MailStore m_store;

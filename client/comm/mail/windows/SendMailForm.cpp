@@ -107,8 +107,11 @@ void TSet_SendMailForm::ShowMailFailList(const QString& failures)
 
 QString TSet_SendMailForm::SendStoredMail(QWidget* parent, MailDraftStore& store, MailDraft draft,
                                           const QString& plainText, bool mass,
-                                          const SmtpAccount& account, const QString& date)
+                                          const SmtpAccount& account, const QString& date,
+                                          bool* stored)
 {
+    if (stored)
+        *stored = !draft.isNew;
     const MailDispatch dispatch =
         MailDispatch::prepare(draft, plainText, mass, MailDispatch::defaultDomain(), store);
     if (!dispatch.built.ok()) {
@@ -123,6 +126,8 @@ QString TSet_SendMailForm::SendStoredMail(QWidget* parent, MailDraftStore& store
         ClientDialogs::ErrorDialog(error);
         return {};
     }
+    if (stored)
+        *stored = true;
     TSet_SendMailForm dialog(parent);
     dialog.Init(dispatch.built.message, draft.from, dispatch.envelopeFrom, account, dispatch.lines,
                 dispatch.copies);

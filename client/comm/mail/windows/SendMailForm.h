@@ -38,10 +38,10 @@ public:
     // The composer's "发送": the mail is stored in the Outbox, its message built, the
     // dialog run, and the mail moved to the Sent folder when any line was accepted. A file
     // that cannot be read stops it with a message. Returns the failed lines chosen with
-    // "重 发" (empty when none).
+    // "重 发" (empty when none); stored tells whether the mail is now in the store.
     static QString SendStoredMail(QWidget* parent, MailDraftStore& store, MailDraft draft,
                                   const QString& plainText, bool mass, const SmtpAccount& account,
-                                  const QString& date);
+                                  const QString& date, bool* stored = nullptr);
 
     // Shows the failed lines in the list editor; its OK keeps them for sending again.
     void ShowMailFailList(const QString& failures);

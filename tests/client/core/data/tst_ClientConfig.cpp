@@ -194,6 +194,11 @@ void TestClientConfig::missingKeysReadAsDefaults()
     QCOMPARE(s.proxyPort, 808);
     QVERIFY(s.relayPassword.isEmpty());
     QCOMPARE(s.ownExtension, QStringLiteral("101"));
+    // The recording account has no built-in value.
+    QVERIFY(!s.useRecording);
+    QCOMPARE(s.recordingServer, QStringLiteral("127.0.0.1"));
+    QVERIFY(s.recordingUser.isEmpty());
+    QVERIFY(s.recordingPassword.isEmpty());
 
     const UserInterfaceSettings ui = UserInterfaceSettings::read(IniFile());
     QCOMPARE(ui.uiType, 1);

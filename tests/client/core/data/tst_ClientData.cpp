@@ -410,16 +410,16 @@ void TestClientData::rightsThroughTheClientModule()
 void TestClientData::lookupDataSetsOpenOnce()
 {
     const QStringList names = TDM_ClientForm::lookupDataSetNames();
-    QCOMPARE(names.size(), 59);
+    QCOMPARE(names.size(), 60);
     QCOMPARE(names.first(), QStringLiteral("pmx_Cust_Rate"));
-    QCOMPARE(names.last(), QStringLiteral("pmx_Cust_Area"));
+    QCOMPARE(names.last(), QStringLiteral("pmx_Cust_Area1"));
     for (const QString& n : names) {
         source(n, {"ID"}, {{"1"}});
     }
     m_form->OpenLookupDataSets();
-    QCOMPARE(m_fake->requests.size(), 59);
+    QCOMPARE(m_fake->requests.size(), 60);
     m_form->OpenLookupDataSets();
-    QCOMPARE(m_fake->requests.size(), 59);
+    QCOMPARE(m_fake->requests.size(), 60);
     QVERIFY(m_form->baseData()->dataSet("pmx_Cust_ReVisit_Select12")->isActive());
 }
 

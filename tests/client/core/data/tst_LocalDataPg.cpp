@@ -155,6 +155,8 @@ int TestLocalData::count(QSqlDatabase db, const QString& sql)
 void TestLocalData::exercise(TDM_ClientForm& form, QSqlDatabase db)
 {
     QCOMPARE(form.RunMode, int(RunModeLocal));
+    // The local parameter string has every feature digit set; telephony stays off.
+    QVERIFY(!form.TelephonyOn);
     form.SetLoginState(user(), "张三", "男", "d1", "g1");
     QVERIFY(form.UserHasRight(user(), "rotSale_Order", 0, 1));
     QVERIFY(!form.UserHasRight(user(), "rotSale_Order", 0, 2));

@@ -4,6 +4,8 @@
 #include "AreaOpeners.h"
 #include "CompetitorManage.h"
 #include "Cust_ExpensesManger.h"
+#include "CustAnalyse.h"
+#include "DM_Analyse.h"
 #include "DM_Client.h"
 #include "DM_Goods.h"
 #include "ExpenseSheets.h"
@@ -57,6 +59,8 @@ void RegisterSalesWindows()
                                            pickerClient() = &client;
                                            return new TDM_GoodsForm(client, parent);
                                        });
+    AreaModuleRegistry::registerModule<TDM_AnalyseForm>(QStringLiteral("DM_AnalyseForm"));
+    WindowRegistry::registerWindow<TCustAnalyseForm>(11);
     WindowRegistry::registerWindow<TGoodsManageForm>(22);
     WindowRegistry::registerWindow<TGoods_ChangeStorageForm>(23);
     WindowRegistry::registerWindow<TCompetitorManageForm>(3);

@@ -3,10 +3,10 @@
 #include "ClientDialogs.h"
 
 #include <QChartView>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QSaveFile>
 
 QString ChartBitmap::bitmapFileName(const QString& chosenName)
 {
@@ -31,18 +31,21 @@ void ChartBitmap::SaveChartAsBitmap(QChartView* chart, QWidget* parent)
 bool ChartBitmap::saveToFile(QWidget* chart, const QString& chosenName)
 {
     const QString fileName = bitmapFileName(chosenName);
-    if (QFileInfo::exists(fileName)) {
-        if (!ClientDialogs::QuestionDialog(QStringLiteral("该文件已经存在，要覆盖吗？"))) {
-            return false;
-        }
-        QFile existing(fileName);
-        if (!existing.remove()) {
-            ClientDialogs::ErrorDialog(QStringLiteral("无法删除文件") + fileName +
-                                       QStringLiteral("：") + existing.errorString());
-            return false;
-        }
+    if (QFileInfo::exists(fileName) &&
+        !ClientDialogs::QuestionDialog(QStringLiteral("该文件已经存在，要覆盖吗？"))) {
+        return false;
     }
-    if (!chart->grab().save(fileName, "BMP")) {
+    // The bitmap goes to a temporary file that replaces the old one only once it is
+    // complete: a failed write leaves the chart saved earlier as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ClientDialogs::ErrorDialog(QStringLiteral("无法保存图象文件") + fileName +
+                                   QStringLiteral("：") + file.errorString());
+        return false;
+    }
+    const QPixmap picture = chart->grab();
+    if (picture.isNull() || !picture.save(&file, "BMP") || !file.commit()) {
+        file.cancelWriting();
         ClientDialogs::ErrorDialog(QStringLiteral("无法保存图象文件") + fileName);
         return false;
     }

@@ -17,7 +17,7 @@ public:
     static void SaveChartAsBitmap(QChartView* chart, QWidget* parent = nullptr);
 
     // Saves the chart under chosenName without the file dialog: an existing file is only
-    // replaced when the user answers "是"; failures show in the error dialog. True when
-    // the bitmap was written.
+    // replaced when the user answers "是", and only by a complete bitmap; failures show in
+    // the error dialog and keep the old file. True when the bitmap was written.
     static bool saveToFile(QWidget* chart, const QString& chosenName);
 };

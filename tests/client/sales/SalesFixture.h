@@ -62,4 +62,31 @@ inline void addCompetitors(QSqlDatabase db, const QString& userId)
                             "Competitor_Agent_Name) values ('AG1', 'C1', '华南代理')"));
 }
 
+// Users Wang and O'Li (seen by the user's rights group), Zhou (not seen), two customer
+// rates and seven customers: in 2024 Wang has three (two rated A, one with demand 1),
+// O'Li and the user one each (rated B); Zhou's and one of 2023 lie outside.
+inline void addAnalysisCustomers(QSqlDatabase db, const QString& group, const QString& self)
+{
+    exec(db, QStringLiteral("insert into User_Department (User_Department_ID, "
+                            "User_Department_Name) values ('D1', '销售部')"));
+    exec(db, QStringLiteral("insert into User_Sale_Man (User_Sale_Man_ID, User_Sale_Man_Name, "
+                            "User_Department_ID) values ('U1', 'Wang', 'D1'), "
+                            "('U2', 'O''Li', 'D1'), ('U3', 'Zhou', 'D1')"));
+    exec(db, QStringLiteral("insert into Right_QueryRight (Right_QueryRight_ID, Right_Module_ID, "
+                            "User_Sale_Man_ID) values ('Q1', '%1', 'U1'), ('Q2', '%1', 'U2')")
+                 .arg(group));
+    exec(db, QStringLiteral("insert into Base_Cust_Rate (Base_Cust_Rate_ID, Base_Cust_Rate_Name) "
+                            "values ('RA', 'A级'), ('RB', 'B级')"));
+    exec(db, QStringLiteral("insert into Customers (Cust_ID, Cust_Name, User_Sale_Man_ID, "
+                            "Base_Cust_Rate_ID, Cust_RegTime, Cust_Demand1) values "
+                            "('C1', '甲', 'U1', 'RA', '2024-01-10', 1), "
+                            "('C2', '乙', 'U1', 'RA', '2024-01-20', 0), "
+                            "('C3', '丙', 'U2', 'RB', '2024-03-05', 0), "
+                            "('C4', '丁', '%1', 'RB', '2024-03-06', 0), "
+                            "('C5', '戊', 'U3', 'RA', '2024-01-01', 1), "
+                            "('C7', '庚', 'U1', 'RA', '2024-02-15', 0), "
+                            "('C8', '辛', 'U1', 'RB', '2023-12-31', 1)")
+                 .arg(self));
+}
+
 } // namespace salesfixture

@@ -3,22 +3,27 @@
 #include "RightsFixture.h"
 #include "SalesFixture.h"
 
+#include <AnalyseChart.h>
 #include <AreaModuleRegistry.h>
 #include <CompetitorData.h>
 #include <CompetitorManage.h>
 #include <Cust_ExpensesManger.h>
+#include <CustAnalyse.h>
+#include <DM_Analyse.h>
 #include <DM_Goods.h>
 #include <DataSet.h>
 #include <ExpenseSheets.h>
 #include <GoodsManage.h>
 #include <Goods_ChangeStorage.h>
 #include <KestrelApplication.h>
+#include <LQDateEdit.h>
 #include <SelectGoods.h>
 #include <Set_Competitor.h>
 #include <Set_Competitor_Agent.h>
 #include <Set_Cust_Expenses.h>
 #include <Set_Goods_ChangeStorage.h>
 
+#include <QComboBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -27,11 +32,14 @@ int main(int argc, char** argv)
     KestrelApplication app(argc, argv);
     const QDir out = demo::outputFolder(argc, argv);
     AreaModuleRegistry::registerModule<TDM_GoodsForm>(QStringLiteral("DM_GoodsForm"));
+    AreaModuleRegistry::registerModule<TDM_AnalyseForm>(QStringLiteral("DM_AnalyseForm"));
     rightsfixture::LocalClient local;
     if (!local.ok())
         return 1;
     salesfixture::addGoods(local.db());
     salesfixture::addCompetitors(local.db(), local.form->CurrentUserID);
+    salesfixture::addAnalysisCustomers(local.db(), local.form->CurrentRightGroupID,
+                                       local.form->CurrentUserID);
     TDM_ClientForm* client = local.form.get();
     client->LoadFieldCaptions();
     client->LoadTableCaptions();
@@ -125,6 +133,22 @@ int main(int argc, char** argv)
         viewer.ExpenseData = window.data().sheets();
         demo::save(&viewer, out, "expense_reviewed");
         viewer.reject();
+    }
+    {
+        TCustAnalyseForm window(client);
+        window.resize(1100, 640);
+        window.show();
+        window.suiComboBox3->setCurrentText(QStringLiteral("自定义"));
+        window.suiComboBox3Change();
+        window.jzDateEdit1->setDate(QDate(2024, 1, 1));
+        window.jzDateEdit2->setDate(QDate(2024, 12, 31));
+        window.suiButton1Click();
+        demo::save(&window, out, "cust_analyse_class_pie");
+        window.page(TCustAnalyseForm::kClassPage).chart->kindList()->setCurrentIndex(1);
+        demo::save(&window, out, "cust_analyse_class_bar");
+        window.SpeedButton1Click(TCustAnalyseForm::kTrendPage);
+        window.suiButton1Click();
+        demo::save(&window, out, "cust_analyse_trend");
         window.close();
     }
     return 0;

@@ -169,6 +169,14 @@ void TestClientHelpers::chartIsSavedAndOverwriteAsked()
     QCOMPARE(QImage(written).size(), QSize(200, 100));
     QCOMPARE(dialogs.texts(DialogKind::Question),
              QStringList(2, QStringLiteral("该文件已经存在，要覆盖吗？")));
+
+    // A chart that gives no picture fails after "是" and keeps the file saved before.
+    QWidget empty;
+    empty.resize(0, 0);
+    dialogs.answers = {true};
+    QVERIFY(!ChartBitmap::saveToFile(&empty, written));
+    QCOMPARE(QImage(written).size(), QSize(200, 100));
+    QCOMPARE(dialogs.texts(DialogKind::Error).size(), 1);
 }
 
 void TestClientHelpers::tempDirIsPrivate()

@@ -13,6 +13,7 @@
 #include "GoodsManage.h"
 #include "GoodsSalesManger.h"
 #include "GoodsStocksManger.h"
+#include "Review.h"
 #include "Goods_ChangeStorage.h"
 #include "SelectGoods.h"
 #include "Set_Cust_Expenses.h"
@@ -65,6 +66,7 @@ void RegisterSalesWindows()
     WindowRegistry::registerWindow<TGoods_ChangeStorageForm>(23);
     WindowRegistry::registerWindow<TCompetitorManageForm>(3);
     WindowRegistry::registerWindow<TCust_ExpensesMangerForm>(30);
+    WindowRegistry::registerWindow<TReviewForm>(9);
     AreaOpeners::expenseSheet = [](QWidget* parent, kestrel::DataSet& sheets, int actionCode,
                                    const QString& custName) {
         TDM_ClientForm* client = pickerClient();

@@ -123,6 +123,12 @@ TDM_MyOfficeForm::TDM_MyOfficeForm(TDM_ClientForm& client, QObject* parent)
       pmx_Plan_WorkReport(addDataSet(QStringLiteral("pmx_Plan_WorkReport"))),
       pmx_Plan_WorkReport_UserList(addDataSet(QStringLiteral("pmx_Plan_WorkReport_UserList"))),
       pmx_Plan_WorkReportReview(addDataSet(QStringLiteral("pmx_Plan_WorkReportReview"))),
+      pmx_review_sale(addDataSet(QStringLiteral("pmx_review_sale"))),
+      pmx_review_Sale_Gathering(addDataSet(QStringLiteral("pmx_review_Sale_Gathering"))),
+      pmx_review_Stock(addDataSet(QStringLiteral("pmx_review_Stock"))),
+      pmx_review_Stock_Gathering(addDataSet(QStringLiteral("pmx_review_Stock_Gathering"))),
+      pmx_GetProductStorage(addDataSet(QStringLiteral("pmx_GetProductStorage"))),
+      pmx_GetProductStorageEx(addDataSet(QStringLiteral("pmx_GetProductStorageEx"))),
       m_client(client), m_plans(std::make_unique<PlanBook>(*this)),
       m_workReports(std::make_unique<WorkReportBook>(*this))
 {

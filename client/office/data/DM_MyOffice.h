@@ -90,6 +90,14 @@ public:
     kestrel::DataSet* pmx_Plan_WorkReport;
     kestrel::DataSet* pmx_Plan_WorkReport_UserList;
     kestrel::DataSet* pmx_Plan_WorkReportReview;
+    // The review queue's lists and the stock an order's approval moves (the sales area's
+    // review windows fill and write them).
+    kestrel::DataSet* pmx_review_sale;
+    kestrel::DataSet* pmx_review_Sale_Gathering;
+    kestrel::DataSet* pmx_review_Stock;
+    kestrel::DataSet* pmx_review_Stock_Gathering;
+    kestrel::DataSet* pmx_GetProductStorage;
+    kestrel::DataSet* pmx_GetProductStorageEx;
 
     PlanBook& plans() const { return *m_plans; }
     WorkReportBook& workReports() const { return *m_workReports; }

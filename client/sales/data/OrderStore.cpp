@@ -389,7 +389,11 @@ void OrderStore::appendPayment(const QString& orderId, double orderTotal, int ot
 
 void OrderStore::savePayment(const QString& orderId)
 {
-    DataSet& p = payments();
+    savePayment(orderId, payments());
+}
+
+void OrderStore::savePayment(const QString& orderId, DataSet& p)
+{
     p.checkBrowseMode();
     if (isStored(orderId))
         m_client.SaveUpdates(m_kind.gathering, m_kind.payKey(), {&p});

@@ -83,6 +83,7 @@ public:
     // Writes the payment at once when the order is stored (raises on refusal), otherwise
     // only posts it to go with the order.
     void savePayment(const QString& orderId);
+    void savePayment(const QString& orderId, kestrel::DataSet& records);
     // Deletes the current payment; an approved order's deletion is written at once.
     bool deletePayment(bool orderApproved);
 

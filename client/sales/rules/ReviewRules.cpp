@@ -109,6 +109,13 @@ QString pageFilter(int page, bool pending)
     return pending ? QStringLiteral("not ") + flags[page] : flags[page];
 }
 
+bool inView(int page, bool pending, bool approved, bool submitted)
+{
+    if (page == Expenses && !submitted)
+        return false;
+    return pending != approved;
+}
+
 QString openCaption(int page, bool pending)
 {
     return (pending ? QStringLiteral("审核") : QStringLiteral("查看")) + pageCaption(page);

@@ -63,6 +63,10 @@ enum Page
 QString pageCaption(int page);
 // The page's list filter: its pending or its approved documents.
 QString pageFilter(int page, bool pending);
+// Whether a document shows in the page's pending or approved view, by its approval flag
+// (and, for expense sheets, its submission: an unsubmitted sheet shows in neither). The same
+// as pageFilter, read from the flags whatever type the list loaded them as.
+bool inView(int page, bool pending, bool approved, bool submitted);
 // The pop-up item: "审核" or "查看" with the page caption.
 QString openCaption(int page, bool pending);
 // The action a page opens its dialog with.

@@ -93,6 +93,7 @@ protected:
     QLabel* auditDateLabel() const { return m_auditDate; }
     TLQDateEdit* dateEdit() const { return m_date; }
     QLineEdit* customerEdit() const { return m_customer; }
+    QToolButton* customerButton() const { return m_pickCustomer; }
     QPlainTextEdit* memoEdit() const { return m_memo; }
 
     OrderStore m_store;

@@ -89,6 +89,11 @@ QString TSet_Sale_GatheringForm::label(const QString& field) const
     return m_store.fieldCaption(field) + QStringLiteral("：");
 }
 
+DataSet& TSet_Sale_GatheringForm::records() const
+{
+    return Collections ? *Collections : m_store.payments();
+}
+
 double TSet_Sale_GatheringForm::OtherAmounts() const
 {
     if (!m_others.isActive() || m_others.isEmpty())
@@ -112,10 +117,12 @@ void TSet_Sale_GatheringForm::FormShow()
 void TSet_Sale_GatheringForm::load()
 {
     const OrderKind& k = m_store.kind();
-    DataSet& payments = m_store.payments();
-    // The other records of the order: the edited one counts once, as typed.
-    m_others.copyFrom(payments, false);
-    if (ActionCode != SetFormProtocol::ActionNew && !payments.isEmpty() &&
+    DataSet& payments = records();
+    // The other records of the order: the edited one counts once, as typed. A list of many
+    // orders' records (the review queue's) holds no balance to keep.
+    if (!Collections)
+        m_others.copyFrom(payments, false);
+    if (!Collections && ActionCode != SetFormProtocol::ActionNew && !payments.isEmpty() &&
         m_others.locate(k.payKey(), payments.value(k.payKey()))) {
         m_others.setLogChanges(false);
         m_others.deleteRecord();
@@ -150,7 +157,7 @@ void TSet_Sale_GatheringForm::load()
         lockApproved();
         setWindowTitle(QStringLiteral("查看") + table);
     }
-    if (m_amount->isReadOnly())
+    if (m_amount->isReadOnly() || Collections)
         m_balance->setText(payments.text(k.pay("_Balance")));
     else
         suiDBEdit1Change();
@@ -168,19 +175,22 @@ void TSet_Sale_GatheringForm::lockApproved()
 
 void TSet_Sale_GatheringForm::suiDBEdit1Change()
 {
-    if (ActionCode == SetFormProtocol::ActionNotSet || m_amount->isReadOnly())
+    if (ActionCode == SetFormProtocol::ActionNotSet || m_amount->isReadOnly() || Collections)
         return;
     const double balance = OrderRules::balanceAfter(OrderTotal, OtherAmounts(), m_amount->text());
     m_balance->setText(QString::number(balance));
-    DataSet& payments = m_store.payments();
+    DataSet& payments = records();
     if (payments.isActive() && payments.state() != DataSet::State::Browse)
         payments.setValue(m_store.kind().pay("_Balance"), balance);
 }
 
 void TSet_Sale_GatheringForm::storeInputs()
 {
+    // Read-only inputs (an approved record, the review) keep the record as stored.
+    if (m_amount->isReadOnly())
+        return;
     const OrderKind& k = m_store.kind();
-    DataSet& payments = m_store.payments();
+    DataSet& payments = records();
     if (payments.state() == DataSet::State::Browse)
         payments.edit();
     const OrderRules::Number amount = OrderRules::numberOf(m_amount->text());
@@ -204,7 +214,7 @@ bool TSet_Sale_GatheringForm::CheckData()
 {
     const OrderKind& k = m_store.kind();
     storeInputs();
-    const DataSet& payments = m_store.payments();
+    const DataSet& payments = records();
     OrderRules::PaymentCheck c;
     c.purchase = k.purchase;
     c.money = payments.text(k.pay("_Money"));
@@ -229,13 +239,18 @@ bool TSet_Sale_GatheringForm::CheckData()
 
 void TSet_Sale_GatheringForm::SaveData()
 {
-    m_store.savePayment(OrderID);
+    m_store.savePayment(OrderID, records());
 }
 
 void TSet_Sale_GatheringForm::CancelData()
 {
     ActionCode = SetFormProtocol::ActionNotSet;
-    DataSet& payments = m_store.payments();
-    if (payments.isActive())
+    DataSet& payments = records();
+    if (!payments.isActive())
+        return;
+    // A given list keeps no unsaved record: a refused save goes back to what was read.
+    if (Collections)
+        payments.cancelUpdates();
+    else
         payments.cancel();
 }

@@ -24,8 +24,14 @@ public:
 
     QString OrderID;       // the order's number (a new record)
     double OrderTotal = 0; // the order's total when the dialog opened
+    // The record's list when not the order kind's payments (the review queue's).
+    kestrel::DataSet* Collections = nullptr;
+    kestrel::DataSet& records() const;
 
     QLineEdit* amountEdit() const { return m_amount; }
+    QLineEdit* billEdit() const { return m_bill; }
+    TLQDateEdit* dateEdit() const { return m_date; }
+    TLQDateEdit* buildDateEdit() const { return m_buildDate; }
     QLineEdit* balanceEdit() const { return m_balance; }
     QComboBox* userBox() const { return m_user; }
     QComboBox* modeBox() const { return m_mode; }

@@ -134,6 +134,28 @@ private slots:
         QTEST(pageFilter(page, pending), "filter");
         QTEST(openCaption(page, pending), "open");
     }
+
+    void views_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("approved");
+        QTest::addColumn<bool>("submitted");
+        QTest::addColumn<bool>("inPending");
+        QTest::addColumn<bool>("inApproved");
+        QTest::newRow("order waiting") << 0 << false << false << true << false;
+        QTest::newRow("payment approved") << 3 << true << false << false << true;
+        QTest::newRow("sheet submitted") << 4 << false << true << true << false;
+        QTest::newRow("sheet reviewed") << 4 << true << true << false << true;
+        QTest::newRow("sheet not submitted") << 4 << false << false << false << false;
+    }
+    void views()
+    {
+        QFETCH(int, page);
+        QFETCH(bool, approved);
+        QFETCH(bool, submitted);
+        QTEST(inView(page, true, approved, submitted), "inPending");
+        QTEST(inView(page, false, approved, submitted), "inApproved");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReviewRules)

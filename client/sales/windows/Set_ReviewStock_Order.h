@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ReviewOrderDialog.h"
+#include "Set_StockManger.h"
+
+// A submitted purchase order approved, or its approval cancelled, from the review queue.
+// Approving puts the order's quantities into the stock, cancelling takes them out; an order
+// naming a product that is gone is refused either way.
+class TSet_ReviewStock_OrderForm : public ReviewOrderDialog<TSet_StockMangerForm>
+{
+    Q_OBJECT
+
+public:
+    explicit TSet_ReviewStock_OrderForm(TDM_ClientForm& client, QWidget* parent = nullptr);
+};

@@ -2,7 +2,8 @@
 
 // Submitted orders waiting for review on a database reached by plain SQL: the sales order
 // XS1 (3 of A, 2 of B on stocks 10 and 1) and the purchase order CG1 (4 of A, 1 of B), made
-// by a user the reviewer's rights group may see, with one collection of XS1.
+// by a user the reviewer's rights group may see, with one collection of XS1, one payment of
+// CG1 and three expense sheets of the user: unsubmitted, submitted, reviewed.
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -74,7 +75,19 @@ inline bool addOrders(QSqlDatabase db, const QString& group, const QString& make
            exec(db, "insert into Stock_Order_Detail (Stock_Order_Detail_ID, Stock_Order_ID, "
                     "Product_ID, Product_Name, Product_Price, Stock_Order_Detail_Num, "
                     "Stock_Order_Detail_Money) values ('M1', 'CG1', 'A', '螺栓', 4, 4, 16), "
-                    "('M2', 'CG1', 'B', '螺母', 4, 1, 4)");
+                    "('M2', 'CG1', 'B', '螺母', 4, 1, 4)") &&
+           exec(db, "insert into Stock_Gathering (Stock_Gathering_ID, Stock_Order_ID, "
+                    "Stock_Gathering_Money, Stock_Gathering_Mode_Name, Stock_Gathering_Date, "
+                    "Stock_Gathering_Build_Man, Stock_Gathering_Build_Date, User_Sale_Man_Name, "
+                    "Stock_Gathering_Balance, Stock_Gathering_Checked) values ('F1', 'CG1', 20, "
+                    "'转账', '2026-12-04', '王', '2026-12-04', '王', 18, 0)") &&
+           exec(db, QStringLiteral("insert into Cust_Expenses (Cust_Expenses_ID, User_Sale_Man_ID, "
+                                   "Cust_Expenses_Date, Cust_Expenses_Sum_Money, "
+                                   "Cust_Expenses_IsSubmit, Cust_Expenses_IsReView) values "
+                                   "('FY1', '%1', '2026-12-01', 50, 0, 0), "
+                                   "('FY2', '%1', '2026-12-02', 60, 1, 0), "
+                                   "('FY3', '%1', '2026-12-03', 70, 1, 1)")
+                        .arg(maker));
 }
 
 } // namespace reviewfixture

@@ -16,6 +16,7 @@
 #include <ReviewRules.h>
 #include <Set_ReviewSale_Gathering.h>
 #include <Set_ReviewSale_Order.h>
+#include <Set_ReviewStock_Gathering.h>
 #include <Set_ReviewStock_Order.h>
 
 #include <QAction>
@@ -38,7 +39,9 @@ private slots:
     void refusalsWriteNothing();
     void staleListMovesNoStock();
     void withdrawalLeavesTheQueue();
-    void collectionApprovalLeavesPendingView();
+    void recordApprovalLeavesPendingView_data();
+    void recordApprovalLeavesPendingView();
+    void expensePageShowsSubmittedSheets();
     void queueWindowPages();
 
 private:
@@ -228,27 +231,57 @@ void TestReviewQueue::withdrawalLeavesTheQueue()
     QCOMPARE(stock(db(), "A"), 10.0);
 }
 
-void TestReviewQueue::collectionApprovalLeavesPendingView()
+void TestReviewQueue::recordApprovalLeavesPendingView_data()
 {
-    DataSet& records = list(ReviewRules::SaleGatherings);
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("collection") << int(ReviewRules::SaleGatherings) << "Sale_Gathering";
+    QTest::newRow("payment") << int(ReviewRules::StockGatherings) << "Stock_Gathering";
+}
+
+void TestReviewQueue::recordApprovalLeavesPendingView()
+{
+    QFETCH(int, page);
+    QFETCH(QString, table);
+    DataSet& records = list(page);
     QCOMPARE(records.recordCount(), 1);
     DialogRecorder dialogs;
-    OrderStore store(client(), OrderKind::sales());
-    TSet_ReviewSale_GatheringForm dialog(store);
+    const bool sales = page == ReviewRules::SaleGatherings;
+    OrderStore store(client(), sales ? OrderKind::sales() : OrderKind::purchases());
+    TSet_ReviewSale_GatheringForm collection(store);
+    TSet_ReviewStock_GatheringForm payment(store);
+    TSet_Sale_GatheringForm& dialog =
+        sales ? static_cast<TSet_Sale_GatheringForm&>(collection) : payment;
     dialog.ActionCode = ReviewRules::Approve;
     dialog.Collections = &records;
     dialog.show();
     QVERIFY(dialog.amountEdit()->isReadOnly());
-    dialog.okClick();
+    if (sales)
+        collection.okClick();
+    else
+        payment.okClick();
     QVERIFY2(!dialog.isVisible(), qPrintable(dialogs.allTexts().join('|')));
     QCOMPARE(records.recordCount(), 0);
-    QCOMPARE(value(db(), "select Sale_Gathering_Checked from Sale_Gathering").toInt(), 1);
-    QCOMPARE(value(db(), "select Sale_Gathering_Audit_Man from Sale_Gathering").toString(),
-             client().CurrentUserName);
-    QCOMPARE(value(db(), "select Sale_Gathering_Audit_Date from Sale_Gathering").toString(),
-             QStringLiteral("2026-12-18"));
+    const auto stored = [this, &table](const char* field) {
+        return value(db(), QStringLiteral("select %1_%2 from %1").arg(table, QLatin1String(field)));
+    };
+    QCOMPARE(stored("Checked").toInt(), 1);
+    QCOMPARE(stored("Audit_Man").toString(), client().CurrentUserName);
+    QCOMPARE(stored("Audit_Date").toString(), QStringLiteral("2026-12-18"));
     // The read-only amount leaves the balance as stored.
-    QCOMPARE(value(db(), "select Sale_Gathering_Balance from Sale_Gathering").toDouble(), 18.0);
+    QCOMPARE(stored("Balance").toDouble(), 18.0);
+}
+
+void TestReviewQueue::expensePageShowsSubmittedSheets()
+{
+    DataSet& sheets = list(ReviewRules::Expenses);
+    QVERIFY(sheets.isActive());
+    m_queue->setPending(ReviewRules::Expenses, true);
+    QCOMPARE(sheets.recordCount(), 1);
+    QCOMPARE(sheets.text(u"Cust_Expenses_ID"), QStringLiteral("FY2"));
+    m_queue->setPending(ReviewRules::Expenses, false);
+    QCOMPARE(sheets.recordCount(), 1);
+    QCOMPARE(sheets.text(u"Cust_Expenses_ID"), QStringLiteral("FY3"));
 }
 
 void TestReviewQueue::queueWindowPages()

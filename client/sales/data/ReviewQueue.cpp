@@ -118,6 +118,13 @@ void ReviewQueue::setPending(int page, bool pending)
     dataSet->setFiltered(true);
 }
 
+void ReviewQueue::releaseSheets()
+{
+    DataSet* sheets = list(ReviewRules::Expenses);
+    if (sheets && sheets->hasRecordFilter())
+        sheets->clearRecordFilter();
+}
+
 void ReviewQueue::RefreshData()
 {
     m_client.RefreshSalesOrdersAndNotify();

@@ -28,6 +28,8 @@ public:
     void openLists();
     // The page's filter: its pending or its approved documents.
     void setPending(int page, bool pending);
+    // Takes the queue's filter off the expense sheets, which the expense window shows too.
+    void releaseSheets();
     // Reloads the open lists and tells the other clients.
     void RefreshData();
 

@@ -162,6 +162,19 @@ void TReviewForm::FormShow()
     ShowStatus();
 }
 
+void TReviewForm::FormActivate()
+{
+    TT_MDIForm::FormActivate();
+    if (grid(Expenses)->dataSet())
+        filterClick(Expenses);
+}
+
+void TReviewForm::FormClose()
+{
+    m_queue->releaseSheets();
+    TT_MDIForm::FormClose();
+}
+
 void TReviewForm::bindGrids()
 {
     for (int page = SaleOrders; page <= Expenses; ++page) {

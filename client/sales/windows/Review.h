@@ -48,6 +48,10 @@ public:
 
 protected:
     void FormShow() override;
+    // The expense sheets are shared with the expense window, which may have filtered them
+    // its own way meanwhile: their page's filter comes back on activation and goes on close.
+    void FormActivate() override;
+    void FormClose() override;
 
 private:
     struct PageControls

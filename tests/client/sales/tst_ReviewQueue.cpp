@@ -322,6 +322,10 @@ void TestReviewQueue::queueWindowPages()
            orders->columnOfModelColumn(flag) != orders->findColumn("Sale_Order_Checked"))
         ++flag;
     QCOMPARE(orders->model()->index(0, flag).data().toString(), QStringLiteral("否"));
+    // The expense window finds the shared sheets unfiltered once the queue is closed.
+    QCOMPARE(list(ReviewRules::Expenses).recordCount(), 1);
+    window.close();
+    QCOMPARE(list(ReviewRules::Expenses).recordCount(), 3);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestReviewQueue)

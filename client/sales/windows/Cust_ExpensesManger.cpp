@@ -1,5 +1,8 @@
 #include "Cust_ExpensesManger.h"
 
+#include "AccountPostings.h"
+#include "AccountPostingsPage.h"
+
 #include "ExpenseRules.h"
 #include "ExpenseSheets.h"
 #include "Set_Cust_Expenses.h"
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using kestrel::DataSet;
@@ -72,7 +76,19 @@ TCust_ExpensesMangerForm::TCust_ExpensesMangerForm(TDM_ClientForm* client, QWidg
 {
     setObjectName(QStringLiteral("Cust_ExpensesMangerForm"));
     setWindowTitle(QStringLiteral("费用管理"));
-    auto* layout = new QVBoxLayout(this);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("suiPageControl1"));
+    auto* sheetPage = new QWidget(m_pages);
+    m_pages->addTab(sheetPage, QStringLiteral("费用管理"));
+    m_accounting = new TAccountPostingsPage(client, m_pages);
+    m_pages->addTab(m_accounting, QString());
+    m_pages->setCurrentIndex(0);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_pages);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] { ShowStatus(); });
+    connect(m_accounting, &TAccountPostingsPage::statusChanged, this, [this] { ShowStatus(); });
+    auto* layout = new QVBoxLayout(sheetPage);
     layout->addWidget(buildFilterBar());
     m_grid = new TLQDBGrid(this);
     m_grid->setObjectName(QStringLiteral("LQDBGrid1"));
@@ -186,6 +202,8 @@ void TCust_ExpensesMangerForm::LoadData()
                        return sheets && sheets->isActive() && !sheets->isEmpty();
                    }});
     showTotal();
+    // The postings load whether or not the user may see their page.
+    m_accounting->LoadData();
 }
 
 void TCust_ExpensesMangerForm::fillChoices()
@@ -212,7 +230,19 @@ void TCust_ExpensesMangerForm::FormShow()
     const int dateColumn = m_grid->findColumn(QStringLiteral("Cust_Expenses_Date"));
     if (DataSet* sheets = m_data->sheets(); sheets && !sheets->isEmpty())
         m_grid->TitleClick(dateColumn);
+    const bool accounting = accountingPageVisible();
+    m_pages->setTabVisible(1, accounting);
+    if (m_accounting->postings().linkOn()) {
+        m_pages->setTabText(1, m_accounting->caption());
+        m_accounting->FormShow();
+    }
     ShowStatus();
+}
+
+bool TCust_ExpensesMangerForm::accountingPageVisible() const
+{
+    const AccountPostings& postings = m_accounting->postings();
+    return R::linkPageVisible(postings.kind(), postings.mayView());
 }
 
 void TCust_ExpensesMangerForm::FormClose()
@@ -226,6 +256,14 @@ void TCust_ExpensesMangerForm::FormClose()
 
 void TCust_ExpensesMangerForm::ShowStatus()
 {
+    if (m_pages->currentIndex() == 1) {
+        const QString text = m_accounting->statusText();
+        if (text.isEmpty())
+            ClearStatus();
+        else
+            showStatusText(text);
+        return;
+    }
     const DataSet* sheets = m_data->sheets();
     if (!sheets || !sheets->isActive()) {
         ClearStatus();

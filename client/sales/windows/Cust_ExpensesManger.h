@@ -10,6 +10,8 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTabWidget;
+class TAccountPostingsPage;
 class TDM_ClientForm;
 class TLQDBGrid;
 
@@ -34,6 +36,10 @@ public:
     QDateTimeEdit* fromDate() const { return m_from; }
     QDateTimeEdit* toDate() const { return m_to; }
     QLabel* totalLabel() const { return m_total; }
+    // Page 0 the sheets, page 1 the accounting package's postings.
+    QTabWidget* pages() const { return m_pages; }
+    TAccountPostingsPage* accountingPage() const { return m_accounting; }
+    bool accountingPageVisible() const;
 
     void ShowStatus() override;
     void RefreshData() override;
@@ -71,6 +77,8 @@ private:
     TLQDBGrid* m_grid = nullptr;
     QLabel* m_total = nullptr;
     QMenu* m_menu = nullptr;
+    QTabWidget* m_pages = nullptr;
+    TAccountPostingsPage* m_accounting = nullptr;
     QAction* m_new = nullptr;
     QAction* m_edit = nullptr;
     QAction* m_delete = nullptr;

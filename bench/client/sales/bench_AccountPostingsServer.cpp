@@ -90,8 +90,10 @@ struct Bed
             pgapp::setupOptions("kestrel_acctbench_" + suffix, "kestrel_acctbench_app_" + suffix,
                                 QStringLiteral("role-pw"));
         QString error;
-        if (!PgDatabaseSetup().run(o, &error))
+        if (!PgDatabaseSetup().run(o, &error)) {
+            qWarning() << error;
             return false;
+        }
         database = o.database;
         role = o.role;
         TestPgCluster::addConnection("acct_bench", database);
@@ -99,14 +101,17 @@ struct Bed
         d.setUserName(role);
         d.setPassword(o.rolePassword);
         if (!d.open() || !basedatafixture::exec(d, fillPostings(true)) ||
-            !basedatafixture::exec(d, "analyze Kis_Glvch"))
+            !QSqlQuery(d).exec("analyze Kis_Glvch"))
             return false;
         pgServer.usePostgres(TestPgCluster::host(), TestPgCluster::port(), database, role,
                              "role-pw");
+        QDir().mkpath(dir.filePath("pg"));
         if (!basedatafixture::catalogue(kestrel::QueryCatalogue::TextChoice::Query,
                                         &pgServer.context.catalogue, &error) ||
-            !pgServer.start(dir.filePath("pg"), &error))
+            !pgServer.start(dir.filePath("pg"), &error)) {
+            qWarning() << error;
             return false;
+        }
         pgClient = login(pgServer, d);
         return pgClient != nullptr;
     }
@@ -120,15 +125,19 @@ struct Bed
             d.setDatabaseName(path);
             QString error;
             if (!d.open() || !basedatafixture::install(d, &error) ||
-                !basedatafixture::exec(d, fillPostings(false)))
+                !basedatafixture::exec(d, fillPostings(false))) {
+                qWarning() << error;
                 return false;
+            }
         }
         liteServer.useSqlite(path);
         QString error;
         if (!basedatafixture::catalogue(kestrel::QueryCatalogue::TextChoice::MemoOrQuery,
                                         &liteServer.context.catalogue, &error) ||
-            !liteServer.start(dir.filePath("lite"), &error))
+            !liteServer.start(dir.filePath("lite"), &error)) {
+            qWarning() << error;
             return false;
+        }
         liteClient = login(liteServer, QSqlDatabase::database("acct_bench_lite"));
         return liteClient != nullptr;
     }
@@ -211,8 +220,12 @@ int main(int argc, char** argv)
     KestrelApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Bed b;
-    if (!TestPgCluster::available() || !b.setUpPg() || !b.setUpSqlite()) {
+    if (!TestPgCluster::available()) {
         fprintf(stderr, "no PostgreSQL to run against (run inside pg-throwaway.sh)\n");
+        return 1;
+    }
+    if (!b.setUpPg() || !b.setUpSqlite()) {
+        fprintf(stderr, "the test bed could not be set up\n");
         b.tearDown();
         return 1;
     }

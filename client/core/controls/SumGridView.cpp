@@ -45,6 +45,14 @@ TSumGridView::TSumGridView(QWidget* parent) : QWidget(parent)
         if (m_grid && row.isValid() && m_grid->model())
             m_grid->setCurrentIndex(m_grid->model()->index(row.toInt(), 0));
     });
+    // The window's pop-up menu of the view serves the grouped rows too.
+    m_groups->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_groups, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (m_view->contextMenuPolicy() != Qt::CustomContextMenu)
+            return;
+        const QPoint global = m_groups->viewport()->mapToGlobal(pos);
+        emit m_view->customContextMenuRequested(m_view->viewport()->mapFromGlobal(global));
+    });
     connect(m_groups, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item->data(0, Qt::UserRole).isValid())
             emit rowDoubleClicked();

@@ -73,6 +73,7 @@ private slots:
     void kindsReadTheirPostings_data();
     void kindsReadTheirPostings();
     void linkOffHidesThePage();
+    void employeesFollowTheDepartment();
     void postingsNeedTheRight();
     void detailTotalsAndRowGroups();
     void chartDrawsItsOwn3D();
@@ -168,6 +169,23 @@ void TestAccountPostings::linkOffHidesThePage()
          {"wkt_Kis_Glvch", "wkt_Kis_GlvchGroup", "wkt_Kis_VoucherEntry",
           "wkt_Kis_VoucherEntryGroup", "wkt_GL_Accvouch", "wkt_GL_AccvouchGroup"})
         QVERIFY2(!module->addDataSet(QLatin1String(name))->isActive(), name);
+}
+
+void TestAccountPostings::employeesFollowTheDepartment()
+{
+    m_local->form->FinanceLinkKind = 1;
+    TCust_ExpensesMangerForm window(m_local->form.get());
+    TAccountPostingsPage* page = window.accountingPage();
+    QCOMPARE(page->departmentChoice()->itemText(0), QString());
+    QCOMPARE(page->employeeChoice()->count(), 1);
+    page->departmentChoice()->setCurrentText(QStringLiteral("系统维护部"));
+    QVERIFY(page->employeeChoice()->count() > 1);
+    QCOMPARE(page->employeeChoice()->itemText(0), QString());
+    QVERIFY(page->employeeChoice()->findText(QStringLiteral("系统管理员")) > 0);
+    QCOMPARE(page->employeeChoice()->currentIndex(), 0);
+    // A department text that names no department leaves only the empty entry.
+    page->departmentChoice()->setEditText(QStringLiteral("没有的部门"));
+    QCOMPARE(page->employeeChoice()->count(), 1);
 }
 
 void TestAccountPostings::postingsNeedTheRight()

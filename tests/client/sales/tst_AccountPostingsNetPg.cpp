@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QPieSeries>
 #include <QTabWidget>
 #include <QUuid>
 

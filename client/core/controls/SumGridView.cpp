@@ -166,8 +166,11 @@ void TSumGridView::refreshSums()
 
 void TSumGridView::setGroupColumn(int column)
 {
+    const int before = m_groupColumn;
     m_groupColumn = column >= 0 && column < m_modelColumns.size() ? column : -1;
     refreshGroups();
+    if (m_groupColumn != before)
+        emit groupingChanged(m_groupColumn);
 }
 
 int TSumGridView::groupCount() const

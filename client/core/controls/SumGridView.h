@@ -51,6 +51,8 @@ public:
 
 signals:
     void rowDoubleClicked();
+    // The user formed groups by a column or ended them (-1).
+    void groupingChanged(int column);
 
 private:
     void refreshSums();

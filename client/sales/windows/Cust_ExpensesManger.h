@@ -14,6 +14,7 @@ class QTabWidget;
 class TAccountPostingsPage;
 class TDM_ClientForm;
 class TLQDBGrid;
+class TSumGridView;
 
 // "费用管理": the expense sheets the user may see, filtered by period, salesperson, type
 // and customer, with the total of their amounts under the list.
@@ -39,6 +40,10 @@ public:
     // Page 0 the sheets, page 1 the accounting package's postings.
     QTabWidget* pages() const { return m_pages; }
     TAccountPostingsPage* accountingPage() const { return m_accounting; }
+    // The sheets in the groups the user forms from the list's title menu, each with the
+    // total of its amounts; shown in the list's place while grouped.
+    TSumGridView* groupView() const { return m_groupView; }
+    void groupSheets(int column); // a list column; -1 ends the grouping
     bool accountingPageVisible() const;
 
     void ShowStatus() override;
@@ -59,6 +64,7 @@ protected:
 private:
     QWidget* buildFilterBar();
     void LoadData();
+    void bindGroupView();
     void fillChoices();
     void openEditor(int actionCode);
     void showTotal();
@@ -79,6 +85,7 @@ private:
     QMenu* m_menu = nullptr;
     QTabWidget* m_pages = nullptr;
     TAccountPostingsPage* m_accounting = nullptr;
+    TSumGridView* m_groupView = nullptr;
     QAction* m_new = nullptr;
     QAction* m_edit = nullptr;
     QAction* m_delete = nullptr;

@@ -5,10 +5,14 @@
 #include <DataSet.h>
 #include <DataSetModel.h>
 
+#include <QCollator>
 #include <QHeaderView>
+#include <QMap>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 TSumGridView::TSumGridView(QWidget* parent) : QWidget(parent)
@@ -23,6 +27,36 @@ TSumGridView::TSumGridView(QWidget* parent) : QWidget(parent)
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->verticalHeader()->setDefaultSectionSize(22);
     layout->addWidget(m_view, 1);
+    m_groups = new QTreeWidget(this);
+    m_groups->setObjectName(QStringLiteral("GroupView"));
+    m_groups->setRootIsDecorated(true);
+    m_groups->setUniformRowHeights(true);
+    m_groups->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_groups->hide();
+    layout->addWidget(m_groups, 1);
+    for (QHeaderView* header : {m_view->horizontalHeader(), m_groups->header()}) {
+        header->setContextMenuPolicy(Qt::CustomContextMenu);
+        const bool fromGroups = header == m_groups->header();
+        connect(header, &QWidget::customContextMenuRequested, this,
+                [this, fromGroups](const QPoint& pos) { groupMenuRequested(pos, fromGroups); });
+    }
+    connect(m_groups, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        const QVariant row = item ? item->data(0, Qt::UserRole) : QVariant();
+        if (m_grid && row.isValid() && m_grid->model())
+            m_grid->setCurrentIndex(m_grid->model()->index(row.toInt(), 0));
+    });
+    // The window's pop-up menu of the view serves the grouped rows too.
+    m_groups->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_groups, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (m_view->contextMenuPolicy() != Qt::CustomContextMenu)
+            return;
+        const QPoint global = m_groups->viewport()->mapToGlobal(pos);
+        emit m_view->customContextMenuRequested(m_view->viewport()->mapFromGlobal(global));
+    });
+    connect(m_groups, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item->data(0, Qt::UserRole).isValid())
+            emit rowDoubleClicked();
+    });
     m_footer = new QTableWidget(1, 0, this);
     m_footer->horizontalHeader()->hide();
     m_footer->verticalHeader()->hide();
@@ -127,6 +161,132 @@ void TSumGridView::refreshSums()
         m_footer->setItem(0, modelColumn, item);
     }
     syncFooterWidths();
+    refreshGroups();
+}
+
+void TSumGridView::setGroupColumn(int column)
+{
+    const int before = m_groupColumn;
+    m_groupColumn = column >= 0 && column < m_modelColumns.size() ? column : -1;
+    refreshGroups();
+    if (m_groupColumn != before)
+        emit groupingChanged(m_groupColumn);
+}
+
+int TSumGridView::groupCount() const
+{
+    return int(m_groupList.size());
+}
+
+QString TSumGridView::groupValue(int group) const
+{
+    return group >= 0 && group < m_groupList.size() ? m_groupList[group].first : QString();
+}
+
+QList<int> TSumGridView::groupRows(int group) const
+{
+    return group >= 0 && group < m_groupList.size() ? m_groupList[group].second : QList<int>();
+}
+
+QString TSumGridView::groupFooterText(int group, int column) const
+{
+    if (group < 0 || group >= m_groupList.size() || column < 0 || column >= m_modelColumns.size())
+        return {};
+    if (!m_sumColumns.contains(column))
+        return column == 0 ? QStringLiteral("小计") : QString();
+    double total = 0;
+    const QAbstractItemModel* model = m_view->model();
+    for (int row : m_groupList[group].second)
+        total += model->index(row, m_modelColumns[column]).data(Qt::EditRole).toDouble();
+    return QString::number(total, 'f', 2);
+}
+
+void TSumGridView::refreshGroups()
+{
+    m_groupList.clear();
+    m_groups->clear();
+    QAbstractItemModel* model = m_view->model();
+    const bool grouped = model && m_groupColumn >= 0 && m_groupColumn < m_modelColumns.size();
+    m_view->setVisible(!grouped);
+    m_groups->setVisible(grouped);
+    if (!grouped)
+        return;
+    // Values are grouped by their shown text; the groups follow in ascending order, the
+    // rows inside a group in the model's order.
+    const int by = m_modelColumns[m_groupColumn];
+    QMap<QString, QList<int>> rowsOf;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rowsOf[model->index(row, by).data(Qt::DisplayRole).toString()].append(row);
+    QStringList values = rowsOf.keys();
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::sort(values.begin(), values.end(), collator);
+    QStringList titles;
+    for (int i = 0; i < m_modelColumns.size(); ++i)
+        titles << columnTitle(i);
+    m_groups->setColumnCount(int(titles.size()));
+    m_groups->setHeaderLabels(titles);
+    for (int i = 0; i < m_modelColumns.size(); ++i)
+        m_groups->setColumnWidth(i, m_view->columnWidth(m_modelColumns[i]));
+    for (const QString& value : values) {
+        m_groupList.append({value, rowsOf.value(value)});
+        addGroupItem(value, rowsOf.value(value));
+    }
+    m_groups->expandAll();
+    // The tree has no row header: the footer's cells start at its left edge.
+    m_footer->verticalHeader()->setVisible(false);
+}
+
+void TSumGridView::addGroupItem(const QString& value, const QList<int>& rows)
+{
+    const QAbstractItemModel* model = m_view->model();
+    const int group = int(m_groupList.size()) - 1;
+    auto* heading = new QTreeWidgetItem(m_groups);
+    heading->setText(0, columnTitle(m_groupColumn) + QStringLiteral("：") + value +
+                            QStringLiteral("（") + QString::number(rows.size()) +
+                            QStringLiteral("条）"));
+    heading->setFirstColumnSpanned(true);
+    for (int row : rows) {
+        auto* line = new QTreeWidgetItem(heading);
+        line->setData(0, Qt::UserRole, row);
+        for (int c = 0; c < m_modelColumns.size(); ++c) {
+            const QModelIndex index = model->index(row, m_modelColumns[c]);
+            line->setText(c, index.data(Qt::DisplayRole).toString());
+            const QVariant align = index.data(Qt::TextAlignmentRole);
+            if (align.isValid())
+                line->setTextAlignment(c, Qt::Alignment(align.toInt()));
+        }
+    }
+    auto* footer = new QTreeWidgetItem(heading);
+    QFont bold = m_groups->font();
+    bold.setBold(true);
+    for (int c = 0; c < m_modelColumns.size(); ++c) {
+        footer->setText(c, groupFooterText(group, c));
+        footer->setFont(c, bold);
+        footer->setBackground(c, palette().alternateBase());
+        if (m_sumColumns.contains(c))
+            footer->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+void TSumGridView::groupMenuRequested(const QPoint& pos, bool fromGroups)
+{
+    QHeaderView* header = fromGroups ? m_groups->header() : m_view->horizontalHeader();
+    const int logical = header->logicalIndexAt(pos);
+    const int column = fromGroups ? logical : int(m_modelColumns.indexOf(logical));
+    if (column < 0)
+        return;
+    showGroupMenu(column, header->mapToGlobal(pos));
+}
+
+void TSumGridView::showGroupMenu(int column, const QPoint& globalPos)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("按此列分组"), this, [this, column] { setGroupColumn(column); })
+        ->setEnabled(column != m_groupColumn);
+    menu.addAction(QStringLiteral("取消分组"), this, [this] { setGroupColumn(-1); })
+        ->setEnabled(m_groupColumn >= 0);
+    menu.exec(globalPos);
 }
 
 void TSumGridView::syncFooterWidths()

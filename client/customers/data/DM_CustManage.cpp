@@ -118,6 +118,9 @@ QStringList moduleSetNames()
             names << QString::fromLatin1(name).arg(QLatin1String(order));
     }
     names << QStringLiteral("pmx_GoodsSales_Order");
+    // The accounting package's postings: detail and group per package kind.
+    for (const char* link : {"wkt_Kis_Glvch", "wkt_Kis_VoucherEntry", "wkt_GL_Accvouch"})
+        names << QLatin1String(link) << QLatin1String(link) + QStringLiteral("Group");
     return names;
 }
 

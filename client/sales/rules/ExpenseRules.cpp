@@ -130,3 +130,114 @@ QString ExpenseRules::totalText(double total)
 {
     return QString::number(total, 'f', 2);
 }
+
+ExpenseRules::LinkKind ExpenseRules::linkKind(int kind)
+{
+    switch (kind) {
+    case 1:
+        return {QStringLiteral("KIS标准版财务费用"),
+                QStringLiteral("wkt_Kis_Glvch"),
+                QStringLiteral("wkt_Kis_GlvchGroup"),
+                QStringLiteral("FAcctID"),
+                QStringLiteral("FDate"),
+                QStringLiteral("550")};
+    case 2:
+        return {QStringLiteral("KIS专业版财务费用"),
+                QStringLiteral("wkt_Kis_VoucherEntry"),
+                QStringLiteral("wkt_Kis_VoucherEntryGroup"),
+                QStringLiteral("FAcctID"),
+                QStringLiteral("FDate"),
+                QStringLiteral("550")};
+    case 3:
+        return {QStringLiteral("用友通版财务费用"),     QStringLiteral("wkt_GL_Accvouch"),
+                QStringLiteral("wkt_GL_AccvouchGroup"), QStringLiteral("ccode"),
+                QStringLiteral("dbill_date"),           QStringLiteral("5")};
+    default:
+        return {};
+    }
+}
+
+QList<ExpenseRules::LinkColumn> ExpenseRules::linkColumns(int kind)
+{
+    const QString account = QStringLiteral("费用类别");
+    const QString amount = QStringLiteral("金额");
+    const QString memo = QStringLiteral("备注");
+    switch (kind) {
+    case 1:
+        return {{"FAcctName", account}, {"FChecker", {}}, {"FCustName", {}}, {"FCyID", {}},
+                {"FDebit", amount},     {"FNum", {}},     {"FDate", {}},     {"FDeptName", {}},
+                {"FEmplName", {}},      {"FExp", memo}};
+    case 2:
+        return {{"FAcctName", account}, {"FChecker", {}},
+                {"FCustName", {}},      {"FCyID", {}},
+                {"FAmount", amount},    {"FVoucherID", QStringLiteral("凭证内码")},
+                {"FDate", {}},          {"FDeptName", {}},
+                {"FEmplName", {}},      {"FExplanation", memo}};
+    case 3:
+        return {{"FAcctName", account},
+                {"cbill", QStringLiteral("制单人")},
+                {"FCustName", {}},
+                {"cexch_name", QStringLiteral("币种")},
+                {"md", amount},
+                {"ino_id", QStringLiteral("凭证编号")},
+                {"dbill_date", QStringLiteral("制单日期")},
+                {"FDeptName", {}},
+                {"FEmplName", {}},
+                {"cdigest", memo}};
+    default:
+        return {};
+    }
+}
+
+QString ExpenseRules::linkAmountField(int kind)
+{
+    const QList<LinkColumn> columns = linkColumns(kind);
+    return columns.size() > 4 ? columns.at(4).field : QString();
+}
+
+ExpenseRules::Conditions ExpenseRules::accountCondition(int kind)
+{
+    const LinkKind link = linkKind(kind);
+    if (link.detailQuery.isEmpty())
+        return {};
+    return {link.accountField + QLatin1Char('%'), {link.expensePrefix}};
+}
+
+ExpenseRules::Conditions ExpenseRules::postingConditions(int kind, const PostingFilter& filter)
+{
+    Conditions c = accountCondition(kind);
+    if (c.fields.isEmpty())
+        return c;
+    const QString date = linkKind(kind).dateField;
+    c.fields += QLatin1Char(',') + date + QStringLiteral(">=,") + date + QStringLiteral("<=");
+    c.values << dateText(filter.from) << dateText(filter.to);
+    const QList<std::pair<QString, QString>> contains{{"FAcctName", filter.account},
+                                                      {"FDeptName", filter.department},
+                                                      {"FEmplName", filter.employee},
+                                                      {"FCustName", filter.customer}};
+    for (const auto& [field, text] : contains) {
+        if (text.isEmpty())
+            continue;
+        c.fields += QStringLiteral(",%") + field + QLatin1Char('%');
+        c.values << text;
+    }
+    return c;
+}
+
+QStringList ExpenseRules::groupingNames()
+{
+    return {QStringLiteral("费用类别"), QStringLiteral("客户名称"), QStringLiteral("部门名称"),
+            QStringLiteral("职员名称")};
+}
+
+QString ExpenseRules::groupingField(int index)
+{
+    static const QStringList fields{QStringLiteral("FAcctName"), QStringLiteral("FCustName"),
+                                    QStringLiteral("FDeptName"), QStringLiteral("FEmplName")};
+    return fields.value(index, fields.first());
+}
+
+QString ExpenseRules::percentText(double percent)
+{
+    return QString::number(percent, 'f', 2) + QLatin1Char('%');
+}

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <QList>
 #include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 
@@ -97,4 +99,58 @@ public:
     static QString statusText(int records);
     // The footer's total of the amounts, shown with two decimals.
     static QString totalText(double total);
+
+    // --- the accounting link ----------------------------------------------------------
+    // The package kind (FinanceLinkKind): below 1 or above 3 the link is off.
+    static bool linkOn(int kind) { return kind >= 1 && kind <= 3; }
+    // The link's page shows only while the link is on and the user holds the system right
+    // of rotKisGlvch.
+    static bool linkPageVisible(int kind, bool hasRight) { return linkOn(kind) && hasRight; }
+    struct LinkKind
+    {
+        QString pageCaption; // the tab of the package's postings
+        QString detailQuery; // also the name of its data set
+        QString groupQuery;
+        QString accountField; // with the "starts with" mark
+        QString dateField;
+        QString expensePrefix;
+    };
+    // Empty names while the link is off.
+    static LinkKind linkKind(int kind);
+    // A detail column and the title the window gives it (empty: the caption dictionary's).
+    struct LinkColumn
+    {
+        QString field;
+        QString title;
+    };
+    // The detail table's columns of the kind, in order; the fifth is the amount.
+    static QList<LinkColumn> linkColumns(int kind);
+    static QString linkAmountField(int kind);
+
+    // The condition list of both queries of a kind (condition marks, in sending order).
+    struct Conditions
+    {
+        QString fields;
+        QVariantList values;
+    };
+    // The account prefix alone: the load's conditions.
+    static Conditions accountCondition(int kind);
+    struct PostingFilter
+    {
+        QDate from;
+        QDate to;
+        QString account; // each of these four only when not empty
+        QString department;
+        QString employee;
+        QString customer;
+    };
+    // The "查 询" conditions: account prefix, the two dates, then the non-empty "contains"
+    // conditions on the account name, department, employee and customer.
+    static Conditions postingConditions(int kind, const PostingFilter& filter);
+    // The grouping list ("费用类别", "客户名称", "部门名称", "职员名称") and the column
+    // each entry groups by (FAcctName for an index outside the list).
+    static QStringList groupingNames();
+    static QString groupingField(int index);
+    // A group's share: "0.00" followed by "%".
+    static QString percentText(double percent);
 };

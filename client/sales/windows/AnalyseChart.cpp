@@ -1,5 +1,7 @@
 #include "AnalyseChart.h"
 
+#include "Chart3DView.h"
+
 #include <DataSet.h>
 
 #include <QBarCategoryAxis>
@@ -9,6 +11,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPieSeries>
@@ -52,6 +55,8 @@ TAnalyseChart::TAnalyseChart(QWidget* parent) : QWidget(parent)
     m_bar->setVisible(false);
     m_view = new QChartView(chart);
     m_view->setRenderHint(QPainter::Antialiasing);
+    m_view3DChart = new TChart3DView(m_view);
+    m_view->installEventFilter(this);
 
     auto* controls = new QHBoxLayout;
     controls->addWidget(m_kind);
@@ -103,6 +108,30 @@ void TAnalyseChart::show(int kind, DataSet* dataSet, const QString& labelField,
     for (QAbstractAxis* axis : chart()->axes())
         axis->setVisible(kind == 1);
     chart()->setTitle(title);
+    m_view3DChart->setKind(kind);
+    fill3D(title);
+    applyView();
+}
+
+bool TAnalyseChart::shows3D() const
+{
+    return m_view3DChart->isVisibleTo(m_view);
+}
+
+bool TAnalyseChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Resize)
+        m_view3DChart->setGeometry(m_view->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void TAnalyseChart::fill3D(const QString& title)
+{
+    QList<TChart3DView::Item> items;
+    for (QPieSlice* slice : m_pie->slices())
+        items.append({slice->label(), slice->value(), QColor()});
+    m_view3DChart->setItems(items);
+    m_view3DChart->setTitle(title);
 }
 
 void TAnalyseChart::fillSeries()
@@ -157,6 +186,10 @@ void TAnalyseChart::applyView()
         slice->setExplodeDistanceFactor(depth);
     }
     chart()->setDropShadowEnabled(raised);
+    m_view3DChart->setView(m_zoom->value(), m_rotation->value(), m_elevation->value());
+    m_view3DChart->setGeometry(m_view->rect());
+    // Nothing to draw before the first showing: the flat chart stays in front until then.
+    m_view3DChart->setVisible(raised && visibleSeries() >= 0);
     const bool barShown = m_bar->isVisible();
     for (QAbstractAxis* axis : chart()->axes())
         axis->setVisible(barShown);

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QPieSeries;
 class QSlider;
+class TChart3DView;
 
 namespace kestrel {
 class DataSet;
@@ -18,7 +19,8 @@ class DataSet;
 // The chart of an analysis page with its controls: the kind list ("饼状图", "柱状图"), the
 // "3维立体" check box and the three track bars "缩放", "左右旋转", "上下旋转". The pie is
 // series 0, the bar series 1. A chart is bound to a data set at its first showing and keeps
-// that binding; each showing reads the bound rows again.
+// that binding; each showing reads the bound rows again. The chart library draws flat, so
+// the 3-D view is drawn by TChart3DView.
 class TAnalyseChart : public QWidget
 {
     Q_OBJECT
@@ -35,6 +37,10 @@ public:
     QChart* chart() const;
     QPieSeries* pieSeries() const { return m_pie; }
     QBarSeries* barSeries() const { return m_bar; }
+    // Our 3-D drawing of the same rows, laid over the flat chart while "3维立体" is
+    // checked; a child of chartView(), so a bitmap of the chart view shows what is seen.
+    TChart3DView* view3DChart() const { return m_view3DChart; }
+    bool shows3D() const;
 
     bool isBound() const { return m_source != nullptr; }
     kestrel::DataSet* source() const { return m_source; }
@@ -53,8 +59,12 @@ signals:
     // The kind list changed: the page shows its chart again.
     void kindChosen(int kind);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fillSeries();
+    void fill3D(const QString& title);
 
     QComboBox* m_kind = nullptr;
     QCheckBox* m_view3D = nullptr;
@@ -64,6 +74,7 @@ private:
     QChartView* m_view = nullptr;
     QPieSeries* m_pie = nullptr;
     QBarSeries* m_bar = nullptr;
+    TChart3DView* m_view3DChart = nullptr;
     kestrel::DataSet* m_source = nullptr;
     QString m_labelField;
     QString m_valueField;

@@ -1,5 +1,8 @@
 #include "Cust_ExpensesManger.h"
 
+#include "AccountPostings.h"
+#include "AccountPostingsPage.h"
+
 #include "ExpenseRules.h"
 #include "ExpenseSheets.h"
 #include "Set_Cust_Expenses.h"
@@ -13,14 +16,18 @@
 #include <LQDBGrid.h>
 #include <OpenerBinding.h>
 #include <PeriodChoice.h>
+#include <SumGridView.h>
 
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using kestrel::DataSet;
@@ -72,7 +79,19 @@ TCust_ExpensesMangerForm::TCust_ExpensesMangerForm(TDM_ClientForm* client, QWidg
 {
     setObjectName(QStringLiteral("Cust_ExpensesMangerForm"));
     setWindowTitle(QStringLiteral("费用管理"));
-    auto* layout = new QVBoxLayout(this);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("suiPageControl1"));
+    auto* sheetPage = new QWidget(m_pages);
+    m_pages->addTab(sheetPage, QStringLiteral("费用管理"));
+    m_accounting = new TAccountPostingsPage(client, m_pages);
+    m_pages->addTab(m_accounting, QString());
+    m_pages->setCurrentIndex(0);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_pages);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] { ShowStatus(); });
+    connect(m_accounting, &TAccountPostingsPage::statusChanged, this, [this] { ShowStatus(); });
+    auto* layout = new QVBoxLayout(sheetPage);
     layout->addWidget(buildFilterBar());
     m_grid = new TLQDBGrid(this);
     m_grid->setObjectName(QStringLiteral("LQDBGrid1"));
@@ -80,6 +99,10 @@ TCust_ExpensesMangerForm::TCust_ExpensesMangerForm(TDM_ClientForm* client, QWidg
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->setColumns(sheetColumns());
     layout->addWidget(m_grid, 1);
+    m_groupView = new TSumGridView(sheetPage);
+    m_groupView->hide();
+    m_groupView->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(m_groupView, 1);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
     footer->addWidget(new QLabel(QStringLiteral("合计"), this));
@@ -95,6 +118,25 @@ TCust_ExpensesMangerForm::TCust_ExpensesMangerForm(TDM_ClientForm* client, QWidg
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popupMenu(at); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { N2Click(); });
+    // Row groups: the list's title menu forms them; the grouped view ends them.
+    QHeaderView* titles = m_grid->horizontalHeader();
+    titles->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(titles, &QWidget::customContextMenuRequested, this, [this, titles](const QPoint& at) {
+        const int column = m_grid->columnOfModelColumn(titles->logicalIndexAt(at));
+        if (column < 0)
+            return;
+        bindGroupView();
+        m_groupView->showGroupMenu(column, titles->mapToGlobal(at));
+    });
+    connect(m_groupView, &TSumGridView::groupingChanged, this, [this](int column) {
+        m_grid->setVisible(column < 0);
+        m_groupView->setVisible(column >= 0);
+    });
+    connect(m_groupView->view(), &QWidget::customContextMenuRequested, this, [this] {
+        UpdateMenuRights();
+        m_menu->popup(QCursor::pos());
+    });
+    connect(m_groupView, &TSumGridView::rowDoubleClicked, this, [this] { N2Click(); });
     LoadData();
 }
 
@@ -186,6 +228,8 @@ void TCust_ExpensesMangerForm::LoadData()
                        return sheets && sheets->isActive() && !sheets->isEmpty();
                    }});
     showTotal();
+    // The postings load whether or not the user may see their page.
+    m_accounting->LoadData();
 }
 
 void TCust_ExpensesMangerForm::fillChoices()
@@ -212,7 +256,32 @@ void TCust_ExpensesMangerForm::FormShow()
     const int dateColumn = m_grid->findColumn(QStringLiteral("Cust_Expenses_Date"));
     if (DataSet* sheets = m_data->sheets(); sheets && !sheets->isEmpty())
         m_grid->TitleClick(dateColumn);
+    const bool accounting = accountingPageVisible();
+    m_pages->setTabVisible(1, accounting);
+    if (m_accounting->postings().linkOn()) {
+        m_pages->setTabText(1, m_accounting->caption());
+        m_accounting->FormShow();
+    }
     ShowStatus();
+}
+
+void TCust_ExpensesMangerForm::bindGroupView()
+{
+    // The list's columns as the user has them now, the amounts totalled.
+    m_groupView->bindTo(m_grid);
+    m_groupView->setSumColumns({m_grid->findColumn(QStringLiteral("Cust_Expenses_Sum_Money"))});
+}
+
+void TCust_ExpensesMangerForm::groupSheets(int column)
+{
+    bindGroupView();
+    m_groupView->setGroupColumn(column);
+}
+
+bool TCust_ExpensesMangerForm::accountingPageVisible() const
+{
+    const AccountPostings& postings = m_accounting->postings();
+    return R::linkPageVisible(postings.kind(), postings.mayView());
 }
 
 void TCust_ExpensesMangerForm::FormClose()
@@ -226,6 +295,14 @@ void TCust_ExpensesMangerForm::FormClose()
 
 void TCust_ExpensesMangerForm::ShowStatus()
 {
+    if (m_pages->currentIndex() == 1) {
+        const QString text = m_accounting->statusText();
+        if (text.isEmpty())
+            ClearStatus();
+        else
+            showStatusText(text);
+        return;
+    }
     const DataSet* sheets = m_data->sheets();
     if (!sheets || !sheets->isActive()) {
         ClearStatus();

@@ -10,8 +10,11 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QTabWidget;
+class TAccountPostingsPage;
 class TDM_ClientForm;
 class TLQDBGrid;
+class TSumGridView;
 
 // "费用管理": the expense sheets the user may see, filtered by period, salesperson, type
 // and customer, with the total of their amounts under the list.
@@ -34,6 +37,14 @@ public:
     QDateTimeEdit* fromDate() const { return m_from; }
     QDateTimeEdit* toDate() const { return m_to; }
     QLabel* totalLabel() const { return m_total; }
+    // Page 0 the sheets, page 1 the accounting package's postings.
+    QTabWidget* pages() const { return m_pages; }
+    TAccountPostingsPage* accountingPage() const { return m_accounting; }
+    // The sheets in the groups the user forms from the list's title menu, each with the
+    // total of its amounts; shown in the list's place while grouped.
+    TSumGridView* groupView() const { return m_groupView; }
+    void groupSheets(int column); // a list column; -1 ends the grouping
+    bool accountingPageVisible() const;
 
     void ShowStatus() override;
     void RefreshData() override;
@@ -53,6 +64,7 @@ protected:
 private:
     QWidget* buildFilterBar();
     void LoadData();
+    void bindGroupView();
     void fillChoices();
     void openEditor(int actionCode);
     void showTotal();
@@ -71,6 +83,9 @@ private:
     TLQDBGrid* m_grid = nullptr;
     QLabel* m_total = nullptr;
     QMenu* m_menu = nullptr;
+    QTabWidget* m_pages = nullptr;
+    TAccountPostingsPage* m_accounting = nullptr;
+    TSumGridView* m_groupView = nullptr;
     QAction* m_new = nullptr;
     QAction* m_edit = nullptr;
     QAction* m_delete = nullptr;

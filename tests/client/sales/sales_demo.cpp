@@ -1,8 +1,10 @@
 // The goods, stock, picker and competitor windows as PNG files (run under Xvfb); not a test.
+#include "AccountPostingsFixture.h"
 #include "DemoShots.h"
 #include "RightsFixture.h"
 #include "SalesFixture.h"
 
+#include <AccountPostingsPage.h>
 #include <AnalyseChart.h>
 #include <AreaModuleRegistry.h>
 #include <CompetitorData.h>
@@ -22,6 +24,7 @@
 #include <Set_Competitor_Agent.h>
 #include <Set_Cust_Expenses.h>
 #include <Set_Goods_ChangeStorage.h>
+#include <SumGridView.h>
 
 #include <QComboBox>
 #include <QTabWidget>
@@ -149,6 +152,27 @@ int main(int argc, char** argv)
         window.SpeedButton1Click(TCustAnalyseForm::kTrendPage);
         window.suiButton1Click();
         demo::save(&window, out, "cust_analyse_trend");
+        window.close();
+    }
+    {
+        // The accounting page, grouped by customer: the 3-D pie, then the 3-D bars.
+        salesfixture::exec(local.db(), accountfixture::insertRows(1));
+        client->FinanceLinkKind = 1;
+        TCust_ExpensesMangerForm window(client);
+        window.resize(1100, 640);
+        window.show();
+        window.pages()->setCurrentIndex(1);
+        TAccountPostingsPage* page = window.accountingPage();
+        page->groupingChoice()->setCurrentIndex(1);
+        page->suiButton2Click();
+        page->subPages()->setCurrentIndex(1);
+        demo::save(&window, out, "expenses_accounting_pie3d");
+        page->chart()->kindList()->setCurrentIndex(1);
+        demo::save(&window, out, "expenses_accounting_bar3d");
+        page->subPages()->setCurrentIndex(0);
+        demo::save(&window, out, "expenses_accounting_detail");
+        page->detailView()->setGroupColumn(7);
+        demo::save(&window, out, "expenses_accounting_groups");
         window.close();
     }
     return 0;

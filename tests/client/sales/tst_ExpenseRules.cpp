@@ -10,6 +10,8 @@ using kestrel::DataSet;
 using kestrel::FieldKind;
 using R = ExpenseRules;
 
+Q_DECLARE_METATYPE(ExpenseRules::PostingFilter)
+
 namespace {
 
 QString caption(const QString& name)
@@ -44,6 +46,8 @@ private slots:
     void check();
     void filter_data();
     void filter();
+    void accountingConditions_data();
+    void accountingConditions();
 };
 
 void TestExpenseRules::statesAndCaptions_data()
@@ -211,6 +215,53 @@ void TestExpenseRules::filter()
     for (int row = 0; row < sheets.recordCount(); ++row)
         passed << sheets.textAt(row, sheets.indexOf(u"Cust_Expenses_Date"));
     QCOMPARE(passed, dates);
+}
+
+void TestExpenseRules::accountingConditions_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<R::PostingFilter>("filter");
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("amount");
+
+    const QDate from(2026, 1, 1);
+    const QDate to(2026, 3, 31);
+    QTest::newRow("kind 1, dates only")
+        << 1 << R::PostingFilter{from, to, {}, {}, {}, {}}
+        << "FAcctID%,FDate>=,FDate<=" << QVariantList{"550", "2026-01-01", "2026-03-31"}
+        << "FDebit";
+    QTest::newRow("kind 2, every box, in the fixed order")
+        << 2 << R::PostingFilter{from, to, "差旅费", "销售部", "张三", "O'Brien"}
+        << "FAcctID%,FDate>=,FDate<=,%FAcctName%,%FDeptName%,%FEmplName%,%FCustName%"
+        << QVariantList{"550", "2026-01-01", "2026-03-31", "差旅费", "销售部", "张三", "O'Brien"}
+        << "FAmount";
+    QTest::newRow("kind 3: prefix 5 on ccode, dbill_date")
+        << 3 << R::PostingFilter{from, to, {}, {}, {}, "甲"}
+        << "ccode%,dbill_date>=,dbill_date<=,%FCustName%"
+        << QVariantList{"5", "2026-01-01", "2026-03-31", "甲"} << "md";
+    QTest::newRow("kind 0: the link is off") << 0 << R::PostingFilter{from, to, "x", {}, {}, {}}
+                                             << QString() << QVariantList{} << QString();
+    QTest::newRow("kind 4: the link is off") << 4 << R::PostingFilter{from, to, {}, {}, {}, {}}
+                                             << QString() << QVariantList{} << QString();
+}
+
+void TestExpenseRules::accountingConditions()
+{
+    QFETCH(int, kind);
+    QFETCH(R::PostingFilter, filter);
+    QFETCH(QString, fields);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, amount);
+    const R::Conditions c = R::postingConditions(kind, filter);
+    QCOMPARE(c.fields, fields);
+    QCOMPARE(c.values, values);
+    QCOMPARE(R::linkAmountField(kind), amount);
+    QCOMPARE(R::linkOn(kind), !fields.isEmpty());
+    // The load sends the account prefix alone.
+    const R::Conditions load = R::accountCondition(kind);
+    QCOMPARE(load.fields, fields.section(QLatin1Char(','), 0, 0));
+    QCOMPARE(load.values, values.mid(0, values.isEmpty() ? 0 : 1));
 }
 
 QTEST_GUILESS_MAIN(TestExpenseRules)

@@ -16,6 +16,7 @@
 #include <LQDBGrid.h>
 #include <LQDateEdit.h>
 #include <Set_Cust_Expenses.h>
+#include <SumGridView.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -39,6 +40,7 @@ private slots:
     void reviewAndCancelSaveAtOnce();
     void reviewedSheetIsFixed();
     void listFilterAndTotal();
+    void listRowGroups();
 
 private:
     void addSheets();
@@ -273,6 +275,31 @@ void TestExpenseSheets::listFilterAndTotal()
     QCOMPARE(sheets().text(u"Cust_Expenses_ID"), QStringLiteral("FY01"));
     window.close();
     QVERIFY(!sheets().isFiltered());
+}
+
+void TestExpenseSheets::listRowGroups()
+{
+    TCust_ExpensesMangerForm window(m_local->form.get());
+    window.show();
+    // Grouped by customer: the list gives way to the groups, each with its total.
+    window.groupSheets(window.sheetGrid()->findColumn("Cust_Expenses_Cust_Name"));
+    TSumGridView* groups = window.groupView();
+    QVERIFY(groups->isVisible() && !window.sheetGrid()->isVisible());
+    QCOMPARE(groups->groupCount(), 2);
+    QCOMPARE(groups->groupValue(0), QStringLiteral("O'Brien's"));
+    const int amount = window.sheetGrid()->findColumn("Cust_Expenses_Sum_Money");
+    QCOMPARE(groups->groupFooterText(0, amount), QStringLiteral("107.00"));
+    QCOMPARE(groups->groupFooterText(1, amount), QStringLiteral("20.50"));
+    QCOMPARE(groups->footerText(amount), QStringLiteral("127.50"));
+    // The filter's rows only.
+    window.periodChoice()->setCurrentText(QStringLiteral("自定义"));
+    window.fromDate()->setDate(QDate(2026, 3, 1));
+    window.toDate()->setDate(QDate(2026, 3, 31));
+    window.suiButton1Click();
+    QCOMPARE(groups->groupFooterText(0, amount), QStringLiteral("100.00"));
+    window.groupSheets(-1);
+    QVERIFY(!groups->isVisible() && window.sheetGrid()->isVisible());
+    window.close();
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestExpenseSheets)

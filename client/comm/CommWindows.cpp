@@ -17,6 +17,7 @@
 #include "Set_NewPhone.h"
 #include "Set_Tel_Record.h"
 #include "TNodeSet.h"
+#include "TelRecordAnalyse.h"
 
 #include <AreaOpeners.h>
 #include <DM_Client.h>
@@ -79,6 +80,7 @@ void RegisterTelephonyOpeners()
 void RegisterCommWindows()
 {
     WindowRegistry::registerWindow<TMailManagerForm>(14);
+    WindowRegistry::registerWindow<TTelRecordAnalyseForm>(40);
     WindowRegistry::registerWindow<TACDManageForm>(42);
     WindowRegistry::registerWindow(41, [](TDM_ClientForm* client, QWidget* parent) -> QWidget* {
         auto* transfer = new TSet_CallOtherPhoneForm(*client, parent);

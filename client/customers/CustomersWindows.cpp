@@ -265,6 +265,21 @@ void RegisterCustomersWindows()
             !contacts.isEmpty())
             runContactEditor(*module, customers, contacts, 1, QString(), parent);
     };
+    AreaOpeners::contactRecordEditor = [](QWidget* parent, int actionCode, const QString& trackDate,
+                                          const QString& contactName) {
+        TDM_CustManageForm* module = TDM_CustManageForm::current();
+        if (!module)
+            return QString();
+        TSet_Cust_KeepForm editor(*module, parent);
+        editor.ActionCode = actionCode;
+        editor.CustomerData = &module->set(TDM_CustManageForm::customerListName());
+        editor.KeepData = &module->set(QStringLiteral("pmx_Cust_Keep"));
+        editor.ContactData = &module->set(QStringLiteral("pmx_Cust_Bond_Man"));
+        editor.TrackDate = trackDate;
+        editor.ContactName = contactName;
+        editor.exec();
+        return editor.SavedKeepID;
+    };
     AreaOpeners::newContactForCaller = [](QWidget* parent, const QString& callerNumber) {
         TDM_CustManageForm* module = TDM_CustManageForm::current();
         if (!module)

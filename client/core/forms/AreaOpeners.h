@@ -37,6 +37,12 @@ struct AreaOpeners
     // the contact-person editor on wkt_CustManageOne and wkt_Cust_Bond_Man_ManageOne.
     static inline std::function<void(QWidget* parent)> editCallingCustomer;
     static inline std::function<void(QWidget* parent)> editCallingContact;
+    // The contact-record editor on the customer module's pmx_CustManage, pmx_Cust_Keep and
+    // pmx_Cust_Bond_Man: actionCode 0 a new record of the current customer (date and
+    // contact person preset), 1 the current record. The saved record's key, empty when none.
+    static inline std::function<QString(QWidget* parent, int actionCode, const QString& trackDate,
+                                        const QString& contactName)>
+        contactRecordEditor;
 
     // --- sales ------------------------------------------------------------------------
     // The sales order editor for a new order of the customer.
@@ -117,6 +123,7 @@ struct AreaOpeners
         newContactForCaller = {};
         editCallingCustomer = {};
         editCallingContact = {};
+        contactRecordEditor = {};
         newSalesOrder = {};
         saleOrderEditor = {};
         stockOrderEditor = {};

@@ -9,16 +9,20 @@
 #include <SqliteDatabaseCreator.h>
 #include <WindowRegistry.h>
 
+#include <functional>
 #include <memory>
 
 class TelephonyFixture
 {
 public:
-    bool start()
+    // registerModules runs once the registries are empty, before the client is made.
+    bool start(const std::function<void()>& registerModules = {})
     {
         WindowRegistry::clear();
         AreaModuleRegistry::clear();
         AreaOpeners::clear();
+        if (registerModules)
+            registerModules();
         dir = std::make_unique<QTemporaryDir>();
         QString error;
         if (!SqliteDatabaseCreator().create(dir->filePath("UserData.dll"), &error)) {

@@ -2,6 +2,7 @@
 
 #include "AcdRules.h"
 
+#include <ClientError.h>
 #include <CustomCaptions.h>
 #include <DM_Client.h>
 #include <DM_User.h>
@@ -40,6 +41,25 @@ bool AcdData::ShowGroup(const QString& name)
     }
     m_extensions->clearKeyFilter();
     return false;
+}
+
+QStringList AcdData::ExtensionsOf(const QString& name, const QString& label) const
+{
+    const int row = m_groups->isActive() ? m_groups->findRow({kGroupName}, {name}) : -1;
+    if (row < 0)
+        throw ClientError(QStringLiteral("无法定位：") + label);
+    const QString group = m_groups->textAt(row, m_groups->indexOf(kGroupKey));
+    DataSet copy;
+    copy.copyFrom(*m_extensions, false);
+    copy.setFiltered(false);
+    copy.clearKeyFilter();
+    const int groupColumn = copy.indexOf(kGroupKey);
+    const int phoneColumn = copy.indexOf(kPhone);
+    QStringList phones;
+    for (int i = 0; i < copy.recordCount(); ++i)
+        if (copy.textAt(i, groupColumn) == group)
+            phones << copy.textAt(i, phoneColumn);
+    return phones;
 }
 
 void AcdData::LoadGroup(int action)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TDM_ClientForm;
 
@@ -25,6 +26,9 @@ public:
     // Shows the extensions of the group named name; a name no group holds (the tree's root)
     // shows them all. True when the group was found (and is the current group).
     bool ShowGroup(const QString& name);
+    // The extensions of the group named name, from every extension whatever group the ACD
+    // window shows; raises ClientError "无法定位：" + label when no group has that name.
+    QStringList ExtensionsOf(const QString& name, const QString& label) const;
 
     // The group editor: a new row with a new key (action 0) or the current group.
     void LoadGroup(int action);

@@ -24,6 +24,15 @@ TelRecordConditions TelRecordConditions::Initial(const QDate& today, bool leaveO
     return list;
 }
 
+TelRecordConditions TelRecordConditions::FromBase(const QString& fields,
+                                                  const QVariantList& slotValues, int index)
+{
+    TelRecordConditions list;
+    list.fields = fields;
+    list.values = slotValues.mid(0, index + 1);
+    return list;
+}
+
 void TelRecordConditions::append(const TelRecordFilter& filter)
 {
     if (!filter.jobCode.isEmpty())

@@ -38,6 +38,10 @@ public:
     // The list a window opens with: the week up to the clock's day (today less 7 days to
     // today plus one, exclusive) and, when asked, the operator console left out.
     static TelRecordConditions Initial(const QDate& today, bool leaveOutConsole);
+    // The analysis base's condition state (fields, its value slots, index of the last filled
+    // slot) as a list to which the filters are appended.
+    static TelRecordConditions FromBase(const QString& fields, const QVariantList& slotValues,
+                                        int index);
     // The conditions of the filters, after the base conditions already in the list.
     void append(const TelRecordFilter& filter);
     // The call picker's base conditions: calls from the day from to the day to (inclusive),

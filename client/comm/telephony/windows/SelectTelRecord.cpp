@@ -261,25 +261,8 @@ QStringList TSelectTelRecordForm::acdExtensions() const
 {
     AcdData acd(m_client);
     acd.Open();
-    DataSet& groups = acd.groups();
-    const int row = groups.findRow({QStringLiteral("ACD_Type_Name")}, {m_acd->currentText()});
-    if (row < 0)
-        throw ClientError(QStringLiteral("无法定位：") +
-                          m_client.fieldCaption(QStringLiteral("ACD_Type_Name")));
-    const QString group = groups.textAt(row, groups.indexOf(u"ACD_Type_ID"));
-    const DataSet& extensions = acd.extensions();
-    QStringList phones;
-    // The whole list, whatever group the ACD window shows.
-    DataSet copy;
-    copy.copyFrom(extensions, false);
-    copy.setFiltered(false);
-    copy.clearKeyFilter();
-    const int groupColumn = copy.indexOf(u"ACD_Type_ID");
-    const int phoneColumn = copy.indexOf(u"ACD_Detail_Phone");
-    for (int i = 0; i < copy.recordCount(); ++i)
-        if (copy.textAt(i, groupColumn) == group)
-            phones << copy.textAt(i, phoneColumn);
-    return phones;
+    return acd.ExtensionsOf(m_acd->currentText(),
+                            m_client.fieldCaption(QStringLiteral("ACD_Type_Name")));
 }
 
 void TSelectTelRecordForm::QueryClick()

@@ -1,5 +1,8 @@
 #include "NamedQuerySource.h"
 
+#include <AnalyseRawForms.h>
+#include <SqlIdentifiers.h>
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -15,6 +18,32 @@ const QRegularExpression& identifierRe()
 bool isIdentifier(const QString& text)
 {
     return identifierRe().match(text).hasMatch();
+}
+
+// What a raw mark may name: a plain identifier or table.column.
+bool isRawIdentifier(const QString& text)
+{
+    return kestrel::SqlIdentifiers::isQualified(text);
+}
+
+bool isRawForm(const QString& text)
+{
+    return kestrel::AnalyseRawForms::isFormName(text);
+}
+
+// "Name1, Name2" of a raw mark, each accepted by accept; the first refused name in *bad.
+bool splitRawList(const QString& list, bool (*accept)(const QString&), QStringList* names,
+                  QString* bad)
+{
+    for (const QString& part : list.split(QLatin1Char(','))) {
+        const QString name = part.trimmed();
+        if (!accept(name)) {
+            *bad = name;
+            return false;
+        }
+        names->append(name);
+    }
+    return true;
 }
 
 // "@Name" or "&Name" with a plain identifier after the mark.
@@ -159,13 +188,23 @@ private:
                 slot.front() != QLatin1Char('&'))
                 return fail(QStringLiteral("raw mark must read \"&Name = Ident1, Ident2\""));
             QStringList idents;
-            for (const QString& part : rest.split(QLatin1Char(','))) {
-                const QString ident = part.trimmed();
-                if (!isIdentifier(ident))
-                    return fail(QStringLiteral("\"%1\" is not a plain identifier").arg(ident));
-                idents.append(ident);
-            }
+            QString bad;
+            if (!splitRawList(rest, &isRawIdentifier, &idents, &bad))
+                return fail(QStringLiteral("\"%1\" is not an identifier or table.column").arg(bad));
             q.rawIdentifiers.insert(slot, idents);
+            return true;
+        }
+        if (kind == QLatin1String("raw-form")) {
+            if (!splitMark(value, &slot, &rest) || !isSlot(slot) ||
+                slot.front() != QLatin1Char('&'))
+                return fail(QStringLiteral("raw-form mark must read \"&Name = form1, form2\""));
+            QStringList forms;
+            QString bad;
+            if (!splitRawList(rest, &isRawForm, &forms, &bad))
+                return fail(QStringLiteral("\"%1\" is not a form of AnalyseRawForms (%2)")
+                                .arg(bad, kestrel::AnalyseRawForms::formNames().join(
+                                              QStringLiteral(", "))));
+            q.rawForms.insert(slot, forms);
             return true;
         }
         if (kind == QLatin1String("sample")) {
@@ -194,7 +233,8 @@ private:
                             .arg(q.name),
                         q.line);
         const QStringList used = q.slotNames();
-        QStringList marked = q.sessionParams.keys() + q.rawIdentifiers.keys() + q.samples.keys();
+        QStringList marked =
+            q.sessionParams.keys() + q.rawIdentifiers.keys() + q.rawForms.keys() + q.samples.keys();
         for (const QString& slot : marked)
             if (!used.contains(slot))
                 return fail(QStringLiteral("query %1 marks %2, which its text does not use")
@@ -277,12 +317,40 @@ QString NamedQuerySource::sessionParamsText(const NamedQuery& query)
     return parts.join(QLatin1Char(';'));
 }
 
-QString NamedQuerySource::rawIdentifiersText(const NamedQuery& query)
+namespace {
+// "&Name=a,b;&Other=c", as the catalogue column holds a raw mark.
+QString rawColumnText(const QMap<QString, QStringList>& lists)
 {
     QStringList parts;
-    for (auto it = query.rawIdentifiers.cbegin(); it != query.rawIdentifiers.cend(); ++it)
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it)
         parts.append(it.key() + QLatin1Char('=') + it.value().join(QLatin1Char(',')));
     return parts.join(QLatin1Char(';'));
+}
+
+bool parseRawColumn(const QString& text, bool (*accept)(const QString&),
+                    QMap<QString, QStringList>* lists)
+{
+    lists->clear();
+    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        QString slot, list, bad;
+        QStringList names;
+        if (!splitMark(part, &slot, &list) || !isSlot(slot) || slot.front() != QLatin1Char('&') ||
+            !splitRawList(list, accept, &names, &bad))
+            return false;
+        lists->insert(slot, names);
+    }
+    return true;
+}
+} // namespace
+
+QString NamedQuerySource::rawIdentifiersText(const NamedQuery& query)
+{
+    return rawColumnText(query.rawIdentifiers);
+}
+
+QString NamedQuerySource::rawFormsText(const NamedQuery& query)
+{
+    return rawColumnText(query.rawForms);
 }
 
 bool NamedQuerySource::parseSessionParams(const QString& text, QMap<QString, SessionValue>* params)
@@ -301,18 +369,10 @@ bool NamedQuerySource::parseSessionParams(const QString& text, QMap<QString, Ses
 
 bool NamedQuerySource::parseRawIdentifiers(const QString& text, QMap<QString, QStringList>* idents)
 {
-    idents->clear();
-    for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        QString slot, list;
-        if (!splitMark(part, &slot, &list) || !isSlot(slot) || slot.front() != QLatin1Char('&'))
-            return false;
-        QStringList names;
-        for (const QString& name : list.split(QLatin1Char(','))) {
-            if (!isIdentifier(name.trimmed()))
-                return false;
-            names.append(name.trimmed());
-        }
-        idents->insert(slot, names);
-    }
-    return true;
+    return parseRawColumn(text, &isRawIdentifier, idents);
+}
+
+bool NamedQuerySource::parseRawForms(const QString& text, QMap<QString, QStringList>* forms)
+{
+    return parseRawColumn(text, &isRawForm, forms);
 }

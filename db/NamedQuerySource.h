@@ -28,6 +28,7 @@ struct NamedQuery
     bool ownSecrets = false;
     QMap<QString, SessionValue> sessionParams; // "@Name" -> value
     QMap<QString, QStringList> rawIdentifiers; // "&Name" -> identifiers it may take
+    QMap<QString, QStringList> rawForms;       // "&Name" -> AnalyseRawForms forms it may take
     QMap<QString, QString> samples;            // slot -> sample value for the open check
     QString sourceName;
     int line = 0;
@@ -47,7 +48,8 @@ struct NamedQuery
 //                                           rows (needs a session slot = user_id)
 //   -- session: @Name = user_id|user_name|right_group|department_id
 //                                           ("@" slots only: an "&" slot is refused)
-//   -- raw: &Name = Ident1, Ident2          identifiers an "&" value may be
+//   -- raw: &Name = Ident1, Table.Ident2    identifiers an "&" value may be
+//   -- raw-form: &Name = form1, form2       forms of AnalyseRawForms an "&" value may be
 //   -- sample: @Name = value                a sample value for the open check
 //                                           (what a client sends; raw text for "&")
 // Then the PostgreSQL text; a line "-- sqlite:" starts the SQLite text when
@@ -65,8 +67,10 @@ public:
     // The catalogue columns that carry the marks, as text, and back.
     static QString sessionParamsText(const NamedQuery& query);
     static QString rawIdentifiersText(const NamedQuery& query);
+    static QString rawFormsText(const NamedQuery& query);
     static bool parseSessionParams(const QString& text, QMap<QString, SessionValue>* params);
     static bool parseRawIdentifiers(const QString& text, QMap<QString, QStringList>* idents);
+    static bool parseRawForms(const QString& text, QMap<QString, QStringList>* forms);
 
     static QString sessionValueName(SessionValue value);
     static bool sessionValueFromName(const QString& name, SessionValue* value);

@@ -18,22 +18,24 @@ const QString kBeforeLogin = QStringLiteral("beforelogin");
 const QString kSession = QStringLiteral("sessionparams");
 const QString kRaw = QStringLiteral("rawidents");
 const QString kOwnSecrets = QStringLiteral("ownsecrets");
+const QString kRawForms = QStringLiteral("rawforms");
 } // namespace
 
 void QueryCatalogueFile::fill(const QList<NamedQuery>& queries, DataSet& dataSet)
 {
     dataSet.close();
-    dataSet.setFields({DataField(kName, FieldKind::Text, 100), DataField(kQuery, FieldKind::Memo),
-                       DataField(kMemo, FieldKind::Memo),
-                       DataField(kBeforeLogin, FieldKind::Boolean),
-                       DataField(kSession, FieldKind::Memo), DataField(kRaw, FieldKind::Memo),
-                       DataField(kOwnSecrets, FieldKind::Boolean)});
+    dataSet.setFields(
+        {DataField(kName, FieldKind::Text, 100), DataField(kQuery, FieldKind::Memo),
+         DataField(kMemo, FieldKind::Memo), DataField(kBeforeLogin, FieldKind::Boolean),
+         DataField(kSession, FieldKind::Memo), DataField(kRaw, FieldKind::Memo),
+         DataField(kOwnSecrets, FieldKind::Boolean), DataField(kRawForms, FieldKind::Memo)});
     dataSet.open();
     dataSet.setLogChanges(false);
     for (const NamedQuery& q : queries)
         dataSet.appendRecord({q.name, q.query, q.memo, q.beforeLogin,
                               NamedQuerySource::sessionParamsText(q),
-                              NamedQuerySource::rawIdentifiersText(q), q.ownSecrets});
+                              NamedQuerySource::rawIdentifiersText(q), q.ownSecrets,
+                              NamedQuerySource::rawFormsText(q)});
     dataSet.setLogChanges(true);
     dataSet.first();
 }
@@ -87,8 +89,11 @@ bool QueryCatalogueFile::read(const QString& path, QList<NamedQuery>* queries, Q
         if (marked) {
             q.beforeLogin = r.value(kBeforeLogin).toBool();
             q.ownSecrets = dataSet.hasField(kOwnSecrets) && r.value(kOwnSecrets).toBool();
+            // Files made before the raw-form mark lack its column.
             if (!NamedQuerySource::parseSessionParams(r.text(kSession), &q.sessionParams) ||
-                !NamedQuerySource::parseRawIdentifiers(r.text(kRaw), &q.rawIdentifiers)) {
+                !NamedQuerySource::parseRawIdentifiers(r.text(kRaw), &q.rawIdentifiers) ||
+                (dataSet.hasField(kRawForms) &&
+                 !NamedQuerySource::parseRawForms(r.text(kRawForms), &q.rawForms))) {
                 *error = QStringLiteral("%1: the marks of %2 do not parse").arg(path, q.name);
                 queries->clear();
                 return false;

@@ -12,8 +12,10 @@ class DataSet;
 // The query catalogue ClientCtrl.dll: a saved data set, one row per named
 // query, with the fields functionname, query (PostgreSQL text) and memo
 // (SQLite text, empty when query serves both), and the marks the server
-// enforces: beforelogin (boolean), sessionparams ("@Name=user_id;...") and
-// rawidents ("&Name=Ident1,Ident2;...").
+// enforces: beforelogin (boolean), sessionparams ("@Name=user_id;..."),
+// rawidents ("&Name=Ident1,Table.Ident2;..."), ownsecrets (boolean) and rawforms
+// ("&Name=followUpRange,notContacted;..."); ownsecrets and rawforms came later, so a file
+// may lack them.
 class QueryCatalogueFile
 {
 public:

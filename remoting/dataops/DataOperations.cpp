@@ -137,7 +137,7 @@ DataOperations::OpenResult DataOperations::openNamedQuery(const NamedQueryReques
     if (!entry)
         return out;
     QString error;
-    if (!QueryRequestCheck::check(request, entry->rawIdentifiers, &error))
+    if (!QueryRequestCheck::check(request, entry->rawIdentifiers, entry->rawForms, &error))
         throw DataOpsError(error);
     const NamedQueryRequest filled =
         session ? withSessionValues(request, *entry, *session) : request;

@@ -3,6 +3,7 @@
 #include "DataOpsLog.h"
 #include "SqlIdentifiers.h"
 
+#include <AnalyseRawForms.h>
 #include <DataError.h>
 #include <DataSet.h>
 
@@ -16,6 +17,7 @@ const QString kBeforeLogin = QStringLiteral("beforelogin");
 const QString kSession = QStringLiteral("sessionparams");
 const QString kRaw = QStringLiteral("rawidents");
 const QString kOwnSecrets = QStringLiteral("ownsecrets");
+const QString kRawForms = QStringLiteral("rawforms");
 
 bool isSlot(const QString& text)
 {
@@ -66,22 +68,38 @@ bool QueryCatalogue::parseSessionParams(const QString& text, QMap<QString, Sessi
     return true;
 }
 
-bool QueryCatalogue::parseRawIdentifiers(const QString& text, QMap<QString, QStringList>* idents)
+namespace {
+// "&Name=a,b;&Other=c": each name of a list must pass accept.
+template <typename Accept>
+bool parseRawLists(const QString& text, QMap<QString, QStringList>* lists, Accept accept)
 {
-    idents->clear();
+    lists->clear();
     for (const QString& part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         QString slot, list;
         if (!splitMark(part, &slot, &list) || slot.front() != QLatin1Char('&'))
             return false;
         QStringList names;
         for (const QString& name : list.split(QLatin1Char(','))) {
-            if (!SqlIdentifiers::isPlain(name.trimmed()))
+            if (!accept(name.trimmed()))
                 return false;
             names.append(name.trimmed());
         }
-        idents->insert(slot, names);
+        lists->insert(slot, names);
     }
     return true;
+}
+} // namespace
+
+bool QueryCatalogue::parseRawIdentifiers(const QString& text, QMap<QString, QStringList>* idents)
+{
+    return parseRawLists(text, idents,
+                         [](const QString& name) { return SqlIdentifiers::isQualified(name); });
+}
+
+bool QueryCatalogue::parseRawForms(const QString& text, QMap<QString, QStringList>* forms)
+{
+    return parseRawLists(text, forms,
+                         [](const QString& name) { return AnalyseRawForms::isFormName(name); });
 }
 
 bool QueryCatalogue::load(const QString& path, QString* error)
@@ -113,6 +131,7 @@ bool QueryCatalogue::loadFromDataSet(const DataSet& dataSet, QString* error)
     const int sessionField = dataSet.fieldIndex(kSession);
     const int rawField = dataSet.fieldIndex(kRaw);
     const int ownSecretsField = dataSet.fieldIndex(kOwnSecrets);
+    const int rawFormsField = dataSet.fieldIndex(kRawForms);
     QHash<QString, NamedQueryEntry> entries;
     for (int row = 0; row < dataSet.recordCount(); ++row) {
         NamedQueryEntry entry;
@@ -128,7 +147,9 @@ bool QueryCatalogue::loadFromDataSet(const DataSet& dataSet, QString* error)
         if ((sessionField >= 0 &&
              !parseSessionParams(dataSet.textAt(row, sessionField), &entry.sessionParams)) ||
             (rawField >= 0 &&
-             !parseRawIdentifiers(dataSet.textAt(row, rawField), &entry.rawIdentifiers))) {
+             !parseRawIdentifiers(dataSet.textAt(row, rawField), &entry.rawIdentifiers)) ||
+            (rawFormsField >= 0 &&
+             !parseRawForms(dataSet.textAt(row, rawFormsField), &entry.rawForms))) {
             if (error)
                 *error = QStringLiteral("查询目录中“%1”的标记无法识别").arg(entry.name);
             return false;

@@ -29,13 +29,15 @@ struct NamedQueryEntry
     bool ownSecrets = false;                   // may return secret columns of the caller's rows
     QMap<QString, SessionField> sessionParams; // "@Name"/"&Name" -> session value
     QMap<QString, QStringList> rawIdentifiers; // "&Name" -> identifiers the value may be
+    QMap<QString, QStringList> rawForms;       // "&Name" -> AnalyseRawForms forms it may be
 };
 
 // The query catalogue ClientCtrl.dll: a saved data set with the fields functionname,
 // query (the server's database) and memo (the text for a local SQLite database, blank
 // when query serves both), and optionally the marks beforelogin (boolean),
-// sessionparams ("@Name=user_id;..."), rawidents ("&Name=Ident1,Ident2;...") and
-// ownsecrets (boolean).
+// sessionparams ("@Name=user_id;..."), rawidents ("&Name=Ident1,Table.Ident2;..."),
+// ownsecrets (boolean) and rawforms ("&Name=followUpRange,notContacted;..."). A file made
+// before a mark's column was added lacks that column; its queries then have no such mark.
 //
 // Copies are cheap and independent (implicitly shared, read-only once loaded), so each
 // connection holds its own copy and no two connections share a cursor or a lookup.
@@ -66,6 +68,8 @@ public:
 
     static bool parseSessionParams(const QString& text, QMap<QString, SessionField>* params);
     static bool parseRawIdentifiers(const QString& text, QMap<QString, QStringList>* idents);
+    // False when a name is not one of AnalyseRawForms::formNames().
+    static bool parseRawForms(const QString& text, QMap<QString, QStringList>* forms);
     static bool sessionFieldFromName(const QString& name, SessionField* field);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "SqlIdentifiers.h"
 
+#include <AnalyseRawForms.h>
 #include <NamedQueryText.h>
 #include <QueryValue.h>
 #include <RawConditionForms.h>
@@ -74,7 +75,8 @@ bool checkCondition(const QString& entry, const QVariant& value, QString* error)
 }
 
 bool checkParameter(const QString& name, const QVariant& value,
-                    const QMap<QString, QStringList>& rawIdentifiers, QString* error)
+                    const QMap<QString, QStringList>& rawIdentifiers,
+                    const QMap<QString, QStringList>& rawForms, QString* error)
 {
     if (name.size() < 2 || (name.front() != QLatin1Char('@') && name.front() != QLatin1Char('&')) ||
         !SqlIdentifiers::isPlain(QStringView(name).mid(1)))
@@ -87,6 +89,10 @@ bool checkParameter(const QString& name, const QVariant& value,
         return true;
     for (const QString& ident : rawIdentifiers.value(name)) {
         if (ident.compare(text, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    for (const QString& form : rawForms.value(name)) {
+        if (AnalyseRawForms::isComposed(form, text))
             return true;
     }
     return refuse(error, QStringLiteral("查询参数“%1”的值不被接受").arg(name));
@@ -174,6 +180,13 @@ bool QueryRequestCheck::isConditionField(const QString& entry)
 bool QueryRequestCheck::check(const NamedQueryRequest& request,
                               const QMap<QString, QStringList>& rawIdentifiers, QString* error)
 {
+    return check(request, rawIdentifiers, {}, error);
+}
+
+bool QueryRequestCheck::check(const NamedQueryRequest& request,
+                              const QMap<QString, QStringList>& rawIdentifiers,
+                              const QMap<QString, QStringList>& rawForms, QString* error)
+{
     const QStringList entries = SplitString(QLatin1Char(','), request.condFields);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QVariant value = i < request.condValues.size() ? request.condValues[i] : QVariant();
@@ -183,7 +196,7 @@ bool QueryRequestCheck::check(const NamedQueryRequest& request,
     const QStringList names = SplitString(QLatin1Char(','), request.paramNames);
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QVariant value = i < request.paramValues.size() ? request.paramValues[i] : QVariant();
-        if (!checkParameter(names[i], value, rawIdentifiers, error))
+        if (!checkParameter(names[i], value, rawIdentifiers, rawForms, error))
             return false;
     }
     return true;

@@ -17,14 +17,19 @@ namespace kestrel {
 //   - a "#" value is a quoted date ('yyyy-MM-dd') or date-time ('yyyy-MM-dd HH:mm[:ss]'),
 //     or, under the entries that RawConditionForms names, exactly that entry's sub-select;
 //   - a parameter name is "@" or "&" and an identifier;
-//   - an "&" value is null, a number, a boolean, a quoted literal, or one of the
-//     identifiers declared for that slot.
+//   - an "&" value is null, a number, a boolean, a quoted literal, one of the
+//     identifiers (plain or table.column) declared for that slot, or one of the slot's
+//     declared AnalyseRawForms forms, composed exactly as the client composes it.
 // Anything else is refused with a message naming the entry; nothing is run.
 class QueryRequestCheck
 {
 public:
     static bool check(const NamedQueryRequest& request,
                       const QMap<QString, QStringList>& rawIdentifiers, QString* error);
+    // rawForms: "&Name" -> the names of the forms (AnalyseRawForms) the slot takes.
+    static bool check(const NamedQueryRequest& request,
+                      const QMap<QString, QStringList>& rawIdentifiers,
+                      const QMap<QString, QStringList>& rawForms, QString* error);
 
     // The single forms, for callers and tests.
     static bool isInList(const QString& text);

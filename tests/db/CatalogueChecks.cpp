@@ -1,5 +1,6 @@
 #include "CatalogueChecks.h"
 
+#include <AnalyseRawForms.h>
 #include <NamedQueryRequest.h>
 #include <NamedQueryText.h>
 #include <SecretColumns.h>
@@ -15,7 +16,7 @@ namespace CatalogueChecks {
 
 namespace {
 // The request a client would send for the query: no conditions, the sample values.
-kestrel::NamedQueryRequest sampleRequest(const NamedQuery& query)
+kestrel::NamedQueryRequest sampleRequest(const NamedQuery& query, bool sqlite)
 {
     QStringList names = query.slotNames();
     // Longer names first: where two names start at one place, the first listed wins.
@@ -25,6 +26,9 @@ kestrel::NamedQueryRequest sampleRequest(const NamedQuery& query)
     for (const QString& slot : names) {
         if (query.samples.contains(slot))
             values << query.samples.value(slot);
+        else if (query.rawForms.contains(slot))
+            values << kestrel::AnalyseRawForms::sample(query.rawForms.value(slot).value(0),
+                                                       sqlite ? 0 : 1);
         else if (slot.startsWith(QLatin1Char('&')))
             values << (query.rawIdentifiers.contains(slot)
                            ? query.rawIdentifiers.value(slot).value(0)
@@ -44,7 +48,8 @@ QString problem(const NamedQuery& q, const QString& what)
 QString sampleText(const NamedQuery& query, bool sqlite)
 {
     QString sql, error;
-    if (!kestrel::BuildNamedQuerySQL(query.textFor(sqlite), sampleRequest(query), &sql, &error))
+    if (!kestrel::BuildNamedQuerySQL(query.textFor(sqlite), sampleRequest(query, sqlite), &sql,
+                                     &error))
         return QStringLiteral("-- cannot build: ") + error;
     return sql;
 }
@@ -57,8 +62,8 @@ QStringList openProblems(QSqlDatabase& db, const QList<NamedQuery>& queries)
         // As the servers run it: the sample values bound, not written into the text.
         kestrel::NamedQueryStatement statement;
         QString error;
-        if (!kestrel::BuildNamedQueryStatement(q.textFor(sqlite), sampleRequest(q), &statement,
-                                               &error)) {
+        if (!kestrel::BuildNamedQueryStatement(q.textFor(sqlite), sampleRequest(q, sqlite),
+                                               &statement, &error)) {
             problems << problem(q, error);
             continue;
         }

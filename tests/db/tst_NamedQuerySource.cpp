@@ -22,6 +22,7 @@ private slots:
     void errorsNameTheirFileAndLine();
     void duplicateAcrossFiles();
     void markTextRoundTrip();
+    void rawFormAndQualifiedMarks();
     void markTextRejects_data();
     void markTextRejects();
     void builtInSourcesParse();
@@ -31,6 +32,7 @@ private slots:
     void catalogueFileFields();
     void catalogueFileRejects_data();
     void catalogueFileRejects();
+    void catalogueFileWithoutRawForms();
 };
 
 namespace {
@@ -128,9 +130,19 @@ void TestNamedQuerySource::errors_data()
                                           << "raw mark";
     QTest::newRow("raw identifier not plain")
         << "-- name: A\n-- raw: &T = Sale_Order, x; drop table y\nselect &T"
-        << "not a plain identifier";
+        << "not an identifier or table.column";
     QTest::newRow("marked slot unused") << "-- name: A\n-- session: @U = user_id\nselect 1"
                                         << "does not use";
+    QTest::newRow("raw identifier with two dots") << "-- name: A\n-- raw: &T = a.b.c\nselect &T"
+                                                  << "not an identifier or table.column";
+    QTest::newRow("raw-form unknown form")
+        << "-- name: A\n-- raw-form: &D = followUpRange, anyText\nselect 1 where &D"
+        << "\"anyText\" is not a form of AnalyseRawForms";
+    QTest::newRow("raw-form on a quoted slot")
+        << "-- name: A\n-- raw-form: @D = followUpRange\nselect 1 where @D"
+        << "raw-form mark";
+    QTest::newRow("raw-form slot unused") << "-- name: A\n-- raw-form: &D = followUpRange\nselect 1"
+                                          << "marks &D, which its text does not use";
 }
 
 void TestNamedQuerySource::errors()
@@ -185,6 +197,29 @@ void TestNamedQuerySource::markTextRoundTrip()
     QCOMPARE(raw, q.rawIdentifiers);
     QVERIFY(NamedQuerySource::parseSessionParams(QString(), &session));
     QVERIFY(session.isEmpty());
+}
+
+void TestNamedQuerySource::rawFormAndQualifiedMarks()
+{
+    QList<NamedQuery> queries;
+    QString error;
+    QVERIFY2(NamedQuerySource::parse(
+                 {{"q.sql", "-- name: pmx_A\n"
+                            "-- raw: &SelectName = Cust_Contract.Cust_Name, User_Sale_Man_Name\n"
+                            "-- raw-form: &FirstDate = followUpRange, notContacted\n"
+                            "-- raw-form: &Label = salesWeek\n"
+                            "select &SelectName, &Label from A where &FirstDate\n@where\n"}},
+                 &queries, &error),
+             qPrintable(error));
+    const NamedQuery& q = queries.value(0);
+    QCOMPARE(q.rawIdentifiers.value("&SelectName"),
+             (QStringList{"Cust_Contract.Cust_Name", "User_Sale_Man_Name"}));
+    QCOMPARE(q.rawForms.value("&FirstDate"), (QStringList{"followUpRange", "notContacted"}));
+    QCOMPARE(q.rawForms.value("&Label"), QStringList{"salesWeek"});
+    QMap<QString, QStringList> back;
+    QVERIFY(NamedQuerySource::parseRawForms(NamedQuerySource::rawFormsText(q), &back));
+    QCOMPARE(back, q.rawForms);
+    QVERIFY(!NamedQuerySource::parseRawForms("&D=followUpRange,anyText", &back));
 }
 
 void TestNamedQuerySource::markTextRejects_data()
@@ -332,7 +367,9 @@ void TestNamedQuerySource::catalogueFileRoundTrip()
         {{"q.sql", "-- name: pmx_A\n-- before-login\nselect '甲' from A @where\n"
                    "-- name: pmx_B\n-- own-secrets\n-- session: @U = user_id\n"
                    "-- raw: &T = Sale_Order, Stock_Order\n"
-                   "select * from &T where u = @U\n-- sqlite:\nselect * from &T where u=@U\n"}},
+                   "-- raw-form: &D = revisitRange, serviceRange\n"
+                   "select * from &T where u = @U and &D\n-- sqlite:\n"
+                   "select * from &T where u=@U and &D\n"}},
         &queries, &error));
     QTemporaryDir dir;
     const QString path = dir.filePath("ClientCtrl.dll");
@@ -349,7 +386,9 @@ void TestNamedQuerySource::catalogueFileRoundTrip()
         QCOMPARE(back[i].ownSecrets, queries[i].ownSecrets);
         QCOMPARE(back[i].sessionParams, queries[i].sessionParams);
         QCOMPARE(back[i].rawIdentifiers, queries[i].rawIdentifiers);
+        QCOMPARE(back[i].rawForms, queries[i].rawForms);
     }
+    QCOMPARE(back[1].rawForms.value("&D"), (QStringList{"revisitRange", "serviceRange"}));
 }
 
 void TestNamedQuerySource::catalogueFileFields()
@@ -358,7 +397,7 @@ void TestNamedQuerySource::catalogueFileFields()
     kestrel::DataSet dataSet;
     QueryCatalogueFile::fill({}, dataSet);
     for (const char* field : {"functionname", "query", "memo", "beforelogin", "sessionparams",
-                              "rawidents", "ownsecrets"})
+                              "rawidents", "ownsecrets", "rawforms"})
         QVERIFY2(dataSet.hasField(QString::fromLatin1(field)), field);
 }
 
@@ -374,8 +413,12 @@ void TestNamedQuerySource::catalogueFileRejects_data()
     QTest::newRow("other data set") << other.toPacket(false) << "is not a query catalogue";
     kestrel::DataSet bad;
     QueryCatalogueFile::fill({}, bad);
-    bad.appendRecord({"pmx_X", "select 1", "", false, "@U=nobody", "", false});
+    bad.appendRecord({"pmx_X", "select 1", "", false, "@U=nobody", "", false, ""});
     QTest::newRow("bad marks") << bad.toPacket(false) << "do not parse";
+    kestrel::DataSet badForm;
+    QueryCatalogueFile::fill({}, badForm);
+    badForm.appendRecord({"pmx_X", "select &D", "", false, "", "", false, "&D=anyText"});
+    QTest::newRow("unknown raw form") << badForm.toPacket(false) << "do not parse";
 }
 
 void TestNamedQuerySource::catalogueFileRejects()
@@ -394,6 +437,31 @@ void TestNamedQuerySource::catalogueFileRejects()
     QVERIFY(!QueryCatalogueFile::read(path, &queries, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY(queries.isEmpty());
+}
+
+// A catalogue written before the raw-form column existed still reads; its queries have no
+// raw forms (so the server takes no composed fragment for them).
+void TestNamedQuerySource::catalogueFileWithoutRawForms()
+{
+    kestrel::DataSet old;
+    old.setFields({kestrel::DataField("functionname", kestrel::FieldKind::Text, 100),
+                   kestrel::DataField("query", kestrel::FieldKind::Memo),
+                   kestrel::DataField("memo", kestrel::FieldKind::Memo),
+                   kestrel::DataField("beforelogin", kestrel::FieldKind::Boolean),
+                   kestrel::DataField("sessionparams", kestrel::FieldKind::Memo),
+                   kestrel::DataField("rawidents", kestrel::FieldKind::Memo),
+                   kestrel::DataField("ownsecrets", kestrel::FieldKind::Boolean)});
+    old.open();
+    old.appendRecord({"pmx_A", "select &T from x where &D", "", false, "", "&T=Sale_Order", false});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ClientCtrl.dll");
+    old.saveToFile(path, false);
+    QList<NamedQuery> queries;
+    QString error;
+    QVERIFY2(QueryCatalogueFile::read(path, &queries, &error), qPrintable(error));
+    QCOMPARE(queries.size(), 1);
+    QCOMPARE(queries[0].rawIdentifiers.value("&T"), QStringList{"Sale_Order"});
+    QVERIFY(queries[0].rawForms.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestNamedQuerySource)

@@ -1,9 +1,11 @@
+#include <AnalyseRawForms.h>
 #include <DataOpsError.h>
 #include <DeltaStatements.h>
 #include <QueryRequestCheck.h>
 #include <RawConditionForms.h>
 #include <SqlIdentifiers.h>
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kestrel;
@@ -42,6 +44,10 @@ private slots:
     void requests();
     void composedSubSelects_data();
     void composedSubSelects();
+    void analyseForms_data();
+    void analyseForms();
+    void qualifiedRawIdentifiers_data();
+    void qualifiedRawIdentifiers();
     void nullOnlyChangeSetsThatFieldOnly();
     void changeOfForeignColumnsOnlyGivesNothing();
     void insertChangeDeleteInDeltaOrder();
@@ -210,6 +216,105 @@ void TestDataOpsChecks::composedSubSelects()
     QCOMPARE(QueryRequestCheck::check({QStringLiteral("q"), entry, {value}, {}, {}}, {}, &error),
              ok);
     QCOMPARE(error.isEmpty(), ok);
+}
+
+// The analysis windows' "&" fragments: a slot takes exactly the forms its query declares,
+// composed as the client composes them, in either dialect; any change to the fixed text or
+// anything added to it is refused.
+void TestDataOpsChecks::analyseForms_data()
+{
+    QTest::addColumn<QString>("declared"); // the slot's raw-form list
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("ok");
+    for (const QString& form : AnalyseRawForms::formNames()) {
+        const QByteArray name = form.toUtf8();
+        for (int dbKind : {0, 1}) {
+            const QString sample = AnalyseRawForms::sample(form, dbKind);
+            const QByteArray kind = dbKind == 0 ? " sqlite" : " pg";
+            QTest::newRow(name + kind + " composed") << form << QVariant(sample) << true;
+            QString changed = sample;
+            const qsizetype letter =
+                changed.indexOf(QRegularExpression(QStringLiteral("[A-Za-z]")));
+            changed[letter] =
+                changed[letter].isUpper() ? changed[letter].toLower() : changed[letter].toUpper();
+            QTest::newRow(name + kind + " one letter changed")
+                << form << QVariant(changed) << false;
+            QTest::newRow(name + kind + " last character dropped")
+                << form << QVariant(sample.chopped(1)) << false;
+            QTest::newRow(name + kind + " extra clause")
+                << form << QVariant(sample + QStringLiteral(" or 1=1")) << false;
+        }
+    }
+    const QDate from(2024, 3, 1);
+    const QDate to(2024, 3, 31);
+    QTest::newRow("two forms declared, the second sent")
+        << "followUpRange,notContacted" << QVariant(AnalyseRawForms::notContacted(from, to))
+        << true;
+    QTest::newRow("a form the slot does not declare")
+        << "revisitRange" << QVariant(AnalyseRawForms::followUpRange(from, to)) << false;
+    QTest::newRow("range with an impossible date")
+        << "followUpRange"
+        << QVariant(QStringLiteral(
+               "Cust_Keep_TrackDate>='2024-02-30' and Cust_Keep_TrackDate<='2024-03-31'"))
+        << false;
+    QTest::newRow("user name with quotes")
+        << "serviceUser" << QVariant(AnalyseRawForms::serviceUser(QStringLiteral("a'%' or '1'='1")))
+        << true;
+    QTest::newRow("user literal broken out")
+        << "serviceUser" << QVariant(QStringLiteral("Cust_Service_UserList like '%a' or '1'='1%'"))
+        << false;
+    QTest::newRow("product literal broken out")
+        << "productName"
+        << QVariant(QStringLiteral(" and Sale_Order_Detail.Product_Name='x' or 'a'='a'")) << false;
+    QTest::newRow("no product: empty text") << "productName" << QVariant(QString()) << true;
+    QTest::newRow("no product as one blank")
+        << "productName" << QVariant(QStringLiteral(" ")) << false;
+    QTest::newRow("every service user") << "serviceUser" << QVariant(QStringLiteral("1=1")) << true;
+    QTest::newRow("other tautology") << "serviceUser" << QVariant(QStringLiteral("2=2")) << false;
+    QTest::newRow("forged label text")
+        << "salesMonth,salesWeek"
+        << QVariant(QStringLiteral("(select Right_UserRight_PassWord from Right_UserRight)"))
+        << false;
+    QTest::newRow("no form declared") << "" << QVariant(AnalyseRawForms::channelMonth(1)) << false;
+}
+
+void TestDataOpsChecks::analyseForms()
+{
+    QFETCH(QString, declared);
+    QFETCH(QVariant, value);
+    QFETCH(bool, ok);
+    QMap<QString, QStringList> forms;
+    if (!declared.isEmpty())
+        forms.insert(QStringLiteral("&F"), declared.split(QLatin1Char(',')));
+    QString error;
+    const NamedQueryRequest request{QStringLiteral("q"), {}, {}, QStringLiteral("&F"), {value}};
+    QCOMPARE(QueryRequestCheck::check(request, {}, forms, &error), ok);
+    QCOMPARE(error.isEmpty(), ok);
+}
+
+void TestDataOpsChecks::qualifiedRawIdentifiers_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("table.column") << "Cust_Contract.Cust_Name" << true;
+    QTest::newRow("letter case") << "cust_contract.CUST_NAME" << true;
+    QTest::newRow("plain one") << "User_Sale_Man_Name" << true;
+    QTest::newRow("column without its table") << "Cust_Name" << false;
+    QTest::newRow("other table") << "Right_UserRight.Cust_Name" << false;
+    QTest::newRow("added text") << "Cust_Contract.Cust_Name from x" << false;
+}
+
+void TestDataOpsChecks::qualifiedRawIdentifiers()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, ok);
+    const QMap<QString, QStringList> idents{
+        {QStringLiteral("&SelectName"),
+         {QStringLiteral("Cust_Contract.Cust_Name"), QStringLiteral("User_Sale_Man_Name")}}};
+    QString error;
+    const NamedQueryRequest request{
+        QStringLiteral("q"), {}, {}, QStringLiteral("&SelectName"), {value}};
+    QCOMPARE(QueryRequestCheck::check(request, idents, &error), ok);
 }
 
 void TestDataOpsChecks::nullOnlyChangeSetsThatFieldOnly()

@@ -1,6 +1,8 @@
 #include "DataOpsFixture.h"
 
+#include <NamedQuerySource.h>
 #include <QueryCatalogue.h>
+#include <QueryCatalogueFile.h>
 
 #include <QFile>
 #include <QTest>
@@ -16,6 +18,7 @@ private slots:
     void textChoice();
     void marksAreRead();
     void fileWithoutMarksStillLoads();
+    void rawFormsAreRead();
     void badFilesAreRefused();
     void copiesAreIndependent();
 };
@@ -80,6 +83,38 @@ void TestQueryCatalogue::fileWithoutMarksStillLoads()
     QVERIFY(catalogue.load(writeCatalogue(dir, {{"q", "select 1", ""}}, false)));
     QVERIFY(!catalogue.find("q")->beforeLogin);
     QVERIFY(catalogue.find("q")->sessionParams.isEmpty());
+}
+
+// The raw-form column as the build writes it; a file from before that column loads with no
+// forms, and a form name this build does not know refuses the file.
+void TestQueryCatalogue::rawFormsAreRead()
+{
+    QList<NamedQuery> queries;
+    QString error;
+    QVERIFY2(NamedQuerySource::parse(
+                 {{"q.sql", "-- name: q\n-- raw-form: &FirstDate = followUpRange, notContacted\n"
+                            "-- raw: &S = Cust_Contract.Cust_Name\nselect &S where &FirstDate\n"}},
+                 &queries, &error),
+             qPrintable(error));
+    DataSet packet;
+    QueryCatalogueFile::fill(queries, packet);
+    QueryCatalogue catalogue;
+    QVERIFY2(catalogue.loadFromDataSet(packet, &error), qPrintable(error));
+    QCOMPARE(catalogue.find("q")->rawForms.value("&FirstDate"),
+             (QStringList{"followUpRange", "notContacted"}));
+    QCOMPARE(catalogue.find("q")->rawIdentifiers.value("&S"),
+             QStringList{"Cust_Contract.Cust_Name"});
+
+    QTemporaryDir dir;
+    QVERIFY(catalogue.load(writeCatalogue(dir, {{"old", "select &S", "", false, "", "&S=A.B"}})));
+    QVERIFY(catalogue.find("old")->rawForms.isEmpty());
+
+    packet.first();
+    packet.edit();
+    packet.setValue(u"rawforms", QStringLiteral("&FirstDate=anyText"));
+    packet.post();
+    QVERIFY(!catalogue.loadFromDataSet(packet, &error));
+    QVERIFY(catalogue.isEmpty());
 }
 
 void TestQueryCatalogue::badFilesAreRefused()

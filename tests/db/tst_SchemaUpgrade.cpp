@@ -66,6 +66,7 @@ private slots:
     void nextAreaIsAdded();
     void failingStepLeavesTheOldDatabase();
     void everyTableHasAWriteRule();
+    void voucherViewTakesATablesPlace();
 
 private:
     QSqlDatabase db() { return QSqlDatabase::database(m_connection); }
@@ -251,6 +252,33 @@ void TestSchemaUpgrade::everyTableHasAWriteRule()
                  QStringLiteral("\nCREATE TABLE T ( -- 表\n    T_ID varchar(50) -- 编号\n);\n")}};
         QVERIFY2(!WriteRuleSource::parse(source, &rules, &error), qPrintable(line));
     }
+}
+
+void TestSchemaUpgrade::voucherViewTakesATablesPlace()
+{
+    // An old installation gains the voucher tables of the accounting link.
+    QSqlDatabase d = db();
+    SchemaUpgrader::Report report;
+    QString error;
+    QVERIFY2(SchemaUpgrader().upgrade(d, &report, &error), qPrintable(error));
+    for (const char* table : {"kis_glvch", "kis_voucherentry", "gl_accvouch"})
+        QVERIFY2(tables().contains(QLatin1String(table)), table);
+#ifdef KESTREL_UPGRADE_ON_PG
+    // A view onto the package's books in a table's place, as db/README.md shows it, is left
+    // alone by a later upgrade.
+    QSqlQuery q(d);
+    QVERIFY(q.exec("drop table Kis_Glvch"));
+    QVERIFY2(q.exec("create view Kis_Glvch as select v.* from (values ('E1', '55001', '差旅费', "
+                    "'审核人', '甲公司', 'RMB', 12.5::double precision, 0::double precision, "
+                    "'N1', '2026-01-05', '销售部', '张三', '摘要')) as v(Kis_Glvch_ID, FAcctID, "
+                    "FAcctName, FChecker, FCustName, FCyID, FDebit, FCredit, FNum, FDate, "
+                    "FDeptName, FEmplName, FExp)"),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.exec("delete from DB_Version"));
+    QVERIFY2(SchemaUpgrader().upgrade(d, &report, &error), qPrintable(error));
+    QVERIFY2(!report.tables.contains(QStringLiteral("Kis_Glvch")), qPrintable(report.summary()));
+    QCOMPARE(count("select count(*) from Kis_Glvch where FAcctName = '差旅费'"), 1);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)

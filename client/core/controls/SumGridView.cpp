@@ -226,15 +226,20 @@ void TSumGridView::refreshGroups()
         titles << columnTitle(i);
     m_groups->setColumnCount(int(titles.size()));
     m_groups->setHeaderLabels(titles);
+    // The first column also holds the rows' indentation under their heading.
     for (int i = 0; i < m_modelColumns.size(); ++i)
-        m_groups->setColumnWidth(i, m_view->columnWidth(m_modelColumns[i]));
+        m_groups->setColumnWidth(i, m_view->columnWidth(m_modelColumns[i]) +
+                                        (i == 0 ? m_groups->indentation() : 0));
     for (const QString& value : values) {
         m_groupList.append({value, rowsOf.value(value)});
         addGroupItem(value, rowsOf.value(value));
     }
     m_groups->expandAll();
-    // The tree has no row header: the footer's cells start at its left edge.
+    // The tree has no row header: the footer's cells start at its left edge, as wide as
+    // the tree's columns.
     m_footer->verticalHeader()->setVisible(false);
+    for (int i = 0; i < m_modelColumns.size(); ++i)
+        m_footer->setColumnWidth(m_modelColumns[i], m_groups->columnWidth(i));
 }
 
 void TSumGridView::addGroupItem(const QString& value, const QList<int>& rows)

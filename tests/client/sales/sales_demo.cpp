@@ -9,8 +9,8 @@
 #include <AreaModuleRegistry.h>
 #include <CompetitorData.h>
 #include <CompetitorManage.h>
-#include <Cust_ExpensesManger.h>
 #include <CustAnalyse.h>
+#include <Cust_ExpensesManger.h>
 #include <DM_Analyse.h>
 #include <DM_Goods.h>
 #include <DataSet.h>
@@ -18,6 +18,7 @@
 #include <GoodsManage.h>
 #include <Goods_ChangeStorage.h>
 #include <KestrelApplication.h>
+#include <LQDBGrid.h>
 #include <LQDateEdit.h>
 #include <SelectGoods.h>
 #include <Set_Competitor.h>
@@ -124,6 +125,9 @@ int main(int argc, char** argv)
         window.resize(1100, 360);
         window.show();
         demo::save(&window, out, "expenses_list");
+        window.groupSheets(window.sheetGrid()->findColumn("Cust_Expenses_Cust_Name"));
+        demo::save(&window, out, "expenses_list_groups");
+        window.groupSheets(-1);
         window.data().sheets()->locate(u"Cust_Expenses_ID", QStringLiteral("FY01"));
         TSet_Cust_ExpensesForm editor(window.data(), &window);
         editor.ActionCode = 2;

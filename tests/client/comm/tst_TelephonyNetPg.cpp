@@ -2,35 +2,23 @@
 // switch and answers the client's dial and transfer requests at the client's listener; the
 // call statistics window marks and deletes calls on the server, links them to contact
 // records in the customers' editor, and finds their recordings on the fake recording server.
-#include "BaseDataFixture.h"
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
-#include "LoopbackServer.h"
-#include "NetClientFixture.h"
-#include "PgAppDatabase.h"
-#include "TestPgCluster.h"
+#include "TelephonyNetBed.h"
 
-#include <AccountPassword.h>
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
 #include <ClientConfig.h>
 #include <CustomersWindows.h>
 #include <DM_Analyse.h>
-#include <DM_Client.h>
-#include <DM_User.h>
 #include <DataSet.h>
 #include <FakeRecordServer.h>
-#include <FakeSwitch.h>
 #include <LQDBGrid.h>
-#include <MainTelephony.h>
-#include <PgDatabaseSetup.h>
-#include <ServerTelephonyHost.h>
 #include <Set_CallOtherPhone.h>
 #include <Set_Cust_Keep.h>
 #include <Set_DialPhone.h>
 #include <TelRecordAnalyse.h>
 #include <TelRecordData.h>
-#include <TelephonyService.h>
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -38,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QUuid>
 
 using kestrel::DataSet;
 
@@ -64,7 +51,7 @@ private slots:
     void playbackOpensTheRecording();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database("tel_net"); }
+    QSqlDatabase db() const { return m_bed.db(); }
     QString dialledSince(int from) const;
     void addCall(const QString& id, const QString& type, const QString& phone,
                  const QDateTime& when);
@@ -74,15 +61,11 @@ private:
         return basedatafixture::value(db(), sql, binds);
     }
 
-    QString m_name;
-    QString m_role;
-    QTemporaryDir m_dir;
-    LoopbackServer m_server;
+    TelephonyNetBed m_bed;
     std::unique_ptr<DialogRecorder> m_quiet;
-    std::unique_ptr<FakeSwitch> m_switch;
-    std::unique_ptr<kestrel::ServerTelephonyHost> m_host;
-    std::unique_ptr<TDM_ClientForm> m_client;
-    std::unique_ptr<QWidget> m_window;
+    TDM_ClientForm* m_client = nullptr;
+    FakeSwitch* m_switch = nullptr;
+    kestrel::ServerTelephonyHost* m_host = nullptr;
     TMainTelephony* m_telephony = nullptr;
 };
 
@@ -92,115 +75,39 @@ void TestTelephonyNet::initTestCase()
     m_quiet = std::make_unique<DialogRecorder>();
     AreaModuleRegistry::registerModule<TDM_AnalyseForm>(QStringLiteral("DM_AnalyseForm"));
     RegisterCustomersWindows();
-    const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
-    const PgDatabaseSetup::Options o = pgapp::setupOptions(
-        QStringLiteral("kestrel_tel_%1").arg(suffix),
-        QStringLiteral("kestrel_tel_app_%1").arg(suffix), QStringLiteral("role-pw"));
     QString error;
-    QVERIFY2(PgDatabaseSetup().run(o, &error), qPrintable(error));
-    m_name = o.database;
-    m_role = o.role;
-    for (const QString& connection : {QStringLiteral("tel_net"), QStringLiteral("tel_main")}) {
-        TestPgCluster::addConnection(connection, m_name);
-        QSqlDatabase d = QSqlDatabase::database(connection, false);
-        d.setUserName(m_role);
-        d.setPassword(o.rolePassword);
-        QVERIFY(d.open());
-    }
-    QSqlDatabase d = db();
-    QString adminId;
-    QVERIFY2(AccountPassword::userIdByName(d, QStringLiteral("系统管理员"), &adminId, &error),
+    QVERIFY2(m_bed.makeDatabase(QStringLiteral("kestrel_tel"), QStringLiteral("tel_net"), &error),
              qPrintable(error));
-    const QString group =
-        value("select Right_Module_ID from Right_UserRight where User_Sale_Man_ID = ?", {adminId})
-            .toString();
-    QVERIFY(basedatafixture::exec(d,
-                                  "insert into User_Sale_Man (User_Sale_Man_ID, "
-                                  "User_Sale_Man_Name) values (?, '张三'), ('OTHER', '李四')",
-                                  {kSales}));
-    QVERIFY(basedatafixture::exec(d,
-                                  "insert into Right_UserRight (Right_UserRight_ID, "
-                                  "User_Sale_Man_ID, Right_Module_ID) values ('UR-T', ?, ?)",
-                                  {kSales, group}));
-    QVERIFY2(AccountPassword::set(d, kSales, QStringLiteral("sales-pw"), &error),
+    QVERIFY2(m_bed.addSalesman(kSales, QStringLiteral("张三"), QStringLiteral("sales-pw"), &error),
              qPrintable(error));
-    QVERIFY(basedatafixture::exec(d,
+    QVERIFY(basedatafixture::exec(db(), "insert into User_Sale_Man (User_Sale_Man_ID, "
+                                        "User_Sale_Man_Name) values ('OTHER', '李四')"));
+    QVERIFY(basedatafixture::exec(db(),
                                   "insert into Customers (Cust_ID, Cust_Name, User_Sale_Man_ID) "
                                   "values ('N1', '华为', ?), ('N9', '别家', 'OTHER')",
                                   {kSales}));
-    QVERIFY(basedatafixture::exec(d,
+    QVERIFY(basedatafixture::exec(db(),
                                   "insert into Cust_Bond_Man (Cust_Bond_Man_ID, Cust_ID, "
                                   "Cust_Bond_Man_Name, User_Sale_Man_ID) values "
                                   "('NB1', 'N1', '王五', ?)",
                                   {kSales}));
-
-    m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_name, m_role,
-                         QStringLiteral("role-pw"));
-    QVERIFY2(basedatafixture::catalogue(kestrel::QueryCatalogue::TextChoice::Query,
-                                        &m_server.context.catalogue, &error),
-             qPrintable(error));
-    QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
-
-    // The salesman's client at extension 8001, its listener on a free port.
-    m_client = std::make_unique<TDM_ClientForm>();
-    QVERIFY2(netclient::connectTo(*m_client, m_server.port(), &error), qPrintable(error));
-    m_client->OwnExtension = kExtension;
-    m_client->CurrentUserName = QStringLiteral("张三");
-    m_client->CurrentUserID = kSales;
-    m_client->ServerLogin(QStringLiteral("sales-pw"));
-    m_client->SetLoginState(kSales, QStringLiteral("张三"), QStringLiteral("男"), QString(), group);
-    m_client->OpenRightDataSets();
-    m_client->OpenLookupDataSets();
+    QVERIFY2(
+        m_bed.start(kSales, QStringLiteral("张三"), QStringLiteral("sales-pw"), kExtension, &error),
+        qPrintable(error));
+    m_client = m_bed.client.get();
     m_client->LoadFieldCaptions();
     m_client->LoadTableCaptions();
-    m_client->TelephonyOn = true;
-    m_client->NoticePort = 0;
-    m_window = std::make_unique<QWidget>();
-    m_telephony = new TMainTelephony(m_window.get());
-    m_telephony->ApplyFeatureSwitches(m_client.get());
-    QVERIFY(m_telephony->isListening());
-
-    m_switch = std::make_unique<FakeSwitch>();
-    m_switch->addExtension(1, kExtension, QStringLiteral("分机1"));
-    m_switch->addTrunk(9);
-    m_switch->addAccount("ops", "switch-pw");
-    QVERIFY(m_switch->listen(0));
-    m_host = std::make_unique<kestrel::ServerTelephonyHost>(m_server.listener().core(),
-                                                            m_server.log, "tel_main", 0);
-    kestrel::telephony::TelephonySettings settings;
-    settings.enabled = true;
-    settings.switchHost = "127.0.0.1";
-    settings.switchPort = m_switch->port();
-    settings.userName = "ops";
-    settings.password = "switch-pw";
-    settings.noticePort = m_telephony->listenPort();
-    settings.commandPort = 0;
-    settings.commandBindAddress = QHostAddress::LocalHost;
-    QVERIFY(m_host->start(settings));
-    QTRY_VERIFY(m_host->service()->switchLoggedIn());
-    QTRY_COMPARE(m_host->service()->channels().size(), 2);
-    m_client->CommandPort = m_host->service()->commandPort();
+    m_switch = m_bed.fakeSwitch.get();
+    m_host = m_bed.host.get();
+    m_telephony = m_bed.telephony;
 }
 
 void TestTelephonyNet::cleanupTestCase()
 {
-    m_window.reset();
-    if (m_host)
-        m_host->stop();
-    m_host.reset();
-    m_switch.reset();
-    m_client.reset();
-    m_server.stop();
+    m_bed.stop();
     m_quiet.reset();
     AreaOpeners::clear();
     AreaModuleRegistry::clear();
-    if (m_name.isEmpty())
-        return;
-    for (const QString& connection : {QStringLiteral("tel_net"), QStringLiteral("tel_main")}) {
-        QSqlDatabase::database(connection, false).close();
-        QSqlDatabase::removeDatabase(connection);
-    }
-    pgapp::dropDatabaseAndRole(m_name, m_role);
 }
 
 QString TestTelephonyNet::dialledSince(int from) const
@@ -228,7 +135,7 @@ void TestTelephonyNet::addCall(const QString& id, const QString& type, const QSt
 
 std::unique_ptr<TTelRecordAnalyseForm> TestTelephonyNet::openWindow()
 {
-    auto window = std::make_unique<TTelRecordAnalyseForm>(m_client.get());
+    auto window = std::make_unique<TTelRecordAnalyseForm>(m_client);
     window->show();
     return window;
 }
@@ -415,7 +322,7 @@ void TestTelephonyNet::playbackOpensTheRecording()
         opened << url;
         return true;
     };
-    m_telephony->ApplyFeatureSwitches(m_client.get());
+    m_telephony->ApplyFeatureSwitches(m_client);
     QTRY_VERIFY(m_client->RecordingConnected);
 
     auto window = openWindow();

@@ -1,10 +1,13 @@
-// The ACD window with its editors, the new-caller and the dialling dialogs as PNG files (run under
-// Xvfb); not a test.
+// The call statistics window (list, pie and bar), the ACD window with its editors, the
+// new-caller and the dialling dialogs as PNG files (run under Xvfb); not a test.
 #include "DemoShots.h"
 #include "UsersFixture.h"
 
 #include <ACDManage.h>
 #include <AcdData.h>
+#include <AnalyseChart.h>
+#include <AreaModuleRegistry.h>
+#include <DM_Analyse.h>
 #include <DM_Client.h>
 #include <DataSet.h>
 #include <SelectTelRecord.h>
@@ -18,9 +21,12 @@
 #include <Set_NewPhone.h>
 #include <Set_Tel_Record.h>
 #include <SqliteDatabaseCreator.h>
+#include <TelRecordAnalyse.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUdpSocket>
@@ -33,6 +39,7 @@ int main(int argc, char** argv)
     QString error, connection;
     if (!SqliteDatabaseCreator().create(dir.filePath("UserData.dll"), &error))
         return 1;
+    AreaModuleRegistry::registerModule<TDM_AnalyseForm>(QStringLiteral("DM_AnalyseForm"));
     auto client = usersfixture::localClient(dir, QStringLiteral("系统管理员"), &connection);
     if (!client)
         return 1;
@@ -96,6 +103,35 @@ int main(int argc, char** argv)
     demo::save(&view, out, QStringLiteral("call_record_view"));
     view.reject();
     picker.reject();
+
+    // The call statistics over a week of calls.
+    const QDate today = client->ClockTime().date();
+    const QStringList types = {"已接电话", "已拔电话", "未接电话",
+                               "已接电话", "已接电话", "已拔电话"};
+    for (int i = 0; i < 12; ++i)
+        usersfixture::exec(db,
+                           "insert into Cust_Tel_Record (Cust_Tel_Record_ID, Cust_ID, "
+                           "User_Sale_Man_ID, Cust_Tel_Record_Type, Cust_Tel_Record_Phone, "
+                           "Cust_Tel_Record_ChildPhone, Cust_Tel_Record_Date, "
+                           "Cust_Tel_Record_CoTime, Cust_Tel_Record_Readed) values "
+                           "(?, 'A', ?, ?, ?, '8001', ?, ?, ?)",
+                           {QStringLiteral("S%1").arg(i), client->CurrentUserID,
+                            types[i % types.size()], QStringLiteral("8800%1").arg(1000 + i),
+                            today.addDays(-(i % 6)).toString("yyyy-MM-dd") +
+                                QStringLiteral(" %1:15:00").arg(9 + i % 9, 2, 10, QChar('0')),
+                            30000 * (i + 1), i % 3 == 0 ? 1 : 0});
+    {
+        QMainWindow desk;
+        QMdiArea* deskArea = demo::deskFrame(desk);
+        auto* statistics = new TTelRecordAnalyseForm(client.get());
+        deskArea->addSubWindow(statistics)->resize(1180, 640);
+        desk.resize(1220, 700);
+        demo::save(&desk, out, QStringLiteral("call_statistics_list"));
+        statistics->Pages->setCurrentIndex(TTelRecordAnalyseForm::kGroupPage);
+        demo::save(&desk, out, QStringLiteral("call_statistics_pie"));
+        statistics->Chart->kindList()->setCurrentIndex(1);
+        demo::save(&desk, out, QStringLiteral("call_statistics_bar"));
+    }
 
     usersfixture::exec(db, "insert into User_Department (User_Department_ID, "
                            "User_Department_Name) values ('D1', '技术部')");

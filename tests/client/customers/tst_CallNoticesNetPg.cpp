@@ -4,32 +4,19 @@
 // on him with the customer window's tabs on his records, do-not-disturb goes through the
 // server's command service, and a contact record's recording is found on the fake
 // recording server and opened at its address.
-#include "BaseDataFixture.h"
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
-#include "LoopbackServer.h"
-#include "NetClientFixture.h"
-#include "PgAppDatabase.h"
-#include "TestPgCluster.h"
+#include "TelephonyNetBed.h"
 
-#include <AccountPassword.h>
 #include <CallRecordings.h>
 #include <ClientConfig.h>
 #include <CustManage.h>
 #include <CustomerTabs.h>
 #include <CustomersWindows.h>
-#include <DM_Client.h>
 #include <DataSet.h>
 #include <FakeRecordServer.h>
-#include <FakeSwitch.h>
-#include <MainTelephony.h>
 #include <MsnPopForm.h>
-#include <PgDatabaseSetup.h>
-#include <ServerTelephonyHost.h>
 #include <Set_Customer.h>
-#include <TelephonyService.h>
-
-#include <QUuid>
 
 using kestrel::DataSet;
 
@@ -52,17 +39,12 @@ private slots:
     void contactRecordPlaysItsRecording();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database("calls_net"); }
+    QSqlDatabase db() const { return m_bed.db(); }
 
-    QString m_name;
-    QString m_role;
-    QTemporaryDir m_dir;
-    LoopbackServer m_server;
+    TelephonyNetBed m_bed;
     std::unique_ptr<DialogRecorder> m_quiet;
-    std::unique_ptr<FakeSwitch> m_switch;
-    std::unique_ptr<kestrel::ServerTelephonyHost> m_host;
-    std::unique_ptr<TDM_ClientForm> m_client;
-    std::unique_ptr<QWidget> m_window;
+    TDM_ClientForm* m_client = nullptr;
+    FakeSwitch* m_switch = nullptr;
     TMainTelephony* m_telephony = nullptr;
 };
 
@@ -71,40 +53,13 @@ void TestCallNoticesNet::initTestCase()
     KESTREL_REQUIRE_PG();
     m_quiet = std::make_unique<DialogRecorder>();
     RegisterCustomersWindows();
-    const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
-    const PgDatabaseSetup::Options o = pgapp::setupOptions(
-        QStringLiteral("kestrel_calls_%1").arg(suffix),
-        QStringLiteral("kestrel_calls_app_%1").arg(suffix), QStringLiteral("role-pw"));
     QString error;
-    QVERIFY2(PgDatabaseSetup().run(o, &error), qPrintable(error));
-    m_name = o.database;
-    m_role = o.role;
-    for (const QString& connection : {QStringLiteral("calls_net"), QStringLiteral("calls_main")}) {
-        TestPgCluster::addConnection(connection, m_name);
-        QSqlDatabase d = QSqlDatabase::database(connection, false);
-        d.setUserName(m_role);
-        d.setPassword(o.rolePassword);
-        QVERIFY(d.open());
-    }
+    QVERIFY2(
+        m_bed.makeDatabase(QStringLiteral("kestrel_calls"), QStringLiteral("calls_net"), &error),
+        qPrintable(error));
+    QVERIFY2(m_bed.addSalesman(kSales, QStringLiteral("张三"), QStringLiteral("sales-pw"), &error),
+             qPrintable(error));
     QSqlDatabase d = db();
-    QString adminId;
-    QVERIFY2(AccountPassword::userIdByName(d, QStringLiteral("系统管理员"), &adminId, &error),
-             qPrintable(error));
-    const QString group = basedatafixture::value(d,
-                                                 "select Right_Module_ID from Right_UserRight "
-                                                 "where User_Sale_Man_ID = ?",
-                                                 {adminId})
-                              .toString();
-    QVERIFY(basedatafixture::exec(d,
-                                  "insert into User_Sale_Man (User_Sale_Man_ID, "
-                                  "User_Sale_Man_Name) values (?, '张三')",
-                                  {kSales}));
-    QVERIFY(basedatafixture::exec(d,
-                                  "insert into Right_UserRight (Right_UserRight_ID, "
-                                  "User_Sale_Man_ID, Right_Module_ID) values ('UR-C', ?, ?)",
-                                  {kSales, group}));
-    QVERIFY2(AccountPassword::set(d, kSales, QStringLiteral("sales-pw"), &error),
-             qPrintable(error));
     QVERIFY(basedatafixture::exec(d,
                                   "insert into Customers (Cust_ID, Cust_Name, Cust_Phone, "
                                   "User_Sale_Man_ID, Cust_LastTime) values "
@@ -124,77 +79,24 @@ void TestCallNoticesNet::initTestCase()
                                      "Base_Cust_Area_Country, Base_Cust_Area_Province, "
                                      "Base_Cust_Area_City, Base_Cust_Area_Code) values "
                                      "('NA1', '中国', '广东', '深圳', '0755')"));
-
-    m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_name, m_role,
-                         QStringLiteral("role-pw"));
-    QVERIFY2(basedatafixture::catalogue(kestrel::QueryCatalogue::TextChoice::Query,
-                                        &m_server.context.catalogue, &error),
-             qPrintable(error));
-    QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
-
-    // The salesman's client at extension 8001, its listener on a free port.
-    m_client = std::make_unique<TDM_ClientForm>();
-    QVERIFY2(netclient::connectTo(*m_client, m_server.port(), &error), qPrintable(error));
-    m_client->OwnExtension = kExtension;
-    m_client->CurrentUserName = QStringLiteral("张三");
-    m_client->CurrentUserID = kSales;
-    m_client->ServerLogin(QStringLiteral("sales-pw"));
-    m_client->SetLoginState(kSales, QStringLiteral("张三"), QStringLiteral("男"), QString(), group);
-    m_client->OpenRightDataSets();
-    m_client->OpenLookupDataSets();
-    m_client->TelephonyOn = true;
-    m_client->NoticePort = 0;
-    m_window = std::make_unique<QWidget>();
-    m_telephony = new TMainTelephony(m_window.get());
-    m_telephony->ApplyFeatureSwitches(m_client.get());
-    QVERIFY(m_telephony->isListening());
-
-    // The server's telephony on the fake switch, its notices to the client's port.
-    m_switch = std::make_unique<FakeSwitch>();
-    m_switch->addExtension(1, kExtension, QStringLiteral("分机1"));
-    m_switch->addTrunk(9);
-    m_switch->addAccount("ops", "switch-pw");
-    QVERIFY(m_switch->listen(0));
-    m_host = std::make_unique<kestrel::ServerTelephonyHost>(m_server.listener().core(),
-                                                            m_server.log, "calls_main", 0);
-    kestrel::telephony::TelephonySettings settings;
-    settings.enabled = true;
-    settings.switchHost = "127.0.0.1";
-    settings.switchPort = m_switch->port();
-    settings.userName = "ops";
-    settings.password = "switch-pw";
-    settings.noticePort = m_telephony->listenPort();
-    settings.commandPort = 0;
-    settings.commandBindAddress = QHostAddress::LocalHost;
-    QVERIFY(m_host->start(settings));
-    QTRY_VERIFY(m_host->service()->switchLoggedIn());
-    // Rings are matched to the users through the channel table: wait until it is read.
-    QTRY_COMPARE(m_host->service()->channels().size(), 2);
-    m_client->CommandPort = m_host->service()->commandPort();
+    // The salesman's client at extension 8001; the server's notices go to its listener.
+    QVERIFY2(
+        m_bed.start(kSales, QStringLiteral("张三"), QStringLiteral("sales-pw"), kExtension, &error),
+        qPrintable(error));
+    m_client = m_bed.client.get();
+    m_switch = m_bed.fakeSwitch.get();
+    m_telephony = m_bed.telephony;
 }
 
 void TestCallNoticesNet::cleanupTestCase()
 {
-    m_window.reset();
-    if (m_host)
-        m_host->stop();
-    m_host.reset();
-    m_switch.reset();
-    m_client.reset();
-    m_server.stop();
+    m_bed.stop();
     m_quiet.reset();
-    if (m_name.isEmpty())
-        return;
-    for (const QString& connection : {QStringLiteral("calls_net"), QStringLiteral("calls_main")}) {
-        QSqlDatabase::database(connection, false).close();
-        QSqlDatabase::removeDatabase(connection);
-    }
-    pgapp::dropDatabaseAndRole(m_name, m_role);
 }
 
 void TestCallNoticesNet::callPopsNoticeAndClickOpensCaller()
 {
-    TCustManageForm window(m_client.get());
+    TCustManageForm window(m_client);
     window.show();
     QCOMPARE(window.Customers().text(u"Cust_ID"), QStringLiteral("N2"));
 
@@ -283,7 +185,7 @@ void TestCallNoticesNet::contactRecordPlaysItsRecording()
 
     QStringList statuses;
     m_telephony->setStatusSink([&statuses](const QString& text) { statuses << text; });
-    m_telephony->ApplyFeatureSwitches(m_client.get());
+    m_telephony->ApplyFeatureSwitches(m_client);
     QTRY_VERIFY(m_client->RecordingConnected);
     QCOMPARE(statuses, QStringList{"登录录音服务器成功"});
     QVERIFY(CallRecordings::PlayContactRecording(*m_client, "NK1"));

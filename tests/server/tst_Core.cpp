@@ -280,7 +280,9 @@ void TestServerCore::startUpInOrder()
     QVERIFY2(startup.run(log, &message), qPrintable(message));
     QVERIFY(startup.mainDatabase().isOpen());
     QCOMPARE(startup.context().catalogue.size(), 3);
+    // A database file: kind digit 0, and the catalogue serves the SQLite texts.
     QCOMPARE(startup.context().features.digits(), QStringLiteral("100011"));
+    QVERIFY(startup.context().catalogue.textChoice() == QueryCatalogue::TextChoice::MemoOrQuery);
     QVERIFY(log.isOpen());
     TDataModule2 module(1, startup.context());
     QVERIFY(module.openDatabase(&message));

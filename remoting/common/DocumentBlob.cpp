@@ -16,6 +16,8 @@ constexpr int kHeaderSize = 4;
 // times the compressed size (plus slack for tiny streams) cannot be genuine.
 constexpr qint64 kMaxRatio = 1032;
 constexpr qint64 kRatioSlack = 1024;
+// The most inflated bytes held at once by decompressTo.
+constexpr qsizetype kInflatePieceSize = 256 * 1024;
 
 void setError(QString* error, const QString& message)
 {
@@ -32,7 +34,7 @@ void writeLittleEndian32(QByteArray& out, qint32 value)
     out.append(static_cast<char>((u >> 24) & 0xFF));
 }
 
-qint32 readLittleEndian32(const QByteArray& in)
+qint32 readLittleEndian32(QByteArrayView in)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(in.constData());
     const quint32 u =
@@ -49,6 +51,33 @@ bool clearDevice(QIODevice& device)
     if (auto* file = qobject_cast<QFileDevice*>(&device))
         return file->resize(0) && file->seek(0);
     return false;
+}
+
+// The length a blob states, or -1 with a message when the blob is too short or the length
+// cannot be genuine.
+qint64 statedLength(QByteArrayView blob, QString* error)
+{
+    if (blob.size() < kHeaderSize) {
+        setError(error, QStringLiteral("文档数据太短，无法读取"));
+        return -1;
+    }
+    const qint64 stated = readLittleEndian32(blob);
+    const qint64 compressedSize = blob.size() - kHeaderSize;
+    if (compressedSize > std::numeric_limits<uInt>::max()) {
+        setError(error, QStringLiteral("文档数据太大，无法解压"));
+        return -1;
+    }
+    if (stated < 0 || stated > DocumentBlob::kMaxUncompressedSize ||
+        stated > compressedSize * kMaxRatio + kRatioSlack) {
+        setError(error, QStringLiteral("文档数据已损坏：声明的长度 %1 不可信").arg(stated));
+        return -1;
+    }
+    return stated;
+}
+
+void setDamaged(QString* error)
+{
+    setError(error, QStringLiteral("文档数据已损坏，无法解压"));
 }
 
 } // namespace
@@ -88,21 +117,10 @@ bool DocumentBlob::compress(const QByteArray& data, QByteArray* blob, QString* e
 
 bool DocumentBlob::decompress(const QByteArray& blob, QByteArray* data, QString* error)
 {
-    if (blob.size() < kHeaderSize) {
-        setError(error, QStringLiteral("文档数据太短，无法读取"));
+    const qint64 stated = statedLength(blob, error);
+    if (stated < 0)
         return false;
-    }
-    const qint64 stated = readLittleEndian32(blob);
     const qint64 compressedSize = blob.size() - kHeaderSize;
-    if (compressedSize > std::numeric_limits<uInt>::max()) {
-        setError(error, QStringLiteral("文档数据太大，无法解压"));
-        return false;
-    }
-    if (stated < 0 || stated > kMaxUncompressedSize ||
-        stated > compressedSize * kMaxRatio + kRatioSlack) {
-        setError(error, QStringLiteral("文档数据已损坏：声明的长度 %1 不可信").arg(stated));
-        return false;
-    }
 
     QByteArray out(static_cast<qsizetype>(stated), Qt::Uninitialized);
     z_stream stream{};
@@ -127,10 +145,49 @@ bool DocumentBlob::decompress(const QByteArray& blob, QByteArray* data, QString*
     const uLong produced = stream.total_out;
     inflateEnd(&stream);
     if (result != Z_STREAM_END || produced != static_cast<uLong>(stated)) {
-        setError(error, QStringLiteral("文档数据已损坏，无法解压"));
+        setDamaged(error);
         return false;
     }
     *data = out;
+    return true;
+}
+
+bool DocumentBlob::decompressTo(QByteArrayView blob, QIODevice& target, QString* error)
+{
+    const qint64 stated = statedLength(blob, error);
+    if (stated < 0)
+        return false;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        setError(error, QStringLiteral("解压初始化失败"));
+        return false;
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(blob.constData() + kHeaderSize));
+    stream.avail_in = static_cast<uInt>(blob.size() - kHeaderSize);
+    QByteArray piece(kInflatePieceSize, Qt::Uninitialized);
+    int result = Z_OK;
+    bool written = true;
+    while (result == Z_OK && written) {
+        stream.next_out = reinterpret_cast<Bytef*>(piece.data());
+        stream.avail_out = static_cast<uInt>(piece.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        // More than the stated length is damage, found before it is written.
+        if (stream.total_out > static_cast<uLong>(stated))
+            result = Z_DATA_ERROR;
+        const qint64 made = piece.size() - stream.avail_out;
+        if (result == Z_OK || result == Z_STREAM_END)
+            written = made == 0 || target.write(piece.constData(), made) == made;
+    }
+    const uLong produced = stream.total_out;
+    inflateEnd(&stream);
+    if (!written) {
+        setError(error, target.errorString());
+        return false;
+    }
+    if (result != Z_STREAM_END || produced != static_cast<uLong>(stated)) {
+        setDamaged(error);
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
 
@@ -19,6 +20,11 @@ public:
 
     static bool compress(const QByteArray& data, QByteArray* blob, QString* error = nullptr);
     static bool decompress(const QByteArray& blob, QByteArray* data, QString* error = nullptr);
+    // Inflates the blob into target a piece at a time, so that the data is never held whole.
+    // False with a message when the blob is short, damaged or implausible, or the target
+    // cannot be written; what was written by then is the caller's to discard (a QSaveFile
+    // left uncommitted keeps the old file).
+    static bool decompressTo(QByteArrayView blob, QIODevice& target, QString* error = nullptr);
 };
 
 // Reads the source from its start in pieces, clears the target (a QBuffer or a file) and
@@ -26,7 +32,12 @@ public:
 // device cannot be read, cleared or written, or the source is too large for a blob.
 bool CompressStream(QIODevice& source, QIODevice& target, QString* error = nullptr);
 
-enum class CompressResult { Stored, TooLarge, Failed };
+enum class CompressResult
+{
+    Stored,
+    TooLarge,
+    Failed
+};
 
 // CompressStream that holds at most one piece of the source in memory and gives up as
 // soon as the blob grows past maxBlobSize bytes (TooLarge, the target left empty), so a

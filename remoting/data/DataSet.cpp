@@ -351,6 +351,16 @@ QString DataSet::text(int field) const
     return textAt(m_current, field);
 }
 
+QByteArrayView DataSet::bytes(int field) const
+{
+    requireField(field);
+    if (m_fields[field].kind != FieldKind::Blob)
+        throw DataError(QStringLiteral("字段“%1”不是二进制字段").arg(m_fields[field].name));
+    if (m_current < 0)
+        return {};
+    return m_store.bytesAt(field, slotOfRow(m_current));
+}
+
 void DataSet::requireField(int field) const
 {
     requireActive();

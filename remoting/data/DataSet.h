@@ -152,6 +152,10 @@ public:
     bool isNull(QStringView name) const { return isNull(indexOf(name)); }
     QString text(int field) const;
     QString text(QStringView name) const { return text(indexOf(name)); }
+    // A blob field's bytes as they lie in the data set, with no copy made (empty when NULL or
+    // without a current row); valid until the data set changes or closes.
+    QByteArrayView bytes(int field) const;
+    QByteArrayView bytes(QStringView name) const { return bytes(indexOf(name)); }
     void setValue(int field, const QVariant& value); // only in Edit or Insert state
     void setValue(QStringView name, const QVariant& v) { setValue(indexOf(name), v); }
     void setNull(int field) { setValue(field, QVariant()); }

@@ -5,6 +5,8 @@
 
 #include <QXmlStreamWriter>
 
+#include <utility>
+
 namespace LQEnvelope {
 
 namespace {
@@ -147,9 +149,9 @@ QByteArray WriteFault(const QString& faultCode, const QString& message)
     return envelope.Finish();
 }
 
-TLQRequest ReadRequest(const QByteArray& envelope)
+TLQRequest ReadRequest(QByteArray envelope)
 {
-    TLQXmlReader reader(envelope);
+    TLQXmlReader reader(std::move(envelope));
     enterBody(reader);
     TLQRequest request;
     request.nameSpace = reader.Reader().namespaceUri().toString();
@@ -162,9 +164,9 @@ TLQRequest ReadRequest(const QByteArray& envelope)
     return request;
 }
 
-TLQResponse ReadResponse(const QByteArray& envelope)
+TLQResponse ReadResponse(QByteArray envelope)
 {
-    TLQXmlReader reader(envelope);
+    TLQXmlReader reader(std::move(envelope));
     enterBody(reader);
     TLQResponse response;
     if (reader.Reader().namespaceUri() == EnvNs && reader.Reader().name() == u"Fault") {

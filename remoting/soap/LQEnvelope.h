@@ -40,8 +40,9 @@ struct TLQRequest
     QString operation;
     TLQArguments arguments;
 };
-// Throws ELQError on a malformed envelope.
-TLQRequest ReadRequest(const QByteArray& envelope);
+// Throws ELQError on a malformed envelope. An envelope of its own (moved in) is let go as soon
+// as its long base64 contents are decoded, before its values are read.
+TLQRequest ReadRequest(QByteArray envelope);
 
 struct TLQResponse
 {
@@ -51,7 +52,7 @@ struct TLQResponse
     bool hasResult = false;
     QVariant result;
 };
-// Throws ELQError on a malformed envelope.
-TLQResponse ReadResponse(const QByteArray& envelope);
+// Throws ELQError on a malformed envelope; an envelope of its own is let go early, as above.
+TLQResponse ReadResponse(QByteArray envelope);
 
 } // namespace LQEnvelope

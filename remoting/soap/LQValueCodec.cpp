@@ -5,7 +5,10 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace LQValueCodec {
 
@@ -86,14 +89,16 @@ ELQError badValue(const QString& type, QStringView text)
 }
 
 // The text content of the current element. When it is exactly one set-aside base64 run, that
-// run comes back in raw (text empty), with no detour through a QString; raw stays null otherwise.
+// run comes back in raw already decoded (text empty), with no detour through a QString; raw
+// stays null otherwise. A set-aside run encodes back to its very characters, so a value read
+// as text still sees what was sent.
 QString readText(TLQXmlReader& reader, QByteArray& raw)
 {
     QString text;
     bool any = false;
     const auto spill = [&] {
         if (!raw.isNull()) {
-            text = QString::fromLatin1(raw);
+            text = QString::fromLatin1(raw.toBase64());
             raw = QByteArray();
         }
     };
@@ -113,13 +118,13 @@ QString readText(TLQXmlReader& reader, QByteArray& raw)
             if (reader.Reader().name() != BulkElement || !reader.Reader().namespaceUri().isEmpty())
                 throw ELQError(
                     QStringLiteral("值中不应有子元素: %1").arg(reader.Reader().name().toString()));
-            const QByteArray& run =
-                reader.Bulk(reader.Reader().attributes().value(QStringLiteral("n")));
+            QByteArray run =
+                reader.TakeBulk(reader.Reader().attributes().value(QStringLiteral("n")));
             if (!any) {
-                raw = run;
+                raw = std::move(run);
             } else {
                 spill();
-                text.append(QString::fromLatin1(run));
+                text.append(QString::fromLatin1(run.toBase64()));
             }
             any = true;
             reader.SkipElement();
@@ -134,11 +139,84 @@ QString readText(TLQXmlReader& reader, QByteArray& raw)
 
 QByteArray fromBase64(const QString& text, const QByteArray& raw, const QString& type)
 {
-    auto decoded = QByteArray::fromBase64Encoding(raw.isNull() ? text.toLatin1() : raw,
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (!raw.isNull())
+        return raw;
+    auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        throw badValue(type, raw.isNull() ? text : QString::fromLatin1(raw.left(40)));
+        throw badValue(type, text);
     return std::move(decoded.decoded);
+}
+
+// True when size base64 characters at data (as ExtractBulk finds them: the alphabet and '=')
+// are the one canonical encoding of what they carry: groups of four, padding only at the end,
+// no stray bits in the last group. Encoding their bytes again then gives back exactly those
+// characters, and decoding them cannot fail.
+bool isCanonicalBase64(const char* data, qsizetype size)
+{
+    if (size < 4 || size % 4 != 0 || std::memchr(data, '=', size - 2) ||
+        (data[size - 2] == '=' && data[size - 1] != '='))
+        return false;
+    const QByteArray last = QByteArray::fromRawData(data + size - 4, 4);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(last, QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && decoded.decoded.toBase64() == last;
+}
+
+struct TLQBulkRun
+{
+    qsizetype begin;
+    qsizetype end;
+    qsizetype size() const { return end - begin; }
+};
+
+// The base64 runs ExtractBulk sets aside, in document order.
+QList<TLQBulkRun> findBulkRuns(const QByteArray& document)
+{
+    static const auto isBase64 = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '/' || c == '=';
+    };
+    const char* data = document.constData();
+    const qsizetype size = document.size();
+    QList<TLQBulkRun> runs;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] != '>')
+            continue;
+        qsizetype end = i + 1;
+        while (end < size && isBase64(data[end]))
+            ++end;
+        if (end - (i + 1) >= BulkThreshold && end < size && data[end] == '<' &&
+            isCanonicalBase64(data + i + 1, end - (i + 1)))
+            runs.append({i + 1, end});
+        i = end - 1;
+    }
+    return runs;
+}
+
+// The document with a placeholder numbered from first in place of each run.
+QByteArray withPlaceholders(const QByteArray& document, const QList<TLQBulkRun>& runs,
+                            qsizetype first)
+{
+    qsizetype kept = document.size();
+    for (const TLQBulkRun& run : runs)
+        kept -= run.size();
+    QByteArray out;
+    out.reserve(kept + runs.size() * 32);
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        out.append(document.constData() + copied, runs.at(i).begin - copied);
+        out.append("<LQBulk n=\"" + QByteArray::number(first + i) + "\"/>");
+        copied = runs.at(i).end;
+    }
+    out.append(document.constData() + copied, document.size() - copied);
+    return out;
+}
+
+// Decodes a checked run; a run that is an array of its own is decoded in place.
+QByteArray decodeRun(QByteArray run)
+{
+    return QByteArray::fromBase64Encoding(std::move(run)).decoded;
 }
 
 template <class T>
@@ -161,7 +239,7 @@ QVariant parseScalar(const QString& type, const QString& text, const QByteArray&
                             type == LqType + QLatin1String("DataPacket") ||
                             type == LqType + QLatin1String("UTF16");
     if (!raw.isNull() && !base64Kind)
-        return parseScalar(type, QString::fromLatin1(raw), QByteArray());
+        return parseScalar(type, QString::fromLatin1(raw.toBase64()), QByteArray());
     if (type == XsdType + QLatin1String("string"))
         return text;
     if (type == XsdType + QLatin1String("int")) {
@@ -373,18 +451,19 @@ void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& v
     }
 }
 
-TLQXmlReader::TLQXmlReader(const QByteArray& document)
+TLQXmlReader::TLQXmlReader(QByteArray document)
 {
-    m_reader.addData(ExtractBulk(document, m_bulk));
+    m_reader.addData(ExtractBulk(std::move(document), m_bulk));
 }
 
-const QByteArray& TLQXmlReader::Bulk(QStringView n) const
+QByteArray TLQXmlReader::TakeBulk(QStringView n)
 {
     bool ok = false;
     const qsizetype index = n.toLongLong(&ok);
-    if (!ok || index < 0 || index >= m_bulk.size())
+    if (!ok || index < 0 || index >= m_bulk.size() || m_bulk.at(index).isNull())
         throw ELQError(QStringLiteral("无效的数据块引用: %1").arg(n.toString()));
-    return m_bulk.at(index);
+    // Each run is read once; handing it over frees it as soon as its value lets go.
+    return std::exchange(m_bulk[index], QByteArray());
 }
 
 TLQOutgoingText SpliceBulkPieces(const QByteArray& document, const QByteArrayList& bulk)
@@ -410,37 +489,32 @@ QByteArray SpliceBulk(const QByteArray& document, const QByteArrayList& bulk)
     return SpliceBulkPieces(document, bulk).Join();
 }
 
-QByteArray ExtractBulk(const QByteArray& document, QByteArrayList& bulk)
+QByteArray ExtractBulk(QByteArray document, QByteArrayList& bulk)
 {
-    static const auto isBase64 = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               c == '+' || c == '/' || c == '=';
-    };
-    const char* data = document.constData();
-    const qsizetype size = document.size();
-    QByteArray out;
-    qsizetype copied = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        if (data[i] != '>')
-            continue;
-        qsizetype end = i + 1;
-        while (end < size && isBase64(data[end]))
-            ++end;
-        if (end - (i + 1) < BulkThreshold || end >= size || data[end] != '<') {
-            i = end - 1;
-            continue;
-        }
-        if (out.isNull())
-            out.reserve(size / 8 + 256);
-        out.append(data + copied, i + 1 - copied);
-        out.append("<LQBulk n=\"" + QByteArray::number(bulk.size()) + "\"/>");
-        bulk.append(document.mid(i + 1, end - (i + 1)));
-        copied = end;
-        i = end - 1;
-    }
-    if (out.isNull())
+    const QList<TLQBulkRun> runs = findBulkRuns(document);
+    if (runs.isEmpty())
         return document;
-    out.append(data + copied, size - copied);
+    const qsizetype first = bulk.size();
+    QByteArray out = withPlaceholders(document, runs, first);
+    // The longest run of a document that is not shared is decoded where it lies, in the
+    // document's own buffer: a long answer is then never held as text and as bytes at once.
+    const auto longest =
+        std::max_element(runs.cbegin(), runs.cend(),
+                         [](const auto& a, const auto& b) { return a.size() < b.size(); }) -
+        runs.cbegin();
+    const bool inPlace = document.isDetached();
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const bool later = inPlace && i == longest;
+        bulk.append(later ? QByteArray()
+                          : decodeRun(QByteArray::fromRawData(
+                                document.constData() + runs.at(i).begin, runs.at(i).size())));
+    }
+    if (inPlace) {
+        QByteArray run = std::move(document);
+        run.truncate(runs.at(longest).end);
+        run.remove(0, runs.at(longest).begin);
+        bulk[first + longest] = decodeRun(std::move(run));
+    }
     return out;
 }
 

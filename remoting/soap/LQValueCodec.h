@@ -45,16 +45,19 @@ QByteArray SpliceBulk(const QByteArray& document, const QByteArrayList& bulk);
 // The same document in pieces, each base64 text left to be made while it is written.
 TLQOutgoingText SpliceBulkPieces(const QByteArray& document, const QByteArrayList& bulk);
 // The reader's counterpart: cuts every run of BulkThreshold or more base64 characters that is
-// the whole content of an element out of document, leaving a placeholder element.
-QByteArray ExtractBulk(const QByteArray& document, QByteArrayList& bulk);
+// the whole content of an element and its one canonical encoding out of document, decoded
+// into bulk, leaving a placeholder element. A document of its own (moved in) lends its
+// buffer to its longest run, decoded in place.
+QByteArray ExtractBulk(QByteArray document, QByteArrayList& bulk);
 
 // A QXmlStreamReader that remembers the namespace declarations in scope, so that the QName in an
 // xsi:type attribute can be resolved. Documents with a DTD are refused.
 class TLQXmlReader
 {
 public:
-    // Long base64 contents are set aside first (ExtractBulk) and handed back by ReadValue.
-    explicit TLQXmlReader(const QByteArray& document);
+    // Long base64 contents are set aside first (ExtractBulk) and handed back by ReadValue; a
+    // document of its own (moved in) is freed then, while only the rest of it is parsed.
+    explicit TLQXmlReader(QByteArray document);
     QXmlStreamReader::TokenType Next();
     QXmlStreamReader& Reader() { return m_reader; }
     // Advances to the next start element inside the current element; false at its end.
@@ -65,8 +68,9 @@ public:
     QString Resolve(QStringView qname) const;
     // Throws ELQError with the reader's error, if any.
     void CheckError() const;
-    // The base64 text set aside under placeholder number n; throws when there is none.
-    const QByteArray& Bulk(QStringView n) const;
+    // Hands over the bytes set aside under placeholder number n, already decoded; throws when
+    // there are none or they were taken before.
+    QByteArray TakeBulk(QStringView n);
 
 private:
     QByteArrayList m_bulk;

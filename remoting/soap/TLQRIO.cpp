@@ -10,6 +10,8 @@
 
 #include <ProcessMemory.h>
 
+#include <utility>
+
 namespace {
 QVariant toDeclared(const QVariant& value, TLQTypeKind kind, const QString& what)
 {
@@ -78,7 +80,8 @@ QVariant TLQRIO::Invoke(const TLQInterfaceInfo& intf, const QString& methodName,
     if (OnAfterExecute)
         OnAfterExecute(methodName, response);
 
-    const LQEnvelope::TLQResponse answer = LQEnvelope::ReadResponse(response);
+    // The answer of megabytes goes into the reader, which lets go of it once decoded.
+    const LQEnvelope::TLQResponse answer = LQEnvelope::ReadResponse(std::move(response));
     if (answer.fault)
         throw ELQSoapFault(answer.faultCode, answer.faultString);
     if (method->Result == TLQTypeKind::None)

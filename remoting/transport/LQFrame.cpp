@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+#include <utility>
+
 namespace LQFrame {
 
 namespace {
@@ -24,7 +26,7 @@ QByteArray takeLine(const QByteArray& text, qsizetype& pos)
 }
 } // namespace
 
-QByteArray Trim(const QByteArray& text)
+QByteArray Trim(QByteArray text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -32,9 +34,10 @@ QByteArray Trim(const QByteArray& text)
         ++begin;
     while (end > begin && isTrimmed(text.at(end - 1)))
         --end;
-    if (begin == 0 && end == text.size())
-        return text;
-    return text.mid(begin, end - begin);
+    text.truncate(end);
+    // Taking bytes off the front only moves the start of an unshared array.
+    text.remove(0, begin);
+    return text;
 }
 
 QByteArray NewCallGuid()
@@ -83,30 +86,27 @@ QByteArray ComposeMessage(const QByteArray& kind, const QByteArray& guid, const 
     QByteArray text;
     text.reserve(kind.size() + guid.size() + data.size() + 4);
     text.append(kind).append(Crlf).append(guid).append(Crlf).append(data);
-    return Trim(text);
+    return Trim(std::move(text));
 }
 
-QByteArray JoinCollected(const QByteArrayList& lines)
-{
-    return Trim(lines.join(Crlf));
-}
-
-TLQMessage Classify(const QByteArray& messageText)
+TLQMessage Classify(QByteArray messageText)
 {
     TLQMessage message;
-    message.text = messageText;
     qsizetype pos = 0;
     const QByteArray kind = takeLine(messageText, pos);
-    if (kind == RequestKind)
+    if (kind == RequestKind) {
         message.kind = TLQMessage::Kind::Request;
-    else if (kind == ResponseKind)
+    } else if (kind == ResponseKind) {
         message.kind = TLQMessage::Kind::Response;
-    else
+    } else {
+        message.text = std::move(messageText);
         return message;
+    }
     message.guid = takeLine(messageText, pos);
     if (pos >= messageText.size())
         return message;
-    message.payload = messageText.mid(pos);
+    messageText.remove(0, pos);
+    message.payload = std::move(messageText);
     if (message.kind == TLQMessage::Kind::Response)
         message.payload.append(Crlf);
     return message;

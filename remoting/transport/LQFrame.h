@@ -19,8 +19,8 @@ inline constexpr char ResponseKind[] = "Response: From Hal-Vorn Remoting Server"
 inline constexpr char EndMarker[] = "{E3C04630-FD33-4CA3-847D-4FE00AA8D2AC}";
 inline constexpr char Crlf[] = "\r\n";
 
-// Removes characters with codes 0 to 32 at both ends.
-QByteArray Trim(const QByteArray& text);
+// Removes characters with codes 0 to 32 at both ends; a text of its own is cut in place.
+QByteArray Trim(QByteArray text);
 
 // A fresh call GUID in braced upper-case registry form (38 characters).
 QByteArray NewCallGuid();
@@ -37,10 +37,6 @@ QByteArray ComposeFrame(const QByteArray& text);
 // kind line, GUID line and payload joined with CR LF and trimmed.
 QByteArray ComposeMessage(const QByteArray& kind, const QByteArray& guid, const QByteArray& data);
 
-// Joins the lines collected between the header lines and the end marker with CR LF and trims
-// the result: the message text as the receiver sees it.
-QByteArray JoinCollected(const QByteArrayList& lines);
-
 // A received message text split the way the receiver dispatches it.
 struct TLQMessage
 {
@@ -54,10 +50,11 @@ struct TLQMessage
     QByteArray guid;    // request and response: the call-GUID line
     QByteArray payload; // request: the lines after the GUID joined with CR LF;
                         // response: the payload lines, each followed by CR LF
-    QByteArray text;    // the whole message text, kind line first
+    QByteArray text;    // notice: the whole message text
 };
 
-// Exact, case-sensitive compare of the first line against the two kinds.
-TLQMessage Classify(const QByteArray& messageText);
+// Exact, case-sensitive compare of the first line against the two kinds. The payload is cut
+// out of the text in place: a text of its own (moved in) of megabytes is not copied.
+TLQMessage Classify(QByteArray messageText);
 
 } // namespace LQFrame

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "LQFrame.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
 
 // Cuts frames out of the bytes read from one link. Lines end at LF (a CR right before the LF is
 // dropped, other CRs stay); five header lines are skipped whatever they hold; the lines up to a
-// line equal to the end marker make one message, joined with CR LF and trimmed. A line or a frame
-// beyond its limit puts the reader into the failed state: the link must then be ended like a read
-// error, since the rest of the stream can no longer be trusted.
+// line equal to the end marker make one message, joined with CR LF and trimmed. The message is
+// put together as its bytes arrive, so a frame of megabytes is held once, never as lines and
+// again joined. A line or a frame beyond its limit puts the reader into the failed state: the
+// link must then be ended like a read error, since the rest of the stream can no longer be
+// trusted.
 class TLQFrameReader
 {
 public:
@@ -16,6 +20,8 @@ public:
     // for several such documents in one data packet.
     static constexpr qsizetype DefaultMaxLineLength = 48 * 1024 * 1024;
     static constexpr qsizetype DefaultMaxFrameSize = 64 * 1024 * 1024;
+    // A message beyond this size is given room for the largest frame (see makeRoom).
+    static constexpr qsizetype LargeMessageBytes = 1024 * 1024;
 
     explicit TLQFrameReader(qsizetype maxLineLength = DefaultMaxLineLength,
                             qsizetype maxFrameSize = DefaultMaxFrameSize);
@@ -25,11 +31,8 @@ public:
     void SetLimits(qsizetype maxLineLength, qsizetype maxFrameSize);
     qsizetype MaxFrameSize() const { return m_maxFrameSize; }
     // Part of a frame has arrived and the rest has not.
-    bool InFrame() const
-    {
-        return m_headersLeft != 5 || !m_lines.isEmpty() || m_buffer.size() > m_consumed;
-    }
-    // The most bytes ever held at once.
+    bool InFrame() const { return m_headersLeft != LQFrame::HeaderLineCount || m_lineBytes > 0; }
+    // The most bytes ever held for one frame.
     qsizetype PeakBytes() const { return m_peakBytes; }
 
     // Takes the next bytes of the stream; returns false once a limit is passed.
@@ -40,22 +43,26 @@ public:
     QByteArray TakeMessage() { return m_messages.takeFirst(); }
     bool Failed() const { return !m_error.isEmpty(); }
     QString Error() const { return m_error; }
-    // Bytes held for the frame being read (complete lines and the partial line).
-    qsizetype PendingBytes() const { return m_frameBytes + (m_buffer.size() - m_consumed); }
+    // Bytes of the frame being read (complete lines and the partial line) as they came.
+    qsizetype PendingBytes() const { return m_frameBytes + m_lineBytes; }
 
 private:
-    void takeLine(QByteArray line);
-    void fail(const QString& error);
+    bool takePart(const char* data, qsizetype size);
+    void makeRoom(qsizetype size);
+    bool endLine();
+    void endMessage();
+    bool fail(const QString& error);
 
     qsizetype m_maxLineLength;
     qsizetype m_maxFrameSize;
-    QByteArray m_buffer;      // bytes not yet cut into lines (from m_consumed on)
-    qsizetype m_consumed = 0; // start of the partial line in m_buffer
-    qsizetype m_scanned = 0;  // bytes of the partial line already searched for LF
-    int m_headersLeft = 5;
-    qsizetype m_frameBytes = 0; // bytes of the complete lines of the frame being read
+    int m_headersLeft = LQFrame::HeaderLineCount;
+    qsizetype m_lineBytes = 0;   // bytes of the partial line as they came
+    bool m_lineEndsInCr = false; // its last byte is a CR (dropped if the LF follows)
+    qsizetype m_frameBytes = 0;  // bytes of the complete lines of the frame being read
     qsizetype m_peakBytes = 0;
-    QByteArrayList m_lines;
+    QByteArray m_message;      // the message so far: its complete lines, each with CR LF,
+                               // then the partial line
+    qsizetype m_lineStart = 0; // where the partial line begins in m_message
     QByteArrayList m_messages;
     QString m_error;
 };

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <utility>
 
 namespace {
 constexpr qsizetype ReadChunk = 256 * 1024;
@@ -249,9 +250,9 @@ bool TLQLink::ReadMessage(QByteArray& text)
     return true;
 }
 
-bool TLQLink::FileResponse(const QByteArray& guid, const QByteArray& payload)
+bool TLQLink::FileResponse(const QByteArray& guid, QByteArray payload)
 {
-    const bool taken = m_pending.Deliver(guid, payload);
+    const bool taken = m_pending.Deliver(guid, std::move(payload));
     if (!taken)
         qCDebug(lcTransport) << "answer" << guid << "from" << m_peerAddress
                              << "matches no waiting call; dropped";

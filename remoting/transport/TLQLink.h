@@ -69,7 +69,7 @@ public:
     // ended, a read failed or a limit was passed; the link is shut down then.
     bool ReadMessage(QByteArray& text);
     // Reader thread: files the answer of a waiting call; false when none waits for guid.
-    bool FileResponse(const QByteArray& guid, const QByteArray& payload);
+    bool FileResponse(const QByteArray& guid, QByteArray payload);
 
     static QString NotConnectedError();
     static QString DroppedError();

@@ -7,6 +7,8 @@
 
 #include <ProcessMemory.h>
 
+#include <utility>
+
 namespace {
 // A link that held more than this for one frame leaves freed memory worth giving back.
 constexpr qsizetype LargeFrameBytes = 512 * 1024;
@@ -39,7 +41,7 @@ void TLQPeerThread::run()
     if (threadObj) {
         QByteArray text;
         while (link->ReadMessage(text))
-            m_server->PeerExecute(threadObj, *link, text);
+            m_server->PeerExecute(threadObj, *link, std::exchange(text, QByteArray()));
         m_ending.store(true);
     }
     const auto teardown = [&] {

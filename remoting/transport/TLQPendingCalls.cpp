@@ -5,6 +5,8 @@
 
 #include <QDeadlineTimer>
 
+#include <utility>
+
 void TLQPendingCalls::Register(const QByteArray& guid)
 {
     QMutexLocker locker(&m_lock);
@@ -62,7 +64,7 @@ void TLQPendingCalls::Expire()
         completion(Outcome::TimedOut, {});
 }
 
-bool TLQPendingCalls::Deliver(const QByteArray& guid, const QByteArray& payload)
+bool TLQPendingCalls::Deliver(const QByteArray& guid, QByteArray payload)
 {
     {
         QMutexLocker locker(&m_lock);
@@ -77,7 +79,7 @@ bool TLQPendingCalls::Deliver(const QByteArray& guid, const QByteArray& payload)
             return true;
         }
         it->answered = true;
-        it->payload = payload;
+        it->payload = std::move(payload);
     }
     // Woken once the lock is free, so the caller does not wake only to block on it again.
     m_arrived.wakeAll();

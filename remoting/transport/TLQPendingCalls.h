@@ -38,7 +38,7 @@ public:
     void Fail(const QByteArray& guid);
     void Unregister(const QByteArray& guid);
     // False when no call waits for guid.
-    bool Deliver(const QByteArray& guid, const QByteArray& payload);
+    bool Deliver(const QByteArray& guid, QByteArray payload);
     // Waits for the answer of a registered call; the call is unregistered on return.
     // timeoutMs < 0 waits until the answer comes or the link closes.
     Outcome Wait(const QByteArray& guid, int timeoutMs, QByteArray& payload);

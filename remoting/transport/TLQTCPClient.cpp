@@ -8,6 +8,8 @@
 #include "TLQLink.h"
 #include "TListenThread.h"
 
+#include <utility>
+
 TLQTCPClient::TLQTCPClient(QObject* parent) : QObject(parent) {}
 
 TLQTCPClient::~TLQTCPClient()
@@ -131,19 +133,30 @@ void TLQTCPClient::ServeRequest(const QByteArray& callId, const QByteArray& soap
     }
 }
 
-void TLQTCPClient::handleMessage(TLQLink& link, const QByteArray& text)
+void TLQTCPClient::handleMessage(TLQLink& link, QByteArray text)
 {
-    const LQFrame::TLQMessage message = LQFrame::Classify(text);
-    if (PassThroughTag.isEmpty()) {
-        if (message.kind == LQFrame::TLQMessage::Kind::Response) {
-            link.FileResponse(message.guid, message.payload);
-            return;
-        }
-        if (message.kind == LQFrame::TLQMessage::Kind::Request) {
-            ServeRequest(message.guid, message.payload);
-            return;
-        }
+    if (!PassThroughTag.isEmpty()) {
+        raiseRead(text);
+        return;
     }
+    // The text is taken apart in place and only the payload goes on: an answer of megabytes
+    // is held once, by the waiting caller that parses it while this thread reads on.
+    LQFrame::TLQMessage message = LQFrame::Classify(std::move(text));
+    switch (message.kind) {
+    case LQFrame::TLQMessage::Kind::Response:
+        link.FileResponse(message.guid, std::move(message.payload));
+        break;
+    case LQFrame::TLQMessage::Kind::Request:
+        ServeRequest(message.guid, message.payload);
+        break;
+    case LQFrame::TLQMessage::Kind::Notice:
+        raiseRead(message.text);
+        break;
+    }
+}
+
+void TLQTCPClient::raiseRead(const QByteArray& text)
+{
     QMutexLocker locker(&m_onReadLock);
     emit OnRead(this, text);
 }

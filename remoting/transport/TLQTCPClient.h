@@ -68,7 +68,8 @@ private:
     friend class TListenThread;
     std::shared_ptr<TLQLink> currentLink() const;
     std::shared_ptr<TLQLink> requireLink() const;
-    void handleMessage(TLQLink& link, const QByteArray& text);
+    void handleMessage(TLQLink& link, QByteArray text);
+    void raiseRead(const QByteArray& text);
     void joinReader();
 
     mutable QMutex m_stateLock;

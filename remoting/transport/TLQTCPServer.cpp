@@ -14,6 +14,8 @@
 
 #include <QRandomGenerator>
 
+#include <utility>
+
 namespace {
 constexpr uint PeerThreadStackSize = 2 * 1024 * 1024;
 // After this many connections have ended, a quiet moment gives their freed memory back.
@@ -183,21 +185,21 @@ TLQThreadObj* TLQTCPServer::PeerConnected(const std::shared_ptr<TLQLink>& link)
     return threadObj;
 }
 
-void TLQTCPServer::PeerExecute(TLQThreadObj* threadObj, TLQLink& link, const QByteArray& text)
+void TLQTCPServer::PeerExecute(TLQThreadObj* threadObj, TLQLink& link, QByteArray text)
 {
     TLQExectueModule* module = threadObj->ExectueModule();
     if (!module)
         return;
-    const LQFrame::TLQMessage message = LQFrame::Classify(text);
+    LQFrame::TLQMessage message = LQFrame::Classify(std::move(text));
     switch (message.kind) {
     case LQFrame::TLQMessage::Kind::Request:
         module->ServeRequest(message.guid, message.payload);
         break;
     case LQFrame::TLQMessage::Kind::Response:
-        link.FileResponse(message.guid, message.payload);
+        link.FileResponse(message.guid, std::move(message.payload));
         break;
     case LQFrame::TLQMessage::Kind::Notice:
-        module->raiseRead(text);
+        module->raiseRead(message.text);
         break;
     }
 }

@@ -95,7 +95,7 @@ private:
     // Completes the calls to clients whose time is up (accept thread).
     void expireCalls();
     TLQThreadObj* PeerConnected(const std::shared_ptr<TLQLink>& link);
-    void PeerExecute(TLQThreadObj* threadObj, TLQLink& link, const QByteArray& text);
+    void PeerExecute(TLQThreadObj* threadObj, TLQLink& link, QByteArray text);
     void PeerDisconnected(TLQThreadObj* threadObj, TLQLink& link);
     quint32 newClientId() const;
 

@@ -62,7 +62,8 @@ TDM_ClientForm& DocumentStore::client() const
 
 DataSet& DocumentStore::folders(Page page) const
 {
-    return page == Personal ? *m_module.pmx_Doc_MyDocument_Dir : *m_module.pmx_Doc_ShareDocument_Dir;
+    return page == Personal ? *m_module.pmx_Doc_MyDocument_Dir
+                            : *m_module.pmx_Doc_ShareDocument_Dir;
 }
 
 DataSet& DocumentStore::documents(Page page) const
@@ -85,8 +86,7 @@ void DocumentStore::OpenLists()
     TDM_ClientForm& c = client();
     if (!m_module.pmx_Doc_MyDocument_Dir->isActive())
         c.OpenNamedQuery(*m_module.pmx_Doc_MyDocument_Dir, QStringLiteral("pmx_Doc_MyDocument_Dir"),
-                         QStringLiteral("User_Sale_Man_ID,Document_Class"),
-                         {c.CurrentUserID, 0});
+                         QStringLiteral("User_Sale_Man_ID,Document_Class"), {c.CurrentUserID, 0});
     if (!m_module.pmx_Doc_ShareDocument_Dir->isActive())
         c.OpenNamedQuery(*m_module.pmx_Doc_ShareDocument_Dir,
                          QStringLiteral("pmx_Doc_ShareDocument_Dir"));
@@ -219,7 +219,8 @@ void DocumentStore::CopyUploadedRow(Page page, bool replacement)
 
 QString DocumentStore::TempFolder() const
 {
-    const QString folder = client().TempDir.isEmpty() ? ClientTempDir().GetTempDir() : client().TempDir;
+    const QString folder =
+        client().TempDir.isEmpty() ? ClientTempDir().GetTempDir() : client().TempDir;
     QDir().mkpath(folder);
     return folder;
 }
@@ -236,18 +237,17 @@ DocumentStore::Outcome DocumentStore::SaveDocumentToFile(const QString& document
         tell(prompts, MissingDocumentText(documentName));
         return Outcome::Refused;
     }
-    QByteArray data;
-    QString error;
-    const bool inflated =
-        kestrel::DocumentBlob::decompress(selected.value(kBody).toByteArray(), &data, &error);
-    selected.close();
-    if (!inflated) {
-        tell(prompts, error);
-        return Outcome::Failed;
-    }
+    // Inflated from where the blob lies in the data set straight into the file, a piece at a
+    // time: the document is never held whole, and the old file is replaced only once the blob
+    // inflated whole.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        tell(prompts, file.errorString());
+    QString error;
+    const bool saved = file.open(QIODevice::WriteOnly) &&
+                       kestrel::DocumentBlob::decompressTo(selected.bytes(kBody), file, &error) &&
+                       file.commit();
+    selected.close();
+    if (!saved) {
+        tell(prompts, error.isEmpty() ? file.errorString() : error);
         return Outcome::Failed;
     }
     return Outcome::Done;
@@ -298,10 +298,9 @@ QString DocumentStore::CheckRename(Page page, const QString& typedName)
     if (typedName.trimmed().isEmpty())
         return CheckName(typedName, 0);
     const DataSet& list = documents(page);
-    const int duplicates =
-        client().CheckExists(kDocumentKey, list.text(kDocumentKey), kDocumentTable,
-                             QStringLiteral("Document_Dir_ID,Document_Name"),
-                             {list.text(kFolderKey), typedName});
+    const int duplicates = client().CheckExists(
+        kDocumentKey, list.text(kDocumentKey), kDocumentTable,
+        QStringLiteral("Document_Dir_ID,Document_Name"), {list.text(kFolderKey), typedName});
     return CheckName(typedName, duplicates);
 }
 

@@ -98,6 +98,11 @@ void TestDocumentBlob::roundTrip()
     QString error;
     QVERIFY2(DocumentBlob::decompress(blob, &back, &error), qPrintable(error));
     QCOMPARE(back, data);
+    // Inflated in pieces into a device: the same bytes.
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    QVERIFY2(DocumentBlob::decompressTo(blob, target, &error), qPrintable(error));
+    QCOMPARE(target.data(), data);
 }
 
 void TestDocumentBlob::readsForeignBlob()
@@ -134,6 +139,11 @@ void TestDocumentBlob::rejects()
     QVERIFY(!DocumentBlob::decompress(blob, &out, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(out, QByteArray("untouched"));
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    error.clear();
+    QVERIFY(!DocumentBlob::decompressTo(blob, target, &error));
+    QVERIFY(!error.isEmpty());
 }
 
 void TestDocumentBlob::emptyBlobLeavesTargetUnchanged()

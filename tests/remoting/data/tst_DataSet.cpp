@@ -74,6 +74,27 @@ private slots:
         QVERIFY(!ds.value(u"Cust_Memo").isNull());
     }
 
+    void blobBytesAreReadWhereTheyLie()
+    {
+        DataSet ds;
+        ds.setFields({DataField("Id", FieldKind::Integer), DataField("Body", FieldKind::Blob)});
+        ds.open();
+        QVERIFY(ds.bytes(u"Body").isEmpty()); // no current row
+        const QByteArray body("\x00\x01blob\xff", 7);
+        ds.appendRecord({1, body});
+        ds.appendRecord({2, QVariant()});
+        ds.first();
+        QCOMPARE(ds.bytes(u"Body"), QByteArrayView(body));
+        ds.edit();
+        ds.setValue(u"Body", QByteArray("edited"));
+        QCOMPARE(ds.bytes(u"Body"), QByteArrayView("edited"));
+        ds.cancel();
+        QCOMPARE(ds.bytes(u"Body"), QByteArrayView(body));
+        ds.next();
+        QVERIFY(ds.bytes(u"Body").isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DataError, ds.bytes(u"Id"));
+    }
+
     void cursorWalksTheView()
     {
         DataSet ds;

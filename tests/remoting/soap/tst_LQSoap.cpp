@@ -10,13 +10,18 @@
 
 #include <QTest>
 
+#include <utility>
+
 namespace {
 
-QVariant roundTrip(const QVariant& value)
+// owned: the envelope is handed over as a received message is, and its longest base64 run is
+// decoded in the envelope's own buffer; otherwise the envelope is shared and left as it was.
+QVariant roundTrip(const QVariant& value, bool owned = false)
 {
-    const QByteArray envelope = LQEnvelope::WriteRequest(
-        QStringLiteral("urn:t"), QStringLiteral("Op"), {{QStringLiteral("V"), value}});
-    const LQEnvelope::TLQRequest request = LQEnvelope::ReadRequest(envelope);
+    QByteArray envelope = LQEnvelope::WriteRequest(QStringLiteral("urn:t"), QStringLiteral("Op"),
+                                                   {{QStringLiteral("V"), value}});
+    const QByteArray keptByCaller = owned ? QByteArray() : envelope;
+    const LQEnvelope::TLQRequest request = LQEnvelope::ReadRequest(std::move(envelope));
     if (request.arguments.size() != 1)
         return QStringLiteral("<lost>");
     return request.arguments.first().second;
@@ -128,6 +133,11 @@ private slots:
         QTest::newRow("large binary") << QVariant(QByteArray(5000, '\xfe'));
         QTest::newRow("long text of base64 letters") << QVariant(QString(5000, u'A'));
         QTest::newRow("long digits as text") << QVariant(QString(3000, u'7'));
+        QTest::newRow("long base64 letters with stray bits")
+            << QVariant(QString(4996, u'A') + QStringLiteral("AAB="));
+        QTest::newRow("several long runs") << QVariant(QVariantList{
+            QByteArray(5000, '\x01'), QString(6000, u'Q'),
+            TLQDataPacket::ToVariant(QByteArray(20000, 'd')), QByteArray(7000, '\x02')});
         QTest::newRow("long text with control characters")
             << QVariant(QString(3000, u'\x02') + QStringLiteral("中"));
         QTest::newRow("empty array") << QVariant(QVariantList{});
@@ -142,8 +152,10 @@ private slots:
     void valuesRoundTripWithTheirKind()
     {
         QFETCH(QVariant, value);
-        const QVariant back = roundTrip(value);
-        QVERIFY2(SameValue(back, value), qPrintable(back.toString()));
+        for (const bool owned : {false, true}) {
+            const QVariant back = roundTrip(value, owned);
+            QVERIFY2(SameValue(back, value), qPrintable(back.toString()));
+        }
     }
 
     void setAsideBase64MakesTheSameDocument()

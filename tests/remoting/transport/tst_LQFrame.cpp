@@ -106,7 +106,9 @@ private slots:
         QCOMPARE(int(message.kind), kind);
         QCOMPARE(message.guid, guid);
         QCOMPARE(message.payload, payload);
-        QCOMPARE(message.text, text);
+        // A call's or an answer's text goes into GUID and payload; a notice stays whole.
+        QCOMPARE(message.text,
+                 kind == int(LQFrame::TLQMessage::Kind::Notice) ? text : QByteArray());
     }
 
     void readerRules_data()

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+using kestrel::ApprovalLink;
 using kestrel::GuardedColumns;
 using kestrel::RightNeed;
 using kestrel::RowUserLink;
@@ -57,6 +58,20 @@ bool parseLink(const QString& text, RowUserLink* link)
             link->nextUser = via[1];
         }
     }
+    return true;
+}
+
+// "Column>Lines.ApprovedKey>Approved.Flag": the three hops of an approval link.
+bool parseApproval(const QString& text, ApprovalLink* approval)
+{
+    RowUserLink link;
+    if (text.count(QLatin1Char('>')) != 2 || !parseLink(text, &link))
+        return false;
+    approval->column = link.column;
+    approval->linesTable = link.viaTable;
+    approval->approvedKey = link.viaUser;
+    approval->approvedTable = link.nextTable;
+    approval->flagColumn = link.nextUser;
     return true;
 }
 
@@ -138,6 +153,20 @@ bool parseClause(const QString& clause, WriteRule* rule, bool* scopeSet)
         rule->guards.append(guard);
         return true;
     }
+    if (key == QLatin1String("signer")) {
+        QStringList columns;
+        if (!parseColumns(value, &columns))
+            return false;
+        rule->signerColumns += columns;
+        return true;
+    }
+    if (key == QLatin1String("follows")) {
+        ApprovalLink approval;
+        if (!parseApproval(value, &approval))
+            return false;
+        rule->follows.append(approval);
+        return true;
+    }
     if (key == QLatin1String("match")) {
         if (value == QLatin1String("*")) {
             rule->matchAllChanged = true;
@@ -160,7 +189,17 @@ QString unknownColumn(const WriteRule& rule, const QHash<QString, SchemaTable>& 
                 return true;
         return false;
     };
-    QStringList named = rule.matchColumns;
+    QStringList named = rule.matchColumns + rule.signerColumns;
+    for (const ApprovalLink& link : rule.follows) {
+        named.append(link.column);
+        for (const auto& [table, column] :
+             {std::pair{link.linesTable, link.column}, std::pair{link.linesTable, link.approvedKey},
+              std::pair{link.approvedTable, link.approvedKey},
+              std::pair{link.approvedTable, link.flagColumn}}) {
+            if (!has(table, column))
+                return table + QLatin1Char('.') + column;
+        }
+    }
     if (!rule.administratorColumn.isEmpty())
         named.append(rule.administratorColumn);
     for (const GuardedColumns& guard : rule.guards)
@@ -179,6 +218,31 @@ QString unknownColumn(const WriteRule& rule, const QHash<QString, SchemaTable>& 
     for (const QString& column : named)
         if (!has(rule.table, column))
             return rule.table + QLatin1Char('.') + column;
+    return {};
+}
+
+// An approval link opens a table's guarded columns to whoever changed the flag; so the
+// flag itself must be guarded by its table's rule.
+QString unguardedFlag(const QList<WriteRule>& rules)
+{
+    for (const WriteRule& rule : rules) {
+        for (const ApprovalLink& link : rule.follows) {
+            bool guarded = false;
+            for (const WriteRule& approved : rules) {
+                if (approved.table.compare(link.approvedTable, Qt::CaseInsensitive) != 0)
+                    continue;
+                for (const GuardedColumns& guard : approved.guards)
+                    guarded =
+                        guarded || guard.columns.contains(link.flagColumn, Qt::CaseInsensitive);
+            }
+            if (!guarded)
+                return QStringLiteral("%1:%2: the write rule for %3 follows %4.%5, which no "
+                                      "guard= of %4 names")
+                    .arg(rule.sourceName)
+                    .arg(rule.line)
+                    .arg(rule.table, link.approvedTable, link.flagColumn);
+        }
+    }
     return {};
 }
 
@@ -245,7 +309,8 @@ bool WriteRuleSource::parse(const QList<SqlSourceFile>& schema, QList<WriteRule>
             rules->append(rule);
         }
     }
-    return true;
+    *error = unguardedFlag(*rules);
+    return error->isEmpty();
 }
 
 QStringList WriteRuleSource::tablesWithoutRule(const QList<SqlSourceFile>& schema,

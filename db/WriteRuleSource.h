@@ -28,8 +28,9 @@ class WriteRuleSource
 public:
     // Parses every "-- write:" line. Fails (false, error with file and line) on an unknown
     // clause or right kind, a rule for a table the sources do not create or not created in
-    // that file, a second rule for a table, a column the table lacks, or a rule that names
-    // neither owner=, company nor readonly.
+    // that file, a second rule for a table, a column the table lacks, a rule that names
+    // neither owner=, company nor readonly, or a follows= whose flag no guard= of its
+    // table names.
     static bool parse(const QList<SqlSourceFile>& schema, QList<kestrel::WriteRule>* rules,
                       QString* error);
 

@@ -89,6 +89,12 @@ QString AccountCheck::administratorId()
 bool AccountCheck::hasSystemRight(QSqlDatabase& db, const QString& groupId,
                                   const QString& rightClass, QString* error)
 {
+    return hasRight(db, groupId, rightClass, 16, error);
+}
+
+bool AccountCheck::hasRight(QSqlDatabase& db, const QString& groupId, const QString& rightClass,
+                            int bit, QString* error)
+{
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(
@@ -105,7 +111,7 @@ bool AccountCheck::hasSystemRight(QSqlDatabase& db, const QString& groupId,
     if (!query.next())
         return false;
     const int type = query.value(0).toInt();
-    return type > 0 && (type & 16) != 0;
+    return bit > 0 && type > 0 && (type & bit) == bit;
 }
 
 } // namespace kestrel

@@ -42,8 +42,12 @@ public:
     // may be renamed.
     static QString administratorId();
 
-    // True when rights group groupId holds the system right (bit 16) of rightClass
-    // (letter case of the class name ignored).
+    // True when rights group groupId holds the right of kind bit (Right_Group_RightType:
+    // insert 1, edit 2, delete 4, review 8, system 16, list 32) of rightClass (letter case
+    // of the class name ignored).
+    static bool hasRight(QSqlDatabase& db, const QString& groupId, const QString& rightClass,
+                         int bit, QString* error = nullptr);
+    // hasRight of the system right (bit 16).
     static bool hasSystemRight(QSqlDatabase& db, const QString& groupId, const QString& rightClass,
                                QString* error = nullptr);
 };

@@ -224,29 +224,15 @@ DataDelta TDataModule2::hashPasswords(const DataDelta& delta) const
     const int field = delta.fieldIndex(kPasswordColumn);
     if (field < 0)
         return delta;
-    DataDelta out(delta.fields());
-    for (const DataDelta::Row& row : delta.rows()) {
-        QVariantList values = row.values;
+    return delta.rewritten([&](int, QVariantList& values) {
         const QString given = values.value(field).toString();
-        if (row.kind != ChangeKind::Deleted && !given.isEmpty() && !PasswordHash::isHash(given)) {
-            const QString hash = PasswordHash::make(given);
-            if (hash.isEmpty())
-                throw DataOpsError(QStringLiteral("无法生成密码的散列值"));
-            values[field] = hash;
-        }
-        switch (row.kind) {
-        case ChangeKind::Modified:
-            out.addModified(row.original, row.changes, values);
-            break;
-        case ChangeKind::Inserted:
-            out.addInserted(values);
-            break;
-        case ChangeKind::Deleted:
-            out.addDeleted(row.original);
-            break;
-        }
-    }
-    return out;
+        if (given.isEmpty() || PasswordHash::isHash(given))
+            return;
+        const QString hash = PasswordHash::make(given);
+        if (hash.isEmpty())
+            throw DataOpsError(QStringLiteral("无法生成密码的散列值"));
+        values[field] = hash;
+    });
 }
 
 AccountInfo TDataModule2::account() const

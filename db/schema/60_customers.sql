@@ -327,9 +327,11 @@ CREATE INDEX Competitor_CustList_Cust ON Competitor_CustList (Cust_ID);
 
 -- Sales and purchase documents, their payments, lines and files, as far as
 -- the customer windows show them and the customer purge removes them.
--- The approval flag is matched on update and delete: an order approved after the
--- writer read it is neither overwritten nor deleted.
--- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotSale_Order/review:Sale_Order_Checked match=Sale_Order_Checked
+-- Approval flags, approver and date are the reviewers' (the review right of the
+-- kind; the approver is written as the reviewer's own name). The flag is matched on
+-- update and delete: an order approved after the writer read it is neither
+-- overwritten, nor deleted, nor approved a second time.
+-- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Order_Checked,Sale_Order_Audit_Man,Sale_Order_Audit_Date signer=Sale_Order_Audit_Man match=Sale_Order_Checked
 CREATE TABLE Sale_Order ( -- 销售记录
     Sale_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 单据编号
     Cust_ID varchar(50),
@@ -393,7 +395,7 @@ CREATE TABLE Sale_Order_Files ( -- 销售单文件
 
 CREATE INDEX Sale_Order_Files_Order ON Sale_Order_Files (Sale_Order_ID);
 
--- write: Sale_Gathering owner=Sale_Order_ID>Sale_Order.User_Sale_Man_ID
+-- write: Sale_Gathering owner=Sale_Order_ID>Sale_Order.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Gathering_Checked,Sale_Gathering_Audit_Man,Sale_Gathering_Audit_Date signer=Sale_Gathering_Audit_Man match=Sale_Gathering_Checked
 CREATE TABLE Sale_Gathering ( -- 收款记录
     Sale_Gathering_ID varchar(50) NOT NULL PRIMARY KEY, -- 收款记录编号
     Sale_Order_ID varchar(50),
@@ -432,7 +434,7 @@ CREATE TABLE Sale_Return_Goods_Detail ( -- 销售退货明细
 
 CREATE INDEX Sale_Return_Goods_Detail_Return ON Sale_Return_Goods_Detail (Sale_Return_Goods_ID);
 
--- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotStock_Order/review:Stock_Order_Checked match=Stock_Order_Checked
+-- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Order_Checked,Stock_Order_Audit_Man,Stock_Order_Audit_Date signer=Stock_Order_Audit_Man match=Stock_Order_Checked
 CREATE TABLE Stock_Order ( -- 采购记录
     Stock_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单编号
     Cust_ID varchar(50),
@@ -482,7 +484,7 @@ CREATE TABLE Stock_Order_Files ( -- 采购单文件
 
 CREATE INDEX Stock_Order_Files_Order ON Stock_Order_Files (Stock_Order_ID);
 
--- write: Stock_Gathering owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID
+-- write: Stock_Gathering owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Gathering_Checked,Stock_Gathering_Audit_Man,Stock_Gathering_Audit_Date signer=Stock_Gathering_Audit_Man match=Stock_Gathering_Checked
 CREATE TABLE Stock_Gathering ( -- 付款记录
     Stock_Gathering_ID varchar(50) NOT NULL PRIMARY KEY, -- 付款记录编号
     Stock_Order_ID varchar(50),
@@ -522,7 +524,7 @@ CREATE TABLE Stock_Return_Goods_Detail ( -- 采购退货明细
 CREATE INDEX Stock_Return_Goods_Detail_Return ON Stock_Return_Goods_Detail (Stock_Return_Goods_ID);
 
 -- Expense sheets name their customer by Cust_Name, not by key.
--- write: Cust_Expenses owner=User_Sale_Man_ID guard=rotCust_Expenses/review:Cust_Expenses_IsReView,Cust_Expenses_ReViewDate,Cust_Expenses_ReViewMan
+-- write: Cust_Expenses owner=User_Sale_Man_ID guard=rotReViewCust_Expenses/review:Cust_Expenses_IsReView,Cust_Expenses_ReViewDate,Cust_Expenses_ReViewMan signer=Cust_Expenses_ReViewMan match=Cust_Expenses_IsReView
 CREATE TABLE Cust_Expenses ( -- 收费记录
     Cust_Expenses_ID varchar(50) NOT NULL PRIMARY KEY, -- 费用单编号
     User_Sale_Man_ID varchar(50),

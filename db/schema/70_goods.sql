@@ -13,8 +13,9 @@ CREATE TABLE Product_Type ( -- 商品类别
 );
 
 -- Product_Storage is the one stock figure; it moves only through stock
--- adjustments and order approval.
--- write: Product company right=rotProduct guard=rotProduct_ChangeStorage:Product_Storage match=Product_Storage
+-- adjustments and order approval: the reviewer who approves an order, or cancels
+-- its approval, writes the stock of the order's products in the same call.
+-- write: Product company right=rotProduct guard=rotProduct_ChangeStorage:Product_Storage follows=Product_ID>Sale_Order_Detail.Sale_Order_ID>Sale_Order.Sale_Order_Checked follows=Product_ID>Stock_Order_Detail.Stock_Order_ID>Stock_Order.Stock_Order_Checked match=Product_Storage
 CREATE TABLE Product ( -- 商品
     Product_ID varchar(50) NOT NULL PRIMARY KEY, -- 商品编号
     Product_Type_ID varchar(50) NOT NULL,

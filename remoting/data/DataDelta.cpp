@@ -91,6 +91,25 @@ QList<int> DataDelta::changedFields(int row) const
     return out;
 }
 
+DataDelta DataDelta::rewritten(const std::function<void(int, QVariantList&)>& rewrite) const
+{
+    DataDelta out(m_fields);
+    for (int r = 0; r < rowCount(); ++r) {
+        const Row& row = m_rows[r];
+        if (row.kind == ChangeKind::Deleted) {
+            out.addDeleted(row.original);
+            continue;
+        }
+        QVariantList values = row.values;
+        rewrite(r, values);
+        if (row.kind == ChangeKind::Modified)
+            out.addModified(row.original, row.changes, values);
+        else
+            out.addInserted(values);
+    }
+    return out;
+}
+
 DataDelta DataDelta::deleteByKey(const QString& keyField, const QString& keyValue)
 {
     DataDelta d({DataField(keyField, FieldKind::Text, 4000)});

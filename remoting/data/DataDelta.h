@@ -5,6 +5,8 @@
 #include <QList>
 #include <QVariant>
 
+#include <functional>
+
 namespace kestrel {
 
 enum class ChangeKind : quint8
@@ -64,6 +66,10 @@ public:
     // The fields a row sets, in field order: for a modified row those not Unchanged,
     // for an inserted row those not NULL.
     QList<int> changedFields(int row) const;
+
+    // The same delta with the values of each modified and inserted row as rewrite(row,
+    // values) leaves them (a value the server itself decides, such as a password's hash).
+    DataDelta rewritten(const std::function<void(int, QVariantList&)>& rewrite) const;
 
     // A delta that deletes the rows whose keyField equals keyValue: one text field
     // (4000 wide) and one deleted row, for deleting rows by key without loading them.

@@ -293,10 +293,11 @@ void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFi
             StatementConditions conditions;
             if (guard)
                 conditions = guard->check(tables[i], *deltas[i], columns);
+            const DataDelta delta = guard ? guard->signedDelta(tables[i], *deltas[i]) : *deltas[i];
             const QString keyColumn = DeltaStatements::matchColumn(columns, keys[i]);
             conditions.keyIsUnique = isPrimaryKey(tables[i], keyColumn);
             const QList<DeltaStatement> statements =
-                DeltaStatements::build(*deltas[i], tables[i], keys[i], columns, conditions);
+                DeltaStatements::build(delta, tables[i], keys[i], columns, conditions);
             for (const DeltaStatement& st : statements)
                 runStatement(prepared, st, tables[i], conditions);
         }

@@ -93,7 +93,8 @@ public:
     // Applies up to kMaxDeltas deltas in one transaction: delta i to table i with key field i
     // of the comma lists (blanks around names ignored); a missing delta is skipped. More
     // deltas are refused before anything runs. With write rules, every row is checked for
-    // callerId (the logged-in user's key; empty before a login) before anything runs. An
+    // callerId (the logged-in user's key; empty before a login) before anything runs, and
+    // the rules' signer columns are written as the caller's name. An
     // update or delete by the table's primary key that does not find its row (changed or
     // deleted meanwhile, or not the caller's) fails with conflictText() or a refusal. Any
     // failure rolls everything back and raises DataOpsError with the failure's message.

@@ -114,16 +114,119 @@ QStringList WriteGuard::changedColumns(const DataDelta& delta, int row,
     return changed;
 }
 
-void WriteGuard::checkGuards(const WriteRule& rule, const QStringList& changed)
+void WriteGuard::checkGuards(const WriteRule& rule, const DataDelta& delta, int row,
+                             const QStringList& changed)
 {
+    std::optional<bool> approval;
     for (const GuardedColumns& guard : rule.guards) {
         for (const QString& column : guard.columns) {
-            if (containsName(changed, column) && !holds(guard.right))
+            if (!containsName(changed, column) || holds(guard.right))
+                continue;
+            if (!approval)
+                approval = namedByApproval(rule, delta, row);
+            if (!*approval)
                 throw DataOpsError(
                     QStringLiteral("您没有修改表“%1”中字段“%2”的权限，请与系统管理员联系！")
                         .arg(rule.table, column));
         }
     }
+}
+
+// The reviewer who approves an order (or cancels its approval) moves the stock of its
+// products in the same call, without the right of stock adjustments. He may do so only
+// there: on rows that already exist (an update), named by the lines of an order whose
+// guarded flag an earlier delta of this very call changed (so he held the flag's right),
+// and in no column but the guarded ones (the row check refuses any other change of a row
+// the caller may not write otherwise). How much the stock moves is not checked; the
+// columns' conditional writes keep a stale list or a second reviewer from moving it twice.
+bool WriteGuard::namedByApproval(const WriteRule& rule, const DataDelta& delta, int row)
+{
+    if (delta.row(row).kind != ChangeKind::Modified)
+        return false;
+    for (const ApprovalLink& link : rule.follows) {
+        const QStringList keys =
+            m_approved.value((link.approvedTable + QLatin1Char('.') + link.flagColumn).toLower());
+        const int f = delta.fieldIndex(link.column);
+        if (keys.isEmpty() || f < 0 || delta.row(row).original.value(f).isNull())
+            continue;
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        const QString places = QStringList(keys.size(), QStringLiteral("?")).join(QLatin1Char(','));
+        query.prepare(QLatin1String("select count(*) from ") + link.linesTable +
+                      QLatin1String(" where ") + link.column + QLatin1String("=? and ") +
+                      link.approvedKey + QLatin1String(" in (") + places + QLatin1Char(')'));
+        query.addBindValue(delta.row(row).original.value(f).toString());
+        for (const QString& key : keys)
+            query.addBindValue(key);
+        if (!query.exec() || !query.next())
+            throw DataOpsError(queryFault(query));
+        if (query.value(0).toInt() > 0)
+            return true;
+    }
+    return false;
+}
+
+void WriteGuard::noteApprovals(const QString& table, const DataDelta& delta,
+                               const QStringList& fieldColumns)
+{
+    for (const ApprovalLink& link : m_rules.approvalsOf(table)) {
+        const int key = delta.fieldIndex(link.approvedKey);
+        if (key < 0)
+            continue;
+        QStringList& keys =
+            m_approved[(link.approvedTable + QLatin1Char('.') + link.flagColumn).toLower()];
+        for (int r = 0; r < delta.rowCount(); ++r) {
+            const DataDelta::Row& row = delta.row(r);
+            if (row.kind == ChangeKind::Deleted ||
+                !containsName(changedColumns(delta, r, fieldColumns), link.flagColumn))
+                continue;
+            const QVariant value =
+                row.kind == ChangeKind::Modified ? row.original.value(key) : row.values.value(key);
+            if (!value.isNull() && !keys.contains(value.toString()))
+                keys.append(value.toString());
+        }
+    }
+}
+
+QString WriteGuard::callerName()
+{
+    if (m_callerName)
+        return *m_callerName;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("select User_Sale_Man_Name from User_Sale_Man where User_Sale_Man_ID = ?"));
+    query.addBindValue(m_callerId);
+    if (!query.exec())
+        throw DataOpsError(queryFault(query));
+    if (m_callerId.isEmpty() || !query.next() || query.value(0).toString().isEmpty())
+        throw DataOpsError(QStringLiteral("无法确定当前用户，不能写入审核人"));
+    m_callerName = query.value(0).toString();
+    return *m_callerName;
+}
+
+DataDelta WriteGuard::signedDelta(const QString& table, const DataDelta& delta)
+{
+    const WriteRule* rule = m_rules.find(table);
+    if (!rule)
+        return delta;
+    QList<int> signerFields;
+    for (const QString& column : rule->signerColumns) {
+        if (const int f = delta.fieldIndex(column); f >= 0)
+            signerFields.append(f);
+    }
+    if (signerFields.isEmpty())
+        return delta;
+    return delta.rewritten([&](int r, QVariantList& values) {
+        const DataDelta::Row& row = delta.row(r);
+        for (int f : signerFields) {
+            const bool writes = row.kind == ChangeKind::Inserted
+                                    ? !isEmptyValue(values.value(f))
+                                    : row.changes.value(f) == FieldChange::SetValue;
+            if (writes)
+                values[f] = callerName();
+        }
+    });
 }
 
 bool WriteGuard::onlyGuardedColumns(const WriteRule& rule, const QStringList& changed) const
@@ -311,7 +414,7 @@ StatementConditions WriteGuard::check(const QString& table, const DataDelta& del
     const QStringList fieldColumns = DeltaStatements::fieldColumns(delta, columns);
     for (int r = 0; r < delta.rowCount(); ++r) {
         const QStringList changed = changedColumns(delta, r, fieldColumns);
-        checkGuards(*rule, changed);
+        checkGuards(*rule, delta, r, changed);
         if (!rule->administratorColumn.isEmpty())
             refuseAdministratorRow(*rule, delta, r);
         conditions.rowLimit.append(common);
@@ -321,11 +424,12 @@ StatementConditions WriteGuard::check(const QString& table, const DataDelta& del
                                                              : WriteRule::Delete;
         if (privileged && (rule->rightOperations & operation))
             continue;
-        if (rule->scope == WriteRule::Scope::Company)
-            throw DataOpsError(refusal(table));
-        // A reviewer changes the flags he holds the right of on rows of any user.
+        // A reviewer changes the flags he holds the right of on rows of any user (and the
+        // company's rows), as far as the guards above let him.
         if (kind == ChangeKind::Modified && onlyGuardedColumns(*rule, changed))
             continue;
+        if (rule->scope == WriteRule::Scope::Company)
+            throw DataOpsError(refusal(table));
         if (!(rule->ownerOperations & operation))
             throw DataOpsError(refusal(table));
         if (kind == ChangeKind::Inserted) {
@@ -355,6 +459,7 @@ StatementConditions WriteGuard::check(const QString& table, const DataDelta& del
                         .arg(table, link.column));
         }
     }
+    noteApprovals(rule->table, delta, fieldColumns);
     return conditions;
 }
 

@@ -27,6 +27,11 @@ public:
     StatementConditions check(const QString& table, const DataDelta& delta,
                               const QStringList& columns);
 
+    // The delta as it is to be written: every value it writes to a signer column of the
+    // table's rule (the reviewer of an approval) is the caller's user name, whatever the
+    // client sent; a cleared column stays cleared.
+    DataDelta signedDelta(const QString& table, const DataDelta& delta);
+
     bool isAdministrator() const;
     bool holds(const RightNeed& need);
 
@@ -37,7 +42,13 @@ private:
     bool linkHolds(const RowUserLink& link, const DataDelta& delta, int row);
     QStringList changedColumns(const DataDelta& delta, int row,
                                const QStringList& fieldColumns) const;
-    void checkGuards(const WriteRule& rule, const QStringList& changed);
+    void checkGuards(const WriteRule& rule, const DataDelta& delta, int row,
+                     const QStringList& changed);
+    // Whether the lines of a row whose approval flag this call changed name the row.
+    bool namedByApproval(const WriteRule& rule, const DataDelta& delta, int row);
+    void noteApprovals(const QString& table, const DataDelta& delta,
+                       const QStringList& fieldColumns);
+    QString callerName();
     bool onlyGuardedColumns(const WriteRule& rule, const QStringList& changed) const;
     QString ownershipCondition(const WriteRule& rule, QVariantList* binds) const;
     // The owner column a row may be handed over in (to the rule's hand-over user), if any.
@@ -52,6 +63,9 @@ private:
     QSqlDatabase m_db;
     QString m_callerId;
     std::optional<QHash<QString, int>> m_rights; // lower-case class -> right bits
+    std::optional<QString> m_callerName;
+    // Keys of the rows whose approval flag this call changed, by "table.flag" (lower case).
+    QHash<QString, QStringList> m_approved;
 };
 
 } // namespace kestrel

@@ -5,8 +5,11 @@ namespace kestrel {
 WriteRules::WriteRules(const QList<WriteRule>& rules, QString administratorId)
     : m_administratorId(std::move(administratorId))
 {
-    for (const WriteRule& rule : rules)
+    for (const WriteRule& rule : rules) {
         m_rules.insert(rule.table.toLower(), rule);
+        for (const ApprovalLink& link : rule.follows)
+            m_approvals.insert(link.approvedTable.toLower(), link);
+    }
 }
 
 const WriteRule* WriteRules::find(const QString& table) const

@@ -56,6 +56,21 @@ struct GuardedColumns
     bool operator==(const GuardedColumns&) const = default;
 };
 
+// An approval of another table that lets its reviewer change the guarded columns of this
+// table's rows in the same call: the rows named by the lines of the approved rows (the stock
+// of the products of an approved order). Each hop names the next table's row by the column
+// of the same name there.
+struct ApprovalLink
+{
+    QString column;        // column of the ruled table naming its row (Product_ID)
+    QString linesTable;    // Sale_Order_Detail: has column and approvedKey
+    QString approvedKey;   // Sale_Order_ID: column of linesTable and key of approvedTable
+    QString approvedTable; // Sale_Order
+    QString flagColumn;    // Sale_Order_Checked, a guarded column of approvedTable
+
+    bool operator==(const ApprovalLink&) const = default;
+};
+
 // Who may write one table through the data calls (UpdateDataTables and the local run
 // mode's update), declared beside the table's schema.
 struct WriteRule
@@ -85,6 +100,8 @@ struct WriteRule
                                   // written by the administrator alone
     QString handOverTo;           // the one user (a fixed key) an owner may hand his own row
                                   // to without the table's right (the recycle account)
+    QStringList signerColumns;    // who signed: a value written there becomes the caller's name
+    QList<ApprovalLink> follows;  // approvals whose reviewers also change the guarded columns
     bool matchAllChanged = false; // conditional writes on every changed field
     QStringList matchColumns;     // conditional writes on these fields
     QString sourceName;
@@ -104,12 +121,18 @@ public:
     const WriteRule* find(const QString& table) const; // ignoring case; null when none
     const QString& administratorId() const { return m_administratorId; }
     QList<WriteRule> rules() const { return m_rules.values(); }
+    // The links of other tables' rules whose approval flag is a column of table.
+    QList<ApprovalLink> approvalsOf(const QString& table) const
+    {
+        return m_approvals.values(table.trimmed().toLower());
+    }
 
     // Right words of the rule format and their bits ("system", "review", ...); 0 if unknown.
     static int bitOf(const QString& word);
 
 private:
-    QHash<QString, WriteRule> m_rules; // lower-case table -> rule
+    QHash<QString, WriteRule> m_rules;             // lower-case table -> rule
+    QMultiHash<QString, ApprovalLink> m_approvals; // lower-case approved table -> links
     QString m_administratorId;
 };
 

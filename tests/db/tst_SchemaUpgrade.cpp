@@ -247,7 +247,12 @@ void TestSchemaUpgrade::everyTableHasAWriteRule()
     // A rule that names a column its table lacks, or a clause nobody knows, is an error.
     for (const QString& line : {QStringLiteral("-- write: T owner=Nope"),
                                 QStringLiteral("-- write: T company rigth=rotX"),
-                                QStringLiteral("-- write: T right=rotX")}) {
+                                QStringLiteral("-- write: T right=rotX"),
+                                QStringLiteral("-- write: T company signer=Nope"),
+                                // An approval link opens the guarded columns only to the
+                                // holders of a guarded flag.
+                                QStringLiteral("-- write: T company follows=T_ID>T.T_ID>T.T_ID"),
+                                QStringLiteral("-- write: T company follows=T_ID>T.T_ID")}) {
         const QList<SqlSourceFile> source{
             {QStringLiteral("t.sql"),
              line +

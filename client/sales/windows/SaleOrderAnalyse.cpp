@@ -33,7 +33,7 @@ TSaleOrderAnalyseForm::TSaleOrderAnalyseForm(TDM_AnalyseForm& analysis, DataSet&
     OrderId = readOnly(orderLines.text(u"Sale_Order_ID"));
     SumMoney = readOnly(orderLines.text(u"Sale_Order_Sum_Money"));
     OrderDate = new TLQDateEdit;
-    OrderDate->setDisplayFormat(QString::fromLatin1(TLQDateEdit::DisplayFormat));
+    OrderDate->setDisplayFormat(QString::fromUtf8(TLQDateEdit::DisplayFormat));
     OrderDate->setCalendarPopup(true);
     OrderDate->setDateValue(QDate::fromString(orderLines.text(u"Sale_Order_Date"),
                                               QString::fromLatin1(TLQDateEdit::EditFormat)));

@@ -44,7 +44,8 @@ QString numbers(bool sqlite, int count)
 
 QString fromNumbers(bool sqlite, int count)
 {
-    return sqlite ? QStringLiteral(" from s") : QStringLiteral(" from generate_series(1, %1) n").arg(count);
+    return sqlite ? QStringLiteral(" from s")
+                  : QStringLiteral(" from generate_series(1, %1) n").arg(count);
 }
 
 QString day(bool sqlite, const QString& n)
@@ -86,15 +87,16 @@ QStringList fillStatements(bool sqlite, const QString& group)
              "insert into Sale_Order (Sale_Order_ID, Cust_ID, User_Sale_Man_ID, "
              "Sale_Order_Date, Sale_Order_Sum_Money, Sale_Order_MadeMan, User_Sale_Man_Name, "
              "Sale_Order_Agio) select " +
-             cat("'O'", "n") + ", " + cat("'C'", QString("(n % %1 + 1)").arg(kCustomers)) +
-             ", " + cat("'U'", "(n % 20 + 1)") + ", " + day(sqlite, "n") +
-             ", 400, '销售1', '销售2', 100" + fromNumbers(sqlite, kOrders);
+             cat("'O'", "n") + ", " + cat("'C'", QString("(n % %1 + 1)").arg(kCustomers)) + ", " +
+             cat("'U'", "(n % 20 + 1)") + ", " + day(sqlite, "n") + ", 400, '销售1', '销售2', 100" +
+             fromNumbers(sqlite, kOrders);
     s << numbers(sqlite, kOrders * kLinesPerOrder) +
              "insert into Sale_Order_Detail (Sale_Order_Detail_ID, Sale_Order_ID, Product_ID, "
              "Product_Name, Product_Unit, Product_Price, Sale_Order_Detail_Num, "
              "Sale_Order_Detail_Money, Sale_Order_Detail_rate) select " +
-             cat("'L'", "n") + ", " + cat("'O'", QString("((n - 1) / %1 + 1)").arg(kLinesPerOrder)) +
-             ", " + cat("'P'", "(n % 200 + 1)") + ", " + cat("'商品'", "(n % 200 + 1)") +
+             cat("'L'", "n") + ", " +
+             cat("'O'", QString("((n - 1) / %1 + 1)").arg(kLinesPerOrder)) + ", " +
+             cat("'P'", "(n % 200 + 1)") + ", " + cat("'商品'", "(n % 200 + 1)") +
              ", '个', 10, 10, 100, 0.2" + fromNumbers(sqlite, kOrders * kLinesPerOrder);
     s << "insert into Cust_Contract_Type (Cust_Contract_Type_ID, Cust_Contract_Type_Name) "
          "values ('K1', '销售合同'), ('K2', '服务合同')";
@@ -102,8 +104,8 @@ QStringList fillStatements(bool sqlite, const QString& group)
              "insert into Cust_Contract (Cust_Contract_ID, Cust_ID, User_Sale_Man_ID, "
              "Cust_Contract_Name, Cust_Contract_InureDate, Cust_Contract_Money, "
              "Cust_Contract_Type_ID) select " +
-             cat("'H'", "n") + ", " + cat("'C'", QString("(n % %1 + 1)").arg(kCustomers)) +
-             ", " + cat("'U'", "(n % 20 + 1)") + ", '合同', " + day(sqlite, "n") +
+             cat("'H'", "n") + ", " + cat("'C'", QString("(n % %1 + 1)").arg(kCustomers)) + ", " +
+             cat("'U'", "(n % 20 + 1)") + ", '合同', " + day(sqlite, "n") +
              ", 1000, case when n % 2 = 0 then 'K1' else 'K2' end" +
              fromNumbers(sqlite, kContracts);
     s << numbers(sqlite, kOrders / 2) +
@@ -190,8 +192,7 @@ struct Backend
         d.setPassword(o.rolePassword);
         if (!d.open() || !AccountPassword::userIdByName(d, "系统管理员", &admin, &error))
             return false;
-        server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), database, role,
-                           "role-pw");
+        server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), database, role, "role-pw");
         return fill(d, admin);
     }
 
@@ -250,8 +251,8 @@ void BM_SalePage(benchmark::State& state)
         sales.page = page;
         sales.productType = sales.maker = sales.personInCharge = allItem();
         const Conditions c = buildSalesConditions(f, analysis->people(), sales, {});
-        analysis->runAnalysis(result, query.queryName, c.fields(), c.slotValues(),
-                              query.paramNames, query.paramValues);
+        analysis->runAnalysis(result, query.queryName, c.fields(), c.slotValues(), query.paramNames,
+                              query.paramValues);
         if (result.isEmpty())
             state.SkipWithError("no rows");
     }

@@ -113,7 +113,8 @@ DataSet* TDM_AnalyseForm::productTypes()
 
 QList<AnalyseRules::ProductRow> TDM_AnalyseForm::productRows()
 {
-    const DataSet* products = openedIn(QStringLiteral("DM_GoodsForm"), QStringLiteral("pmx_Product"));
+    const DataSet* products =
+        openedIn(QStringLiteral("DM_GoodsForm"), QStringLiteral("pmx_Product"));
     const int id = products->indexOf(u"Product_ID");
     const int type = products->indexOf(u"Product_Type_Name");
     QList<AnalyseRules::ProductRow> rows;
@@ -130,7 +131,7 @@ DataSet* TDM_AnalyseForm::result(const QString& queryName)
 DataSet* TDM_AnalyseForm::loadOrderLines(const QString& orderId)
 {
     DataSet* lines = addDataSet(QStringLiteral("qel_QuerySale_OrderDetail"));
-    runAnalysis(*lines, QStringLiteral("qel_QuerySale_OrderDetail"), QStringLiteral("Sale_Order_ID"),
-                {orderId});
+    runAnalysis(*lines, QStringLiteral("qel_QuerySale_OrderDetail"),
+                QStringLiteral("Sale_Order_ID"), {orderId});
     return lines;
 }

@@ -8,8 +8,8 @@
 #include "LQDBGrid.h"
 #include "LQDateEdit.h"
 #include "PeriodChoice.h"
-#include "TotalsFooter.h"
 #include "T_Analyse.h"
+#include "TotalsFooter.h"
 
 #include <DataSet.h>
 
@@ -128,16 +128,15 @@ TMyOfficeQueryMoneyForm::Page TMyOfficeQueryMoneyForm::buildPage(bool payables)
     layout->addSpacing(4);
     layout->addWidget(p.grid, 1);
     layout->addWidget(p.footer);
-    suiPageControl1->addTab(widget, payables ? QStringLiteral("应付款查询")
-                                             : QStringLiteral("应收款查询"));
+    suiPageControl1->addTab(widget,
+                            payables ? QStringLiteral("应付款查询") : QStringLiteral("应收款查询"));
 
     const int index = int(m_pages.size());
     connect(p.period, &QComboBox::activated, this, [this, index] {
         const Page& shown = m_pages.at(index);
         PeriodChoice::ApplyPeriod(shown.period->currentText(), shown.from, shown.to, *m_client);
     });
-    connect(p.department, &QComboBox::activated, this,
-            [this, index] { departmentChanged(index); });
+    connect(p.department, &QComboBox::activated, this, [this, index] { departmentChanged(index); });
     connect(p.pickCustomer, &QToolButton::clicked, this, [this, index] {
         QString id, name;
         if (!AreaOpeners::pickCustomer || !AreaOpeners::pickCustomer(this, id, name))
@@ -204,8 +203,7 @@ void TMyOfficeQueryMoneyForm::LoadAll()
         openPage(index, QString(), paddedValues(Conditions(), kMoneyConditionSlots));
 }
 
-void TMyOfficeQueryMoneyForm::openPage(int index, const QString& fields,
-                                       const QVariantList& values)
+void TMyOfficeQueryMoneyForm::openPage(int index, const QString& fields, const QVariantList& values)
 {
     Page& p = m_pages[index];
     const GroupQuery query =

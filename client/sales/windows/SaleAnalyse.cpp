@@ -142,11 +142,11 @@ TSaleAnalyseForm::TSaleAnalyseForm(TDM_ClientForm* client, QWidget* parent)
         {"Cust_Contract_SelectCustom1Name", QStringLiteral("客户自定义选项1"), 100},
         {"Cust_Contract_SelectCustom2Name", QStringLiteral("客户自定义选项2"), 100}};
 
-    m_pages.append(buildPage(lineColumns,
-                             {"Sale_Order_Detail_Num", "Sale_Order_Detail_Money",
-                              "Sale_Order_Detail_fee", "Sale_Order_Detail_profit",
-                              "Sale_Order_Detail_AllDate"},
-                             false));
+    m_pages.append(
+        buildPage(lineColumns,
+                  {"Sale_Order_Detail_Num", "Sale_Order_Detail_Money", "Sale_Order_Detail_fee",
+                   "Sale_Order_Detail_profit", "Sale_Order_Detail_AllDate"},
+                  false));
     m_pages.append(buildPage({{"Cust_Name", lineColumns[1].title, 160},
                               {"TotalValue", QStringLiteral("销售次数"), 80},
                               {"SumMoney", QStringLiteral("销售金额"), 100},
@@ -202,10 +202,11 @@ TSaleAnalyseForm::TSaleAnalyseForm(TDM_ClientForm* client, QWidget* parent)
             &TSaleAnalyseForm::openOrderView);
 
     m_sideButtons = new QButtonGroup(this);
-    const QStringList sideLabels = {
-        QStringLiteral("销售明细分析"), QStringLiteral("销售汇总表"),  QStringLiteral("销售分类统计"),
-        QStringLiteral("销售排名"),     QStringLiteral("销售趋势分析"), QStringLiteral("合同明细分析"),
-        QStringLiteral("合同分类统计"), QStringLiteral("合同金额排名"), QStringLiteral("合同趋势分析")};
+    const QStringList sideLabels = {QStringLiteral("销售明细分析"), QStringLiteral("销售汇总表"),
+                                    QStringLiteral("销售分类统计"), QStringLiteral("销售排名"),
+                                    QStringLiteral("销售趋势分析"), QStringLiteral("合同明细分析"),
+                                    QStringLiteral("合同分类统计"), QStringLiteral("合同金额排名"),
+                                    QStringLiteral("合同趋势分析")};
     for (int tag = 0; tag < sideLabels.size(); ++tag) {
         auto* button = new QPushButton(sideLabels[tag]);
         button->setCheckable(true);
@@ -385,8 +386,7 @@ void TSaleAnalyseForm::InitFilters()
             p.chart->chart()->setTitle(p.classList->currentText());
     }
     m_pages[kSalesRankingPage].grid->setColumnTitle(0, kRankingItems.first());
-    m_pages[kSalesTrendPage].grid->setColumnTitle(
-        0, kTrendItems.value(choiceOf(kSalesTrendPage)));
+    m_pages[kSalesTrendPage].grid->setColumnTitle(0, kTrendItems.value(choiceOf(kSalesTrendPage)));
     m_pages[kContractTopPage].grid->setColumnTitle(
         0, client() ? client()->fieldCaption(QStringLiteral("Cust_Name")) : QString());
     m_pages[kContractTrendPage].grid->setColumnTitle(
@@ -424,9 +424,9 @@ void TSaleAnalyseForm::BuildConditions()
     sales.personInCharge = Charge->currentText();
     sales.product = Product->text();
     const bool needsProducts = isOrderPage(sales.page) && sales.productType != allItem();
-    takeConditions(buildSalesConditions(filterValues(), analysis()->people(), sales,
-                                        needsProducts ? analysis()->productRows()
-                                                      : QList<ProductRow>()));
+    takeConditions(
+        buildSalesConditions(filterValues(), analysis()->people(), sales,
+                             needsProducts ? analysis()->productRows() : QList<ProductRow>()));
 }
 
 void TSaleAnalyseForm::setOrderInputsVisible(bool visible)
@@ -493,8 +493,8 @@ void TSaleAnalyseForm::SpeedButton7Click()
         return;
     analysis()->productRows(); // opens the product list when closed
     TDM_UserForm* goods = client()->module(QStringLiteral("DM_GoodsForm"));
-    DataSet* products =
-        (goods ? goods : static_cast<TDM_UserForm*>(analysis()))->addDataSet(QStringLiteral("pmx_Product"));
+    DataSet* products = (goods ? goods : static_cast<TDM_UserForm*>(analysis()))
+                            ->addDataSet(QStringLiteral("pmx_Product"));
     if (!AreaOpeners::pickGoods(this, *products, 0))
         return;
     Product->setToolTip(products->text(u"Product_ID"));
@@ -550,8 +550,8 @@ void TSaleAnalyseForm::runOrderLines()
 {
     Page& p = m_pages[kOrderLinesPage];
     BuildConditions();
-    analysis()->runAnalysis(*p.result, QStringLiteral("qel_QuerySale_OrderMaster"),
-                            ConditionFields, ConditionValues);
+    analysis()->runAnalysis(*p.result, QStringLiteral("qel_QuerySale_OrderMaster"), ConditionFields,
+                            ConditionValues);
     p.footer->refresh();
 }
 
@@ -559,8 +559,8 @@ void TSaleAnalyseForm::runSummary()
 {
     Page& p = m_pages[kSalesSummaryPage];
     BuildConditions();
-    analysis()->runAnalysis(*p.result, QStringLiteral("qel_QuerySale_SalesTotal"),
-                            ConditionFields, ConditionValues);
+    analysis()->runAnalysis(*p.result, QStringLiteral("qel_QuerySale_SalesTotal"), ConditionFields,
+                            ConditionValues);
     p.footer->refresh();
     p.chart->unbind();
     ShowChart(p.chart, p.chart->kindList(), p.result, QStringLiteral("Cust_Name"),
@@ -579,8 +579,7 @@ void TSaleAnalyseForm::runSalesClass()
     const int chosen = p.classList->currentIndex();
     if (chosen < 0 || chosen >= m_salesClasses.size())
         return;
-    runGrouped(kSalesClassPage, salesClassQuery(m_salesClasses.at(chosen), Product->text()),
-               false);
+    runGrouped(kSalesClassPage, salesClassQuery(m_salesClasses.at(chosen), Product->text()), false);
 }
 
 void TSaleAnalyseForm::runGrouped(int index, const GroupQuery& query, bool keepChartWhenEmpty)
@@ -606,8 +605,8 @@ void TSaleAnalyseForm::runContractDetail()
 {
     Page& p = m_pages[kContractDetailPage];
     BuildConditions();
-    analysis()->runAnalysis(*p.result, QStringLiteral("pmx_QueryContractDetail"),
-                            ConditionFields, ConditionValues);
+    analysis()->runAnalysis(*p.result, QStringLiteral("pmx_QueryContractDetail"), ConditionFields,
+                            ConditionValues);
 }
 
 void TSaleAnalyseForm::runContractGroup(int index, const GroupQuery& query, const QString& title)

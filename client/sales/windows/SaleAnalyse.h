@@ -28,11 +28,11 @@ public:
     struct Page
     {
         QWidget* widget = nullptr;
-        QComboBox* classList = nullptr;    // pages 2 and 6
-        QButtonGroup* choice = nullptr;    // pages 3, 4, 7 and 8
+        QComboBox* classList = nullptr; // pages 2 and 6
+        QButtonGroup* choice = nullptr; // pages 3, 4, 7 and 8
         TLQDBGrid* grid = nullptr;
-        TTotalsFooter* footer = nullptr;   // pages 0 and 1
-        TAnalyseChart* chart = nullptr;    // all but pages 0 and 5
+        TTotalsFooter* footer = nullptr;    // pages 0 and 1
+        TAnalyseChart* chart = nullptr;     // all but pages 0 and 5
         kestrel::DataSet* result = nullptr; // the data set the grid shows
     };
 
@@ -62,10 +62,10 @@ public:
     void BuildConditions() override;
     void ShowStatus() override;
 
-    void SpeedButton1Click(int tag); // the side buttons
-    void suiButton1Click();          // "开始分析"
-    void suiComboBox10Change();      // page 2's classification
-    void rankingChosen(int index);   // page 3
+    void SpeedButton1Click(int tag);  // the side buttons
+    void suiButton1Click();           // "开始分析"
+    void suiComboBox10Change();       // page 2's classification
+    void rankingChosen(int index);    // page 3
     void salesTrendChosen(int index); // page 4
     void SpeedButton6Click();
     void SpeedButton7Click();

@@ -9,9 +9,9 @@
 #include <DM_Analyse.h>
 #include <DataSet.h>
 #include <KestrelApplication.h>
+#include <LQDateEdit.h>
 #include <MyOfficeQueryMoney.h>
 #include <SaleAnalyse.h>
-#include <LQDateEdit.h>
 #include <SaleOrderAnalyse.h>
 #include <ServerClock.h>
 
@@ -48,7 +48,9 @@ int main(int argc, char** argv)
     sales.suiButton1Click();
     demo::save(&sales, out, QStringLiteral("sale_analyse_lines"));
     sales.SpeedButton1Click(AnalyseRules::kSalesRankingPage);
-    sales.page(AnalyseRules::kSalesRankingPage).choice->button(AnalyseRules::kRankProducts)->click();
+    sales.page(AnalyseRules::kSalesRankingPage)
+        .choice->button(AnalyseRules::kRankProducts)
+        ->click();
     demo::save(&sales, out, QStringLiteral("sale_analyse_ranking_pie"));
     TAnalyseChart* chart = sales.page(AnalyseRules::kSalesRankingPage).chart;
     chart->kindList()->setCurrentIndex(1);
@@ -61,8 +63,7 @@ int main(int argc, char** argv)
     sales.SpeedButton1Click(AnalyseRules::kOrderLinesPage);
     kestrel::DataSet* lines = sales.page(AnalyseRules::kOrderLinesPage).result;
     lines->first();
-    TSaleOrderAnalyseForm view(*client->findAreaModule<TDM_AnalyseForm>("DM_AnalyseForm"),
-                               *lines);
+    TSaleOrderAnalyseForm view(*client->findAreaModule<TDM_AnalyseForm>("DM_AnalyseForm"), *lines);
     demo::save(&view, out, QStringLiteral("sale_order_view"));
 
     TMyOfficeQueryMoneyForm money(client);

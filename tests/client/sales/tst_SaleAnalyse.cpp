@@ -115,7 +115,8 @@ void TestSaleAnalyse::showRunsTheOrderLinesOfTheYear()
     // The show ran the order lines of this year (the server's).
     QVERIFY(page.result->isActive());
     const int year = m_local->form->GetServerTime().date().year();
-    QVERIFY(window->ConditionFields.startsWith(QStringLiteral("Sale_Order_Date>=,Sale_Order_Date<,")));
+    QVERIFY(
+        window->ConditionFields.startsWith(QStringLiteral("Sale_Order_Date>=,Sale_Order_Date<,")));
     QCOMPARE(window->ConditionValues.at(0).toString(), QStringLiteral("%1-01-01").arg(year));
 
     window->suiButton1Click();
@@ -208,7 +209,8 @@ void TestSaleAnalyse::orderViewShowsTheOrderAndItsLines()
         if (!view)
             return;
         seen << view->windowTitle() << view->OrderId->text() << view->CustName->text()
-             << QString::number(view->Agio->value()) << QString::number(view->OrderDate->isEnabled())
+             << QString::number(view->Agio->value())
+             << QString::number(view->OrderDate->isEnabled())
              << sorted(column(*view->LineGrid->dataSet(), "Product_Name")).join(',');
         view->accept();
     });

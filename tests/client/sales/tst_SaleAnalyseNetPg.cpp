@@ -85,7 +85,10 @@ private:
                       kestrel::QueryCatalogue::TextChoice choice);
     static void addBackendColumn();
     Backend& backend();
-    TDM_AnalyseForm& analysis() { return *backend().client->findAreaModule<TDM_AnalyseForm>("DM_AnalyseForm"); }
+    TDM_AnalyseForm& analysis()
+    {
+        return *backend().client->findAreaModule<TDM_AnalyseForm>("DM_AnalyseForm");
+    }
     Conditions conditions(const SalesFilter& sales);
     void run(DataSet& result, const GroupQuery& query, const Conditions& c);
 
@@ -144,8 +147,8 @@ void TestSaleAnalyseNet::initTestCase()
         QVERIFY2(basedatafixture::install(d, &error), qPrintable(error));
         QVERIFY(AccountPassword::userIdByName(d, QStringLiteral("系统管理员"), &adminId, &error));
         m_sqlite.server->useSqlite(d.databaseName());
-        QVERIFY(startBackend(m_sqlite, d, adminId,
-                             kestrel::QueryCatalogue::TextChoice::MemoOrQuery));
+        QVERIFY(
+            startBackend(m_sqlite, d, adminId, kestrel::QueryCatalogue::TextChoice::MemoOrQuery));
     }
 
     m_pg.dir = std::make_unique<QTemporaryDir>();
@@ -164,8 +167,8 @@ void TestSaleAnalyseNet::initTestCase()
     d.setPassword(o.rolePassword);
     QVERIFY(d.open());
     QVERIFY(AccountPassword::userIdByName(d, QStringLiteral("系统管理员"), &adminId, &error));
-    m_pg.server->usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_pg.pgName,
-                             m_pg.pgRole, QStringLiteral("role-pw"));
+    m_pg.server->usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_pg.pgName, m_pg.pgRole,
+                             QStringLiteral("role-pw"));
     QVERIFY(startBackend(m_pg, d, adminId, kestrel::QueryCatalogue::TextChoice::Query));
 }
 
@@ -229,13 +232,13 @@ void TestSaleAnalyseNet::orderPages()
     // by the database's collation; compared sorted.)
     QCOMPARE(sorted(rows(lines, {"Sale_Order_ID", "Product_Name", "Sale_Order_Detail_Money",
                                  "Sale_Order_Agio", "User_Sale_Man_Name"})),
-             sorted({"O1|螺母|200.00|90|Wang", "O1|螺栓|100.00|90|Wang",
-                     "O2|垫片|100.00|100|Wang", "O3|螺栓|500.00|100|O'Li"}));
+             sorted({"O1|螺母|200.00|90|Wang", "O1|螺栓|100.00|90|Wang", "O2|垫片|100.00|100|Wang",
+                     "O3|螺栓|500.00|100|O'Li"}));
 
     DataSet summary;
     run(summary, {QStringLiteral("qel_QuerySale_SalesTotal"), {}, {}}, conditions(sales));
-    QCOMPARE(rows(summary, {"Cust_Name", "TotalValue", "SumMoney", "Ratio", "FirstTime",
-                            "LastTime", "RatioSales"}),
+    QCOMPARE(rows(summary, {"Cust_Name", "TotalValue", "SumMoney", "Ratio", "FirstTime", "LastTime",
+                            "RatioSales"}),
              (QStringList{"乙|1|500.00|500.00|2024-03-05|2024-03-05|0.00",
                           "甲|2|400.00|200.00|2024-01-07|2024-01-17|10.00"}));
 
@@ -246,8 +249,7 @@ void TestSaleAnalyseNet::orderPages()
     sales.personInCharge = QStringLiteral("Wang");
     sales.product = QStringLiteral("螺栓");
     run(lines, {QStringLiteral("qel_QuerySale_OrderMaster"), {}, {}}, conditions(sales));
-    QCOMPARE(rows(lines, {"Sale_Order_ID", "Product_Name"}),
-             (QStringList{"O1|螺栓", "O3|螺栓"}));
+    QCOMPARE(rows(lines, {"Sale_Order_ID", "Product_Name"}), (QStringList{"O1|螺栓", "O3|螺栓"}));
 
     DataSet contracts;
     sales.page = kContractDetailPage;
@@ -277,9 +279,8 @@ void TestSaleAnalyseNet::groupedPages_data()
                                   << QStringList{"B级|500.00|83.33", "A级|100.00|16.67"};
         row("customers") << int(kSalesRankingPage) << int(kRankCustomers) << QString()
                          << QStringList{"乙|500.00|55.56", "甲|400.00|44.44"};
-        row("customers, one product")
-            << int(kSalesRankingPage) << int(kRankCustomers) << QStringLiteral("垫片")
-            << QStringList{"甲|100.00|100.00"};
+        row("customers, one product") << int(kSalesRankingPage) << int(kRankCustomers)
+                                      << QStringLiteral("垫片") << QStringList{"甲|100.00|100.00"};
         row("departments, one product")
             << int(kSalesRankingPage) << int(kRankDepartments) << QStringLiteral("螺母")
             << QStringList{"销售部|200.00|100.00"};
@@ -304,9 +305,8 @@ void TestSaleAnalyseNet::groupedPages_data()
             << int(kContractClassPage) << 1 << QString() << QStringList{"X|4000.00|100.00"};
         row("contracts by customer") << int(kContractTopPage) << int(kRankCustomers) << QString()
                                      << QStringList{"乙|3000.00|75.00", "甲|1000.00|25.00"};
-        row("contracts by department")
-            << int(kContractTopPage) << int(kRankDepartments) << QString()
-            << QStringList{"销售部|4000.00|100.00"};
+        row("contracts by department") << int(kContractTopPage) << int(kRankDepartments)
+                                       << QString() << QStringList{"销售部|4000.00|100.00"};
         row("contracts by person") << int(kContractTopPage) << int(kRankPeople) << QString()
                                    << QStringList{"O'Li|3000.00|75.00", "Wang|1000.00|25.00"};
         row("contract weeks") << int(kContractTrendPage) << int(kTrendWeek) << QString()
@@ -347,7 +347,8 @@ void TestSaleAnalyseNet::groupedPages()
         query = salesTrendQuery(choice, dbKind);
         break;
     case kContractClassPage:
-        query = contractClassQuery(contractClassItems([](const QString& t) { return t; }).at(choice));
+        query =
+            contractClassQuery(contractClassItems([](const QString& t) { return t; }).at(choice));
         fields = {"SelectName", "ContractSum", "radio"};
         break;
     case kContractTopPage:
@@ -371,7 +372,8 @@ void TestSaleAnalyseNet::productTypeConditions_data()
     QTest::addColumn<QStringList>("expected");
     for (bool sqlite : {true, false}) {
         const char* kind = sqlite ? "sqlite" : "pg";
-        QTest::addRow("%s: type B", kind) << sqlite << QStringLiteral("B") << QStringList{"O2|垫片"};
+        QTest::addRow("%s: type B", kind)
+            << sqlite << QStringLiteral("B") << QStringList{"O2|垫片"};
         QTest::addRow("%s: type without products", kind)
             << sqlite << QStringLiteral("C") << QStringList{};
     }

@@ -170,8 +170,8 @@ void TestSaleAnalyseRules::productTravelsAsParameter()
     const GroupQuery byClass = salesClassQuery(rate, product);
     QCOMPARE(byClass.queryName, QStringLiteral("qel_QuerySale_SalesType"));
     QCOMPARE(byClass.paramNames, QStringLiteral("&FieldName,&FieldID,&TableName,&Product_Name"));
-    QCOMPARE(byClass.paramValues,
-             (QVariantList{"Base_Cust_Rate_Name", "Base_Cust_Rate_ID", "Base_Cust_Rate", fragment}));
+    QCOMPARE(byClass.paramValues, (QVariantList{"Base_Cust_Rate_Name", "Base_Cust_Rate_ID",
+                                                "Base_Cust_Rate", fragment}));
     const GroupQuery customers = salesRankingQuery(kRankCustomers, product);
     QCOMPARE(customers.paramValues, QVariantList{fragment});
     for (int ranking : {int(kRankDepartments), int(kRankPeople), int(kRankProducts)})
@@ -181,8 +181,10 @@ void TestSaleAnalyseRules::productTravelsAsParameter()
 void TestSaleAnalyseRules::labelsFollowTheDatabaseKind()
 {
     using kestrel::AnalyseRawForms;
-    QCOMPARE(salesTrendQuery(kTrendWeek, 0).paramValues, QVariantList{AnalyseRawForms::salesWeek(0)});
-    QCOMPARE(salesTrendQuery(kTrendWeek, 1).paramValues, QVariantList{AnalyseRawForms::salesWeek(1)});
+    QCOMPARE(salesTrendQuery(kTrendWeek, 0).paramValues,
+             QVariantList{AnalyseRawForms::salesWeek(0)});
+    QCOMPARE(salesTrendQuery(kTrendWeek, 1).paramValues,
+             QVariantList{AnalyseRawForms::salesWeek(1)});
     QVERIFY(salesTrendQuery(kTrendQuarter, 0).paramNames.isEmpty());
     QCOMPARE(contractTrendQuery(kTrendQuarter, 1).paramValues,
              QVariantList{AnalyseRawForms::contractQuarter(1)});

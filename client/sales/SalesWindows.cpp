@@ -14,7 +14,9 @@
 #include "GoodsSalesManger.h"
 #include "GoodsStocksManger.h"
 #include "Review.h"
+#include "MyOfficeQueryMoney.h"
 #include "Goods_ChangeStorage.h"
+#include "SaleAnalyse.h"
 #include "SelectGoods.h"
 #include "Set_Cust_Expenses.h"
 #include "Set_SaleManger.h"
@@ -62,6 +64,8 @@ void RegisterSalesWindows()
                                        });
     AreaModuleRegistry::registerModule<TDM_AnalyseForm>(QStringLiteral("DM_AnalyseForm"));
     WindowRegistry::registerWindow<TCustAnalyseForm>(11);
+    WindowRegistry::registerWindow<TSaleAnalyseForm>(12);
+    WindowRegistry::registerWindow<TMyOfficeQueryMoneyForm>(10);
     WindowRegistry::registerWindow<TGoodsManageForm>(22);
     WindowRegistry::registerWindow<TGoods_ChangeStorageForm>(23);
     WindowRegistry::registerWindow<TCompetitorManageForm>(3);

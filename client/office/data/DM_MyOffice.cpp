@@ -141,6 +141,9 @@ TDM_MyOfficeForm::TDM_MyOfficeForm(TDM_ClientForm& client, QObject* parent)
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(AlarmIntervalMs);
     connect(&Timer1, &QTimer::timeout, this, &TDM_MyOfficeForm::onAlarmTick);
+    // The receivables and payables of the money query window.
+    addDataSet(QStringLiteral("pmx_QuerySaleMoney"));
+    addDataSet(QStringLiteral("pmx_QueryStockMoney"));
 }
 
 TDM_MyOfficeForm::~TDM_MyOfficeForm() = default;

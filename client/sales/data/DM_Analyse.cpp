@@ -103,3 +103,35 @@ void TDM_AnalyseForm::runAnalysis(DataSet& target, const QString& queryName,
     target.copyFrom(result, false);
     target.first();
 }
+
+// ---- sales analysis ----
+
+DataSet* TDM_AnalyseForm::productTypes()
+{
+    return openedIn(QStringLiteral("DM_GoodsForm"), QStringLiteral("pmx_Product_Type"));
+}
+
+QList<AnalyseRules::ProductRow> TDM_AnalyseForm::productRows()
+{
+    const DataSet* products =
+        openedIn(QStringLiteral("DM_GoodsForm"), QStringLiteral("pmx_Product"));
+    const int id = products->indexOf(u"Product_ID");
+    const int type = products->indexOf(u"Product_Type_Name");
+    QList<AnalyseRules::ProductRow> rows;
+    for (int row = 0; row < products->recordCount(); ++row)
+        rows.append({products->textAt(row, id), products->textAt(row, type)});
+    return rows;
+}
+
+DataSet* TDM_AnalyseForm::result(const QString& queryName)
+{
+    return addDataSet(queryName);
+}
+
+DataSet* TDM_AnalyseForm::loadOrderLines(const QString& orderId)
+{
+    DataSet* lines = addDataSet(QStringLiteral("qel_QuerySale_OrderDetail"));
+    runAnalysis(*lines, QStringLiteral("qel_QuerySale_OrderDetail"),
+                QStringLiteral("Sale_Order_ID"), {orderId});
+    return lines;
+}

@@ -41,6 +41,15 @@ public:
                      const QString& paramNames = QString(),
                      const QVariantList& paramValues = QVariantList());
 
+    // ---- sales analysis ----
+    kestrel::DataSet* productTypes(); // pmx_Product_Type of the goods module
+    // pmx_Product of the goods module, opened when closed, as the type condition reads it.
+    QList<AnalyseRules::ProductRow> productRows();
+    // A result data set named after its query, owned here.
+    kestrel::DataSet* result(const QString& queryName);
+    // qel_QuerySale_OrderDetail with the lines of one order.
+    kestrel::DataSet* loadOrderLines(const QString& orderId);
+
 private:
     kestrel::DataSet* openedIn(const QString& moduleName, const QString& name);
 

@@ -2,6 +2,10 @@
 
 #include "ClientError.h"
 
+#include <AnalyseRawForms.h>
+
+#include <algorithm>
+
 namespace AnalyseRules {
 
 namespace {
@@ -21,6 +25,18 @@ bool isAll(const QString& text)
 QString twoDecimals(const QVariant& value)
 {
     return QString::number(value.toDouble(), 'f', 2);
+}
+
+// The customer classification tables, in list order.
+QStringList customerClassTables()
+{
+    QStringList tables = {QStringLiteral("Base_Cust_Rate"),  QStringLiteral("Base_Cust_Habit"),
+                          QStringLiteral("Base_Cust_Type"),  QStringLiteral("Base_Cust_Source"),
+                          QStringLiteral("Base_Cust_Trade"), QStringLiteral("Base_Cust_Region"),
+                          QStringLiteral("Base_Cust_Credit")};
+    for (int i = 1; i <= 6; ++i)
+        tables << QStringLiteral("Base_Cust_Select%1").arg(i);
+    return tables;
 }
 
 } // namespace
@@ -166,12 +182,7 @@ Conditions buildCustomerConditions(const FilterValues& filter, const People& peo
 
 QList<ClassItem> customerClassItems(const CaptionOf& tableCaption, const CaptionOf& fieldCaption)
 {
-    QStringList tables = {QStringLiteral("Base_Cust_Rate"),  QStringLiteral("Base_Cust_Habit"),
-                          QStringLiteral("Base_Cust_Type"),  QStringLiteral("Base_Cust_Source"),
-                          QStringLiteral("Base_Cust_Trade"), QStringLiteral("Base_Cust_Region"),
-                          QStringLiteral("Base_Cust_Credit")};
-    for (int i = 1; i <= 6; ++i)
-        tables << QStringLiteral("Base_Cust_Select%1").arg(i);
+    const QStringList tables = customerClassTables();
     QStringList fields = {QStringLiteral("Base_Cust_Area_Country"),
                           QStringLiteral("Base_Cust_Area_Province"),
                           QStringLiteral("Base_Cust_Area_City")};
@@ -210,6 +221,232 @@ QString yesNoText(const QVariant& value)
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("是") : QStringLiteral("否");
     return value.toString();
+}
+
+} // namespace AnalyseRules
+
+// ---- Sales analysis ----------------------------------------------------------------------
+namespace AnalyseRules {
+
+namespace {
+
+bool given(const QString& text)
+{
+    return !text.isEmpty() && text != allItem();
+}
+
+} // namespace
+
+bool isOrderPage(int page)
+{
+    return page < kContractDetailPage;
+}
+
+QString salesDateField(int page)
+{
+    return isOrderPage(page) ? QStringLiteral("Sale_Order_Date")
+                             : QStringLiteral("Cust_Contract_InureDate");
+}
+
+QString noMatchLiteral()
+{
+    return quoted(QStringLiteral("{83087C91-E0BA-4F32-8BB2-9E291413ECDA}"));
+}
+
+QString productTypeInList(const QList<ProductRow>& products, const QString& typeName)
+{
+    QStringList ids;
+    for (const ProductRow& product : products) {
+        if (product.typeName == typeName)
+            ids.append(quoted(product.id));
+    }
+    return ids.isEmpty() ? noMatchLiteral() : ids.join(QLatin1Char(','));
+}
+
+Conditions buildSalesConditions(const FilterValues& filter, const People& people,
+                                const SalesFilter& sales, const QList<ProductRow>& products)
+{
+    FilterValues dated = filter;
+    dated.dateField = salesDateField(sales.page);
+    Conditions conditions = buildBaseConditions(dated, people);
+    if (!sales.customer.isEmpty())
+        conditions.append(QStringLiteral("customers.Cust_Name"), sales.customer);
+    if (!isOrderPage(sales.page))
+        return conditions;
+    if (!sales.orderLineNumber.isEmpty())
+        conditions.append(QStringLiteral("sale_order_detail.Sale_Order_Detail_Number"),
+                          sales.orderLineNumber);
+    if (given(sales.productType))
+        conditions.append(QStringLiteral("Product_IDin"),
+                          productTypeInList(products, sales.productType));
+    if (given(sales.maker))
+        conditions.append(QStringLiteral("Sale_Order_MadeMan"), sales.maker);
+    if (given(sales.personInCharge))
+        conditions.append(QStringLiteral("Sale_Order.User_Sale_Man_Name"), sales.personInCharge);
+    const bool productAsCondition =
+        sales.page == kOrderLinesPage ||
+        (sales.page == kSalesRankingPage && sales.ranking == kRankDepartments);
+    if (productAsCondition && !sales.product.isEmpty())
+        conditions.append(QStringLiteral("Product_Name"), sales.product);
+    return conditions;
+}
+
+QList<ClassItem> salesClassItems(const CaptionOf& tableCaption)
+{
+    QList<ClassItem> items;
+    for (const QString& table : customerClassTables())
+        items.append({tableCaption(table), table, true});
+    return items;
+}
+
+QList<ClassItem> contractClassItems(const CaptionOf& tableCaption)
+{
+    const QList<std::pair<QString, QString>> choices = {
+        {QStringLiteral("Cust_Contract_Type"), QStringLiteral("Cust_Contract_Type_Name")},
+        {QStringLiteral("Cust_Contract_SelectCustom1"),
+         QStringLiteral("Cust_Contract_SelectCustom1Name")},
+        {QStringLiteral("Cust_Contract_SelectCustom2"),
+         QStringLiteral("Cust_Contract_SelectCustom2Name")}};
+    QList<ClassItem> items;
+    for (const auto& [table, field] : choices)
+        items.append({tableCaption(table), field, false});
+    return items;
+}
+
+GroupQuery salesClassQuery(const ClassItem& item, const QString& product)
+{
+    const QString& t = item.name;
+    return {QStringLiteral("qel_QuerySale_SalesType"),
+            QStringLiteral("&FieldName,&FieldID,&TableName,&Product_Name"),
+            {t + QStringLiteral("_Name"), t + QStringLiteral("_ID"), t,
+             kestrel::AnalyseRawForms::productName(product)}};
+}
+
+GroupQuery salesRankingQuery(int ranking, const QString& product)
+{
+    switch (ranking) {
+    case kRankCustomers:
+        return {QStringLiteral("qel_QuerySale_SalesCustomersTop"),
+                QStringLiteral("&Product_Name"),
+                {kestrel::AnalyseRawForms::productName(product)}};
+    case kRankDepartments:
+        return {QStringLiteral("qel_QuerySale_SalesGroupTop"), {}, {}};
+    case kRankPeople:
+        return {QStringLiteral("qel_QuerySale_SalesManTop"), {}, {}};
+    default:
+        return {QStringLiteral("qel_QuerySale_SalesProductTop"), {}, {}};
+    }
+}
+
+GroupQuery salesTrendQuery(int span, int dbKind)
+{
+    using kestrel::AnalyseRawForms;
+    switch (span) {
+    case kTrendWeek:
+        return {QStringLiteral("qel_QuerySale_SalesDirectionWeek"),
+                QStringLiteral("&SelectName"),
+                {AnalyseRawForms::salesWeek(dbKind)}};
+    case kTrendMonth:
+        return {QStringLiteral("qel_QuerySale_SalesDirectionMonth"),
+                QStringLiteral("&SelectName"),
+                {AnalyseRawForms::salesMonth(dbKind)}};
+    case kTrendQuarter:
+        return {QStringLiteral("qel_QuerySale_SalesDirectionQuarter"), {}, {}};
+    default:
+        return {QStringLiteral("qel_QuerySale_SalesDirectionYear"), {}, {}};
+    }
+}
+
+GroupQuery contractClassQuery(const ClassItem& item)
+{
+    return {QStringLiteral("pmx_QueryContractType"), QStringLiteral("&SelectName"), {item.name}};
+}
+
+GroupQuery contractTopQuery(int dimension)
+{
+    const QStringList columns = {QStringLiteral("Cust_Contract.Cust_Name"),
+                                 QStringLiteral("User_Department.User_Department_Name"),
+                                 QStringLiteral("User_Sale_Man.User_Sale_Man_Name")};
+    return {QStringLiteral("pmx_QueryContractTop"),
+            QStringLiteral("&SelectName"),
+            {columns.value(std::clamp(dimension, 0, int(columns.size()) - 1))}};
+}
+
+GroupQuery contractTrendQuery(int span, int dbKind)
+{
+    using kestrel::AnalyseRawForms;
+    QString label;
+    switch (span) {
+    case kTrendWeek:
+        label = AnalyseRawForms::contractWeek(dbKind);
+        break;
+    case kTrendMonth:
+        label = AnalyseRawForms::contractMonth(dbKind);
+        break;
+    case kTrendQuarter:
+        label = AnalyseRawForms::contractQuarter(dbKind);
+        break;
+    default:
+        label = AnalyseRawForms::contractYear(dbKind);
+        break;
+    }
+    return {QStringLiteral("pmx_QueryContractDirection"), QStringLiteral("&SelectName"), {label}};
+}
+
+} // namespace AnalyseRules
+
+// ---- Receivables and payables --------------------------------------------------------------
+namespace AnalyseRules {
+
+QString visibleUserInList(const People& people, const QString& departmentName)
+{
+    QString departmentId;
+    const bool byDepartment = !departmentName.isEmpty();
+    if (byDepartment) {
+        auto found = std::find_if(people.departments.begin(), people.departments.end(),
+                                  [&](const Department& d) { return d.name == departmentName; });
+        if (found == people.departments.end())
+            throw ClientError(QStringLiteral("无法定位部门"));
+        departmentId = found->id;
+    }
+    QStringList names;
+    for (const VisibleUser& user : people.visible) {
+        if (!byDepartment || user.departmentId == departmentId)
+            names.append(quoted(user.name));
+    }
+    return names.isEmpty() ? noMatchLiteral() : names.join(QLatin1Char(','));
+}
+
+Conditions buildMoneyConditions(const MoneyFilter& filter, const People& people)
+{
+    const QString dateField =
+        filter.payables ? QStringLiteral("Stock_Order_Date") : QStringLiteral("sale_order_date");
+    Conditions conditions;
+    conditions.append(dateField + QStringLiteral(">="), dayText(filter.from));
+    conditions.append(dateField + QStringLiteral("<="), dayText(filter.to));
+    if (!filter.department.isEmpty() && !filter.salesman.isEmpty())
+        conditions.append(QStringLiteral("User_Sale_Man_Name"), filter.salesman);
+    else
+        conditions.append(QStringLiteral("User_Sale_Man_Namein"),
+                          visibleUserInList(people, filter.department));
+    if (!filter.customer.isEmpty())
+        conditions.append(QStringLiteral("%Cust_Name%"), filter.customer);
+    return conditions;
+}
+
+QVariantList paddedValues(const Conditions& conditions, int slotCount)
+{
+    QVariantList values = conditions.filled();
+    while (values.size() < slotCount)
+        values.append(QVariant());
+    return values;
+}
+
+GroupQuery moneyQuery(bool payables, const QString& rightGroupId, const QString& userId)
+{
+    return {payables ? QStringLiteral("pmx_QueryStockMoney") : QStringLiteral("pmx_QuerySaleMoney"),
+            QStringLiteral("&right_module_id,&user_sale_man_id"),
+            {quoted(rightGroupId), quoted(userId)}};
 }
 
 } // namespace AnalyseRules

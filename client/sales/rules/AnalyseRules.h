@@ -135,3 +135,118 @@ QString percentText(const QVariant& value); // "0.00" + "%"
 QString yesNoText(const QVariant& value);   // a boolean as "是"/"否", others unchanged
 
 } // namespace AnalyseRules
+
+// ---- Sales analysis ----------------------------------------------------------------------
+namespace AnalyseRules {
+
+// The pages of the sales analysis, by the tag of their side buttons.
+enum SalesPage
+{
+    kOrderLinesPage = 0,
+    kSalesSummaryPage,
+    kSalesClassPage,
+    kSalesRankingPage,
+    kSalesTrendPage,
+    kContractDetailPage,
+    kContractClassPage,
+    kContractTopPage,
+    kContractTrendPage,
+    kSalesPageCount
+};
+// The five order pages; the contract pages follow them.
+bool isOrderPage(int page);
+// The date field the period filters on a page.
+QString salesDateField(int page);
+
+// The rankings of page 3 and the dimensions of page 7, in list order.
+enum SalesRanking
+{
+    kRankCustomers = 0,
+    kRankDepartments,
+    kRankPeople,
+    kRankProducts
+};
+// Week, month, quarter, year: the trend lists of pages 4 and 8.
+enum TrendSpan
+{
+    kTrendWeek = 0,
+    kTrendMonth,
+    kTrendQuarter,
+    kTrendYear
+};
+
+// An id that no product and no user name has: an in-list of it matches nothing.
+QString noMatchLiteral();
+
+// A product as the product type condition reads it.
+struct ProductRow
+{
+    QString id;
+    QString typeName;
+};
+// The ids of the products of a type, as literals; noMatchLiteral() when the type has none.
+QString productTypeInList(const QList<ProductRow>& products, const QString& typeName);
+
+// The sales window's own inputs; texts as the inputs show them.
+struct SalesFilter
+{
+    int page = kOrderLinesPage;
+    int ranking = kRankCustomers; // page 3's choice
+    QString customer;
+    QString orderLineNumber;
+    QString productType;
+    QString maker;
+    QString personInCharge;
+    QString product;
+};
+// The base list, then customer, order-line number, product type, maker, person in charge
+// and product; the order-only inputs count on the five order pages only, the product on
+// the order lines and the department ranking only.
+Conditions buildSalesConditions(const FilterValues& filter, const People& people,
+                                const SalesFilter& sales, const QList<ProductRow>& products);
+
+// The classification lists of pages 2 (customer tables) and 6 (contract choices).
+QList<ClassItem> salesClassItems(const CaptionOf& tableCaption);
+QList<ClassItem> contractClassItems(const CaptionOf& tableCaption);
+
+// The named query and parameters of each grouped page. The product goes as a parameter on
+// page 2 and in the customer ranking; the label expressions follow the database kind.
+GroupQuery salesClassQuery(const ClassItem& item, const QString& product);
+GroupQuery salesRankingQuery(int ranking, const QString& product);
+GroupQuery salesTrendQuery(int span, int dbKind);
+GroupQuery contractClassQuery(const ClassItem& item);
+GroupQuery contractTopQuery(int dimension);
+GroupQuery contractTrendQuery(int span, int dbKind);
+
+} // namespace AnalyseRules
+
+// ---- Receivables and payables --------------------------------------------------------------
+namespace AnalyseRules {
+
+// Every receivables or payables query receives this many condition values.
+constexpr int kMoneyConditionSlots = 8;
+
+// The visible users (of one department when departmentName is not empty) as literals,
+// comma-separated, without the current user; noMatchLiteral() when none. ClientError
+// "无法定位部门" for a department the list does not hold.
+QString visibleUserInList(const People& people, const QString& departmentName);
+
+struct MoneyFilter
+{
+    bool payables = false;
+    QDate from;
+    QDate to;
+    QString department; // empty: all departments
+    QString salesman;   // empty: every visible user of the department
+    QString customer;   // part of the name
+};
+// The period (both days included), the salesperson or visible users, the customer.
+Conditions buildMoneyConditions(const MoneyFilter& filter, const People& people);
+// The condition values padded to slotCount entries.
+QVariantList paddedValues(const Conditions& conditions, int slotCount);
+
+// The parameters of the receivables and payables queries: the rights group and the user,
+// as literals.
+GroupQuery moneyQuery(bool payables, const QString& rightGroupId, const QString& userId);
+
+} // namespace AnalyseRules

@@ -52,6 +52,10 @@ public:
     void show(int kind, kestrel::DataSet* dataSet, const QString& labelField,
               const QString& valueField, const QString& title);
 
+    // Drops the binding, so the next showing binds the chart to its data set (pages that
+    // change their result set with the choice).
+    void unbind() { m_source = nullptr; }
+
     // The pie's size, start angle and slice depth follow the track bars and the check box.
     void applyView();
 

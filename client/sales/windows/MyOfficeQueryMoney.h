@@ -1,0 +1,80 @@
+#pragma once
+
+#include "AnalyseRules.h"
+#include "T_MDI.h"
+
+#include <QList>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class TDM_AnalyseForm;
+class TDM_ClientForm;
+class TLQDBGrid;
+class TLQDateEdit;
+class TTotalsFooter;
+
+namespace kestrel {
+class DataSet;
+}
+
+// "应收应付款查询": what customers still owe on sales orders and what is still to be paid
+// on purchase orders, each page with its filter bar and a grid with totals.
+class TMyOfficeQueryMoneyForm : public TT_MDIForm
+{
+    Q_OBJECT
+
+public:
+    explicit TMyOfficeQueryMoneyForm(TDM_ClientForm* client, QWidget* parent = nullptr);
+    ~TMyOfficeQueryMoneyForm() override;
+
+    enum PageIndex
+    {
+        kReceivables = 0,
+        kPayables = 1,
+    };
+    // One page: its filter bar, grid and data set.
+    struct Page
+    {
+        QComboBox* period = nullptr;
+        TLQDateEdit* from = nullptr;
+        TLQDateEdit* to = nullptr;
+        QComboBox* department = nullptr;
+        QComboBox* salesman = nullptr;
+        QLineEdit* customer = nullptr;
+        QToolButton* pickCustomer = nullptr;
+        QPushButton* query = nullptr;
+        TLQDBGrid* grid = nullptr;
+        TTotalsFooter* footer = nullptr;
+        kestrel::DataSet* result = nullptr;
+    };
+    const Page& page(int index) const { return m_pages.at(index); }
+    QTabWidget* suiPageControl1 = nullptr;
+
+    int ConditionIndex = -1;
+    QString ConditionFields;
+    QVariantList ConditionValues; // kMoneyConditionSlots entries
+
+    // Reloads the lists and both pages with no conditions; the filters start empty.
+    void LoadAll();
+    // "查 询" of a page.
+    void runQuery(int index);
+    void departmentChanged(int index);
+    void RefreshData() override { LoadAll(); }
+    void ShowStatus() override;
+
+protected:
+    void FormShow() override;
+
+private:
+    Page buildPage(bool payables);
+    void pageChanged();
+    void openPage(int index, const QString& fields, const QVariantList& values);
+    bool hasOperatorAccount();
+
+    TDM_ClientForm* m_client;
+    TDM_AnalyseForm* m_analysis;
+    QList<Page> m_pages;
+};

@@ -133,7 +133,7 @@ TCustAnalyseForm::TCustAnalyseForm(TDM_ClientForm* client, QWidget* parent)
                          {"User_Sale_Man_Name", "所属人员", 80}},
                         {"revisitcount"}, false, false),
              buildSheet(statColumns, {"statisticsnum", "ratio"}, true, true),
-             buildSheet({{"Cust_Service_Date", "受理时间", 130},
+             buildSheet({{"Cust_Service_Date", "受理时间", 150},
                          {"Cust_Service_Content", "服务内容", 160},
                          {"Cust_Service_Resolvent", "解决方法", 140},
                          {"Cust_Bond_Man_Name", "联系人", 80},

@@ -7,8 +7,10 @@ namespace kestrel {
 
 QString PgSession::connectOptions()
 {
+    // No JIT: the server's statements are short, and compiling them (seconds for a plan
+    // with many correlated subqueries) costs more than running them.
     return QStringLiteral("connect_timeout=10;options='-c standard_conforming_strings=on "
-                          "-c client_encoding=UTF8 -c DateStyle=ISO,YMD'");
+                          "-c client_encoding=UTF8 -c DateStyle=ISO,YMD -c jit=off'");
 }
 
 bool PgSession::require(QSqlDatabase& db, QString* error)

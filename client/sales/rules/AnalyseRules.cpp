@@ -1,5 +1,6 @@
 #include "AnalyseRules.h"
 
+#include "AnalyseRawForms.h"
 #include "ClientError.h"
 
 #include <AnalyseRawForms.h>
@@ -204,6 +205,158 @@ GroupQuery customerGroupQuery(const ClassItem& item)
     return {QStringLiteral("pmx_AnalyseCustGroupby2"),
             QStringLiteral("&TableName,&FieldName,&FieldID"),
             {item.name, item.name + QStringLiteral("_Name"), item.name + QStringLiteral("_ID")}};
+}
+
+// ---- Customer analysis: follow-up, revisits, service, contribution, relationship,
+// opportunities ----
+
+namespace {
+
+QList<ClassItem> tableItems(const QStringList& tables, const CaptionOf& tableCaption)
+{
+    QList<ClassItem> items;
+    for (const QString& table : tables)
+        items.append({tableCaption(table), table, true});
+    return items;
+}
+
+QString serviceUserForm(const ActivityFilter& filter)
+{
+    const bool everyone = filter.serviceUser.isEmpty() || isAll(filter.serviceUser);
+    return kestrel::AnalyseRawForms::serviceUser(everyone ? QString() : filter.serviceUser);
+}
+
+// The name a grouping query reads: the field itself, or the table's name column.
+QString groupedName(const ClassItem& item)
+{
+    return item.isTable ? item.name + QStringLiteral("_Name") : item.name;
+}
+
+} // namespace
+
+QString customerDateField(int page)
+{
+    switch (page) {
+    case kCustFollowUpPage:
+        return QStringLiteral("Cust_Keep_TrackDate");
+    case kCustRevisitPage:
+        return QStringLiteral("Cust_ReVisit_Date");
+    case kCustServicePage:
+        return QStringLiteral("Cust_Service_Date");
+    case kCustOpportunityPage:
+        return QStringLiteral("Cust_SaleWren_BargainDate");
+    default:
+        return QStringLiteral("Cust_RegTime");
+    }
+}
+
+QList<ClassItem> revisitClassItems(const CaptionOf& tableCaption, const CaptionOf& fieldCaption)
+{
+    QStringList tables = {QStringLiteral("Cust_ReVisit_Type")};
+    for (int i = 1; i <= 12; ++i)
+        tables << QStringLiteral("Cust_ReVisit_Select%1").arg(i);
+    QList<ClassItem> items = tableItems(tables, tableCaption);
+    for (int i = 1; i <= 18; ++i) {
+        const QString field = QStringLiteral("Cust_ReVisit_State%1").arg(i);
+        items.append({fieldCaption(field), field, false});
+    }
+    return items;
+}
+
+QList<ClassItem> serviceClassItems(const CaptionOf& tableCaption)
+{
+    return tableItems({QStringLiteral("User_Sale_Man"), QStringLiteral("Cust_Service_Source"),
+                       QStringLiteral("Cust_Service_State"), QStringLiteral("Cust_Service_Class"),
+                       QStringLiteral("Product")},
+                      tableCaption);
+}
+
+QList<ClassItem> opportunityClassItems(const CaptionOf& tableCaption)
+{
+    return tableItems({QStringLiteral("Cust_SaleWren_Rate"), QStringLiteral("Cust_SaleWren_State")},
+                      tableCaption);
+}
+
+GroupQuery followUpDetailsQuery(const ActivityFilter& filter)
+{
+    using kestrel::AnalyseRawForms;
+    const QString range = filter.contacted ? AnalyseRawForms::followUpRange(filter.from, filter.to)
+                                           : AnalyseRawForms::notContacted(filter.from, filter.to);
+    return {QStringLiteral("pmx_AnalyseCust_Keep"), QStringLiteral("&FirstDate"), {range}};
+}
+
+GroupQuery followUpStatisticsQuery(bool byWay, const ActivityFilter& filter)
+{
+    return {byWay ? QStringLiteral("pmx_AnalyseCust_KeepByFashion")
+                  : QStringLiteral("pmx_AnalyseCust_KeepByFashNature"),
+            QStringLiteral("&FirstDate"),
+            {kestrel::AnalyseRawForms::followUpRange(filter.from, filter.to)}};
+}
+
+GroupQuery activityListQuery(int page, const QString& userId, const QString& rightGroup,
+                             const ActivityFilter& filter)
+{
+    using kestrel::AnalyseRawForms;
+    QString name = QStringLiteral("wkt_Cust_keepAnalyse");
+    QString range = AnalyseRawForms::followUpRange(filter.from, filter.to);
+    if (page == kCustRevisitPage) {
+        name = QStringLiteral("wkt_Cust_Revisit_Analyse");
+        range = AnalyseRawForms::revisitRange(filter.from, filter.to);
+    } else if (page == kCustServicePage) {
+        name = QStringLiteral("wkt_Cust_Service_Analyse");
+        range = AnalyseRawForms::serviceRange(filter.from, filter.to);
+    }
+    return {name,
+            QStringLiteral("@User_Sale_Man_ID,@Right_Module_ID,&FirstDate"),
+            {userId, rightGroup, range}};
+}
+
+GroupQuery revisitDetailsQuery(const ActivityFilter& filter)
+{
+    return {QStringLiteral("pmx_AnalyseCust_ReVisit"),
+            QStringLiteral("&date"),
+            {kestrel::AnalyseRawForms::revisitRange(filter.from, filter.to)}};
+}
+
+GroupQuery revisitGroupQuery(const ClassItem& item)
+{
+    return {QStringLiteral("pmx_AnalyseCustGroupbyRevisit"),
+            QStringLiteral("&FieldName"),
+            {groupedName(item)}};
+}
+
+GroupQuery serviceDetailsQuery(const ActivityFilter& filter)
+{
+    return {
+        QStringLiteral("pmx_AnalyseCust_Service"),
+        QStringLiteral("&date,&ServiceUser"),
+        {kestrel::AnalyseRawForms::serviceRange(filter.from, filter.to), serviceUserForm(filter)}};
+}
+
+GroupQuery serviceGroupQuery(const ClassItem& item, const ActivityFilter& filter)
+{
+    return {QStringLiteral("pmx_AnalyseCustGroupbyService"),
+            QStringLiteral("&FieldName,&ServiceUser"),
+            {groupedName(item), serviceUserForm(filter)}};
+}
+
+GroupQuery contributionQuery(const ClassItem& item)
+{
+    const QString params = QStringLiteral("&TableName,&FieldName,&FieldID");
+    if (!item.isTable)
+        return {QStringLiteral("pmx_AnalyseCustGroupbySale2"),
+                params,
+                {QString(QLatin1String("")), item.name, QString(QLatin1String(""))}};
+    return {QStringLiteral("pmx_AnalyseCustGroupbySale1"),
+            params,
+            {item.name, item.name + QStringLiteral("_Name"), item.name + QStringLiteral("_ID")}};
+}
+
+GroupQuery opportunityGroupQuery(const ClassItem& item)
+{
+    return {QStringLiteral("pmx_AnalyseCust_SaleWrenGroup"),
+            QStringLiteral("&FieldName"),
+            {item.name + QLatin1Char('.') + item.name + QStringLiteral("_Name")}};
 }
 
 QString daysText(const QVariant& value)

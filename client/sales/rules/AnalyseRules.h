@@ -129,6 +129,59 @@ struct GroupQuery
 };
 GroupQuery customerGroupQuery(const ClassItem& item);
 
+// ---- Customer analysis: follow-up, revisits, service, contribution, relationship,
+// opportunities ----
+
+// The customer analysis' pages, in the order of its side buttons.
+enum CustomerPage
+{
+    kCustClassPage = 0,
+    kCustTrendPage = 1,
+    kCustFollowUpPage = 2,
+    kCustRevisitPage = 3,
+    kCustServicePage = 4,
+    kCustContributionPage = 5,
+    kCustRelationshipPage = 6,
+    kCustOpportunityPage = 7,
+};
+
+// The date field the period filters on a page of the customer analysis.
+QString customerDateField(int page);
+
+// The revisit classification list: the revisit type and option tables, then the revisit
+// flags.
+QList<ClassItem> revisitClassItems(const CaptionOf& tableCaption, const CaptionOf& fieldCaption);
+// The service classification list: acceptor, source, state, class, product (tables only).
+QList<ClassItem> serviceClassItems(const CaptionOf& tableCaption);
+// The opportunity classification list: rate and state (tables only).
+QList<ClassItem> opportunityClassItems(const CaptionOf& tableCaption);
+
+// The period of a page as its "&" parameter carries it, and the service user ("[全部]" for
+// every one).
+struct ActivityFilter
+{
+    QDate from;
+    QDate to;
+    bool contacted = true; // follow-up details: "已联系" rather than "未联系"
+    QString serviceUser;
+};
+
+// Follow-up details: the contacts of the period, or the customers not contacted in it.
+GroupQuery followUpDetailsQuery(const ActivityFilter& filter);
+// Follow-up statistics by contact way (byWay) or contact nature.
+GroupQuery followUpStatisticsQuery(bool byWay, const ActivityFilter& filter);
+// The record lists of the follow-up, revisit and service pages; the user and the rights
+// group go in as the server will check them against the session.
+GroupQuery activityListQuery(int page, const QString& userId, const QString& rightGroup,
+                             const ActivityFilter& filter);
+GroupQuery revisitDetailsQuery(const ActivityFilter& filter);
+GroupQuery revisitGroupQuery(const ClassItem& item);
+GroupQuery serviceDetailsQuery(const ActivityFilter& filter);
+GroupQuery serviceGroupQuery(const ClassItem& item, const ActivityFilter& filter);
+// Sales by a customer classification item (the list of the classification page).
+GroupQuery contributionQuery(const ClassItem& item);
+GroupQuery opportunityGroupQuery(const ClassItem& item);
+
 // The display hooks of result fields.
 QString daysText(const QVariant& value);    // "0.00" + "天"
 QString percentText(const QVariant& value); // "0.00" + "%"

@@ -94,7 +94,8 @@ using builtin::writeCatalogue;
 
 inline kestrel::QueryCatalogue catalogue(const QString& path)
 {
-    kestrel::QueryCatalogue c;
+    // A local file takes a query's SQLite text where it has one, as the desk's local mode does.
+    kestrel::QueryCatalogue c(kestrel::QueryCatalogue::TextChoice::MemoOrQuery);
     QString error;
     if (!c.load(path, &error))
         qWarning() << "catalogue:" << error;

@@ -44,6 +44,9 @@ int main(int argc, char** argv)
     salesfixture::addCompetitors(local.db(), local.form->CurrentUserID);
     salesfixture::addAnalysisCustomers(local.db(), local.form->CurrentRightGroupID,
                                        local.form->CurrentUserID);
+    salesfixture::addAnalysisActivity(local.db());
+    if (TDM_UserForm* baseData = local.form->module(QStringLiteral("DM_BaseDataForm")))
+        baseData->addDataSet(QStringLiteral("pmx_User_Sale_Man"))->close();
     TDM_ClientForm* client = local.form.get();
     client->LoadFieldCaptions();
     client->LoadTableCaptions();
@@ -156,6 +159,39 @@ int main(int argc, char** argv)
         window.SpeedButton1Click(TCustAnalyseForm::kTrendPage);
         window.suiButton1Click();
         demo::save(&window, out, "cust_analyse_trend");
+        // Each further page with its result; the classification grids with their chart as a
+        // pie and as a bar.
+        const auto shoot = [&](int page, int sub, const char* name, int chartKind = -1) {
+            window.SpeedButton1Click(page);
+            window.setSubPage(sub);
+            if (page == TCustAnalyseForm::kFollowUpPage) {
+                window.jzDateEdit1->setDate(QDate(2024, 3, 1));
+                window.jzDateEdit2->setDate(QDate(2024, 3, 31));
+            } else {
+                window.jzDateEdit1->setDate(QDate(2024, 1, 1));
+                window.jzDateEdit2->setDate(QDate(2024, 12, 31));
+            }
+            window.suiButton1Click();
+            demo::save(&window, out, QString::fromLatin1(name));
+            const auto& sheet = window.sheet(page, sub);
+            if (chartKind >= 0 && sheet.chart) {
+                sheet.chart->kindList()->setCurrentIndex(chartKind);
+                demo::save(&window, out, QString::fromLatin1(name) + QStringLiteral("_bar"));
+                sheet.chart->kindList()->setCurrentIndex(0);
+            }
+        };
+        shoot(TCustAnalyseForm::kFollowUpPage, 0, "cust_analyse_followup");
+        shoot(TCustAnalyseForm::kFollowUpPage, 1, "cust_analyse_followup_stats", 1);
+        shoot(TCustAnalyseForm::kFollowUpPage, 2, "cust_analyse_followup_list");
+        shoot(TCustAnalyseForm::kRevisitPage, 0, "cust_analyse_revisit");
+        shoot(TCustAnalyseForm::kRevisitPage, 1, "cust_analyse_revisit_stats", 1);
+        shoot(TCustAnalyseForm::kServicePage, 0, "cust_analyse_service");
+        shoot(TCustAnalyseForm::kServicePage, 1, "cust_analyse_service_stats", 1);
+        shoot(TCustAnalyseForm::kServicePage, 2, "cust_analyse_service_list");
+        shoot(TCustAnalyseForm::kContributionPage, 0, "cust_analyse_contribution", 1);
+        shoot(TCustAnalyseForm::kRelationshipPage, 0, "cust_analyse_relationship");
+        shoot(TCustAnalyseForm::kOpportunityPage, 0, "cust_analyse_opportunities");
+        shoot(TCustAnalyseForm::kOpportunityPage, 1, "cust_analyse_opportunities_stats", 1);
         window.close();
     }
     {

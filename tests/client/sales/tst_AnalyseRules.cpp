@@ -10,6 +10,7 @@ using kestrel::AnalyseRawForms;
 
 Q_DECLARE_METATYPE(AnalyseRules::FilterValues)
 Q_DECLARE_METATYPE(AnalyseRules::CustomerFilter)
+Q_DECLARE_METATYPE(AnalyseRules::GroupQuery)
 
 namespace {
 
@@ -59,6 +60,9 @@ private slots:
     void forgedFragmentsAreNotForms();
     void displayTexts();
     void classItemsMapByTheirPlace();
+    void pageQueries_data();
+    void pageQueries();
+    void activityItemsMapByTheirPlace();
 };
 
 void TestAnalyseRules::baseConditions_data()
@@ -319,6 +323,125 @@ void TestAnalyseRules::classItemsMapByTheirPlace()
     QCOMPARE(demand.queryName, QStringLiteral("pmx_AnalyseCustGroupby1"));
     QCOMPARE(demand.paramValues, QVariantList{"Cust_Demand18"});
     QCOMPARE(items.at(13).caption, QStringLiteral("Base_Cust_Area_Country#"));
+}
+
+void TestAnalyseRules::pageQueries_data()
+{
+    QTest::addColumn<GroupQuery>("query");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QVariantList>("values");
+    ActivityFilter f;
+    f.from = QDate(2024, 3, 1);
+    f.to = QDate(2024, 3, 31);
+    f.serviceUser = kAll;
+    const QString followUp = AnalyseRawForms::followUpRange(f.from, f.to);
+    QTest::newRow("follow-up, contacted")
+        << followUpDetailsQuery(f) << "pmx_AnalyseCust_Keep"
+        << "&FirstDate"
+        << QVariantList{QStringLiteral(
+               "Cust_Keep_TrackDate>='2024-03-01' and Cust_Keep_TrackDate<='2024-03-31'")};
+    ActivityFilter notContacted = f;
+    notContacted.contacted = false;
+    QTest::newRow("follow-up, not contacted")
+        << followUpDetailsQuery(notContacted) << "pmx_AnalyseCust_Keep"
+        << "&FirstDate" << QVariantList{AnalyseRawForms::notContacted(f.from, f.to)};
+    QTest::newRow("follow-up statistics by nature")
+        << followUpStatisticsQuery(false, notContacted) << "pmx_AnalyseCust_KeepByFashNature"
+        << "&FirstDate" << QVariantList{followUp};
+    QTest::newRow("follow-up list")
+        << activityListQuery(kCustFollowUpPage, "U9", "G9", f) << "wkt_Cust_keepAnalyse"
+        << "@User_Sale_Man_ID,@Right_Module_ID,&FirstDate" << QVariantList{"U9", "G9", followUp};
+    QTest::newRow("revisit list") << activityListQuery(kCustRevisitPage, "U9", "G9", f)
+                                  << "wkt_Cust_Revisit_Analyse"
+                                  << "@User_Sale_Man_ID,@Right_Module_ID,&FirstDate"
+                                  << QVariantList{"U9", "G9",
+                                                  AnalyseRawForms::revisitRange(f.from, f.to)};
+    QTest::newRow("service list") << activityListQuery(kCustServicePage, "U9", "G9", f)
+                                  << "wkt_Cust_Service_Analyse"
+                                  << "@User_Sale_Man_ID,@Right_Module_ID,&FirstDate"
+                                  << QVariantList{
+                                         "U9", "G9",
+                                         QStringLiteral("Cust_Service_Date>='2024-03-01' and "
+                                                        "Cust_Service_Date<='2024-03-31'")};
+    QTest::newRow("revisit details")
+        << revisitDetailsQuery(f) << "pmx_AnalyseCust_ReVisit"
+        << "&date" << QVariantList{AnalyseRawForms::revisitRange(f.from, f.to)};
+    QTest::newRow("service details, every user")
+        << serviceDetailsQuery(f) << "pmx_AnalyseCust_Service"
+        << "&date,&ServiceUser" << QVariantList{AnalyseRawForms::serviceRange(f.from, f.to), "1=1"};
+    ActivityFilter oneUser = f;
+    oneUser.serviceUser = QStringLiteral("O'Li");
+    const ClassItem state{QStringLiteral("服务状态"), QStringLiteral("Cust_Service_State"), true};
+    QTest::newRow("service statistics, one user")
+        << serviceGroupQuery(state, oneUser) << "pmx_AnalyseCustGroupbyService"
+        << "&FieldName,&ServiceUser"
+        << QVariantList{"Cust_Service_State_Name", "Cust_Service_UserList like '%O''Li%'"};
+    QTest::newRow("revisit flag") << revisitGroupQuery({QStringLiteral("回访状态3"),
+                                                        QStringLiteral("Cust_ReVisit_State3"),
+                                                        false})
+                                  << "pmx_AnalyseCustGroupbyRevisit"
+                                  << "&FieldName" << QVariantList{"Cust_ReVisit_State3"};
+    QTest::newRow("revisit type") << revisitGroupQuery({QStringLiteral("回访方式"),
+                                                        QStringLiteral("Cust_ReVisit_Type"), true})
+                                  << "pmx_AnalyseCustGroupbyRevisit"
+                                  << "&FieldName" << QVariantList{"Cust_ReVisit_Type_Name"};
+    QTest::newRow("contribution by a field")
+        << contributionQuery({QStringLiteral("客户需求1"), QStringLiteral("Cust_Demand1"), false})
+        << "pmx_AnalyseCustGroupbySale2"
+        << "&TableName,&FieldName,&FieldID"
+        << QVariantList{QString(""), "Cust_Demand1", QString("")};
+    QTest::newRow("contribution by a table")
+        << contributionQuery({QStringLiteral("客户等级"), QStringLiteral("Base_Cust_Rate"), true})
+        << "pmx_AnalyseCustGroupbySale1"
+        << "&TableName,&FieldName,&FieldID"
+        << QVariantList{"Base_Cust_Rate", "Base_Cust_Rate_Name", "Base_Cust_Rate_ID"};
+    QTest::newRow("opportunities by state")
+        << opportunityGroupQuery(
+               {QStringLiteral("阶段"), QStringLiteral("Cust_SaleWren_State"), true})
+        << "pmx_AnalyseCust_SaleWrenGroup"
+        << "&FieldName" << QVariantList{"Cust_SaleWren_State.Cust_SaleWren_State_Name"};
+}
+
+void TestAnalyseRules::pageQueries()
+{
+    QFETCH(GroupQuery, query);
+    QFETCH(QString, name);
+    QFETCH(QString, params);
+    QFETCH(QVariantList, values);
+    QCOMPARE(query.queryName, name);
+    QCOMPARE(query.paramNames, params);
+    QCOMPARE(query.paramValues, values);
+    // Every fragment the pages send is one the server recognises.
+    for (const QVariant& value : values) {
+        const QString text = value.toString();
+        if (text.contains(QLatin1Char('\'')) && !text.startsWith(QLatin1Char('\'')))
+            QVERIFY2(AnalyseRawForms::isComposed(text), qPrintable(text));
+    }
+}
+
+void TestAnalyseRules::activityItemsMapByTheirPlace()
+{
+    // Every caption made equal: each place still stands for its own table or flag.
+    const auto same = [](const QString&) { return QStringLiteral("同名"); };
+    const QList<ClassItem> revisit = revisitClassItems(same, same);
+    QCOMPARE(revisit.size(), 31);
+    QCOMPARE(revisitGroupQuery(revisit.at(0)).paramValues, QVariantList{"Cust_ReVisit_Type_Name"});
+    QCOMPARE(revisitGroupQuery(revisit.at(12)).paramValues,
+             QVariantList{"Cust_ReVisit_Select12_Name"});
+    QCOMPARE(revisitGroupQuery(revisit.at(13)).paramValues, QVariantList{"Cust_ReVisit_State1"});
+    QCOMPARE(revisitGroupQuery(revisit.last()).paramValues, QVariantList{"Cust_ReVisit_State18"});
+    const QList<ClassItem> service = serviceClassItems(same);
+    QStringList names;
+    for (const ClassItem& item : service)
+        names << serviceGroupQuery(item, {}).paramValues.first().toString();
+    QCOMPARE(names,
+             (QStringList{"User_Sale_Man_Name", "Cust_Service_Source_Name",
+                          "Cust_Service_State_Name", "Cust_Service_Class_Name", "Product_Name"}));
+    const QList<ClassItem> chances = opportunityClassItems(same);
+    QCOMPARE(chances.size(), 2);
+    QCOMPARE(opportunityGroupQuery(chances.at(0)).paramValues,
+             QVariantList{"Cust_SaleWren_Rate.Cust_SaleWren_Rate_Name"});
 }
 
 QTEST_GUILESS_MAIN(TestAnalyseRules)

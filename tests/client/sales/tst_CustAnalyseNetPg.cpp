@@ -6,9 +6,11 @@
 #include "LoopbackServer.h"
 #include "NetClientFixture.h"
 #include "PgAppDatabase.h"
+#include "SalesFixture.h"
 #include "TestPgCluster.h"
 
 #include <AccountPassword.h>
+#include <AnalyseRawForms.h>
 #include <AnalyseRules.h>
 #include <AreaModuleRegistry.h>
 #include <DM_Analyse.h>
@@ -46,10 +48,14 @@ private slots:
     void cleanupTestCase();
     void analysesMatchTheLocalAnswers();
     void forgedRawValueIsRefused();
+    void activityPagesMatchTheLocalAnswers();
 
 private:
     QSqlDatabase db() const { return QSqlDatabase::database("cust_analyse_net"); }
     AnalyseRules::Conditions conditions(TDM_AnalyseForm& analysis) const;
+    AnalyseRules::Conditions pageConditions(TDM_AnalyseForm& analysis, int page) const;
+    QStringList run(const AnalyseRules::GroupQuery& query, int page, const QStringList& fields,
+                    bool sorted = false);
 
     QString m_name;
     QString m_role;
@@ -104,6 +110,8 @@ void TestCustAnalyseNet::initTestCase()
                          "('C7', '庚', 'U1', 'RA', '2024-02-15', 0), "
                          "('C8', '辛', 'U1', 'RB', '2023-12-31', 1)")
               .arg(m_adminId)})
+        QVERIFY2(exec(d, sql), qPrintable(sql));
+    for (const QString& sql : salesfixture::analysisActivitySql())
         QVERIFY2(exec(d, sql), qPrintable(sql));
 
     m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_name, m_role,
@@ -187,6 +195,120 @@ void TestCustAnalyseNet::forgedRawValueIsRefused()
     }
     QVERIFY(refused);
     QVERIFY(!result.isActive());
+
+    // A period slot takes its own forms only: another page's range, or the range with a
+    // clause added, is refused.
+    const QDate from(2024, 3, 1);
+    const QDate to(2024, 3, 31);
+    for (const QString& forged :
+         {kestrel::AnalyseRawForms::revisitRange(from, to),
+          kestrel::AnalyseRawForms::followUpRange(from, to) + QStringLiteral(" or 1=1")}) {
+        bool slotRefused = false;
+        try {
+            m_client->OpenNamedQueryEx(result, QStringLiteral("pmx_AnalyseCust_Keep"), QString(),
+                                       {}, QStringLiteral("&FirstDate"), {forged});
+        } catch (const std::exception&) {
+            slotRefused = true;
+        }
+        QVERIFY2(slotRefused, qPrintable(forged));
+    }
+}
+
+AnalyseRules::Conditions TestCustAnalyseNet::pageConditions(TDM_AnalyseForm& analysis,
+                                                            int page) const
+{
+    AnalyseRules::FilterValues f;
+    f.region = f.country = f.province = f.city = f.department = f.salesman =
+        AnalyseRules::allItem();
+    f.period = QStringLiteral("自定义");
+    f.from = QDate(2024, 1, 1);
+    f.to = QDate(2024, 12, 31);
+    f.dateField = AnalyseRules::customerDateField(page);
+    AnalyseRules::CustomerFilter c;
+    c.customerType = AnalyseRules::allItem();
+    c.followUpPage = page == AnalyseRules::kCustFollowUpPage;
+    c.contactWay = c.contactNature = c.followUpPerson = AnalyseRules::allItem();
+    return AnalyseRules::buildCustomerConditions(f, analysis.people(), c);
+}
+
+QStringList TestCustAnalyseNet::run(const AnalyseRules::GroupQuery& query, int page,
+                                    const QStringList& fields, bool sorted)
+{
+    auto* analysis = m_client->findAreaModule<TDM_AnalyseForm>("DM_AnalyseForm");
+    const AnalyseRules::Conditions c = pageConditions(*analysis, page);
+    DataSet result;
+    analysis->runAnalysis(result, query.queryName, c.fields(), c.slotValues(), query.paramNames,
+                          query.paramValues);
+    QStringList out = rows(result, fields);
+    if (sorted)
+        out.sort();
+    return out;
+}
+
+void TestCustAnalyseNet::activityPagesMatchTheLocalAnswers()
+{
+    using namespace AnalyseRules;
+    ActivityFilter march;
+    march.from = QDate(2024, 3, 1);
+    march.to = QDate(2024, 3, 31);
+    QCOMPARE(run(followUpDetailsQuery(march), kCustFollowUpPage,
+                 {"cust_name", "keepcount", "FirstDate", "LastDate"}, true),
+             (QStringList{"乙|1|2024-03-20|2024-03-20", "甲|2|2024-03-02|2024-03-12",
+                          "辛|1|2024-03-15|2024-03-15"}));
+    march.contacted = false;
+    QCOMPARE(run(followUpDetailsQuery(march), kCustFollowUpPage, {"cust_name", "keepcount"}, true),
+             (QStringList{"丁|0", "丙|1", "庚|1"}));
+    QCOMPARE(run(followUpStatisticsQuery(true, march), kCustFollowUpPage,
+                 {"GroupName", "KeepCount", "ratio"}),
+             (QStringList{"电话|3|75", "拜访|1|25"}));
+    QCOMPARE(run(activityListQuery(kCustFollowUpPage, m_client->CurrentUserID,
+                                   m_client->CurrentRightGroupID, march),
+                 kCustFollowUpPage, {"Cust_Keep_TrackDate"}),
+             (QStringList{"2024-03-20", "2024-03-15", "2024-03-12", "2024-03-02"}));
+    // A list asked for another user's sight still shows the caller's.
+    QCOMPARE(run(activityListQuery(kCustFollowUpPage, "U3", "G-none", march), kCustFollowUpPage,
+                 {"Cust_Keep_TrackDate"})
+                 .size(),
+             4);
+
+    ActivityFilter year;
+    year.from = QDate(2024, 1, 1);
+    year.to = QDate(2024, 12, 31);
+    QCOMPARE(run(revisitDetailsQuery(year), kCustRevisitPage,
+                 {"cust_name", "revisitcount", "revisitweek"}),
+             (QStringList{"甲|3|10", "丙|2|14"}));
+    QCOMPARE(run(revisitGroupQuery({"回访方式", "Cust_ReVisit_Type", true}), kCustRevisitPage,
+                 {"assort", "statisticsnum", "ratio"}),
+             (QStringList{"上门回访|3|60", "电话回访|2|40"}));
+    QCOMPARE(run(serviceDetailsQuery(year), kCustServicePage,
+                 {"cust_name", "revisitcount", "LastRevisitDate", "RevisitWeek"}),
+             (QStringList{"甲|2|2024-05-31|30", "乙|1|2024-12-31|0"}));
+    year.serviceUser = QStringLiteral("O'Li");
+    QCOMPARE(run(serviceGroupQuery({"服务状态", "Cust_Service_State", true}, year),
+                 kCustServicePage, {"assort", "statisticsnum", "ratio"}, true),
+             (QStringList{"处理中|1|50", "已解决|1|50"}));
+    QCOMPARE(run(activityListQuery(kCustServicePage, m_client->CurrentUserID,
+                                   m_client->CurrentRightGroupID, year),
+                 kCustServicePage, {"Cust_Service_Date"})
+                 .first(),
+             QStringLiteral("2024-12-31 18:00:00"));
+
+    QCOMPARE(run(contributionQuery({"客户等级", "Base_Cust_Rate", true}), kCustContributionPage,
+                 {"GroupName", "SaleCount", "SaleCountRatio", "SaleSum_Money", "SaleSum_MoneyRatio",
+                  "AverSum_Money"}),
+             (QStringList{"A级|3|75|4500|90|1500", "B级|1|25|500|10|500"}));
+    QCOMPARE(run(contributionQuery({"客户需求1", "Cust_Demand1", false}), kCustContributionPage,
+                 {"GroupName", "SaleSum_Money"}),
+             (QStringList{"1|4000", "0|1000"}));
+    QCOMPARE(run({"pmx_AnalyseCustrelationship1", {}, {}}, kCustRelationshipPage,
+                 {"cust_name", "SaleCount", "SaleMoney", "SaleWeek", "KeepWeek"})
+                 .first(),
+             QStringLiteral("甲|2|4000|30|20"));
+    QCOMPARE(run({"pmx_AnalyseCust_SaleWren", {}, {}}, kCustOpportunityPage, {"cust_name"}),
+             (QStringList{"甲", "乙", "丙"}));
+    QCOMPARE(run(opportunityGroupQuery({"阶段", "Cust_SaleWren_State", true}), kCustOpportunityPage,
+                 {"GroupName", "Cust_SaleWren_Money", "FieldPercent"}),
+             (QStringList{"洽谈|7000|70", "签约|3000|30"}));
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestCustAnalyseNet)

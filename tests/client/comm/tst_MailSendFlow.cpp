@@ -156,22 +156,23 @@ void TestMailSendFlow::failedLinesCanBeSentAgain()
     QString shownCaption;
     QString shownText;
     QString shownOk;
-    QTimer::singleShot(0, this, [&] {
-        // Waits for the list editor, edits the failed line and presses "重 发".
-        std::function<void()> answer = [&] {
-            auto* list = qobject_cast<TSet_MailListForm*>(QApplication::activeModalWidget());
-            if (!list) {
-                QTimer::singleShot(20, this, answer);
-                return;
-            }
-            shownCaption = list->windowTitle();
-            shownText = list->memo()->toPlainText();
-            shownOk = list->okButton()->text();
-            list->memo()->setPlainText("good@example.com");
-            list->okButton()->click();
-        };
-        answer();
-    });
+    // Waits for the list editor, edits the failed line and presses "重 发". The retry is
+    // scheduled by copy, so it must reach itself through a variable that outlives every
+    // copy: this test's own frame, alive until send() returns.
+    std::function<void()> answer;
+    answer = [&] {
+        auto* list = qobject_cast<TSet_MailListForm*>(QApplication::activeModalWidget());
+        if (!list) {
+            QTimer::singleShot(20, this, answer);
+            return;
+        }
+        shownCaption = list->windowTitle();
+        shownText = list->memo()->toPlainText();
+        shownOk = list->okButton()->text();
+        list->memo()->setPlainText("good@example.com");
+        list->okButton()->click();
+    };
+    QTimer::singleShot(0, this, answer);
     QCOMPARE(send(d, true, account()), "good@example.com");
     QCOMPARE(shownCaption, "邮件发送失败列表");
     QCOMPARE(shownOk, "重 发");

@@ -153,6 +153,26 @@ bool parseClause(const QString& clause, WriteRule* rule, bool* scopeSet)
         rule->guards.append(guard);
         return true;
     }
+    if (key == QLatin1String("withdraw")) {
+        // "<right>:<Flag>,<Approved>": exactly the submission flag and the approval flag.
+        const qsizetype colon = value.indexOf(QLatin1Char(':'));
+        kestrel::Withdrawal withdrawal;
+        const QStringList columns = value.mid(colon + 1).split(QLatin1Char(','));
+        if (colon < 0 || !parseRight(value.left(colon), &withdrawal.right) || columns.size() != 2 ||
+            !isIdent(columns[0]) || !isIdent(columns[1]))
+            return false;
+        withdrawal.flagColumn = columns[0];
+        withdrawal.approvedColumn = columns[1];
+        rule->withdrawals.append(withdrawal);
+        return true;
+    }
+    if (key == QLatin1String("note")) {
+        QStringList columns;
+        if (!parseColumns(value, &columns))
+            return false;
+        rule->noteColumns += columns;
+        return true;
+    }
     if (key == QLatin1String("signer")) {
         QStringList columns;
         if (!parseColumns(value, &columns))
@@ -189,7 +209,9 @@ QString unknownColumn(const WriteRule& rule, const QHash<QString, SchemaTable>& 
                 return true;
         return false;
     };
-    QStringList named = rule.matchColumns + rule.signerColumns;
+    QStringList named = rule.matchColumns + rule.signerColumns + rule.noteColumns;
+    for (const kestrel::Withdrawal& withdrawal : rule.withdrawals)
+        named << withdrawal.flagColumn << withdrawal.approvedColumn;
     for (const ApprovalLink& link : rule.follows) {
         named.append(link.column);
         for (const auto& [table, column] :
@@ -242,6 +264,34 @@ QString unguardedFlag(const QList<WriteRule>& rules)
                     .arg(rule.line)
                     .arg(rule.table, link.approvedTable, link.flagColumn);
         }
+    }
+    return {};
+}
+
+// A withdrawal matches the approval flag of its own right's guard= (which keeps anyone else
+// from setting it); a remark goes with cancelling a guard= of the rule, and neither names a
+// guarded column itself.
+QString reviewerClauseFault(const WriteRule& rule)
+{
+    const auto guardedBy = [&](const QString& column, const RightNeed* right) {
+        for (const GuardedColumns& guard : rule.guards) {
+            if (guard.columns.contains(column, Qt::CaseInsensitive) &&
+                (!right || guard.right == *right))
+                return true;
+        }
+        return false;
+    };
+    for (const kestrel::Withdrawal& w : rule.withdrawals) {
+        if (!guardedBy(w.approvedColumn, &w.right) || guardedBy(w.flagColumn, nullptr))
+            return QStringLiteral("withdraw= of %1 needs %2 under a guard= of the same right "
+                                  "and %3 under none")
+                .arg(rule.table, w.approvedColumn, w.flagColumn);
+    }
+    if (!rule.noteColumns.isEmpty() && rule.guards.isEmpty())
+        return QStringLiteral("note= of %1 needs a guard=").arg(rule.table);
+    for (const QString& column : rule.noteColumns) {
+        if (guardedBy(column, nullptr))
+            return QStringLiteral("note= of %1 names the guarded %2").arg(rule.table, column);
     }
     return {};
 }
@@ -303,6 +353,10 @@ bool WriteRuleSource::parse(const QList<SqlSourceFile>& schema, QList<WriteRule>
                 *error = QStringLiteral("%1: the write rule names %2, which the sources do not "
                                         "create")
                              .arg(where, unknown);
+                return false;
+            }
+            if (const QString fault = reviewerClauseFault(rule); !fault.isEmpty()) {
+                *error = QStringLiteral("%1: %2").arg(where, fault);
                 return false;
             }
             ruledAt.insert(rule.table.toLower(), where);

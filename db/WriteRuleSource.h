@@ -17,6 +17,10 @@
 //   right=<rotClass>[/<kind>]                              holders write every row
 //   right-may=<i|u|d...>                                   what holders may do (default iud)
 //   guard=<rotClass>[/<kind>]:<Col>,<Col>                  only holders change these
+//   withdraw=<rotClass>[/<kind>]:<Flag>,<Approved>          holders clear the submission
+//                                                          of any user's unapproved row
+//   note=<Col>,<Col>                                       a reviewer's remark, changed
+//                                                          only with cancelling his guard=
 //   adminrow=<Column>                                      the administrator's rows
 //   handover=<Table>/<Name>                                the seed user an owner may hand
 //                                                          his own row to
@@ -29,8 +33,9 @@ public:
     // Parses every "-- write:" line. Fails (false, error with file and line) on an unknown
     // clause or right kind, a rule for a table the sources do not create or not created in
     // that file, a second rule for a table, a column the table lacks, a rule that names
-    // neither owner=, company nor readonly, or a follows= whose flag no guard= of its
-    // table names.
+    // neither owner=, company nor readonly, a follows= whose flag no guard= of its
+    // table names, a withdraw= whose approval flag no guard= of its right names (or whose
+    // submission flag is guarded), or a note= on a guarded column or without a guard=.
     static bool parse(const QList<SqlSourceFile>& schema, QList<kestrel::WriteRule>* rules,
                       QString* error);
 

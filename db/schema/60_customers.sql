@@ -330,8 +330,10 @@ CREATE INDEX Competitor_CustList_Cust ON Competitor_CustList (Cust_ID);
 -- Approval flags, approver and date are the reviewers' (the review right of the
 -- kind; the approver is written as the reviewer's own name). The flag is matched on
 -- update and delete: an order approved after the writer read it is neither
--- overwritten, nor deleted, nor approved a second time.
--- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Order_Checked,Sale_Order_Audit_Man,Sale_Order_Audit_Date signer=Sale_Order_Audit_Man match=Sale_Order_Checked
+-- overwritten, nor deleted, nor approved a second time. A reviewer of the kind
+-- also sends a pending order back to its maker (withdraws the submission) and
+-- writes the memo with the cancelling of an approval, on any user's order.
+-- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Order_Checked,Sale_Order_Audit_Man,Sale_Order_Audit_Date signer=Sale_Order_Audit_Man match=Sale_Order_Checked withdraw=rotReviewSale_Order/review:Sale_Order_Refered,Sale_Order_Checked note=Sale_Order_Memo
 CREATE TABLE Sale_Order ( -- 销售记录
     Sale_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 单据编号
     Cust_ID varchar(50),
@@ -434,7 +436,7 @@ CREATE TABLE Sale_Return_Goods_Detail ( -- 销售退货明细
 
 CREATE INDEX Sale_Return_Goods_Detail_Return ON Sale_Return_Goods_Detail (Sale_Return_Goods_ID);
 
--- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Order_Checked,Stock_Order_Audit_Man,Stock_Order_Audit_Date signer=Stock_Order_Audit_Man match=Stock_Order_Checked
+-- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Order_Checked,Stock_Order_Audit_Man,Stock_Order_Audit_Date signer=Stock_Order_Audit_Man match=Stock_Order_Checked withdraw=rotReviewStock_Order/review:Stock_Order_Refered,Stock_Order_Checked note=Stock_Order_Memo
 CREATE TABLE Stock_Order ( -- 采购记录
     Stock_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单编号
     Cust_ID varchar(50),

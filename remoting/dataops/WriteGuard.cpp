@@ -45,6 +45,24 @@ QString queryFault(const QSqlQuery& query)
     return text.isEmpty() ? QStringLiteral("检查写入权限时数据库查询失败") : text;
 }
 
+// A flag written as false: a boolean false or a number 0, never a null or a text.
+bool isFalse(const QVariant& value)
+{
+    if (value.isNull())
+        return false;
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return !value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::Short:
+        return value.toDouble() == 0.0;
+    default:
+        return false;
+    }
+}
+
 bool containsName(const QStringList& names, const QString& name)
 {
     return names.contains(name, Qt::CaseInsensitive);
@@ -229,18 +247,64 @@ DataDelta WriteGuard::signedDelta(const QString& table, const DataDelta& delta)
     });
 }
 
-bool WriteGuard::onlyGuardedColumns(const WriteRule& rule, const QStringList& changed) const
+bool WriteGuard::onlyGuardedColumns(const WriteRule& rule, const DataDelta& delta, int row,
+                                    const QStringList& fieldColumns, const QStringList& changed)
 {
     if (changed.isEmpty())
         return false;
+    std::optional<bool> cancels;
     for (const QString& column : changed) {
         bool guarded = false;
         for (const GuardedColumns& guard : rule.guards)
             guarded = guarded || containsName(guard.columns, column);
-        if (!guarded)
+        if (guarded)
+            continue;
+        if (!containsName(rule.noteColumns, column))
+            return false;
+        if (!cancels)
+            cancels = clearsHeldGuard(rule, delta, row, fieldColumns);
+        if (!*cancels)
             return false;
     }
     return true;
+}
+
+// A reviewer's remark goes with cancelling what he holds the right of (an approval
+// withdrawn clears its flag, approver and date), never with setting it.
+bool WriteGuard::clearsHeldGuard(const WriteRule& rule, const DataDelta& delta, int row,
+                                 const QStringList& fieldColumns)
+{
+    const DataDelta::Row& r = delta.row(row);
+    if (r.kind != ChangeKind::Modified)
+        return false;
+    for (int f : delta.changedFields(row)) {
+        for (const GuardedColumns& guard : rule.guards) {
+            if (containsName(guard.columns, fieldColumns[f]) && isEmptyValue(r.values.value(f)) &&
+                holds(guard.right))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A holder of the withdrawal's right clears the submission of another user's row: the
+// flag alone, to false, and the statement matches the row not approved.
+const Withdrawal* WriteGuard::withdrawal(const WriteRule& rule, const DataDelta& delta, int row,
+                                         const QStringList& fieldColumns,
+                                         const QStringList& changed)
+{
+    const DataDelta::Row& r = delta.row(row);
+    if (r.kind != ChangeKind::Modified || changed.size() != 1)
+        return nullptr;
+    for (const Withdrawal& w : rule.withdrawals) {
+        if (changed.first().compare(w.flagColumn, Qt::CaseInsensitive) != 0)
+            continue;
+        const int f = int(fieldColumns.indexOf(changed.first()));
+        if (f < 0 || !isFalse(r.values.value(f)) || !holds(w.right))
+            return nullptr;
+        return &w;
+    }
+    return nullptr;
 }
 
 bool WriteGuard::linkHolds(const RowUserLink& link, const DataDelta& delta, int row)
@@ -426,8 +490,19 @@ StatementConditions WriteGuard::check(const QString& table, const DataDelta& del
             continue;
         // A reviewer changes the flags he holds the right of on rows of any user (and the
         // company's rows), as far as the guards above let him.
-        if (kind == ChangeKind::Modified && onlyGuardedColumns(*rule, changed))
+        if (kind == ChangeKind::Modified &&
+            onlyGuardedColumns(*rule, delta, r, fieldColumns, changed))
             continue;
+        if (const Withdrawal* w = withdrawal(*rule, delta, r, fieldColumns, changed)) {
+            StatementConditions::Limit unapproved = notAdmin;
+            unapproved.condition =
+                rule->table + QLatin1Char('.') + w->approvedColumn + QLatin1String("=0") +
+                (notAdmin.condition.isEmpty() ? QString()
+                                              : QLatin1String(" and ") + notAdmin.condition);
+            conditions.rowLimit[r] = int(conditions.limits.size());
+            conditions.limits.append(unapproved);
+            continue;
+        }
         if (rule->scope == WriteRule::Scope::Company)
             throw DataOpsError(refusal(table));
         if (!(rule->ownerOperations & operation))

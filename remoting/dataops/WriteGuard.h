@@ -49,7 +49,15 @@ private:
     void noteApprovals(const QString& table, const DataDelta& delta,
                        const QStringList& fieldColumns);
     QString callerName();
-    bool onlyGuardedColumns(const WriteRule& rule, const QStringList& changed) const;
+    // Whether a reviewer may make the row's change on any user's row: guarded columns only,
+    // and the rule's remark columns when he cancels what he holds the right of.
+    bool onlyGuardedColumns(const WriteRule& rule, const DataDelta& delta, int row,
+                            const QStringList& fieldColumns, const QStringList& changed);
+    bool clearsHeldGuard(const WriteRule& rule, const DataDelta& delta, int row,
+                         const QStringList& fieldColumns);
+    // The withdrawal of the rule the row's change is, if the caller may make it.
+    const Withdrawal* withdrawal(const WriteRule& rule, const DataDelta& delta, int row,
+                                 const QStringList& fieldColumns, const QStringList& changed);
     QString ownershipCondition(const WriteRule& rule, QVariantList* binds) const;
     // The owner column a row may be handed over in (to the rule's hand-over user), if any.
     static const RowUserLink* handOverColumn(const WriteRule& rule);

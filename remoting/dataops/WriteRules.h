@@ -56,6 +56,18 @@ struct GuardedColumns
     bool operator==(const GuardedColumns&) const = default;
 };
 
+// A submission that the holders of a right may withdraw on rows of any user: they set the
+// flag to false, and nothing else, while the row is not approved (the approval flag, a
+// guarded column of the same right, is false in the database).
+struct Withdrawal
+{
+    RightNeed right;
+    QString flagColumn;     // Sale_Order_Refered
+    QString approvedColumn; // Sale_Order_Checked
+
+    bool operator==(const Withdrawal&) const = default;
+};
+
 // An approval of another table that lets its reviewer change the guarded columns of this
 // table's rows in the same call: the rows named by the lines of the approved rows (the stock
 // of the products of an approved order). Each hop names the next table's row by the column
@@ -96,14 +108,16 @@ struct WriteRule
     QList<RightNeed> rights;                        // holders write every row
     int rightOperations = Insert | Update | Delete; // what holders may do on any row
     QList<GuardedColumns> guards;
-    QString administratorColumn;  // rows whose column holds the administrator's key are
-                                  // written by the administrator alone
-    QString handOverTo;           // the one user (a fixed key) an owner may hand his own row
-                                  // to without the table's right (the recycle account)
-    QStringList signerColumns;    // who signed: a value written there becomes the caller's name
-    QList<ApprovalLink> follows;  // approvals whose reviewers also change the guarded columns
-    bool matchAllChanged = false; // conditional writes on every changed field
-    QStringList matchColumns;     // conditional writes on these fields
+    QString administratorColumn;   // rows whose column holds the administrator's key are
+                                   // written by the administrator alone
+    QString handOverTo;            // the one user (a fixed key) an owner may hand his own row
+                                   // to without the table's right (the recycle account)
+    QStringList signerColumns;     // who signed: a value written there becomes the caller's name
+    QList<ApprovalLink> follows;   // approvals whose reviewers also change the guarded columns
+    QList<Withdrawal> withdrawals; // submissions reviewers may withdraw
+    QStringList noteColumns;       // a reviewer's remark, changed only with cancelling
+    bool matchAllChanged = false;  // conditional writes on every changed field
+    QStringList matchColumns;      // conditional writes on these fields
     QString sourceName;
     int line = 0;
 

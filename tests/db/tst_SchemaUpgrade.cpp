@@ -238,6 +238,20 @@ void TestSchemaUpgrade::failingStepLeavesTheOldDatabase()
     QVERIFY(!tables().contains(QStringLiteral("cust_score")));
 }
 
+namespace {
+
+// A source with one ruled table of an order's shape.
+QList<SqlSourceFile> ruledTable(const QString& ruleLine)
+{
+    return {{QStringLiteral("t.sql"),
+             ruleLine + QStringLiteral("\nCREATE TABLE T ( -- 表\n    T_ID varchar(50), -- 编号\n"
+                                       "    T_Sent smallint, -- 已提交\n"
+                                       "    T_Ok smallint, -- 已审核\n"
+                                       "    T_Memo text -- 备注\n);\n")}};
+}
+
+} // namespace
+
 void TestSchemaUpgrade::everyTableHasAWriteRule()
 {
     QList<kestrel::WriteRule> rules;
@@ -252,13 +266,35 @@ void TestSchemaUpgrade::everyTableHasAWriteRule()
                                 // An approval link opens the guarded columns only to the
                                 // holders of a guarded flag.
                                 QStringLiteral("-- write: T company follows=T_ID>T.T_ID>T.T_ID"),
-                                QStringLiteral("-- write: T company follows=T_ID>T.T_ID")}) {
-        const QList<SqlSourceFile> source{
-            {QStringLiteral("t.sql"),
-             line +
-                 QStringLiteral("\nCREATE TABLE T ( -- 表\n    T_ID varchar(50) -- 编号\n);\n")}};
-        QVERIFY2(!WriteRuleSource::parse(source, &rules, &error), qPrintable(line));
+                                QStringLiteral("-- write: T company follows=T_ID>T.T_ID"),
+                                // A withdrawal names the submission and the approval flag
+                                // that its own right guards; a remark is never guarded.
+                                QStringLiteral("-- write: T company guard=rotX/review:T_Ok "
+                                               "withdraw=rotX/review:T_Sent"),
+                                QStringLiteral("-- write: T company guard=rotX/review:T_Ok "
+                                               "withdraw=rotX/review:T_Sent,T_Ok,T_Memo"),
+                                QStringLiteral("-- write: T company guard=rotX/review:T_Ok "
+                                               "withdraw=rotX/review:T_Sent,,T_Ok"),
+                                QStringLiteral("-- write: T company guard=rotY/review:T_Ok "
+                                               "withdraw=rotX/review:T_Sent,T_Ok"),
+                                QStringLiteral("-- write: T company guard=rotX/review:T_Ok "
+                                               "withdraw=rotX:T_Sent,T_Ok"),
+                                QStringLiteral("-- write: T company guard=rotX/review:T_Ok,T_Sent "
+                                               "withdraw=rotX/review:T_Sent,T_Ok"),
+                                QStringLiteral("-- write: T company note=T_Memo"),
+                                QStringLiteral("-- write: T company guard=rotX/review:T_Ok,T_Memo "
+                                               "note=T_Memo")}) {
+        QVERIFY2(!WriteRuleSource::parse(ruledTable(line), &rules, &error), qPrintable(line));
     }
+    QVERIFY2(WriteRuleSource::parse(
+                 ruledTable(QStringLiteral("-- write: T company guard=rotX/review:T_Ok "
+                                           "withdraw=rotX/review:T_Sent,T_Ok note=T_Memo")),
+                 &rules, &error),
+             qPrintable(error));
+    QCOMPARE(rules.first().withdrawals, QList<kestrel::Withdrawal>({{{QStringLiteral("rotX"), 8},
+                                                                     QStringLiteral("T_Sent"),
+                                                                     QStringLiteral("T_Ok")}}));
+    QCOMPARE(rules.first().noteColumns, QStringList{QStringLiteral("T_Memo")});
 }
 
 void TestSchemaUpgrade::voucherViewTakesATablesPlace()

@@ -148,6 +148,8 @@ private slots:
     void stockWrites();
     void rightBits_data();
     void rightBits();
+    void reviewerWithdrawsOrCancelsWithAMemo_data();
+    void reviewerWithdrawsOrCancelsWithAMemo();
 
 private:
     QSqlDatabase setup() { return QSqlDatabase::database(QStringLiteral("setup")); }
@@ -558,6 +560,102 @@ void TestApprovalRules::rightBits()
     QString error;
     QCOMPARE(AccountCheck::hasRight(d, group, rightClass, bit, &error), held);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestApprovalRules::reviewerWithdrawsOrCancelsWithAMemo_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("refered");
+    QTest::addColumn<int>("checked");
+    QTest::addColumn<QStringList>("fields"); // after the key
+    QTest::addColumn<QVariantList>("original");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("after"); // Refered|Checked|Memo when accepted
+    const QStringList submit{QStringLiteral("_Refered")};
+    const QStringList cancel{"_Checked", "_Audit_Man", "_Audit_Date", "_Memo"};
+    const QVariantList approved{1, "李四", "2026-12-18", null()};
+    QTest::newRow("reviewer withdraws a sales order")
+        << "u-ls"
+        << "Sale_Order" << 1 << 0 << submit << QVariantList{1} << QVariantList{0} << "0|0|-";
+    QTest::newRow("reviewer withdraws a purchase order")
+        << "u-ls"
+        << "Stock_Order" << 1 << 0 << submit << QVariantList{1} << QVariantList{0} << "0|0|-";
+    QTest::newRow("reviewer submits")
+        << "u-ls"
+        << "Sale_Order" << 0 << 0 << submit << QVariantList{0} << QVariantList{1} << QString();
+    QTest::newRow("reviewer clears the flag to null")
+        << "u-ls"
+        << "Sale_Order" << 1 << 0 << submit << QVariantList{1}
+        << QVariantList{QVariant(QMetaType::fromType<int>())} << QString();
+    QTest::newRow("reviewer withdraws and changes the discount")
+        << "u-ls"
+        << "Sale_Order" << 1 << 0 << QStringList{"_Refered", "_Agio"} << QVariantList{1, 100}
+        << QVariantList{0, 50} << QString();
+    QTest::newRow("reviewer withdraws with a memo")
+        << "u-ls"
+        << "Stock_Order" << 1 << 0 << QStringList{"_Refered", "_Memo"} << QVariantList{1, null()}
+        << QVariantList{0, "退回"} << QString();
+    QTest::newRow("reviewer withdraws an approved order")
+        << "u-ls"
+        << "Sale_Order" << 1 << 1 << submit << QVariantList{1} << QVariantList{0} << QString();
+    QTest::newRow("the sales right's review bit withdraws")
+        << "u-zl"
+        << "Sale_Order" << 1 << 0 << submit << QVariantList{1} << QVariantList{0} << QString();
+    QTest::newRow("reviewer cancels an approval with a memo")
+        << "u-ls"
+        << "Sale_Order" << 1 << 1 << cancel << approved
+        << QVariantList{0, null(), null(), "数量有误"} << "1|0|数量有误";
+    QTest::newRow("reviewer approves with a memo")
+        << "u-ls"
+        << "Stock_Order" << 1 << 0 << cancel << QVariantList{0, null(), null(), null()}
+        << QVariantList{1, "李四", "2026-12-18", "已核"} << QString();
+    QTest::newRow("reviewer writes the memo alone")
+        << "u-ls"
+        << "Sale_Order" << 1 << 0 << QStringList{"_Memo"} << QVariantList{null()}
+        << QVariantList{"备注"} << QString();
+}
+
+// A reviewer who is not the order's maker sends the order back (the submission flag to
+// false, on a pending order, and nothing else) and notes why he cancels an approval; any
+// other change of another user's order is refused and leaves the row as it was.
+void TestApprovalRules::reviewerWithdrawsOrCancelsWithAMemo()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, kind);
+    QFETCH(int, refered);
+    QFETCH(int, checked);
+    QFETCH(QStringList, fields);
+    QFETCH(QVariantList, original);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, after);
+    static int orders = 0;
+    const QString key = QStringLiteral("WD%1").arg(++orders);
+    QVERIFY(exec(QStringLiteral("insert into %1 (%1_ID, User_Sale_Man_ID, %1_Refered, "
+                                "%1_Checked, %1_Audit_Man) values ('%2', 'u-zs', %3, %4, %5)")
+                     .arg(kind, key)
+                     .arg(refered)
+                     .arg(checked)
+                     .arg(checked ? QStringLiteral("'李四'") : QStringLiteral("null"))));
+    const QString row =
+        QStringLiteral("select %1_Refered || '|' || %1_Checked || '|' || coalesce(%1_Memo, '-') "
+                       "|| coalesce(%1_Audit_Man, '') from %1 where %1_ID = '%2'")
+            .arg(kind, key);
+    const QString before = value(row).toString();
+    QStringList columns{kind + "_ID"};
+    for (const QString& field : fields)
+        columns.append(kind + field);
+    const DataDelta delta =
+        rowDelta(columns, QVariantList{key} + original, QVariantList{key} + values);
+    auto client = loggedIn(who);
+    const QString fault = update(*client, kind, kind + "_ID", {delta});
+    if (after.isEmpty()) {
+        QVERIFY2(!fault.isEmpty(), "accepted");
+        QCOMPARE(value(row).toString(), before);
+        return;
+    }
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(value(row).toString(), after);
 }
 
 QTEST_GUILESS_MAIN(TestApprovalRules)

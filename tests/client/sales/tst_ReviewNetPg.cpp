@@ -1,6 +1,7 @@
 // The review queue through the application server on PostgreSQL: approval, its
 // cancellation and the withdrawal of a submission, each leaving the pending view at once;
-// two reviewers approving one order move its stock once.
+// two reviewers approving one order move its stock once; a reviewer who is not the orders'
+// maker approves, cancels with a memo and withdraws them.
 #include "BaseDataFixture.h"
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
@@ -17,8 +18,11 @@
 #include <PgDatabaseSetup.h>
 #include <ReviewQueue.h>
 #include <ReviewRules.h>
+#include <SeedKeys.h>
 #include <Set_ReviewSale_Order.h>
+#include <Set_ReviewStock_Order.h>
 
+#include <QPlainTextEdit>
 #include <QUuid>
 
 using kestrel::DataSet;
@@ -33,10 +37,16 @@ private slots:
     void cleanupTestCase();
     void approveCancelAndWithdraw();
     void twoReviewersMoveStockOnce();
+    void reviewerOfOthersOrdersCancelsAndWithdraws();
 
 private:
     QSqlDatabase db() const { return QSqlDatabase::database("review_net"); }
     std::unique_ptr<TDM_ClientForm> reviewer();
+    // A user who holds the review rights of both order kinds and nothing else, and sees the
+    // administrator's documents.
+    std::unique_ptr<TDM_ClientForm> plainReviewer();
+    std::unique_ptr<TDM_ClientForm> loggedIn(const QString& id, const QString& name,
+                                             const QString& password, const QString& group);
     // The sales order dialog on the client's pending or approved list, OK answered yes.
     bool runApproval(TDM_ClientForm& client, int action);
 
@@ -92,18 +102,59 @@ void TestReviewNet::cleanupTestCase()
 
 std::unique_ptr<TDM_ClientForm> TestReviewNet::reviewer()
 {
+    return loggedIn(m_adminId, QStringLiteral("系统管理员"), QStringLiteral("admin-pw"), m_group);
+}
+
+std::unique_ptr<TDM_ClientForm> TestReviewNet::loggedIn(const QString& id, const QString& name,
+                                                        const QString& password,
+                                                        const QString& group)
+{
     auto form = netclient::connectedClient(m_server.port());
     if (!form)
         return nullptr;
-    form->CurrentUserName = QStringLiteral("系统管理员");
-    form->CurrentUserID = m_adminId;
-    form->ServerLogin(QStringLiteral("admin-pw"));
-    form->SetLoginState(m_adminId, form->CurrentUserName, QStringLiteral("男"), QString(), m_group);
+    form->CurrentUserName = name;
+    form->CurrentUserID = id;
+    form->ServerLogin(password);
+    form->SetLoginState(id, form->CurrentUserName, QStringLiteral("男"), QString(), group);
     form->OpenRightDataSets();
     form->clock().setTestClock([] { return QDateTime(QDate(2026, 12, 18), QTime(10, 0)); });
     ReviewQueue queue(*form);
     queue.openLists();
     return form;
+}
+
+std::unique_ptr<TDM_ClientForm> TestReviewNet::plainReviewer()
+{
+    QSqlDatabase d = db();
+    if (value(d, "select count(*) from User_Sale_Man where User_Sale_Man_ID = 'u-rev'").toInt() ==
+        0) {
+        QString error;
+        const QString review = QStringLiteral("insert into Right_Group values ('rg-rev-%1', "
+                                              "'g-rev', '%2', 8)");
+        const bool made =
+            reviewfixture::exec(d, "insert into Right_Module (Right_Module_ID, "
+                                   "Right_Module_Name) values ('g-rev', '审核')") &&
+            reviewfixture::exec(d, "insert into User_Sale_Man (User_Sale_Man_ID, "
+                                   "User_Sale_Man_Name) values ('u-rev', '李审核')") &&
+            reviewfixture::exec(d, "insert into Right_UserRight (Right_UserRight_ID, "
+                                   "User_Sale_Man_ID, Right_Module_ID, Right_UserRight_IsForbid) "
+                                   "values ('a-rev', 'u-rev', 'g-rev', 0)") &&
+            reviewfixture::exec(d,
+                                "insert into Right_QueryRight (Right_QueryRight_ID, "
+                                "Right_Module_ID, User_Sale_Man_ID) values ('RQ-rev', 'g-rev', '" +
+                                    m_adminId + "')") &&
+            reviewfixture::exec(d, review.arg("s", SeedKeys::keyFor(QStringLiteral(
+                                                       "Right_Class/rotReviewSale_Order")))) &&
+            reviewfixture::exec(d, review.arg("p", SeedKeys::keyFor(QStringLiteral(
+                                                       "Right_Class/rotReviewStock_Order")))) &&
+            AccountPassword::set(d, QStringLiteral("u-rev"), QStringLiteral("rev-pw"), &error);
+        if (!made) {
+            qWarning() << "no reviewer:" << error;
+            return nullptr;
+        }
+    }
+    return loggedIn(QStringLiteral("u-rev"), QStringLiteral("李审核"), QStringLiteral("rev-pw"),
+                    QStringLiteral("g-rev"));
 }
 
 bool TestReviewNet::runApproval(TDM_ClientForm& client, int action)
@@ -174,6 +225,69 @@ void TestReviewNet::twoReviewersMoveStockOnce()
     QCOMPARE(stock(db(), "B"), -1.0);
     ReviewQueue theirs(*second);
     QCOMPARE(theirs.list(ReviewRules::SaleOrders)->recordCount(), 1);
+}
+
+// The orders are the administrator's; the reviewer holds the review rights alone. He
+// approves and cancels with a memo (the stock moving with the order), then sends the sales
+// and the purchase order back to their maker.
+void TestReviewNet::reviewerOfOthersOrdersCancelsAndWithdraws()
+{
+    QVERIFY(reviewfixture::exec(db(), "update Sale_Order set Sale_Order_Refered = 1, "
+                                      "Sale_Order_Checked = 0, Sale_Order_Audit_Man = null "
+                                      "where Sale_Order_ID = 'XS1'"));
+    QVERIFY(reviewfixture::exec(db(), "update Product set Product_Storage = 10 where Product_ID = "
+                                      "'A'") &&
+            reviewfixture::exec(db(), "update Product set Product_Storage = 1 where Product_ID = "
+                                      "'B'"));
+    auto client = plainReviewer();
+    QVERIFY(client);
+    QVERIFY(runApproval(*client, ReviewRules::Approve));
+    QCOMPARE(stock(db(), "A"), 7.0);
+    QCOMPARE(value(db(), "select Sale_Order_Audit_Man from Sale_Order where Sale_Order_ID = 'XS1'")
+                 .toString(),
+             QStringLiteral("李审核"));
+
+    ReviewQueue queue(*client);
+    queue.setPending(ReviewRules::SaleOrders, false);
+    {
+        DialogRecorder dialogs;
+        TSet_ReviewSale_OrderForm dialog(*client);
+        dialog.ActionCode = ReviewRules::CancelApproval;
+        dialog.OrderData = queue.list(ReviewRules::SaleOrders);
+        dialog.show();
+        // The memo is the dialog's one text box, editable when cancelling.
+        auto* memo = dialog.findChild<QPlainTextEdit*>();
+        QVERIFY(memo && !memo->isReadOnly());
+        memo->setPlainText(QStringLiteral("数量有误"));
+        dialog.okClick();
+        QVERIFY2(dialog.Saved, qPrintable(dialogs.allTexts().join('|')));
+    }
+    QCOMPARE(stock(db(), "A"), 10.0);
+    QCOMPARE(value(db(), "select Sale_Order_Checked || Sale_Order_Memo from Sale_Order where "
+                         "Sale_Order_ID = 'XS1'")
+                 .toString(),
+             QStringLiteral("0数量有误"));
+
+    const auto withdraw = [&](auto& dialog, ReviewRules::Page page) {
+        queue.setPending(page, true);
+        DialogRecorder dialogs;
+        dialog.ActionCode = ReviewRules::Approve;
+        dialog.OrderData = queue.list(page);
+        dialog.show();
+        dialog.withdrawClick();
+        QVERIFY2(!dialog.isVisible(), qPrintable(dialogs.allTexts().join('|')));
+    };
+    TSet_ReviewSale_OrderForm sale(*client);
+    withdraw(sale, ReviewRules::SaleOrders);
+    TSet_ReviewStock_OrderForm purchase(*client);
+    withdraw(purchase, ReviewRules::StockOrders);
+    QCOMPARE(queue.list(ReviewRules::SaleOrders)->recordCount(), 0);
+    QCOMPARE(value(db(), "select Sale_Order_Refered from Sale_Order where Sale_Order_ID = 'XS1'")
+                 .toInt(),
+             0);
+    QCOMPARE(value(db(), "select Stock_Order_Refered from Stock_Order where Stock_Order_ID = 'CG1'")
+                 .toInt(),
+             0);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestReviewNet)

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using kestrel::DataSet;
@@ -162,6 +163,15 @@ QWidget* TAccountPostingsPage::buildDetailPage()
     layout->addWidget(m_detailGrid);
     m_detailView = new TSumGridView(page);
     layout->addWidget(m_detailView, 1);
+    if (use() == R::LinkUse::Receivables) {
+        m_detailMenu = new QMenu(this);
+        m_detailMenu->addAction(QStringLiteral("保存为Excel文件"), this,
+                                [this] { kestrel::ExportGridToExcel(m_detailGrid); });
+        QWidget* rows = m_detailView->view();
+        rows->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(rows, &QWidget::customContextMenuRequested, this,
+                [this, rows](const QPoint& at) { m_detailMenu->popup(rows->mapToGlobal(at)); });
+    }
     return page;
 }
 

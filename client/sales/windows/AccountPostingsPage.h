@@ -49,6 +49,8 @@ public:
     TLQDBGrid* groupGrid() const { return m_groupGrid; }
     TAnalyseChart* chart() const { return m_chart; }
     QMenu* groupMenu() const { return m_groupMenu; }
+    // The receivables page also saves its detail table; null on the expense page.
+    QMenu* detailMenu() const { return m_detailMenu; }
     QMenu* chartMenu() const { return m_chartMenu; }
 
     // The page's tab caption after the package; empty while the link is off.
@@ -98,5 +100,6 @@ private:
     TLQDBGrid* m_groupGrid = nullptr;
     TAnalyseChart* m_chart = nullptr;
     QMenu* m_groupMenu = nullptr;
+    QMenu* m_detailMenu = nullptr;
     QMenu* m_chartMenu = nullptr;
 };

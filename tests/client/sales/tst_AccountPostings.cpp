@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPieSeries>
 #include <QSlider>
 #include <QTabWidget>
@@ -226,6 +227,8 @@ void TestAccountPostings::receivablesReadTheirPostings()
     QCOMPARE(page->groupGrid()->columnTitle(0), QStringLiteral("科目名称"));
     QCOMPARE(page->groupGrid()->columnTitle(1), QStringLiteral("应收金额"));
     QCOMPARE(page->chart()->chart()->title(), QStringLiteral("科目名称"));
+    QVERIFY(page->detailMenu());
+    QCOMPARE(page->detailMenu()->actions().value(0)->text(), QStringLiteral("保存为Excel文件"));
 
     // A new grouping waits for "查 询"; the account name is free text, "contains".
     page->groupingChoice()->setCurrentIndex(1);

@@ -12,7 +12,10 @@ constexpr int kSystemRight = 2;
 
 } // namespace
 
-AccountPostings::AccountPostings(TDM_ClientForm& client) : m_client(client) {}
+AccountPostings::AccountPostings(TDM_ClientForm& client, ExpenseRules::LinkUse use)
+    : m_client(client), m_use(use)
+{
+}
 
 int AccountPostings::kind() const
 {
@@ -30,7 +33,7 @@ DataSet* AccountPostings::moduleSet(const QString& name) const
     if (name.isEmpty())
         return nullptr;
     TDM_UserForm* module = m_client.module(QStringLiteral("DM_CustManageForm"));
-    return module ? module->addDataSet(name) : nullptr;
+    return module ? module->addDataSet(ExpenseRules::linkSetName(name, m_use)) : nullptr;
 }
 
 DataSet* AccountPostings::details() const

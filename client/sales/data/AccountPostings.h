@@ -10,14 +10,17 @@ namespace kestrel {
 class DataSet;
 }
 
-// The expense postings of the outside accounting package: the detail and group data sets
-// of the server's package kind, kept in the customer module ("DM_CustManageForm") under the
-// names of their queries, and the queries that fill them.
+// The postings of the outside accounting package that one use reads (expenses or
+// receivables): the detail and group data sets of the server's package kind, kept in the
+// customer module ("DM_CustManageForm") under the use's set names, and the queries that
+// fill them.
 class AccountPostings
 {
 public:
-    explicit AccountPostings(TDM_ClientForm& client);
+    explicit AccountPostings(TDM_ClientForm& client,
+                             ExpenseRules::LinkUse use = ExpenseRules::LinkUse::Expenses);
 
+    ExpenseRules::LinkUse use() const { return m_use; }
     // The server's package kind (0: the link is off).
     int kind() const;
     bool linkOn() const { return ExpenseRules::linkOn(kind()); }
@@ -36,5 +39,6 @@ private:
     kestrel::DataSet* moduleSet(const QString& name) const;
 
     TDM_ClientForm& m_client;
+    ExpenseRules::LinkUse m_use;
     QString m_sentGrouping;
 };

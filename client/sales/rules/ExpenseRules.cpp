@@ -131,34 +131,90 @@ QString ExpenseRules::totalText(double total)
     return QString::number(total, 'f', 2);
 }
 
-ExpenseRules::LinkKind ExpenseRules::linkKind(int kind)
+ExpenseRules::LinkKind ExpenseRules::linkKind(int kind, LinkUse use)
 {
+    const bool receivables = use == LinkUse::Receivables;
     switch (kind) {
     case 1:
-        return {QStringLiteral("KIS标准版财务费用"),
+        return {receivables ? QStringLiteral("KIS标准版财务应收款")
+                            : QStringLiteral("KIS标准版财务费用"),
                 QStringLiteral("wkt_Kis_Glvch"),
                 QStringLiteral("wkt_Kis_GlvchGroup"),
                 QStringLiteral("FAcctID"),
                 QStringLiteral("FDate"),
-                QStringLiteral("550")};
+                receivables ? QStringLiteral("1131") : QStringLiteral("550")};
     case 2:
-        return {QStringLiteral("KIS专业版财务费用"),
+        return {receivables ? QStringLiteral("KIS专业版财务应收款")
+                            : QStringLiteral("KIS专业版财务费用"),
                 QStringLiteral("wkt_Kis_VoucherEntry"),
                 QStringLiteral("wkt_Kis_VoucherEntryGroup"),
                 QStringLiteral("FAcctID"),
                 QStringLiteral("FDate"),
-                QStringLiteral("550")};
+                receivables ? QStringLiteral("1131") : QStringLiteral("550")};
     case 3:
-        return {QStringLiteral("用友通版财务费用"),     QStringLiteral("wkt_GL_Accvouch"),
-                QStringLiteral("wkt_GL_AccvouchGroup"), QStringLiteral("ccode"),
-                QStringLiteral("dbill_date"),           QStringLiteral("5")};
+        return {receivables ? QStringLiteral("用友通财务应收款")
+                            : QStringLiteral("用友通版财务费用"),
+                QStringLiteral("wkt_GL_Accvouch"),
+                QStringLiteral("wkt_GL_AccvouchGroup"),
+                QStringLiteral("ccode"),
+                QStringLiteral("dbill_date"),
+                receivables ? QStringLiteral("113") : QStringLiteral("5")};
     default:
         return {};
     }
 }
 
-QList<ExpenseRules::LinkColumn> ExpenseRules::linkColumns(int kind)
+QString ExpenseRules::linkSetName(const QString& query, LinkUse use)
 {
+    if (query.isEmpty() || use == LinkUse::Expenses)
+        return query;
+    return query + QLatin1Char('1');
+}
+
+namespace {
+
+QList<ExpenseRules::LinkColumn> receivableColumns(int kind)
+{
+    const QString due = QStringLiteral("应收金额");
+    const QString received = QStringLiteral("已收金额");
+    const QString outstanding = QStringLiteral("未收金额");
+    const QString memo = QStringLiteral("备注");
+    switch (kind) {
+    case 1:
+        return {{"FAcctName", {}}, {"FCustName", {}},     {"FDate", {}},
+                {"FDebit", due},   {"FCredit", received}, {"FDebit2", outstanding},
+                {"FDeptName", {}}, {"FEmplName", {}},     {"FExp", memo},
+                {"FChecker", {}},  {"FCyID", {}},         {"FNum", {}}};
+    case 2:
+        return {
+            {"FAcctName", {}}, {"FCustName", {}},     {"FDate", {}},
+            {"FAmount", due},  {"FCredit", received}, {"FDebit2", outstanding},
+            {"FDeptName", {}}, {"FEmplName", {}},     {"FExplanation", memo},
+            {"FChecker", {}},  {"FCyID", {}},         {"FVoucherID", QStringLiteral("凭证内码")}};
+    case 3:
+        return {{"FAcctName", {}},
+                {"FCustName", {}},
+                {"dbill_date", QStringLiteral("制单日期")},
+                {"md", due},
+                {"mc", received},
+                {"FDebit2", outstanding},
+                {"FDeptName", {}},
+                {"FEmplName", {}},
+                {"cdigest", memo},
+                {"cbill", QStringLiteral("制单人")},
+                {"cexch_name", QStringLiteral("币种")},
+                {"ino_id", QStringLiteral("凭证编号")}};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+QList<ExpenseRules::LinkColumn> ExpenseRules::linkColumns(int kind, LinkUse use)
+{
+    if (use == LinkUse::Receivables)
+        return receivableColumns(kind);
     const QString account = QStringLiteral("费用类别");
     const QString amount = QStringLiteral("金额");
     const QString memo = QStringLiteral("备注");
@@ -189,23 +245,34 @@ QList<ExpenseRules::LinkColumn> ExpenseRules::linkColumns(int kind)
     }
 }
 
+QList<int> ExpenseRules::linkSumColumns(LinkUse use)
+{
+    return use == LinkUse::Receivables ? QList<int>{3, 4, 5} : QList<int>{4};
+}
+
+QString ExpenseRules::groupAmountTitle(LinkUse use)
+{
+    return use == LinkUse::Receivables ? QStringLiteral("应收金额") : QStringLiteral("金额");
+}
+
 QString ExpenseRules::linkAmountField(int kind)
 {
     const QList<LinkColumn> columns = linkColumns(kind);
     return columns.size() > 4 ? columns.at(4).field : QString();
 }
 
-ExpenseRules::Conditions ExpenseRules::accountCondition(int kind)
+ExpenseRules::Conditions ExpenseRules::accountCondition(int kind, LinkUse use)
 {
-    const LinkKind link = linkKind(kind);
+    const LinkKind link = linkKind(kind, use);
     if (link.detailQuery.isEmpty())
         return {};
-    return {link.accountField + QLatin1Char('%'), {link.expensePrefix}};
+    return {link.accountField + QLatin1Char('%'), {link.accountPrefix}};
 }
 
-ExpenseRules::Conditions ExpenseRules::postingConditions(int kind, const PostingFilter& filter)
+ExpenseRules::Conditions ExpenseRules::postingConditions(int kind, const PostingFilter& filter,
+                                                         LinkUse use)
 {
-    Conditions c = accountCondition(kind);
+    Conditions c = accountCondition(kind, use);
     if (c.fields.isEmpty())
         return c;
     const QString date = linkKind(kind).dateField;
@@ -224,10 +291,10 @@ ExpenseRules::Conditions ExpenseRules::postingConditions(int kind, const Posting
     return c;
 }
 
-QStringList ExpenseRules::groupingNames()
+QStringList ExpenseRules::groupingNames(LinkUse use)
 {
-    return {QStringLiteral("费用类别"), QStringLiteral("客户名称"), QStringLiteral("部门名称"),
-            QStringLiteral("职员名称")};
+    return {use == LinkUse::Receivables ? QStringLiteral("科目名称") : QStringLiteral("费用类别"),
+            QStringLiteral("客户名称"), QStringLiteral("部门名称"), QStringLiteral("职员名称")};
 }
 
 QString ExpenseRules::groupingField(int index)

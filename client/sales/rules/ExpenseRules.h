@@ -106,6 +106,14 @@ public:
     // The link's page shows only while the link is on and the user holds the system right
     // of rotKisGlvch.
     static bool linkPageVisible(int kind, bool hasRight) { return linkOn(kind) && hasRight; }
+    // The windows that read the postings: the expense window's page and the receivables
+    // window's page. Both read the same queries; they differ in the accounts, the captions,
+    // the detail columns and the names of their data sets.
+    enum class LinkUse
+    {
+        Expenses,
+        Receivables
+    };
     struct LinkKind
     {
         QString pageCaption; // the tab of the package's postings
@@ -113,19 +121,27 @@ public:
         QString groupQuery;
         QString accountField; // with the "starts with" mark
         QString dateField;
-        QString expensePrefix;
+        QString accountPrefix; // the accounts the use reads
     };
     // Empty names while the link is off.
-    static LinkKind linkKind(int kind);
+    static LinkKind linkKind(int kind, LinkUse use = LinkUse::Expenses);
+    // The data set of a query for the use: the receivables window keeps its own sets,
+    // named after the query with "1" appended.
+    static QString linkSetName(const QString& query, LinkUse use);
     // A detail column and the title the window gives it (empty: the caption dictionary's).
     struct LinkColumn
     {
         QString field;
         QString title;
     };
-    // The detail table's columns of the kind, in order; the fifth is the amount.
-    static QList<LinkColumn> linkColumns(int kind);
+    // The detail table's columns of the kind, in order; for the expenses the fifth is the
+    // amount.
+    static QList<LinkColumn> linkColumns(int kind, LinkUse use = LinkUse::Expenses);
     static QString linkAmountField(int kind);
+    // The detail columns the footer totals: the amount, or due, received and outstanding.
+    static QList<int> linkSumColumns(LinkUse use);
+    // The group table's title of FDebit.
+    static QString groupAmountTitle(LinkUse use);
 
     // The condition list of both queries of a kind (condition marks, in sending order).
     struct Conditions
@@ -134,7 +150,7 @@ public:
         QVariantList values;
     };
     // The account prefix alone: the load's conditions.
-    static Conditions accountCondition(int kind);
+    static Conditions accountCondition(int kind, LinkUse use = LinkUse::Expenses);
     struct PostingFilter
     {
         QDate from;
@@ -146,10 +162,11 @@ public:
     };
     // The "查 询" conditions: account prefix, the two dates, then the non-empty "contains"
     // conditions on the account name, department, employee and customer.
-    static Conditions postingConditions(int kind, const PostingFilter& filter);
-    // The grouping list ("费用类别", "客户名称", "部门名称", "职员名称") and the column
-    // each entry groups by (FAcctName for an index outside the list).
-    static QStringList groupingNames();
+    static Conditions postingConditions(int kind, const PostingFilter& filter,
+                                        LinkUse use = LinkUse::Expenses);
+    // The grouping list ("费用类别" or "科目名称", "客户名称", "部门名称", "职员名称") and
+    // the column each entry groups by (FAcctName for an index outside the list).
+    static QStringList groupingNames(LinkUse use = LinkUse::Expenses);
     static QString groupingField(int index);
     // A group's share: "0.00" followed by "%".
     static QString percentText(double percent);

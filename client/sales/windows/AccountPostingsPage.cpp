@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using kestrel::DataSet;
@@ -72,8 +73,9 @@ QStringList namesOf(const DataSet* set, const QString& field)
 
 } // namespace
 
-TAccountPostingsPage::TAccountPostingsPage(TDM_ClientForm* client, QWidget* parent)
-    : QWidget(parent), m_client(client), m_postings(std::make_unique<AccountPostings>(*client))
+TAccountPostingsPage::TAccountPostingsPage(TDM_ClientForm* client, QWidget* parent,
+                                           ExpenseRules::LinkUse use)
+    : QWidget(parent), m_client(client), m_postings(std::make_unique<AccountPostings>(*client, use))
 {
     setObjectName(QStringLiteral("TabSheet2"));
     auto* layout = new QVBoxLayout(this);
@@ -127,10 +129,17 @@ QWidget* TAccountPostingsPage::buildFilterBar()
         }
     });
     row->addWidget(pick);
-    row->addWidget(
-        new QLabel(m_client->fieldCaption(QStringLiteral("Cust_Expenses_Type_Name")), bar));
-    m_account = editableList(bar, "suiComboBox8");
-    row->addWidget(m_account);
+    if (use() == R::LinkUse::Receivables) {
+        row->addWidget(new QLabel(m_client->fieldCaption(QStringLiteral("FAcctName")), bar));
+        m_accountText = new QLineEdit(bar);
+        m_accountText->setObjectName(QStringLiteral("suiEdit3"));
+        row->addWidget(m_accountText);
+    } else {
+        row->addWidget(
+            new QLabel(m_client->fieldCaption(QStringLiteral("Cust_Expenses_Type_Name")), bar));
+        m_account = editableList(bar, "suiComboBox8");
+        row->addWidget(m_account);
+    }
     auto* query = new QPushButton(QStringLiteral("查 询"), bar);
     query->setObjectName(QStringLiteral("suiButton2"));
     connect(query, &QPushButton::clicked, this, [this] { suiButton2Click(); });
@@ -154,6 +163,15 @@ QWidget* TAccountPostingsPage::buildDetailPage()
     layout->addWidget(m_detailGrid);
     m_detailView = new TSumGridView(page);
     layout->addWidget(m_detailView, 1);
+    if (use() == R::LinkUse::Receivables) {
+        m_detailMenu = new QMenu(this);
+        m_detailMenu->addAction(QStringLiteral("保存为Excel文件"), this,
+                                [this] { kestrel::ExportGridToExcel(m_detailGrid); });
+        QWidget* rows = m_detailView->view();
+        rows->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(rows, &QWidget::customContextMenuRequested, this,
+                [this, rows](const QPoint& at) { m_detailMenu->popup(rows->mapToGlobal(at)); });
+    }
     return page;
 }
 
@@ -166,7 +184,7 @@ QWidget* TAccountPostingsPage::buildGroupPage()
     choice->addWidget(new QLabel(QStringLiteral("分类项目"), page));
     m_grouping = new QComboBox(page);
     m_grouping->setObjectName(QStringLiteral("suiComboBox9"));
-    m_grouping->addItems(R::groupingNames());
+    m_grouping->addItems(R::groupingNames(use()));
     choice->addWidget(m_grouping);
     choice->addStretch(1);
     layout->addLayout(choice);
@@ -198,9 +216,19 @@ QWidget* TAccountPostingsPage::buildGroupPage()
     return page;
 }
 
+R::LinkUse TAccountPostingsPage::use() const
+{
+    return m_postings->use();
+}
+
+QString TAccountPostingsPage::accountText() const
+{
+    return m_accountText ? m_accountText->text() : m_account->currentText();
+}
+
 QString TAccountPostingsPage::caption() const
 {
-    return R::linkKind(m_postings->kind()).pageCaption;
+    return R::linkKind(m_postings->kind(), use()).pageCaption;
 }
 
 void TAccountPostingsPage::fillChoices()
@@ -208,7 +236,8 @@ void TAccountPostingsPage::fillChoices()
     ExpenseSheets lookups(*m_client);
     fillNames(m_department, namesOf(lookups.departments(), QStringLiteral("User_Department_Name")));
     suiComboBox6Change();
-    fillNames(m_account, namesOf(lookups.types(), QStringLiteral("Cust_Expenses_Type_Name")));
+    if (m_account)
+        fillNames(m_account, namesOf(lookups.types(), QStringLiteral("Cust_Expenses_Type_Name")));
 }
 
 void TAccountPostingsPage::LoadData()
@@ -218,7 +247,7 @@ void TAccountPostingsPage::LoadData()
         return;
     m_period->setCurrentText(PeriodChoice::nameOf(PeriodKind::All));
     suiComboBox5Change();
-    m_postings->open(R::accountCondition(m_postings->kind()), R::groupingField(0));
+    m_postings->open(R::accountCondition(m_postings->kind(), use()), R::groupingField(0));
     bindSets();
     m_grouping->setCurrentIndex(0);
     refreshChart();
@@ -228,19 +257,19 @@ void TAccountPostingsPage::bindSets()
 {
     const int kind = m_postings->kind();
     QList<GridColumn> columns;
-    for (const R::LinkColumn& c : R::linkColumns(kind))
+    for (const R::LinkColumn& c : R::linkColumns(kind, use()))
         columns.append({c.field, c.title.isEmpty() ? m_client->fieldCaption(c.field) : c.title,
                         c.field == QLatin1String("FAcctName") ? 120 : 90});
     if (m_detailGrid->dataSet() != m_postings->details()) {
         m_detailGrid->setDataSet(m_postings->details());
         m_detailGrid->setColumns(columns);
         m_detailView->bindTo(m_detailGrid);
-        m_detailView->setSumColumns({4});
+        m_detailView->setSumColumns(R::linkSumColumns(use()));
     }
     if (m_groupGrid->dataSet() != m_postings->groups()) {
         m_groupGrid->setDataSet(m_postings->groups());
         m_groupGrid->setColumns({{QStringLiteral("GroupName"), m_grouping->currentText(), 160},
-                                 {QStringLiteral("FDebit"), QStringLiteral("金额"), 100},
+                                 {QStringLiteral("FDebit"), R::groupAmountTitle(use()), 100},
                                  {QStringLiteral("FieldPercent"), QStringLiteral("百分比"), 80}});
     }
     hookPercent();
@@ -263,7 +292,9 @@ void TAccountPostingsPage::FormShow()
     if (!m_postings->linkOn())
         return;
     const int account = m_detailGrid->findColumn(QStringLiteral("FAcctName"));
-    if (const DataSet* details = m_postings->details(); details && !details->isEmpty())
+    const DataSet* details = m_postings->details();
+    // The expense window shows its postings by account name.
+    if (use() == R::LinkUse::Expenses && details && !details->isEmpty())
         m_detailGrid->TitleClick(account);
     m_detailView->bindTo(m_detailGrid);
 }
@@ -298,11 +329,11 @@ void TAccountPostingsPage::suiButton2Click()
         return;
     const R::PostingFilter filter{m_from->date(),
                                   m_to->date(),
-                                  m_account->currentText(),
+                                  accountText(),
                                   m_department->currentText(),
                                   m_employee->currentText(),
                                   m_customer->text()};
-    m_postings->open(R::postingConditions(kind, filter),
+    m_postings->open(R::postingConditions(kind, filter, use()),
                      R::groupingField(m_grouping->currentIndex()));
     bindSets();
     refreshChart();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExpenseRules.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -15,16 +17,18 @@ class TDM_ClientForm;
 class TLQDBGrid;
 class TSumGridView;
 
-// The expense window's page of the accounting package's postings: a filter bar, the detail
-// table ("明细表", with its total and the groups the user forms) and the grouped table with
-// its chart ("分类统计表"). The kind of package is the server's; the window hides the page
-// while the link is off or the user lacks the right.
+// A window's page of the accounting package's postings (the expense window's expense
+// accounts, the receivables window's receivable accounts): a filter bar, the detail table
+// ("明细表", with its totals and the groups the user forms) and the grouped table with its
+// chart ("分类统计表"). The kind of package is the server's; the window hides the page while
+// the link is off or the user lacks the right.
 class TAccountPostingsPage : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TAccountPostingsPage(TDM_ClientForm* client, QWidget* parent = nullptr);
+    explicit TAccountPostingsPage(TDM_ClientForm* client, QWidget* parent = nullptr,
+                                  ExpenseRules::LinkUse use = ExpenseRules::LinkUse::Expenses);
     ~TAccountPostingsPage() override;
 
     AccountPostings& postings() const { return *m_postings; }
@@ -34,7 +38,10 @@ public:
     QComboBox* departmentChoice() const { return m_department; }
     QComboBox* employeeChoice() const { return m_employee; }
     QLineEdit* customerBox() const { return m_customer; }
+    // The account name: a list of the expense types, or free text on the receivables page
+    // (each null on the other).
     QComboBox* accountChoice() const { return m_account; }
+    QLineEdit* accountBox() const { return m_accountText; }
     QComboBox* groupingChoice() const { return m_grouping; }
     QTabWidget* subPages() const { return m_subPages; }
     TLQDBGrid* detailGrid() const { return m_detailGrid; }
@@ -42,6 +49,8 @@ public:
     TLQDBGrid* groupGrid() const { return m_groupGrid; }
     TAnalyseChart* chart() const { return m_chart; }
     QMenu* groupMenu() const { return m_groupMenu; }
+    // The receivables page also saves its detail table; null on the expense page.
+    QMenu* detailMenu() const { return m_detailMenu; }
     QMenu* chartMenu() const { return m_chartMenu; }
 
     // The page's tab caption after the package; empty while the link is off.
@@ -71,6 +80,8 @@ private:
     void bindSets();
     void refreshChart();
     void hookPercent();
+    ExpenseRules::LinkUse use() const;
+    QString accountText() const;
 
     TDM_ClientForm* m_client;
     std::unique_ptr<AccountPostings> m_postings;
@@ -81,6 +92,7 @@ private:
     QComboBox* m_employee = nullptr;
     QLineEdit* m_customer = nullptr;
     QComboBox* m_account = nullptr;
+    QLineEdit* m_accountText = nullptr;
     QComboBox* m_grouping = nullptr;
     QTabWidget* m_subPages = nullptr;
     TLQDBGrid* m_detailGrid = nullptr;
@@ -88,5 +100,6 @@ private:
     TLQDBGrid* m_groupGrid = nullptr;
     TAnalyseChart* m_chart = nullptr;
     QMenu* m_groupMenu = nullptr;
+    QMenu* m_detailMenu = nullptr;
     QMenu* m_chartMenu = nullptr;
 };

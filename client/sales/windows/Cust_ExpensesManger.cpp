@@ -296,11 +296,8 @@ void TCust_ExpensesMangerForm::FormClose()
 void TCust_ExpensesMangerForm::ShowStatus()
 {
     if (m_pages->currentIndex() == 1) {
-        const QString text = m_accounting->statusText();
-        if (text.isEmpty())
-            ClearStatus();
-        else
-            showStatusText(text);
+        // An empty text clears the panel.
+        showStatusText(m_accounting->statusText());
         return;
     }
     const DataSet* sheets = m_data->sheets();

@@ -1,5 +1,7 @@
 #include "MyOfficeQueryMoney.h"
 
+#include "AccountPostings.h"
+#include "AccountPostingsPage.h"
 #include "AreaOpeners.h"
 #include "CustomCaptions.h"
 #include "DM_Analyse.h"
@@ -41,6 +43,10 @@ TMyOfficeQueryMoneyForm::TMyOfficeQueryMoneyForm(TDM_ClientForm* client, QWidget
     suiPageControl1 = new QTabWidget;
     m_pages.append(buildPage(false));
     m_pages.append(buildPage(true));
+    m_accounting =
+        new TAccountPostingsPage(client, suiPageControl1, ExpenseRules::LinkUse::Receivables);
+    suiPageControl1->addTab(m_accounting, QString());
+    connect(m_accounting, &TAccountPostingsPage::statusChanged, this, [this] { ShowStatus(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(suiPageControl1);
@@ -197,6 +203,7 @@ void TMyOfficeQueryMoneyForm::LoadAll()
         PeriodChoice::ApplyPeriod(p.period->currentText(), p.from, p.to, *m_client);
         p.customer->clear();
     }
+    m_accounting->LoadData();
     if (!hasOperatorAccount())
         return;
     for (int index = 0; index < m_pages.size(); ++index)
@@ -234,13 +241,25 @@ void TMyOfficeQueryMoneyForm::runQuery(int index)
 void TMyOfficeQueryMoneyForm::FormShow()
 {
     TT_MDIForm::FormShow();
+    suiPageControl1->setTabVisible(kAccounting, accountingPageVisible());
+    if (m_accounting->postings().linkOn()) {
+        suiPageControl1->setTabText(kAccounting, m_accounting->caption());
+        m_accounting->FormShow();
+    }
     pageChanged();
+}
+
+bool TMyOfficeQueryMoneyForm::accountingPageVisible() const
+{
+    const AccountPostings& postings = m_accounting->postings();
+    return ExpenseRules::linkPageVisible(postings.kind(), postings.mayView());
 }
 
 void TMyOfficeQueryMoneyForm::pageChanged()
 {
-    if (FindDialog) {
-        FindDialog->Grid = m_pages.at(suiPageControl1->currentIndex()).grid;
+    const int index = suiPageControl1->currentIndex();
+    if (FindDialog && index < m_pages.size()) {
+        FindDialog->Grid = m_pages.at(index).grid;
         FindDialog->FieldName = kCustName;
     }
     ShowStatus();
@@ -248,6 +267,11 @@ void TMyOfficeQueryMoneyForm::pageChanged()
 
 void TMyOfficeQueryMoneyForm::ShowStatus()
 {
+    if (suiPageControl1->currentIndex() == kAccounting) {
+        // An empty text clears the panel.
+        showStatusText(m_accounting->statusText());
+        return;
+    }
     const DataSet* shown = m_pages.value(suiPageControl1->currentIndex()).result;
     if (shown && shown->isActive())
         ShowRecordCount(shown->recordCount(), true);

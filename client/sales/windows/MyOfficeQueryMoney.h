@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+class TAccountPostingsPage;
 class TDM_AnalyseForm;
 class TDM_ClientForm;
 class TLQDBGrid;
@@ -21,7 +22,8 @@ class DataSet;
 }
 
 // "应收应付款查询": what customers still owe on sales orders and what is still to be paid
-// on purchase orders, each page with its filter bar and a grid with totals.
+// on purchase orders, each page with its filter bar and a grid with totals; with the
+// accounting-package link on, a third page of the package's receivable postings.
 class TMyOfficeQueryMoneyForm : public TT_MDIForm
 {
     Q_OBJECT
@@ -34,6 +36,7 @@ public:
     {
         kReceivables = 0,
         kPayables = 1,
+        kAccounting = 2,
     };
     // One page: its filter bar, grid and data set.
     struct Page
@@ -52,6 +55,7 @@ public:
     };
     const Page& page(int index) const { return m_pages.at(index); }
     QTabWidget* suiPageControl1 = nullptr;
+    TAccountPostingsPage* accountingPage() const { return m_accounting; }
 
     int ConditionIndex = -1;
     QString ConditionFields;
@@ -73,8 +77,10 @@ private:
     void pageChanged();
     void openPage(int index, const QString& fields, const QVariantList& values);
     bool hasOperatorAccount();
+    bool accountingPageVisible() const;
 
     TDM_ClientForm* m_client;
     TDM_AnalyseForm* m_analysis;
     QList<Page> m_pages;
+    TAccountPostingsPage* m_accounting = nullptr;
 };

@@ -20,6 +20,7 @@
 #include <KestrelApplication.h>
 #include <LQDBGrid.h>
 #include <LQDateEdit.h>
+#include <MyOfficeQueryMoney.h>
 #include <SelectGoods.h>
 #include <Set_Competitor.h>
 #include <Set_Competitor_Agent.h>
@@ -213,6 +214,18 @@ int main(int argc, char** argv)
         demo::save(&window, out, "expenses_accounting_detail");
         page->detailView()->setGroupColumn(7);
         demo::save(&window, out, "expenses_accounting_groups");
+        window.close();
+    }
+    {
+        // The receivables window's page of the same package: the receivable accounts.
+        TMyOfficeQueryMoneyForm window(client);
+        window.resize(1100, 640);
+        window.show();
+        window.suiPageControl1->setCurrentIndex(TMyOfficeQueryMoneyForm::kAccounting);
+        TAccountPostingsPage* page = window.accountingPage();
+        demo::save(&window, out, "money_accounting_detail");
+        page->subPages()->setCurrentIndex(1);
+        demo::save(&window, out, "money_accounting_pie3d");
         window.close();
     }
     return 0;

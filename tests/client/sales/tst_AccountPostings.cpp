@@ -1,8 +1,8 @@
-// The expense window's accounting page on a local client: per package kind the detail
-// columns of the kind, only the expense accounts, the groups' amounts and shares adding up
-// to 100; a new grouping waits for "查 询"; kind 0 or a user without the right hides the
-// page, and the postings stay with the right's holders. The detail table's totals and the
-// groups the user forms; the chart's own 3-D view.
+// The accounting pages of the expense window and of the receivables window on a local
+// client: per package kind the detail columns of the kind, only the use's accounts, the
+// groups' amounts and shares adding up to 100; a new grouping waits for "查 询"; kind 0 or
+// a user without the right hides the page, and the postings stay with the right's holders.
+// The detail table's totals and the groups the user forms; the chart's own 3-D view.
 #include "AccountPostingsFixture.h"
 #include "ClientTestMain.h"
 #include "RightsFixture.h"
@@ -11,12 +11,15 @@
 #include <AccountPostings.h>
 #include <AccountPostingsPage.h>
 #include <AnalyseChart.h>
+#include <AreaModuleRegistry.h>
 #include <Chart3DView.h>
 #include <Cust_ExpensesManger.h>
+#include <DM_Analyse.h>
 #include <DM_User.h>
 #include <DataSet.h>
 #include <ExpenseRules.h>
 #include <LQDBGrid.h>
+#include <MyOfficeQueryMoney.h>
 #include <SumGridView.h>
 
 #include <QChartView>
@@ -24,6 +27,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPieSeries>
 #include <QSlider>
 #include <QTabWidget>
@@ -68,11 +72,16 @@ class TestAccountPostings : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void kindsReadTheirPostings_data();
     void kindsReadTheirPostings();
     void linkOffHidesThePage();
+    void receivablesReadTheirPostings_data();
+    void receivablesReadTheirPostings();
+    void receivablesPageHidden_data();
+    void receivablesPageHidden();
     void employeesFollowTheDepartment();
     void postingsNeedTheRight();
     void detailTotalsAndRowGroups();
@@ -81,6 +90,11 @@ private slots:
 private:
     std::unique_ptr<rightsfixture::LocalClient> m_local;
 };
+
+void TestAccountPostings::initTestCase()
+{
+    AreaModuleRegistry::registerModule<TDM_AnalyseForm>(QStringLiteral("DM_AnalyseForm"));
+}
 
 void TestAccountPostings::init()
 {
@@ -169,6 +183,98 @@ void TestAccountPostings::linkOffHidesThePage()
          {"wkt_Kis_Glvch", "wkt_Kis_GlvchGroup", "wkt_Kis_VoucherEntry",
           "wkt_Kis_VoucherEntryGroup", "wkt_GL_Accvouch", "wkt_GL_AccvouchGroup"})
         QVERIFY2(!module->addDataSet(QLatin1String(name))->isActive(), name);
+}
+
+void TestAccountPostings::receivablesReadTheirPostings_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("KIS standard: 1131") << 1 << "KIS标准版财务应收款";
+    QTest::newRow("KIS professional: 1131") << 2 << "KIS专业版财务应收款";
+    QTest::newRow("accounting 3: 113 on ccode") << 3 << "用友通财务应收款";
+}
+
+void TestAccountPostings::receivablesReadTheirPostings()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, caption);
+    QString status;
+    TT_MDIForm::setStatusSink([&status](const QString& text) { status = text; });
+    m_local->form->FinanceLinkKind = kind;
+    TMyOfficeQueryMoneyForm window(m_local->form.get());
+    window.show();
+    QTabWidget* pages = window.suiPageControl1;
+    QVERIFY(pages->isTabVisible(TMyOfficeQueryMoneyForm::kAccounting));
+    QCOMPARE(pages->tabText(TMyOfficeQueryMoneyForm::kAccounting), caption);
+    TAccountPostingsPage* page = window.accountingPage();
+
+    // The load: the receivable postings alone, in sets of their own beside the expenses'.
+    const DataSet* details = page->postings().details();
+    const DataSet* groups = page->postings().groups();
+    QVERIFY(details && groups);
+    QVERIFY(details != AccountPostings(*m_local->form).details());
+    QStringList columns;
+    for (const R::LinkColumn& c : R::linkColumns(kind, R::LinkUse::Receivables))
+        columns << c.field;
+    QCOMPARE(gridFields(page->detailGrid()), columns);
+    QCOMPARE(page->detailGrid()->columnTitle(5), QStringLiteral("未收金额"));
+    const QStringList expected = accountfixture::receivableGroups(kind);
+    QCOMPARE(groupRows(groups), expected);
+    QCOMPARE(percentSum(groups), 100.0);
+    const QStringList totals = accountfixture::receivableTotals(kind);
+    for (int i = 0; i < totals.size(); ++i)
+        QCOMPARE(page->detailView()->footerText(3 + i), totals.at(i));
+    QCOMPARE(page->groupGrid()->columnTitle(0), QStringLiteral("科目名称"));
+    QCOMPARE(page->groupGrid()->columnTitle(1), QStringLiteral("应收金额"));
+    QCOMPARE(page->chart()->chart()->title(), QStringLiteral("科目名称"));
+    QVERIFY(page->detailMenu());
+    QCOMPARE(page->detailMenu()->actions().value(0)->text(), QStringLiteral("保存为Excel文件"));
+
+    // A new grouping waits for "查 询"; the account name is free text, "contains".
+    page->groupingChoice()->setCurrentIndex(1);
+    QCOMPARE(groupRows(groups), expected);
+    page->accountBox()->setText(QStringLiteral("应收"));
+    page->suiButton2Click();
+    QCOMPARE(page->postings().sentGrouping(), QStringLiteral("FCustName"));
+    QCOMPARE(groupRows(groups), (QStringList{"甲公司|600|60.00", "乙公司|400|40.00"}));
+    QCOMPARE(page->chart()->chart()->title(), QStringLiteral("客户名称"));
+
+    pages->setCurrentIndex(TMyOfficeQueryMoneyForm::kAccounting);
+    page->subPages()->setCurrentIndex(1);
+    QCOMPARE(status, QStringLiteral("共计2条记录"));
+    TT_MDIForm::setStatusSink({});
+}
+
+void TestAccountPostings::receivablesPageHidden_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("withRight");
+    QTest::newRow("link off") << 0 << true;
+    QTest::newRow("without the right") << 1 << false;
+}
+
+void TestAccountPostings::receivablesPageHidden()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, withRight);
+    if (!withRight) {
+        salesfixture::exec(m_local->db(),
+                           "update Right_Group set Right_Group_RightType = 15 where "
+                           "Right_Class_ID = (select Right_Class_ID from Right_Class where "
+                           "Right_Class_Name = 'rotKisGlvch')");
+        m_local->form->OpenRightDataSets();
+    }
+    m_local->form->FinanceLinkKind = kind;
+    TMyOfficeQueryMoneyForm window(m_local->form.get());
+    window.show();
+    QVERIFY(!window.suiPageControl1->isTabVisible(TMyOfficeQueryMoneyForm::kAccounting));
+    // The receivables pages stay where they were.
+    QVERIFY(window.suiPageControl1->isTabVisible(TMyOfficeQueryMoneyForm::kReceivables));
+    const DataSet* details = window.accountingPage()->postings().details();
+    if (kind == 0)
+        QVERIFY(!details);
+    else
+        QCOMPARE(details->recordCount(), 0);
 }
 
 void TestAccountPostings::employeesFollowTheDepartment()

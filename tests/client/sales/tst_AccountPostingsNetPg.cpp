@@ -1,5 +1,6 @@
-// The accounting page through the application server on PostgreSQL: per package kind the
-// kind's columns, only the expense accounts and dates asked for, shares adding up to 100;
+// The accounting pages through the application server on PostgreSQL: per package kind the
+// kind's columns, only the use's accounts (expenses or receivables) and dates asked for,
+// shares adding up to 100;
 // the server answers only a rights group with the system right of rotKisGlvch and takes no
 // grouping column outside the four.
 #include "AccountPostingsFixture.h"
@@ -14,12 +15,16 @@
 #include <AccountPostings.h>
 #include <AccountPostingsPage.h>
 #include <AnalyseChart.h>
+#include <AreaModuleRegistry.h>
 #include <Cust_ExpensesManger.h>
+#include <DM_Analyse.h>
 #include <DM_Client.h>
 #include <DataSet.h>
 #include <ExpenseRules.h>
 #include <LQDBGrid.h>
+#include <MyOfficeQueryMoney.h>
 #include <PgDatabaseSetup.h>
+#include <SumGridView.h>
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -56,6 +61,8 @@ private slots:
     void cleanupTestCase();
     void kindsReadTheirPostings_data();
     void kindsReadTheirPostings();
+    void receivablesReadTheirPostings_data();
+    void receivablesReadTheirPostings();
     void postingsNeedTheRight();
     void forgedGroupingIsRefused();
 
@@ -72,6 +79,7 @@ private:
 void TestAccountPostingsNet::initTestCase()
 {
     KESTREL_REQUIRE_PG();
+    AreaModuleRegistry::registerModule<TDM_AnalyseForm>(QStringLiteral("DM_AnalyseForm"));
     const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
     const PgDatabaseSetup::Options o = pgapp::setupOptions(
         QStringLiteral("kestrel_acctpost_%1").arg(suffix),
@@ -156,6 +164,41 @@ void TestAccountPostingsNet::kindsReadTheirPostings()
     page->suiButton2Click();
     QCOMPARE(details->recordCount(), 3);
     QCOMPARE(groupRows(groups), (QStringList{"销售部|400|80.00", "技术部|100|20.00"}));
+    QCOMPARE(page->chart()->pieSeries()->count(), 2);
+}
+
+void TestAccountPostingsNet::receivablesReadTheirPostings_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("KIS standard: 1131") << 1;
+    QTest::newRow("KIS professional: 1131") << 2;
+    QTest::newRow("accounting 3: 113 on ccode") << 3;
+}
+
+void TestAccountPostingsNet::receivablesReadTheirPostings()
+{
+    QFETCH(int, kind);
+    m_client->FinanceLinkKind = kind;
+    TMyOfficeQueryMoneyForm window(m_client.get());
+    window.show();
+    QVERIFY(window.suiPageControl1->isTabVisible(TMyOfficeQueryMoneyForm::kAccounting));
+    TAccountPostingsPage* page = window.accountingPage();
+    const DataSet* details = page->postings().details();
+    const DataSet* groups = page->postings().groups();
+    QVERIFY(details && groups);
+    for (const R::LinkColumn& c : R::linkColumns(kind, R::LinkUse::Receivables))
+        QVERIFY2(details->indexOf(c.field) >= 0, qPrintable(c.field));
+    QCOMPARE(groupRows(groups), accountfixture::receivableGroups(kind));
+    const QStringList totals = accountfixture::receivableTotals(kind);
+    for (int i = 0; i < totals.size(); ++i)
+        QCOMPARE(page->detailView()->footerText(3 + i), totals.at(i));
+
+    page->groupingChoice()->setCurrentIndex(1);
+    page->periodChoice()->setCurrentText(QStringLiteral("自定义"));
+    page->fromDate()->setDate(QDate(2026, 1, 1));
+    page->toDate()->setDate(QDate(2026, 2, 28));
+    page->suiButton2Click();
+    QCOMPARE(groupRows(groups), (QStringList{"甲公司|600|60.00", "乙公司|400|40.00"}));
     QCOMPARE(page->chart()->pieSeries()->count(), 2);
 }
 

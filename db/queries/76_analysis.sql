@@ -344,6 +344,443 @@ order by SumMoney desc, customers.Cust_Name
 -- Sales by a customer classification table; &Product_Name narrows the lines to
 -- one product.
 -- name: qel_QuerySale_SalesType
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+-- raw: &TableName = Base_Cust_Rate, Base_Cust_Habit, Base_Cust_Type, Base_Cust_Source, Base_Cust_Trade, Base_Cust_Region, Base_Cust_Credit, Base_Cust_Select1, Base_Cust_Select2, Base_Cust_Select3, Base_Cust_Select4, Base_Cust_Select5, Base_Cust_Select6
+-- raw: &FieldName = Base_Cust_Rate_Name, Base_Cust_Habit_Name, Base_Cust_Type_Name, Base_Cust_Source_Name, Base_Cust_Trade_Name, Base_Cust_Region_Name, Base_Cust_Credit_Name, Base_Cust_Select1_Name, Base_Cust_Select2_Name, Base_Cust_Select3_Name, Base_Cust_Select4_Name, Base_Cust_Select5_Name, Base_Cust_Select6_Name
+-- raw: &FieldID = Base_Cust_Rate_ID, Base_Cust_Habit_ID, Base_Cust_Type_ID, Base_Cust_Source_ID, Base_Cust_Trade_ID, Base_Cust_Region_ID, Base_Cust_Credit_ID, Base_Cust_Select1_ID, Base_Cust_Select2_ID, Base_Cust_Select3_ID, Base_Cust_Select4_ID, Base_Cust_Select5_ID, Base_Cust_Select6_ID
+-- raw-form: &Product_Name = productName
+select grp.&FieldName as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
+       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
+            as double precision) as PercentSales
+from (select * from Sale_Order
+      where User_Sale_Man_ID = @Own_User
+         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                 where Right_Module_ID = @Own_Group)
+         or Cust_ID in (select Cust_ID from Customers
+                        where User_Sale_Man_ID = @Own_User
+                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                   where Right_Module_ID = @Own_Group)
+                        union select Cust_ID from Cust_Sale_Man_List
+                        where User_Sale_Man_ID = @Own_User)) Sale_Order
+join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID &Product_Name
+left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+left join &TableName grp on grp.&FieldID = customers.&FieldID
+@where
+group by grp.&FieldName
+order by SumMoney desc, SelectName
+
+-- Rankings: customers (with &Product_Name as above), departments, salespeople,
+-- products.
+-- name: qel_QuerySale_SalesCustomersTop
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+-- raw-form: &Product_Name = productName
+select customers.Cust_Name as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
+       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
+            as double precision) as PercentSales
+from (select * from Sale_Order
+      where User_Sale_Man_ID = @Own_User
+         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                 where Right_Module_ID = @Own_Group)
+         or Cust_ID in (select Cust_ID from Customers
+                        where User_Sale_Man_ID = @Own_User
+                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                   where Right_Module_ID = @Own_Group)
+                        union select Cust_ID from Cust_Sale_Man_List
+                        where User_Sale_Man_ID = @Own_User)) Sale_Order
+join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID &Product_Name
+left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+@where
+group by customers.Cust_ID, customers.Cust_Name
+order by SumMoney desc, SelectName
+
+-- name: qel_QuerySale_SalesGroupTop
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select User_Department.User_Department_Name as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
+       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
+            as double precision) as PercentSales
+from (select * from Sale_Order
+      where User_Sale_Man_ID = @Own_User
+         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                 where Right_Module_ID = @Own_Group)
+         or Cust_ID in (select Cust_ID from Customers
+                        where User_Sale_Man_ID = @Own_User
+                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                   where Right_Module_ID = @Own_Group)
+                        union select Cust_ID from Cust_Sale_Man_List
+                        where User_Sale_Man_ID = @Own_User)) Sale_Order
+join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
+left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+@where
+group by User_Department.User_Department_Name
+order by SumMoney desc, SelectName
+
+-- name: qel_QuerySale_SalesManTop
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select User_Sale_Man.User_Sale_Man_Name as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
+       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
+            as double precision) as PercentSales
+from (select * from Sale_Order
+      where User_Sale_Man_ID = @Own_User
+         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                 where Right_Module_ID = @Own_Group)
+         or Cust_ID in (select Cust_ID from Customers
+                        where User_Sale_Man_ID = @Own_User
+                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                   where Right_Module_ID = @Own_Group)
+                        union select Cust_ID from Cust_Sale_Man_List
+                        where User_Sale_Man_ID = @Own_User)) Sale_Order
+join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
+left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+@where
+group by User_Sale_Man.User_Sale_Man_Name
+order by SumMoney desc, SelectName
+
+-- name: qel_QuerySale_SalesProductTop
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select Sale_Order_Detail.Product_Name as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
+       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
+            as double precision) as PercentSales
+from (select * from Sale_Order
+      where User_Sale_Man_ID = @Own_User
+         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                 where Right_Module_ID = @Own_Group)
+         or Cust_ID in (select Cust_ID from Customers
+                        where User_Sale_Man_ID = @Own_User
+                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                   where Right_Module_ID = @Own_Group)
+                        union select Cust_ID from Cust_Sale_Man_List
+                        where User_Sale_Man_ID = @Own_User)) Sale_Order
+join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
+left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+@where
+group by Sale_Order_Detail.Product_Name
+order by SumMoney desc, SelectName
+
+-- Trends: by week and month the client sends the label expression (&SelectName,
+-- over Sale_Order.Sale_Order_Date); quarters and years group by themselves.
+-- name: qel_QuerySale_SalesDirectionWeek
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+-- raw-form: &SelectName = salesWeek
+select &SelectName as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
+       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
+            as double precision) as PercentSales
+from (select * from Sale_Order
+      where User_Sale_Man_ID = @Own_User
+         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                 where Right_Module_ID = @Own_Group)
+         or Cust_ID in (select Cust_ID from Customers
+                        where User_Sale_Man_ID = @Own_User
+                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                   where Right_Module_ID = @Own_Group)
+                        union select Cust_ID from Cust_Sale_Man_List
+                        where User_Sale_Man_ID = @Own_User)) Sale_Order
+join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
+left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+@where
+group by SelectName
+order by SelectName
+
+-- name: qel_QuerySale_SalesDirectionMonth
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+-- raw-form: &SelectName = salesMonth
+select &SelectName as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
+       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
+            as double precision) as PercentSales
+from (select * from Sale_Order
+      where User_Sale_Man_ID = @Own_User
+         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                 where Right_Module_ID = @Own_Group)
+         or Cust_ID in (select Cust_ID from Customers
+                        where User_Sale_Man_ID = @Own_User
+                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                   where Right_Module_ID = @Own_Group)
+                        union select Cust_ID from Cust_Sale_Man_List
+                        where User_Sale_Man_ID = @Own_User)) Sale_Order
+join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
+left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+@where
+group by SelectName
+order by SelectName
+
+-- name: qel_QuerySale_SalesDirectionQuarter
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select substr(Sale_Order.Sale_Order_Date, 1, 4) || '年，第'
+       || ((cast(substr(Sale_Order.Sale_Order_Date, 6, 2) as integer) + 2) / 3) || '季度' as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
+       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
+            as double precision) as PercentSales
+from (select * from Sale_Order
+      where User_Sale_Man_ID = @Own_User
+         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                 where Right_Module_ID = @Own_Group)
+         or Cust_ID in (select Cust_ID from Customers
+                        where User_Sale_Man_ID = @Own_User
+                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                   where Right_Module_ID = @Own_Group)
+                        union select Cust_ID from Cust_Sale_Man_List
+                        where User_Sale_Man_ID = @Own_User)) Sale_Order
+join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
+left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+@where
+group by SelectName
+order by SelectName
+
+-- name: qel_QuerySale_SalesDirectionYear
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select substr(Sale_Order.Sale_Order_Date, 1, 4) || '年' as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
+       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
+            as double precision) as PercentSales
+from (select * from Sale_Order
+      where User_Sale_Man_ID = @Own_User
+         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                 where Right_Module_ID = @Own_Group)
+         or Cust_ID in (select Cust_ID from Customers
+                        where User_Sale_Man_ID = @Own_User
+                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                   where Right_Module_ID = @Own_Group)
+                        union select Cust_ID from Cust_Sale_Man_List
+                        where User_Sale_Man_ID = @Own_User)) Sale_Order
+join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
+left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+@where
+group by SelectName
+order by SelectName
+
+-- Contracts the caller sees (his own, those of the users his rights group may
+-- query, those of the customers he sees), with the same joins as the orders;
+-- the period filters Cust_Contract_InureDate.
+-- name: pmx_QueryContractDetail
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select Cust_Contract.Cust_Contract_ID, Cust_Contract.Cust_Contract_Name, Cust_Contract.Cust_Name,
+       Cust_Contract.Cust_Bond_Man_Name, Cust_Contract.Cust_Contract_WriteDate,
+       Cust_Contract.Cust_Contract_InureDate, Cust_Contract.Cust_Contract_MatureDate,
+       Cust_Contract.Cust_Contract_Money, Cust_Contract.Cust_Contract_Type_Name,
+       User_Sale_Man.User_Sale_Man_Name, Cust_Contract.Cust_Contract_TextCustom1,
+       Cust_Contract.Cust_Contract_TextCustom2, Cust_Contract.Cust_Contract_DateCustom1,
+       Cust_Contract.Cust_Contract_DateCustom2, Cust_Contract.Cust_Contract_SelectCustom1Name,
+       Cust_Contract.Cust_Contract_SelectCustom2Name
+from (select k.*, c.Cust_Name, t.Cust_Contract_Type_Name, b.Cust_Bond_Man_Name
+      from Cust_Contract k
+      left join Customers c on c.Cust_ID = k.Cust_ID
+      left join Cust_Contract_Type t on t.Cust_Contract_Type_ID = k.Cust_Contract_Type_ID
+      left join Cust_Bond_Man b on b.Cust_Bond_Man_ID = k.Cust_Bond_Man_ID
+      where k.User_Sale_Man_ID = @Own_User
+         or k.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                   where Right_Module_ID = @Own_Group)
+         or k.Cust_ID in (select Cust_ID from Customers
+                          where User_Sale_Man_ID = @Own_User
+                             or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                     where Right_Module_ID = @Own_Group)
+                          union select Cust_ID from Cust_Sale_Man_List
+                          where User_Sale_Man_ID = @Own_User)) Cust_Contract
+left join Customers on customers.Cust_ID = Cust_Contract.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Cust_Contract.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+@where
+order by Cust_Contract.Cust_Contract_InureDate, Cust_Contract.Cust_Contract_ID
+
+-- Contract amounts by type or by one of the two custom choices.
+-- name: pmx_QueryContractType
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+-- raw: &SelectName = Cust_Contract_Type_Name, Cust_Contract_SelectCustom1Name, Cust_Contract_SelectCustom2Name
+select Cust_Contract.&SelectName as SelectName, sum(Cust_Contract.Cust_Contract_Money) as ContractSum,
+       cast(sum(Cust_Contract.Cust_Contract_Money) * 100.0
+            / nullif(sum(sum(Cust_Contract.Cust_Contract_Money)) over (), 0)
+            as double precision) as radio
+from (select k.*, c.Cust_Name, t.Cust_Contract_Type_Name, b.Cust_Bond_Man_Name
+      from Cust_Contract k
+      left join Customers c on c.Cust_ID = k.Cust_ID
+      left join Cust_Contract_Type t on t.Cust_Contract_Type_ID = k.Cust_Contract_Type_ID
+      left join Cust_Bond_Man b on b.Cust_Bond_Man_ID = k.Cust_Bond_Man_ID
+      where k.User_Sale_Man_ID = @Own_User
+         or k.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                   where Right_Module_ID = @Own_Group)
+         or k.Cust_ID in (select Cust_ID from Customers
+                          where User_Sale_Man_ID = @Own_User
+                             or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                     where Right_Module_ID = @Own_Group)
+                          union select Cust_ID from Cust_Sale_Man_List
+                          where User_Sale_Man_ID = @Own_User)) Cust_Contract
+left join Customers on customers.Cust_ID = Cust_Contract.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Cust_Contract.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+@where
+group by SelectName
+order by ContractSum desc, SelectName
+
+-- Contract amounts by customer, department or salesperson.
+-- name: pmx_QueryContractTop
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+-- raw: &SelectName = Cust_Contract.Cust_Name, User_Department.User_Department_Name, User_Sale_Man.User_Sale_Man_Name
+select &SelectName as SelectName, sum(Cust_Contract.Cust_Contract_Money) as ContractSum,
+       cast(sum(Cust_Contract.Cust_Contract_Money) * 100.0
+            / nullif(sum(sum(Cust_Contract.Cust_Contract_Money)) over (), 0)
+            as double precision) as radio
+from (select k.*, c.Cust_Name, t.Cust_Contract_Type_Name, b.Cust_Bond_Man_Name
+      from Cust_Contract k
+      left join Customers c on c.Cust_ID = k.Cust_ID
+      left join Cust_Contract_Type t on t.Cust_Contract_Type_ID = k.Cust_Contract_Type_ID
+      left join Cust_Bond_Man b on b.Cust_Bond_Man_ID = k.Cust_Bond_Man_ID
+      where k.User_Sale_Man_ID = @Own_User
+         or k.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                   where Right_Module_ID = @Own_Group)
+         or k.Cust_ID in (select Cust_ID from Customers
+                          where User_Sale_Man_ID = @Own_User
+                             or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                     where Right_Module_ID = @Own_Group)
+                          union select Cust_ID from Cust_Sale_Man_List
+                          where User_Sale_Man_ID = @Own_User)) Cust_Contract
+left join Customers on customers.Cust_ID = Cust_Contract.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Cust_Contract.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+@where
+group by SelectName
+order by ContractSum desc, SelectName
+
+-- Contract amounts by the label expression the client sends (week, month,
+-- quarter, year of Cust_Contract_InureDate).
+-- name: pmx_QueryContractDirection
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+-- raw-form: &SelectName = contractWeek, contractMonth, contractQuarter, contractYear
+select &SelectName as SelectName, sum(Cust_Contract.Cust_Contract_Money) as ContractSum,
+       cast(sum(Cust_Contract.Cust_Contract_Money) * 100.0
+            / nullif(sum(sum(Cust_Contract.Cust_Contract_Money)) over (), 0)
+            as double precision) as radio
+from (select k.*, c.Cust_Name, t.Cust_Contract_Type_Name, b.Cust_Bond_Man_Name
+      from Cust_Contract k
+      left join Customers c on c.Cust_ID = k.Cust_ID
+      left join Cust_Contract_Type t on t.Cust_Contract_Type_ID = k.Cust_Contract_Type_ID
+      left join Cust_Bond_Man b on b.Cust_Bond_Man_ID = k.Cust_Bond_Man_ID
+      where k.User_Sale_Man_ID = @Own_User
+         or k.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                   where Right_Module_ID = @Own_Group)
+         or k.Cust_ID in (select Cust_ID from Customers
+                          where User_Sale_Man_ID = @Own_User
+                             or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                                     where Right_Module_ID = @Own_Group)
+                          union select Cust_ID from Cust_Sale_Man_List
+                          where User_Sale_Man_ID = @Own_User)) Cust_Contract
+left join Customers on customers.Cust_ID = Cust_Contract.Cust_ID
+left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Cust_Contract.User_Sale_Man_ID
+left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
+left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
+left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
+@where
+group by SelectName
+order by SelectName
+
+-- ---------------------------------------------------------------------------
+-- Receivables and payables: the orders whose amount is not yet fully received
+-- (paid), with the total, what came in (went out) and what is outstanding.
+-- The window sends its rights group and its user as quoted literals
+-- (&right_module_id, &user_sale_man_id); the session's own values must match
+-- them, so asked for another group or user the queries return nothing. Rows:
+-- the user's own orders and those of the users his rights group may query.
+-- Quotes are no sales and owe nothing.
+
+-- name: pmx_QuerySaleMoney
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+-- sample: &right_module_id = '1'
+-- sample: &user_sale_man_id = '1'
+select * from (
+    select o.Sale_Order_ID, c.Cust_Name, o.Sale_Order_Sum_Money as sale_order_sum_money1,
+           coalesce(g.Received, 0.0) as sale_gathering_money1,
+           coalesce(o.Sale_Order_Sum_Money, 0) - coalesce(g.Received, 0.0) as sale_gathering_balance1,
+           o.Sale_Order_Date, u.User_Sale_Man_Name
+    from Sale_Order o
+    left join Customers c on c.Cust_ID = o.Cust_ID
+    left join User_Sale_Man u on u.User_Sale_Man_ID = o.User_Sale_Man_ID
+    left join (select Sale_Order_ID, sum(Sale_Gathering_Money) as Received
+               from Sale_Gathering group by Sale_Order_ID) g on g.Sale_Order_ID = o.Sale_Order_ID
+    where coalesce(o.Sale_Order_IsQuote, 0) = 0
+      and coalesce(o.Sale_Order_Sum_Money, 0) - coalesce(g.Received, 0.0) > 0
+      and ((o.User_Sale_Man_ID = &user_sale_man_id and o.User_Sale_Man_ID = @Own_User)
+           or o.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                     where Right_Module_ID = &right_module_id
+                                       and Right_Module_ID = @Own_Group))
+) Receivables
+@where
+order by Sale_Order_Date, Sale_Order_ID
+
+-- name: pmx_QueryStockMoney
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+-- sample: &right_module_id = '1'
+-- sample: &user_sale_man_id = '1'
+select * from (
+    select o.Stock_Order_ID, c.Cust_Name, o.Stock_Order_Sum_Money as stock_order_sum_money1,
+           coalesce(g.Paid, 0.0) as stock_gathering_money1,
+           coalesce(o.Stock_Order_Sum_Money, 0) - coalesce(g.Paid, 0.0) as stock_gathering_balance1,
+           o.Stock_Order_Date, u.User_Sale_Man_Name
+    from Stock_Order o
+    left join Customers c on c.Cust_ID = o.Cust_ID
+    left join User_Sale_Man u on u.User_Sale_Man_ID = o.User_Sale_Man_ID
+    left join (select Stock_Order_ID, sum(Stock_Gathering_Money) as Paid
+               from Stock_Gathering group by Stock_Order_ID) g on g.Stock_Order_ID = o.Stock_Order_ID
+    where coalesce(o.Stock_Order_Sum_Money, 0) - coalesce(g.Paid, 0.0) > 0
+      and ((o.User_Sale_Man_ID = &user_sale_man_id and o.User_Sale_Man_ID = @Own_User)
+           or o.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
+                                     where Right_Module_ID = &right_module_id
+                                       and Right_Module_ID = @Own_Group))
+) Payables
+@where
+order by Stock_Order_Date, Stock_Order_ID
+
 -- ---- Follow-up, revisits, service, contribution, relationship, opportunities ----
 --
 -- Dates are "yyyy-MM-dd" texts; cycles are the days between the first and the last
@@ -821,437 +1258,6 @@ order by Cust_Service.Cust_Service_Time desc, cust.Cust_Name
 -- raw: &TableName = Base_Cust_Rate, Base_Cust_Habit, Base_Cust_Type, Base_Cust_Source, Base_Cust_Trade, Base_Cust_Region, Base_Cust_Credit, Base_Cust_Select1, Base_Cust_Select2, Base_Cust_Select3, Base_Cust_Select4, Base_Cust_Select5, Base_Cust_Select6
 -- raw: &FieldName = Base_Cust_Rate_Name, Base_Cust_Habit_Name, Base_Cust_Type_Name, Base_Cust_Source_Name, Base_Cust_Trade_Name, Base_Cust_Region_Name, Base_Cust_Credit_Name, Base_Cust_Select1_Name, Base_Cust_Select2_Name, Base_Cust_Select3_Name, Base_Cust_Select4_Name, Base_Cust_Select5_Name, Base_Cust_Select6_Name
 -- raw: &FieldID = Base_Cust_Rate_ID, Base_Cust_Habit_ID, Base_Cust_Type_ID, Base_Cust_Source_ID, Base_Cust_Trade_ID, Base_Cust_Region_ID, Base_Cust_Credit_ID, Base_Cust_Select1_ID, Base_Cust_Select2_ID, Base_Cust_Select3_ID, Base_Cust_Select4_ID, Base_Cust_Select5_ID, Base_Cust_Select6_ID
--- raw-form: &Product_Name = productName
-select grp.&FieldName as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
-       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
-            as double precision) as PercentSales
-from (select * from Sale_Order
-      where User_Sale_Man_ID = @Own_User
-         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                 where Right_Module_ID = @Own_Group)
-         or Cust_ID in (select Cust_ID from Customers
-                        where User_Sale_Man_ID = @Own_User
-                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                   where Right_Module_ID = @Own_Group)
-                        union select Cust_ID from Cust_Sale_Man_List
-                        where User_Sale_Man_ID = @Own_User)) Sale_Order
-join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID &Product_Name
-left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-left join &TableName grp on grp.&FieldID = customers.&FieldID
-@where
-group by grp.&FieldName
-order by SumMoney desc, SelectName
-
--- Rankings: customers (with &Product_Name as above), departments, salespeople,
--- products.
--- name: qel_QuerySale_SalesCustomersTop
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
--- raw-form: &Product_Name = productName
-select customers.Cust_Name as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
-       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
-            as double precision) as PercentSales
-from (select * from Sale_Order
-      where User_Sale_Man_ID = @Own_User
-         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                 where Right_Module_ID = @Own_Group)
-         or Cust_ID in (select Cust_ID from Customers
-                        where User_Sale_Man_ID = @Own_User
-                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                   where Right_Module_ID = @Own_Group)
-                        union select Cust_ID from Cust_Sale_Man_List
-                        where User_Sale_Man_ID = @Own_User)) Sale_Order
-join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID &Product_Name
-left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-@where
-group by customers.Cust_ID, customers.Cust_Name
-order by SumMoney desc, SelectName
-
--- name: qel_QuerySale_SalesGroupTop
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
-select User_Department.User_Department_Name as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
-       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
-            as double precision) as PercentSales
-from (select * from Sale_Order
-      where User_Sale_Man_ID = @Own_User
-         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                 where Right_Module_ID = @Own_Group)
-         or Cust_ID in (select Cust_ID from Customers
-                        where User_Sale_Man_ID = @Own_User
-                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                   where Right_Module_ID = @Own_Group)
-                        union select Cust_ID from Cust_Sale_Man_List
-                        where User_Sale_Man_ID = @Own_User)) Sale_Order
-join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
-left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-@where
-group by User_Department.User_Department_Name
-order by SumMoney desc, SelectName
-
--- name: qel_QuerySale_SalesManTop
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
-select User_Sale_Man.User_Sale_Man_Name as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
-       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
-            as double precision) as PercentSales
-from (select * from Sale_Order
-      where User_Sale_Man_ID = @Own_User
-         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                 where Right_Module_ID = @Own_Group)
-         or Cust_ID in (select Cust_ID from Customers
-                        where User_Sale_Man_ID = @Own_User
-                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                   where Right_Module_ID = @Own_Group)
-                        union select Cust_ID from Cust_Sale_Man_List
-                        where User_Sale_Man_ID = @Own_User)) Sale_Order
-join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
-left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-@where
-group by User_Sale_Man.User_Sale_Man_Name
-order by SumMoney desc, SelectName
-
--- name: qel_QuerySale_SalesProductTop
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
-select Sale_Order_Detail.Product_Name as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
-       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
-            as double precision) as PercentSales
-from (select * from Sale_Order
-      where User_Sale_Man_ID = @Own_User
-         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                 where Right_Module_ID = @Own_Group)
-         or Cust_ID in (select Cust_ID from Customers
-                        where User_Sale_Man_ID = @Own_User
-                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                   where Right_Module_ID = @Own_Group)
-                        union select Cust_ID from Cust_Sale_Man_List
-                        where User_Sale_Man_ID = @Own_User)) Sale_Order
-join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
-left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-@where
-group by Sale_Order_Detail.Product_Name
-order by SumMoney desc, SelectName
-
--- Trends: by week and month the client sends the label expression (&SelectName,
--- over Sale_Order.Sale_Order_Date); quarters and years group by themselves.
--- name: qel_QuerySale_SalesDirectionWeek
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
--- raw-form: &SelectName = salesWeek
-select &SelectName as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
-       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
-            as double precision) as PercentSales
-from (select * from Sale_Order
-      where User_Sale_Man_ID = @Own_User
-         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                 where Right_Module_ID = @Own_Group)
-         or Cust_ID in (select Cust_ID from Customers
-                        where User_Sale_Man_ID = @Own_User
-                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                   where Right_Module_ID = @Own_Group)
-                        union select Cust_ID from Cust_Sale_Man_List
-                        where User_Sale_Man_ID = @Own_User)) Sale_Order
-join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
-left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-@where
-group by SelectName
-order by SelectName
-
--- name: qel_QuerySale_SalesDirectionMonth
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
--- raw-form: &SelectName = salesMonth
-select &SelectName as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
-       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
-            as double precision) as PercentSales
-from (select * from Sale_Order
-      where User_Sale_Man_ID = @Own_User
-         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                 where Right_Module_ID = @Own_Group)
-         or Cust_ID in (select Cust_ID from Customers
-                        where User_Sale_Man_ID = @Own_User
-                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                   where Right_Module_ID = @Own_Group)
-                        union select Cust_ID from Cust_Sale_Man_List
-                        where User_Sale_Man_ID = @Own_User)) Sale_Order
-join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
-left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-@where
-group by SelectName
-order by SelectName
-
--- name: qel_QuerySale_SalesDirectionQuarter
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
-select substr(Sale_Order.Sale_Order_Date, 1, 4) || '年，第'
-       || ((cast(substr(Sale_Order.Sale_Order_Date, 6, 2) as integer) + 2) / 3) || '季度' as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
-       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
-            as double precision) as PercentSales
-from (select * from Sale_Order
-      where User_Sale_Man_ID = @Own_User
-         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                 where Right_Module_ID = @Own_Group)
-         or Cust_ID in (select Cust_ID from Customers
-                        where User_Sale_Man_ID = @Own_User
-                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                   where Right_Module_ID = @Own_Group)
-                        union select Cust_ID from Cust_Sale_Man_List
-                        where User_Sale_Man_ID = @Own_User)) Sale_Order
-join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
-left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-@where
-group by SelectName
-order by SelectName
-
--- name: qel_QuerySale_SalesDirectionYear
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
-select substr(Sale_Order.Sale_Order_Date, 1, 4) || '年' as SelectName, sum(Sale_Order_Detail.Sale_Order_Detail_Money) as SumMoney,
-       cast(sum(Sale_Order_Detail.Sale_Order_Detail_Money) * 100.0 / nullif(sum(sum(Sale_Order_Detail.Sale_Order_Detail_Money)) over (), 0)
-            as double precision) as PercentSales
-from (select * from Sale_Order
-      where User_Sale_Man_ID = @Own_User
-         or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                 where Right_Module_ID = @Own_Group)
-         or Cust_ID in (select Cust_ID from Customers
-                        where User_Sale_Man_ID = @Own_User
-                           or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                   where Right_Module_ID = @Own_Group)
-                        union select Cust_ID from Cust_Sale_Man_List
-                        where User_Sale_Man_ID = @Own_User)) Sale_Order
-join Sale_Order_Detail on Sale_Order_Detail.Sale_Order_ID = Sale_Order.Sale_Order_ID
-left join Customers on customers.Cust_ID = Sale_Order.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Sale_Order.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-@where
-group by SelectName
-order by SelectName
-
--- Contracts the caller sees (his own, those of the users his rights group may
--- query, those of the customers he sees), with the same joins as the orders;
--- the period filters Cust_Contract_InureDate.
--- name: pmx_QueryContractDetail
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
-select Cust_Contract.Cust_Contract_ID, Cust_Contract.Cust_Contract_Name, Cust_Contract.Cust_Name,
-       Cust_Contract.Cust_Bond_Man_Name, Cust_Contract.Cust_Contract_WriteDate,
-       Cust_Contract.Cust_Contract_InureDate, Cust_Contract.Cust_Contract_MatureDate,
-       Cust_Contract.Cust_Contract_Money, Cust_Contract.Cust_Contract_Type_Name,
-       User_Sale_Man.User_Sale_Man_Name, Cust_Contract.Cust_Contract_TextCustom1,
-       Cust_Contract.Cust_Contract_TextCustom2, Cust_Contract.Cust_Contract_DateCustom1,
-       Cust_Contract.Cust_Contract_DateCustom2, Cust_Contract.Cust_Contract_SelectCustom1Name,
-       Cust_Contract.Cust_Contract_SelectCustom2Name
-from (select k.*, c.Cust_Name, t.Cust_Contract_Type_Name, b.Cust_Bond_Man_Name
-      from Cust_Contract k
-      left join Customers c on c.Cust_ID = k.Cust_ID
-      left join Cust_Contract_Type t on t.Cust_Contract_Type_ID = k.Cust_Contract_Type_ID
-      left join Cust_Bond_Man b on b.Cust_Bond_Man_ID = k.Cust_Bond_Man_ID
-      where k.User_Sale_Man_ID = @Own_User
-         or k.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                   where Right_Module_ID = @Own_Group)
-         or k.Cust_ID in (select Cust_ID from Customers
-                          where User_Sale_Man_ID = @Own_User
-                             or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                     where Right_Module_ID = @Own_Group)
-                          union select Cust_ID from Cust_Sale_Man_List
-                          where User_Sale_Man_ID = @Own_User)) Cust_Contract
-left join Customers on customers.Cust_ID = Cust_Contract.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Cust_Contract.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-@where
-order by Cust_Contract.Cust_Contract_InureDate, Cust_Contract.Cust_Contract_ID
-
--- Contract amounts by type or by one of the two custom choices.
--- name: pmx_QueryContractType
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
--- raw: &SelectName = Cust_Contract_Type_Name, Cust_Contract_SelectCustom1Name, Cust_Contract_SelectCustom2Name
-select Cust_Contract.&SelectName as SelectName, sum(Cust_Contract.Cust_Contract_Money) as ContractSum,
-       cast(sum(Cust_Contract.Cust_Contract_Money) * 100.0
-            / nullif(sum(sum(Cust_Contract.Cust_Contract_Money)) over (), 0)
-            as double precision) as radio
-from (select k.*, c.Cust_Name, t.Cust_Contract_Type_Name, b.Cust_Bond_Man_Name
-      from Cust_Contract k
-      left join Customers c on c.Cust_ID = k.Cust_ID
-      left join Cust_Contract_Type t on t.Cust_Contract_Type_ID = k.Cust_Contract_Type_ID
-      left join Cust_Bond_Man b on b.Cust_Bond_Man_ID = k.Cust_Bond_Man_ID
-      where k.User_Sale_Man_ID = @Own_User
-         or k.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                   where Right_Module_ID = @Own_Group)
-         or k.Cust_ID in (select Cust_ID from Customers
-                          where User_Sale_Man_ID = @Own_User
-                             or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                     where Right_Module_ID = @Own_Group)
-                          union select Cust_ID from Cust_Sale_Man_List
-                          where User_Sale_Man_ID = @Own_User)) Cust_Contract
-left join Customers on customers.Cust_ID = Cust_Contract.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Cust_Contract.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-@where
-group by SelectName
-order by ContractSum desc, SelectName
-
--- Contract amounts by customer, department or salesperson.
--- name: pmx_QueryContractTop
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
--- raw: &SelectName = Cust_Contract.Cust_Name, User_Department.User_Department_Name, User_Sale_Man.User_Sale_Man_Name
-select &SelectName as SelectName, sum(Cust_Contract.Cust_Contract_Money) as ContractSum,
-       cast(sum(Cust_Contract.Cust_Contract_Money) * 100.0
-            / nullif(sum(sum(Cust_Contract.Cust_Contract_Money)) over (), 0)
-            as double precision) as radio
-from (select k.*, c.Cust_Name, t.Cust_Contract_Type_Name, b.Cust_Bond_Man_Name
-      from Cust_Contract k
-      left join Customers c on c.Cust_ID = k.Cust_ID
-      left join Cust_Contract_Type t on t.Cust_Contract_Type_ID = k.Cust_Contract_Type_ID
-      left join Cust_Bond_Man b on b.Cust_Bond_Man_ID = k.Cust_Bond_Man_ID
-      where k.User_Sale_Man_ID = @Own_User
-         or k.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                   where Right_Module_ID = @Own_Group)
-         or k.Cust_ID in (select Cust_ID from Customers
-                          where User_Sale_Man_ID = @Own_User
-                             or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                     where Right_Module_ID = @Own_Group)
-                          union select Cust_ID from Cust_Sale_Man_List
-                          where User_Sale_Man_ID = @Own_User)) Cust_Contract
-left join Customers on customers.Cust_ID = Cust_Contract.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Cust_Contract.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-@where
-group by SelectName
-order by ContractSum desc, SelectName
-
--- Contract amounts by the label expression the client sends (week, month,
--- quarter, year of Cust_Contract_InureDate).
--- name: pmx_QueryContractDirection
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
--- raw-form: &SelectName = contractWeek, contractMonth, contractQuarter, contractYear
-select &SelectName as SelectName, sum(Cust_Contract.Cust_Contract_Money) as ContractSum,
-       cast(sum(Cust_Contract.Cust_Contract_Money) * 100.0
-            / nullif(sum(sum(Cust_Contract.Cust_Contract_Money)) over (), 0)
-            as double precision) as radio
-from (select k.*, c.Cust_Name, t.Cust_Contract_Type_Name, b.Cust_Bond_Man_Name
-      from Cust_Contract k
-      left join Customers c on c.Cust_ID = k.Cust_ID
-      left join Cust_Contract_Type t on t.Cust_Contract_Type_ID = k.Cust_Contract_Type_ID
-      left join Cust_Bond_Man b on b.Cust_Bond_Man_ID = k.Cust_Bond_Man_ID
-      where k.User_Sale_Man_ID = @Own_User
-         or k.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                   where Right_Module_ID = @Own_Group)
-         or k.Cust_ID in (select Cust_ID from Customers
-                          where User_Sale_Man_ID = @Own_User
-                             or User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                                     where Right_Module_ID = @Own_Group)
-                          union select Cust_ID from Cust_Sale_Man_List
-                          where User_Sale_Man_ID = @Own_User)) Cust_Contract
-left join Customers on customers.Cust_ID = Cust_Contract.Cust_ID
-left join User_Sale_Man on User_Sale_Man.User_Sale_Man_ID = Cust_Contract.User_Sale_Man_ID
-left join User_Department on User_Department.User_Department_ID = User_Sale_Man.User_Department_ID
-left join Base_Cust_Region on Base_Cust_Region.Base_Cust_Region_ID = customers.Base_Cust_Region_ID
-left join Base_Cust_Area on Base_Cust_Area.Base_Cust_Area_ID = customers.Base_Cust_Area_ID
-@where
-group by SelectName
-order by SelectName
-
--- ---------------------------------------------------------------------------
--- Receivables and payables: the orders whose amount is not yet fully received
--- (paid), with the total, what came in (went out) and what is outstanding.
--- The window sends its rights group and its user as quoted literals
--- (&right_module_id, &user_sale_man_id); the session's own values must match
--- them, so asked for another group or user the queries return nothing. Rows:
--- the user's own orders and those of the users his rights group may query.
--- Quotes are no sales and owe nothing.
-
--- name: pmx_QuerySaleMoney
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
--- sample: &right_module_id = '1'
--- sample: &user_sale_man_id = '1'
-select * from (
-    select o.Sale_Order_ID, c.Cust_Name, o.Sale_Order_Sum_Money as sale_order_sum_money1,
-           coalesce(g.Received, 0.0) as sale_gathering_money1,
-           coalesce(o.Sale_Order_Sum_Money, 0) - coalesce(g.Received, 0.0) as sale_gathering_balance1,
-           o.Sale_Order_Date, u.User_Sale_Man_Name
-    from Sale_Order o
-    left join Customers c on c.Cust_ID = o.Cust_ID
-    left join User_Sale_Man u on u.User_Sale_Man_ID = o.User_Sale_Man_ID
-    left join (select Sale_Order_ID, sum(Sale_Gathering_Money) as Received
-               from Sale_Gathering group by Sale_Order_ID) g on g.Sale_Order_ID = o.Sale_Order_ID
-    where coalesce(o.Sale_Order_IsQuote, 0) = 0
-      and coalesce(o.Sale_Order_Sum_Money, 0) - coalesce(g.Received, 0.0) > 0
-      and ((o.User_Sale_Man_ID = &user_sale_man_id and o.User_Sale_Man_ID = @Own_User)
-           or o.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                     where Right_Module_ID = &right_module_id
-                                       and Right_Module_ID = @Own_Group))
-) Receivables
-@where
-order by Sale_Order_Date, Sale_Order_ID
-
--- name: pmx_QueryStockMoney
--- session: @Own_User = user_id
--- session: @Own_Group = right_group
--- sample: &right_module_id = '1'
--- sample: &user_sale_man_id = '1'
-select * from (
-    select o.Stock_Order_ID, c.Cust_Name, o.Stock_Order_Sum_Money as stock_order_sum_money1,
-           coalesce(g.Paid, 0.0) as stock_gathering_money1,
-           coalesce(o.Stock_Order_Sum_Money, 0) - coalesce(g.Paid, 0.0) as stock_gathering_balance1,
-           o.Stock_Order_Date, u.User_Sale_Man_Name
-    from Stock_Order o
-    left join Customers c on c.Cust_ID = o.Cust_ID
-    left join User_Sale_Man u on u.User_Sale_Man_ID = o.User_Sale_Man_ID
-    left join (select Stock_Order_ID, sum(Stock_Gathering_Money) as Paid
-               from Stock_Gathering group by Stock_Order_ID) g on g.Stock_Order_ID = o.Stock_Order_ID
-    where coalesce(o.Stock_Order_Sum_Money, 0) - coalesce(g.Paid, 0.0) > 0
-      and ((o.User_Sale_Man_ID = &user_sale_man_id and o.User_Sale_Man_ID = @Own_User)
-           or o.User_Sale_Man_ID in (select User_Sale_Man_ID from Right_QueryRight
-                                     where Right_Module_ID = &right_module_id
-                                       and Right_Module_ID = @Own_Group))
-) Payables
-@where
-order by Stock_Order_Date, Stock_Order_ID
 select grp.&FieldName as GroupName, count(o.Sale_Order_ID) as SaleCount,
        cast(count(o.Sale_Order_ID) * 100.0 / nullif(sum(count(o.Sale_Order_ID)) over (), 0)
             as double precision) as SaleCountRatio,

@@ -176,18 +176,13 @@ QString AnalyseRawForms::followUpRange(const QDate& from, const QDate& to)
 
 QString AnalyseRawForms::notContacted(const QDate& from, const QDate& to)
 {
-    const QString minDate = QStringLiteral(
-        "(select min(Cust_Keep_TrackDate) from cust_keep where Cust_ID=cust.cust_id)");
-    const QString maxDate = QStringLiteral(
-        "(select max(Cust_Keep_TrackDate) from cust_keep where Cust_ID=cust.cust_id)");
-    const QString f = QLatin1Char('\'') + day(from) + QLatin1Char('\'');
-    const QString t = QLatin1Char('\'') + day(to) + QLatin1Char('\'');
-    return QStringLiteral("((") + maxDate + QLatin1Char('<') + f + QStringLiteral(" and ") +
-           minDate + QLatin1Char('<') + f + QStringLiteral(") or (") + maxDate + QLatin1Char('>') +
-           t + QStringLiteral(" and ") + minDate + QLatin1Char('>') + t + QStringLiteral(") or (") +
-           QStringLiteral(
-               "(select count(cust_keep_id) from cust_keep where cust_id=cust.cust_id)<1") +
-           QStringLiteral("))");
+    // One pass over the customer's contact records through (Cust_ID, Cust_Keep_TrackDate)
+    // instead of separate first-date, last-date and count lookups. The last date before the
+    // period means all lie before it, the first date after it all lie after it; records
+    // without a date count as records but give no date, as they did with min and max.
+    return QStringLiteral("(select count(cust_keep_id)<1 or max(Cust_Keep_TrackDate)<'") +
+           day(from) + QStringLiteral("' or min(Cust_Keep_TrackDate)>'") + day(to) +
+           QStringLiteral("' from cust_keep where Cust_ID=cust.cust_id)");
 }
 
 QString AnalyseRawForms::revisitRange(const QDate& from, const QDate& to)

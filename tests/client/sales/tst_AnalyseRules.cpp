@@ -247,16 +247,11 @@ void TestAnalyseRules::fragments_data()
     QTest::newRow("service range")
         << AnalyseRawForms::serviceRange(from, to)
         << QStringLiteral("Cust_Service_Date>='2024-03-01' and Cust_Service_Date<='2024-03-31'");
-    const QString mn = QStringLiteral(
-        "(select min(Cust_Keep_TrackDate) from cust_keep where Cust_ID=cust.cust_id)");
-    const QString mx = QStringLiteral(
-        "(select max(Cust_Keep_TrackDate) from cust_keep where Cust_ID=cust.cust_id)");
     QTest::newRow("not contacted")
         << AnalyseRawForms::notContacted(from, to)
-        << QStringLiteral("((%1<'2024-03-01' and %2<'2024-03-01') or (%1>'2024-03-31' and "
-                          "%2>'2024-03-31') or ((select count(cust_keep_id) from cust_keep "
-                          "where cust_id=cust.cust_id)<1))")
-               .arg(mx, mn);
+        << QStringLiteral("(select count(cust_keep_id)<1 or max(Cust_Keep_TrackDate)<'2024-03-01' "
+                          "or min(Cust_Keep_TrackDate)>'2024-03-31' from cust_keep where "
+                          "Cust_ID=cust.cust_id)");
     QTest::newRow("service user") << AnalyseRawForms::serviceUser(QStringLiteral("O'Li"))
                                   << QStringLiteral("Cust_Service_UserList like '%O''Li%'");
     QTest::newRow("every service user")

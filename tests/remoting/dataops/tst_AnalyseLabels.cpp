@@ -1,7 +1,8 @@
 // The label texts of the analysis windows (AnalyseRawForms) run as the server and the local
 // run mode run them: sent in an "&" slot that declares the form, checked, and evaluated by
 // the database. Each dialect's text gives the same labels; a forged text never reaches the
-// database. SQLite; with KESTREL_DATAOPS_ON_PG the same cases in the test cluster.
+// database. The "未联系" condition picks the same customers on both. SQLite; with
+// KESTREL_DATAOPS_ON_PG the same cases in the test cluster.
 #include <AnalyseRawForms.h>
 #include <DataOperations.h>
 #include <DataOpsError.h>
@@ -27,7 +28,10 @@ const char* const kQueries =
     "contractQuarter, contractYear, channelMonth\n"
     "select &Label as Label from (select Day_Key, Day_Date as Sale_Order_Date, "
     "Day_Date as Cust_Contract_InureDate, Day_Date as Channel_RegTime from Label_Day) Sale_Order\n"
-    "@where\n";
+    "@where\n"
+    "-- name: pmx_NotContacted\n"
+    "-- raw-form: &Period = notContacted\n"
+    "select cust.Cust_ID from Contact_Cust cust where (&Period) order by cust.Cust_ID\n";
 } // namespace
 
 class TestAnalyseLabels : public QObject
@@ -39,6 +43,7 @@ private slots:
     void labels_data();
     void labels();
     void forgedLabelIsRefused();
+    void notContactedCustomers();
 
 private:
     int dbKind() const;
@@ -88,6 +93,35 @@ void TestAnalyseLabels::initTestCase()
         QVERIFY(q.prepare("insert into Label_Day (Day_Key, Day_Date) values (?, ?)"));
         q.addBindValue(day.isEmpty() ? QStringLiteral("empty") : day);
         q.addBindValue(day);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    // Contacts around March 2024, by customer: NONE has no record, BEFORE and AFTER lie
+    // wholly outside, EDGES touches both ends of the month, SPLIT has one before and one
+    // after (contacts on both sides are not "all before" nor "all after"), NODATE only a
+    // record without a date, NODATE_BEFORE such a record and one before, EVE the day before.
+    QVERIFY(q.exec("create table Contact_Cust (Cust_ID varchar(20))"));
+    QVERIFY(q.exec("create table Cust_Keep (Cust_Keep_ID varchar(20), Cust_ID varchar(20), "
+                   "Cust_Keep_TrackDate varchar(10))"));
+    const QStringList customers{"NONE", "BEFORE", "AFTER", "EDGES", "SPLIT", "NODATE",
+                                "NODATE_BEFORE", "EVE", "LAST"};
+    for (const QString& cust : customers) {
+        QVERIFY(q.prepare("insert into Contact_Cust (Cust_ID) values (?)"));
+        q.addBindValue(cust);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    const QList<QStringList> contacts{
+        {"BEFORE", "2024-01-05"}, {"BEFORE", "2024-02-01"}, {"AFTER", "2024-04-01"},
+        {"EDGES", "2024-03-01"},  {"EDGES", "2024-03-31"},  {"SPLIT", "2024-02-10"},
+        {"SPLIT", "2024-04-10"},  {"NODATE", ""},           {"NODATE_BEFORE", ""},
+        {"NODATE_BEFORE", "2023-12-31"}, {"EVE", "2024-02-29"}, {"LAST", "2024-03-31"}};
+    int key = 0;
+    for (const QStringList& contact : contacts) {
+        QVERIFY(q.prepare("insert into Cust_Keep (Cust_Keep_ID, Cust_ID, Cust_Keep_TrackDate) "
+                          "values (?, ?, ?)"));
+        q.addBindValue(QStringLiteral("K%1").arg(++key));
+        q.addBindValue(contact.at(0));
+        q.addBindValue(contact.at(1).isEmpty() ? QVariant(QMetaType(QMetaType::QString))
+                                               : QVariant(contact.at(1)));
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     }
     QList<NamedQuery> queries;
@@ -205,6 +239,21 @@ void TestAnalyseLabels::forgedLabelIsRefused()
     }
     QVERIFY(refused);
     QVERIFY(!result.isActive());
+}
+
+void TestAnalyseLabels::notContactedCustomers()
+{
+    const QString text = AnalyseRawForms::notContacted(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    QVERIFY(AnalyseRawForms::isComposed(QStringLiteral("notContacted"), text));
+    DataSet result;
+    const auto opened = m_ops->openNamedQuery(
+        {QStringLiteral("pmx_NotContacted"), {}, {}, QStringLiteral("&Period"), {text}}, result);
+    QVERIFY2(opened.status == DataOperations::OpenStatus::Opened, qPrintable(opened.error));
+    QStringList got;
+    for (int row = 0; row < result.recordCount(); ++row)
+        got << result.valueAt(row, 0).toString();
+    got.sort();
+    QCOMPARE(got, (QStringList{"AFTER", "BEFORE", "EVE", "NODATE_BEFORE", "NONE"}));
 }
 
 QTEST_GUILESS_MAIN(TestAnalyseLabels)

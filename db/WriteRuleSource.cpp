@@ -75,6 +75,37 @@ bool parseApproval(const QString& text, ApprovalLink* approval)
     return true;
 }
 
+// "<link>=<value>" or "<link>~<Table>", the link as in owner=.
+bool parseScope(const QString& text, kestrel::RowScope* scope)
+{
+    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    const qsizetype tilde = text.indexOf(QLatin1Char('~'));
+    if ((eq < 0) == (tilde < 0))
+        return false;
+    const qsizetype at = eq >= 0 ? eq : tilde;
+    if (!parseLink(text.left(at), &scope->path))
+        return false;
+    if (eq >= 0) {
+        scope->test = kestrel::RowScope::Test::Equals;
+        scope->value = text.mid(eq + 1);
+        return !scope->value.isEmpty() && !scope->value.contains(QLatin1Char('~'));
+    }
+    scope->test = kestrel::RowScope::Test::InCall;
+    scope->callTable = text.mid(tilde + 1);
+    return isIdent(scope->callTable);
+}
+
+bool parseScopes(const QString& text, QList<kestrel::RowScope>* scopes)
+{
+    for (const QString& part : text.split(QLatin1Char('&'))) {
+        kestrel::RowScope scope;
+        if (!parseScope(part, &scope))
+            return false;
+        scopes->append(scope);
+    }
+    return !scopes->isEmpty();
+}
+
 bool parseColumns(const QString& text, QStringList* columns)
 {
     *columns = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -138,11 +169,38 @@ bool parseClause(const QString& clause, WriteRule* rule, bool* scopeSet)
     if (key == QLatin1String("right-may"))
         return parseOperations(value, &rule->rightOperations);
     if (key == QLatin1String("right")) {
-        RightNeed need;
-        if (!parseRight(value, &need))
+        // "<right>[:<letters>][@<scope>&<scope>...]"
+        kestrel::RightGrant grant;
+        QString text = value;
+        const qsizetype at = text.indexOf(QLatin1Char('@'));
+        if (at >= 0) {
+            if (!parseScopes(text.mid(at + 1), &grant.scopes))
+                return false;
+            text.truncate(at);
+        }
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        grant.operations = -1; // the rule's right-may, resolved once the line is read
+        if (colon >= 0) {
+            if (!parseOperations(text.mid(colon + 1), &grant.operations) || grant.operations == 0)
+                return false;
+            text.truncate(colon);
+        }
+        if (!parseRight(text, &grant.right))
             return false;
-        rule->rights.append(need);
+        rule->rights.append(grant);
         return true;
+    }
+    if (key == QLatin1String("approved")) {
+        rule->approvedColumn = value;
+        return isIdent(value);
+    }
+    if (key == QLatin1String("takeover")) {
+        // "<OwnerColumn>[@<scope>&...]"
+        const qsizetype at = value.indexOf(QLatin1Char('@'));
+        rule->takeOverColumn = value.left(at);
+        if (at >= 0 && !parseScopes(value.mid(at + 1), &rule->takeOverScopes))
+            return false;
+        return isIdent(rule->takeOverColumn);
     }
     if (key == QLatin1String("guard")) {
         const qsizetype colon = value.indexOf(QLatin1Char(':'));
@@ -224,6 +282,25 @@ QString unknownColumn(const WriteRule& rule, const QHash<QString, SchemaTable>& 
     }
     if (!rule.administratorColumn.isEmpty())
         named.append(rule.administratorColumn);
+    if (!rule.approvedColumn.isEmpty())
+        named.append(rule.approvedColumn);
+    if (!rule.takeOverColumn.isEmpty())
+        named.append(rule.takeOverColumn);
+    QList<kestrel::RowScope> scopes = rule.takeOverScopes;
+    for (const kestrel::RightGrant& grant : rule.rights)
+        scopes += grant.scopes;
+    for (const kestrel::RowScope& scope : scopes) {
+        named.append(scope.path.column);
+        if (!scope.path.isDirect() && (!has(scope.path.viaTable, scope.path.viaKey) ||
+                                       !has(scope.path.viaTable, scope.path.viaUser)))
+            return scope.path.viaTable + QLatin1Char('.') + scope.path.viaUser;
+        if (!scope.path.nextTable.isEmpty() && (!has(scope.path.nextTable, scope.path.viaUser) ||
+                                                !has(scope.path.nextTable, scope.path.nextUser)))
+            return scope.path.nextTable + QLatin1Char('.') + scope.path.nextUser;
+        if (scope.test == kestrel::RowScope::Test::InCall &&
+            !tables.contains(scope.callTable.toLower()))
+            return scope.callTable;
+    }
     for (const GuardedColumns& guard : rule.guards)
         named += guard.columns;
     for (const QList<RowUserLink>* links : {&rule.owners, &rule.shares}) {
@@ -287,6 +364,19 @@ QString reviewerClauseFault(const WriteRule& rule)
                                   "and %3 under none")
                 .arg(rule.table, w.approvedColumn, w.flagColumn);
     }
+    if (!rule.approvedColumn.isEmpty() && !guardedBy(rule.approvedColumn, nullptr))
+        return QStringLiteral("approved= of %1 needs %2 under a guard=")
+            .arg(rule.table, rule.approvedColumn);
+    if (!rule.takeOverColumn.isEmpty()) {
+        bool ownerColumn = false;
+        for (const RowUserLink& link : rule.owners)
+            ownerColumn =
+                ownerColumn || (link.isDirect() &&
+                                link.column.compare(rule.takeOverColumn, Qt::CaseInsensitive) == 0);
+        if (!ownerColumn || rule.shares.isEmpty())
+            return QStringLiteral("takeover= of %1 needs a direct owner= column and a shared=")
+                .arg(rule.table);
+    }
     if (!rule.noteColumns.isEmpty() && rule.guards.isEmpty())
         return QStringLiteral("note= of %1 needs a guard=").arg(rule.table);
     for (const QString& column : rule.noteColumns) {
@@ -341,6 +431,10 @@ bool WriteRuleSource::parse(const QList<SqlSourceFile>& schema, QList<WriteRule>
                                  .arg(where, clause);
                     return false;
                 }
+            }
+            for (kestrel::RightGrant& grant : rule.rights) {
+                if (grant.operations < 0)
+                    grant.operations = rule.rightOperations;
             }
             if (!scopeSet) {
                 *error = QStringLiteral("%1: the write rule for %2 names neither owner=, "

@@ -3,7 +3,7 @@
 -- competitor windows keep the rest. The lists hanging off a competitor are in
 -- 70_goods.sql.
 
--- write: Competitor company right=rotCompetitor right=rotBaseData
+-- write: Competitor company right=rotCompetitor/insert:i right=rotCompetitor/edit:u right=rotCompetitor/delete:d
 CREATE TABLE Competitor ( -- 竞争对手
     Competitor_ID varchar(50) NOT NULL PRIMARY KEY, -- 竞争对手编号
     Competitor_Name varchar(100) NOT NULL, -- 竞争对手名称
@@ -39,7 +39,7 @@ CREATE TABLE Competitor ( -- 竞争对手
     Competitor_DateCustom2 varchar(10) -- 自定义日期2
 );
 
--- write: Competitor_Organ company right=rotCompetitor_Organ right=rotBaseData
+-- write: Competitor_Organ company right=rotCompetitor_Organ/insert:i right=rotCompetitor_Organ/edit:u right=rotCompetitor_Organ/delete:d right=rotCompetitor/delete:d
 CREATE TABLE Competitor_Organ ( -- 竞争对手的分支机构
     Competitor_Organ_ID varchar(50) NOT NULL PRIMARY KEY, -- 分支机构编号
     Competitor_ID varchar(50),
@@ -55,7 +55,7 @@ CREATE TABLE Competitor_Organ ( -- 竞争对手的分支机构
     Competitor_Organ_Memo text -- 机构备注
 );
 
--- write: Competitor_Agent company right=rotCompetitor_Agent right=rotBaseData
+-- write: Competitor_Agent company right=rotCompetitor_Agent/insert:i right=rotCompetitor_Agent/edit:u right=rotCompetitor_Agent/delete:d right=rotCompetitor/delete:d
 CREATE TABLE Competitor_Agent ( -- 竞争对手的代理商
     Competitor_Agent_ID varchar(50) NOT NULL PRIMARY KEY, -- 代理商编号
     Competitor_ID varchar(50),

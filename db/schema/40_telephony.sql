@@ -101,7 +101,11 @@ CREATE TABLE Cust_Bond_Man ( -- 联系人
     Cust_Bond_Man_SelectCustom2Name varchar(100)
 );
 
--- write: Cust_Tel_Record owner=User_Sale_Man_ID right=rotCTIRecord/edit right=rotCTIRecord/delete
+-- Calls the server logs as they happen. A user annotates and links his own; in 话务统计
+-- whoever may open it marks any call read, the edit bit writes the memo and the delete
+-- bit deletes; linking a call to a contact record is for those who may make contact
+-- records.
+-- write: Cust_Tel_Record owner=User_Sale_Man_ID owner-may=u right=rotCTIRecord/edit:u right=rotCTIRecord/delete:d guard=rotCTIRecord:Cust_Tel_Record_Readed guard=rotCust_Keep/insert:Cust_Keep_ID,Cust_ID
 CREATE TABLE Cust_Tel_Record ( -- 通话记录
     Cust_Tel_Record_ID varchar(50) NOT NULL PRIMARY KEY, -- 通话记录编号
     Cust_Keep_ID varchar(50), -- 联系记录编号

@@ -4,7 +4,7 @@
 -- passwords must reach outside servers in plain form, so the client stores
 -- them with its reversible cipher, never in the clear.
 
--- write: Mail_Config owner=User_Sale_Man_ID right=rotUser right=rotAllMailManage
+-- write: Mail_Config owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
 CREATE TABLE Mail_Config ( -- 邮件帐户
     Mail_Config_ID varchar(50) NOT NULL PRIMARY KEY, -- 邮件帐户编号
     User_Sale_Man_ID varchar(50) NOT NULL,
@@ -14,7 +14,7 @@ CREATE TABLE Mail_Config ( -- 邮件帐户
 
 CREATE INDEX Mail_Config_User ON Mail_Config (User_Sale_Man_ID);
 
--- write: Mail_SendConfig owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser right=rotAllMailManage
+-- write: Mail_SendConfig owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser:d@Mail_Config_ID>Mail_Config.User_Sale_Man_ID~User_Sale_Man
 CREATE TABLE Mail_SendConfig ( -- 发送邮件设置
     Mail_SendConfig_ID varchar(50) NOT NULL PRIMARY KEY, -- 发送设置编号
     Mail_Config_ID varchar(50) NOT NULL,
@@ -29,7 +29,7 @@ CREATE TABLE Mail_SendConfig ( -- 发送邮件设置
 
 CREATE INDEX Mail_SendConfig_Config ON Mail_SendConfig (Mail_Config_ID);
 
--- write: Mail_ReceiveConfig owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser right=rotAllMailManage
+-- write: Mail_ReceiveConfig owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser:d@Mail_Config_ID>Mail_Config.User_Sale_Man_ID~User_Sale_Man
 CREATE TABLE Mail_ReceiveConfig ( -- 接收邮件设置
     Mail_ReceiveConfig_ID varchar(50) NOT NULL PRIMARY KEY, -- 接收设置编号
     Mail_Config_ID varchar(50) NOT NULL,
@@ -43,7 +43,7 @@ CREATE TABLE Mail_ReceiveConfig ( -- 接收邮件设置
 
 CREATE INDEX Mail_ReceiveConfig_Config ON Mail_ReceiveConfig (Mail_Config_ID);
 
--- write: Mail_ProxyConfig owner=User_Sale_Man_ID right=rotUser right=rotAllMailManage
+-- write: Mail_ProxyConfig owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
 CREATE TABLE Mail_ProxyConfig ( -- 邮件代理设置
     Mail_ProxyConfig_ID varchar(50) NOT NULL PRIMARY KEY, -- 代理设置编号
     User_Sale_Man_ID varchar(50) NOT NULL,
@@ -82,8 +82,10 @@ CREATE TABLE Affiche_ReaderList ( -- 公告阅读人
 CREATE INDEX Affiche_ReaderList_Affiche ON Affiche_ReaderList (Affiche_ID);
 CREATE INDEX Affiche_ReaderList_User ON Affiche_ReaderList (User_Sale_Man_ID);
 
--- One row per service account: Node_Type "Node" for SMS, "Fax" for fax.
--- write: Node_Users company right=rotNode right=rotFax
+-- One row per service account: Node_Type "Node" for SMS, kept in 短信管理 by the
+-- holders of its right, "Fax" for fax, kept in 传真管理 likewise; the one right does
+-- not reach the other account.
+-- write: Node_Users company right=rotNode:iu@Node_Type=Node right=rotFax:iu@Node_Type=Fax
 CREATE TABLE Node_Users ( -- 短信传真帐户
     Node_User varchar(100) NOT NULL PRIMARY KEY, -- 用户帐号
     Node_Password varchar(255), -- 用户密码 [secret]
@@ -92,7 +94,7 @@ CREATE TABLE Node_Users ( -- 短信传真帐户
 );
 
 -- The send log of SMS batches and faxes.
--- write: Node_Info owner=User_Sale_Man_ID right=rotNode right=rotFax
+-- write: Node_Info owner=User_Sale_Man_ID owner-may=i
 CREATE TABLE Node_Info ( -- 短信传真记录
     Node_ID varchar(50) NOT NULL PRIMARY KEY, -- 记录编号
     User_Sale_Man_ID varchar(50),

@@ -9,7 +9,7 @@
 -- Every customer list opens by owner.
 CREATE INDEX Customers_User ON Customers (User_Sale_Man_ID);
 
--- write: Cust_Group owner=User_Sale_Man_ID
+-- write: Cust_Group owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
 CREATE TABLE Cust_Group ( -- 客户分类设置
     Cust_Group_ID varchar(50) NOT NULL PRIMARY KEY, -- 客户分类设置编号
     User_Sale_Man_ID varchar(50) NOT NULL,
@@ -316,7 +316,7 @@ CREATE TABLE Cust_Contract_Files ( -- 合同文件
 
 CREATE INDEX Cust_Contract_Files_Contract ON Cust_Contract_Files (Cust_Contract_ID);
 
--- write: Competitor_CustList owner=Cust_ID>Customers.User_Sale_Man_ID right=rotCompetitor
+-- write: Competitor_CustList company right=rotCompetitor/delete:d
 CREATE TABLE Competitor_CustList ( -- 竞争对手客户
     Competitor_CustList_ID varchar(50) NOT NULL PRIMARY KEY, -- 竞争对手客户编号
     Competitor_ID varchar(50),
@@ -333,7 +333,7 @@ CREATE INDEX Competitor_CustList_Cust ON Competitor_CustList (Cust_ID);
 -- overwritten, nor deleted, nor approved a second time. A reviewer of the kind
 -- also sends a pending order back to its maker (withdraws the submission) and
 -- writes the memo with the cancelling of an approval, on any user's order.
--- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Order_Checked,Sale_Order_Audit_Man,Sale_Order_Audit_Date signer=Sale_Order_Audit_Man match=Sale_Order_Checked withdraw=rotReviewSale_Order/review:Sale_Order_Refered,Sale_Order_Checked note=Sale_Order_Memo
+-- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Order_Checked,Sale_Order_Audit_Man,Sale_Order_Audit_Date signer=Sale_Order_Audit_Man match=Sale_Order_Checked approved=Sale_Order_Checked withdraw=rotReviewSale_Order/review:Sale_Order_Refered,Sale_Order_Checked note=Sale_Order_Memo
 CREATE TABLE Sale_Order ( -- 销售记录
     Sale_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 单据编号
     Cust_ID varchar(50),
@@ -397,7 +397,7 @@ CREATE TABLE Sale_Order_Files ( -- 销售单文件
 
 CREATE INDEX Sale_Order_Files_Order ON Sale_Order_Files (Sale_Order_ID);
 
--- write: Sale_Gathering owner=Sale_Order_ID>Sale_Order.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Gathering_Checked,Sale_Gathering_Audit_Man,Sale_Gathering_Audit_Date signer=Sale_Gathering_Audit_Man match=Sale_Gathering_Checked
+-- write: Sale_Gathering owner=Sale_Order_ID>Sale_Order.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Gathering_Checked,Sale_Gathering_Audit_Man,Sale_Gathering_Audit_Date signer=Sale_Gathering_Audit_Man match=Sale_Gathering_Checked approved=Sale_Gathering_Checked
 CREATE TABLE Sale_Gathering ( -- 收款记录
     Sale_Gathering_ID varchar(50) NOT NULL PRIMARY KEY, -- 收款记录编号
     Sale_Order_ID varchar(50),
@@ -436,7 +436,7 @@ CREATE TABLE Sale_Return_Goods_Detail ( -- 销售退货明细
 
 CREATE INDEX Sale_Return_Goods_Detail_Return ON Sale_Return_Goods_Detail (Sale_Return_Goods_ID);
 
--- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Order_Checked,Stock_Order_Audit_Man,Stock_Order_Audit_Date signer=Stock_Order_Audit_Man match=Stock_Order_Checked withdraw=rotReviewStock_Order/review:Stock_Order_Refered,Stock_Order_Checked note=Stock_Order_Memo
+-- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Order_Checked,Stock_Order_Audit_Man,Stock_Order_Audit_Date signer=Stock_Order_Audit_Man match=Stock_Order_Checked approved=Stock_Order_Checked withdraw=rotReviewStock_Order/review:Stock_Order_Refered,Stock_Order_Checked note=Stock_Order_Memo
 CREATE TABLE Stock_Order ( -- 采购记录
     Stock_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单编号
     Cust_ID varchar(50),
@@ -486,7 +486,7 @@ CREATE TABLE Stock_Order_Files ( -- 采购单文件
 
 CREATE INDEX Stock_Order_Files_Order ON Stock_Order_Files (Stock_Order_ID);
 
--- write: Stock_Gathering owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Gathering_Checked,Stock_Gathering_Audit_Man,Stock_Gathering_Audit_Date signer=Stock_Gathering_Audit_Man match=Stock_Gathering_Checked
+-- write: Stock_Gathering owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Gathering_Checked,Stock_Gathering_Audit_Man,Stock_Gathering_Audit_Date signer=Stock_Gathering_Audit_Man match=Stock_Gathering_Checked approved=Stock_Gathering_Checked
 CREATE TABLE Stock_Gathering ( -- 付款记录
     Stock_Gathering_ID varchar(50) NOT NULL PRIMARY KEY, -- 付款记录编号
     Stock_Order_ID varchar(50),
@@ -526,7 +526,7 @@ CREATE TABLE Stock_Return_Goods_Detail ( -- 采购退货明细
 CREATE INDEX Stock_Return_Goods_Detail_Return ON Stock_Return_Goods_Detail (Stock_Return_Goods_ID);
 
 -- Expense sheets name their customer by Cust_Name, not by key.
--- write: Cust_Expenses owner=User_Sale_Man_ID guard=rotReViewCust_Expenses/review:Cust_Expenses_IsReView,Cust_Expenses_ReViewDate,Cust_Expenses_ReViewMan signer=Cust_Expenses_ReViewMan match=Cust_Expenses_IsReView
+-- write: Cust_Expenses owner=User_Sale_Man_ID guard=rotReViewCust_Expenses/review:Cust_Expenses_IsReView,Cust_Expenses_ReViewDate,Cust_Expenses_ReViewMan signer=Cust_Expenses_ReViewMan match=Cust_Expenses_IsReView approved=Cust_Expenses_IsReView
 CREATE TABLE Cust_Expenses ( -- 收费记录
     Cust_Expenses_ID varchar(50) NOT NULL PRIMARY KEY, -- 费用单编号
     User_Sale_Man_ID varchar(50),

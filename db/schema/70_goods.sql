@@ -47,14 +47,14 @@ CREATE TABLE Product_ChangeStorage ( -- 库存调整记录
     Product_ChangeStorage_Memo text -- 调整备注
 );
 
--- write: Competitor_Sale_Man_List company right=rotCompetitor right=rotShareCompetitor
+-- write: Competitor_Sale_Man_List company right=rotShareCompetitor right=rotCompetitor/insert:i right=rotCompetitor/delete:d
 CREATE TABLE Competitor_Sale_Man_List ( -- 竞争对手共享用户
     Competitor_Sale_Man_List_ID varchar(50) NOT NULL PRIMARY KEY, -- 共享编号
     Competitor_ID varchar(50) NOT NULL,
     User_Sale_Man_ID varchar(50) NOT NULL
 );
 
--- write: Competitor_Product company right=rotCompetitor_Product right=rotCompetitor/delete
+-- write: Competitor_Product company right=rotCompetitor_Product/insert:i right=rotCompetitor_Product/edit:u right=rotCompetitor_Product/delete:d right=rotCompetitor/delete:d
 CREATE TABLE Competitor_Product ( -- 竞争对手产品
     Competitor_Product_ID varchar(50) NOT NULL PRIMARY KEY, -- 竞争对手产品编号
     Competitor_ID varchar(50) NOT NULL,
@@ -69,7 +69,7 @@ CREATE TABLE Competitor_Product ( -- 竞争对手产品
 
 -- An agent's brands: copies of the competitor's product rows, keyed by
 -- agent; they stay when the agent goes.
--- write: Competitor_Agent_Product company right=rotCompetitor_Agent right=rotCompetitor/delete
+-- write: Competitor_Agent_Product company right=rotCompetitor_Agent/insert:i right=rotCompetitor_Agent/edit:iud right=rotCompetitor/delete:d
 CREATE TABLE Competitor_Agent_Product ( -- 代理品牌
     Competitor_Agent_Product_ID varchar(50) NOT NULL PRIMARY KEY, -- 代理品牌编号
     Competitor_Agent_ID varchar(50) NOT NULL,
@@ -83,7 +83,7 @@ CREATE TABLE Competitor_Agent_Product ( -- 代理品牌
     Competitor_Product_Inferior text
 );
 
--- write: Competitor_Activity company right=rotCompetitor_Activity right=rotCompetitor/delete
+-- write: Competitor_Activity company right=rotCompetitor_Activity/insert:i right=rotCompetitor_Activity/edit:u right=rotCompetitor_Activity/delete:d right=rotCompetitor/delete:d
 CREATE TABLE Competitor_Activity ( -- 市场活动
     Competitor_Activity_ID varchar(50) NOT NULL PRIMARY KEY, -- 市场活动编号
     Competitor_ID varchar(50) NOT NULL,
@@ -96,7 +96,7 @@ CREATE TABLE Competitor_Activity ( -- 市场活动
     Competitor_Activity_Memo text -- 活动备注
 );
 
--- write: Competitor_Document company right=rotCompetitor_Document right=rotCompetitor/delete
+-- write: Competitor_Document company right=rotCompetitor_Document/insert:i right=rotCompetitor_Document/edit:u right=rotCompetitor_Document/delete:d right=rotCompetitor/delete:d
 CREATE TABLE Competitor_Document ( -- 相关文档
     Competitor_Document_ID varchar(50) NOT NULL PRIMARY KEY, -- 相关文档编号
     Competitor_ID varchar(50) NOT NULL,
@@ -108,7 +108,7 @@ CREATE TABLE Competitor_Document ( -- 相关文档
     User_Sale_Man_Name varchar(50)
 );
 
--- write: Competitor_Develop company right=rotCompetitor_Develop right=rotCompetitor/delete
+-- write: Competitor_Develop company right=rotCompetitor_Develop/insert:i right=rotCompetitor_Develop/edit:u right=rotCompetitor_Develop/delete:d right=rotCompetitor/delete:d
 CREATE TABLE Competitor_Develop ( -- 发展情况
     Competitor_Develop_ID varchar(50) NOT NULL PRIMARY KEY, -- 发展情况编号
     Competitor_ID varchar(50) NOT NULL,

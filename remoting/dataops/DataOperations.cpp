@@ -226,6 +226,19 @@ bool DataOperations::isPrimaryKey(const QString& table, const QString& keyColumn
     return !it->isEmpty() && *it == keyColumn.toLower();
 }
 
+bool DataOperations::rowExists(const QString& table, const DeltaStatement& st)
+{
+    QSqlQuery probe(m_db);
+    probe.setForwardOnly(true);
+    if (!probe.prepare(QLatin1String("select count(*) from ") + table + QLatin1String(" where ") +
+                       st.keyColumn + QLatin1String("=?")))
+        throw DataOpsError(errorText(probe.lastError()));
+    probe.addBindValue(st.key);
+    if (!probe.exec() || !probe.next())
+        throw DataOpsError(errorText(probe.lastError()));
+    return probe.value(0).toInt() > 0;
+}
+
 void DataOperations::runStatement(QHash<QString, QSqlQuery>& prepared, const DeltaStatement& st,
                                   const QString& table, const StatementConditions& conditions)
 {
@@ -247,6 +260,13 @@ void DataOperations::runStatement(QHash<QString, QSqlQuery>& prepared, const Del
     it->finish();
     if (affected == 1 || (affected > 1 && st.expect == DeltaStatement::Expect::SomeRow))
         return;
+    // A row another user deleted meanwhile has had its delete: the rest of the call goes
+    // on. A row that is still there was changed (its matched values, its approval) or is
+    // not the caller's.
+    if (affected == 0 && st.kind == DeltaStatement::Kind::Delete && !rowExists(table, st)) {
+        qCInfo(lcDataOps) << "delete on" << table << "found the row gone already";
+        return;
+    }
     QString probeSql;
     QVariantList probeBinds;
     if (DeltaStatements::foreignRowProbe(st, table, conditions, &probeSql, &probeBinds)) {
@@ -280,8 +300,10 @@ void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFi
         throw DataOpsError(errorText(m_db.lastError()));
     try {
         std::optional<WriteGuard> guard;
-        if (m_rules)
+        if (m_rules) {
             guard.emplace(*m_rules, m_db, callerId);
+            guard->noteCall(tables, keys, deltas);
+        }
         // Each delta is checked right before its statements run, so that a row an earlier
         // delta of this call inserted (a mail, then its attachments) is seen by the check.
         // A refusal rolls back the whole call.

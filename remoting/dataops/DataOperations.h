@@ -122,6 +122,8 @@ private:
     bool isPrimaryKey(const QString& table, const QString& keyColumn);
     void runStatement(QHash<QString, QSqlQuery>& prepared, const DeltaStatement& st,
                       const QString& table, const StatementConditions& conditions);
+    // Whether the row of the statement's key is in the table (in this transaction).
+    bool rowExists(const QString& table, const DeltaStatement& st);
 
     QSqlDatabase m_db;
     QueryCatalogue m_catalogue;

@@ -68,6 +68,8 @@ QString conditionText(const DataDelta& delta, int r, const QStringList& fieldCol
         text += QLatin1String(" and ") + limit->condition;
         binds->append(limit->binds);
     }
+    if (r < conditions.rowState.size() && !conditions.rowState[r].isEmpty())
+        text += QLatin1String(" and ") + conditions.rowState[r];
     return text;
 }
 
@@ -76,8 +78,6 @@ void keepProbe(DeltaStatement& st, const QString& keyColumn, const QVariant& key
                const StatementConditions& conditions)
 {
     st.limit = r < conditions.rowLimit.size() ? conditions.rowLimit[r] : -1;
-    if (st.limit < 0)
-        return;
     st.keyColumn = keyColumn;
     st.key = key;
 }

@@ -57,6 +57,9 @@ struct StatementConditions
     };
     QList<Limit> limits;
     QList<int> rowLimit;
+    // A condition on the stored state of row r (no binds; empty: none): a statement that
+    // finds no row because of it meets a conflict, never a refusal.
+    QStringList rowState;
     const Limit* limitOf(int row) const
     {
         const int i = row < rowLimit.size() ? rowLimit[row] : -1;

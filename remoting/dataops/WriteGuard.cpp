@@ -68,6 +68,42 @@ bool containsName(const QStringList& names, const QString& name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
+// An update that writes the value a column already holds does not change it (a form that
+// posts every field it shows writes the flags it never touched).
+bool sameValue(const QVariant& value, const QVariant& original)
+{
+    if (value.isNull() || original.isNull())
+        return value.isNull() && original.isNull();
+    return value.toString() == original.toString();
+}
+
+// A scope's fixed value as it is bound: a whole number as a number, so that it compares
+// with an integer column on either database.
+QVariant scopeValue(const QString& text)
+{
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    return ok ? QVariant(number) : QVariant(text);
+}
+
+QString placeholders(qsizetype count)
+{
+    return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
+}
+
+int operationOf(ChangeKind kind)
+{
+    return kind == ChangeKind::Inserted   ? WriteRule::Insert
+           : kind == ChangeKind::Modified ? WriteRule::Update
+                                          : WriteRule::Delete;
+}
+
+int appendLimit(StatementConditions& conditions, const StatementConditions::Limit& limit)
+{
+    conditions.limits.append(limit);
+    return int(conditions.limits.size() - 1);
+}
+
 } // namespace
 
 WriteGuard::WriteGuard(const WriteRules& rules, QSqlDatabase db, QString callerId)
@@ -108,13 +144,142 @@ bool WriteGuard::holds(const RightNeed& need)
     return (m_rights->value(need.rightClass.toLower(), 0) & need.bit) != 0;
 }
 
-bool WriteGuard::holdsAny(const QList<RightNeed>& needs)
+QList<const RightGrant*> WriteGuard::grantsFor(const WriteRule& rule, int operation)
 {
-    for (const RightNeed& need : needs) {
-        if (holds(need))
-            return true;
+    QList<const RightGrant*> held;
+    for (const RightGrant& grant : rule.rights) {
+        if ((grant.operations & operation) && holds(grant.right))
+            held.append(&grant);
     }
-    return false;
+    return held;
+}
+
+void WriteGuard::noteCall(const QStringList& tables, const QStringList& keyFields,
+                          const QList<std::optional<DataDelta>>& deltas)
+{
+    for (int i = 0; i < deltas.size() && i < tables.size() && i < keyFields.size(); ++i) {
+        if (!deltas[i])
+            continue;
+        const DataDelta& delta = *deltas[i];
+        const QString table = tables[i].trimmed().toLower();
+        for (int r = 0; r < delta.rowCount(); ++r) {
+            const ChangeKind kind = delta.row(r).kind;
+            if (kind == ChangeKind::Modified)
+                continue;
+            const QVariant key = delta.keyValue(r, keyFields[i]);
+            if (key.isNull() || key.toString().isEmpty())
+                continue;
+            QStringList& keys = (kind == ChangeKind::Inserted ? m_inserted : m_deleted)[table];
+            if (!keys.contains(key.toString()))
+                keys.append(key.toString());
+        }
+    }
+}
+
+const QStringList& WriteGuard::callKeys(const QString& table, int operation) const
+{
+    static const QStringList none;
+    const QHash<QString, QStringList>& keys =
+        operation == WriteRule::Insert ? m_inserted : m_deleted;
+    if (operation == WriteRule::Update)
+        return none;
+    const auto it = keys.constFind(table.toLower());
+    return it == keys.cend() ? none : *it;
+}
+
+bool WriteGuard::scopesHoldOnValues(const QList<RowScope>& scopes, const DataDelta& delta, int row,
+                                    int operation)
+{
+    for (const RowScope& scope : scopes) {
+        const int f = delta.fieldIndex(scope.path.column);
+        const QVariant value = f < 0 ? QVariant() : delta.row(row).values.value(f);
+        if (value.isNull())
+            return false;
+        QStringList wanted;
+        if (scope.test == RowScope::Test::Equals)
+            wanted.append(scope.value);
+        else
+            wanted = callKeys(scope.callTable, operation);
+        if (wanted.isEmpty())
+            return false;
+        if (scope.path.isDirect()) {
+            if (!wanted.contains(value.toString()))
+                return false;
+            continue;
+        }
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        query.prepare(QLatin1String("select count(*) from ") + scope.path.fromTables() +
+                      QLatin1String(" where ") + scope.path.viaTable + QLatin1Char('.') +
+                      scope.path.viaKey + QLatin1String("=? and ") + scope.path.userColumn() +
+                      QLatin1String(" in (") + placeholders(wanted.size()) + QLatin1Char(')'));
+        query.addBindValue(value.toString());
+        for (const QString& w : wanted)
+            query.addBindValue(scope.test == RowScope::Test::Equals ? scopeValue(w) : QVariant(w));
+        if (!query.exec() || !query.next())
+            throw DataOpsError(queryFault(query));
+        if (query.value(0).toInt() == 0)
+            return false;
+    }
+    return true;
+}
+
+QString WriteGuard::scopeCondition(const WriteRule& rule, const QList<RowScope>& scopes,
+                                   int operation, QVariantList* binds) const
+{
+    QStringList parts;
+    for (const RowScope& scope : scopes) {
+        QVariantList wanted;
+        if (scope.test == RowScope::Test::Equals) {
+            wanted.append(scopeValue(scope.value));
+        } else {
+            for (const QString& key : callKeys(scope.callTable, operation))
+                wanted.append(key);
+        }
+        if (wanted.isEmpty()) {
+            parts.append(QStringLiteral("1=0"));
+            continue;
+        }
+        const QString test =
+            (wanted.size() == 1
+                 ? QStringLiteral("=?")
+                 : QLatin1String(" in (") + placeholders(wanted.size()) + QLatin1Char(')'));
+        const QString own = rule.table + QLatin1Char('.') + scope.path.column;
+        if (scope.path.isDirect()) {
+            parts.append(own + test);
+        } else {
+            parts.append(QLatin1String("exists (select 1 from ") + scope.path.fromTables() +
+                         QLatin1String(" where ") + scope.path.viaTable + QLatin1Char('.') +
+                         scope.path.viaKey + QLatin1Char('=') + own + QLatin1String(" and ") +
+                         scope.path.userColumn() + test + QLatin1Char(')'));
+        }
+        binds->append(wanted);
+    }
+    return QLatin1Char('(') + parts.join(QLatin1String(" and ")) + QLatin1Char(')');
+}
+
+bool WriteGuard::isApprovalChange(const WriteRule& rule, const DataDelta& delta, int row,
+                                  const QStringList& fieldColumns, const QStringList& changed)
+{
+    if (delta.row(row).kind != ChangeKind::Modified || changed.isEmpty())
+        return false;
+    QStringList approval;
+    for (const GuardedColumns& guard : rule.guards) {
+        if (containsName(guard.columns, rule.approvedColumn))
+            approval += guard.columns;
+    }
+    std::optional<bool> cancels;
+    for (const QString& column : changed) {
+        if (containsName(approval, column))
+            continue;
+        if (!containsName(rule.noteColumns, column))
+            return false;
+        if (!cancels)
+            cancels = clearsHeldGuard(rule, delta, row, fieldColumns);
+        if (!*cancels)
+            return false;
+    }
+    return true;
 }
 
 QStringList WriteGuard::changedColumns(const DataDelta& delta, int row,
@@ -124,6 +289,8 @@ QStringList WriteGuard::changedColumns(const DataDelta& delta, int row,
     const DataDelta::Row& r = delta.row(row);
     for (int f : delta.changedFields(row)) {
         if (r.kind == ChangeKind::Inserted && isEmptyValue(r.values.value(f)))
+            continue;
+        if (r.kind == ChangeKind::Modified && sameValue(r.values.value(f), r.original.value(f)))
             continue;
         const QString& column = fieldColumns[f];
         if (!column.isEmpty())
@@ -428,6 +595,54 @@ void WriteGuard::refuseAdministratorRow(const WriteRule& rule, const DataDelta& 
             QStringLiteral("系统管理员的资料只能由系统管理员本人修改！（表“%1”）").arg(rule.table));
 }
 
+int WriteGuard::ownerLimit(const WriteRule& rule, const DataDelta& delta, int r, int operation,
+                           const QStringList& changed, const QStringList& fieldColumns,
+                           StatementConditions& conditions)
+{
+    const QString& table = rule.table;
+    if (rule.scope == WriteRule::Scope::Company || !(rule.ownerOperations & operation))
+        throw DataOpsError(refusal(table));
+    if (operation == WriteRule::Insert) {
+        if (!ownsInsertedRow(rule, delta, r))
+            throw DataOpsError(QStringLiteral("不能在表“%1”中为其他用户新建记录").arg(table));
+        return -1;
+    }
+    // A row the delta itself says is another user's (the statement would not find it
+    // anyway: it matches the owner in the database, not the one the delta claims).
+    if (claimsOtherOwner(rule, delta, r))
+        throw DataOpsError(QStringLiteral("您不能修改或删除表“%1”中属于其他用户的记录").arg(table));
+    // Handing a row over to another user needs the table's right, except to the rule's
+    // hand-over user.
+    const RowUserLink* handOverLink = handOverColumn(rule);
+    if (handOverLink && handsOver(*handOverLink, rule.handOverTo, delta, r, fieldColumns))
+        return 2;
+    int limit = 1;
+    for (const RowUserLink& link : rule.owners) {
+        if (!containsName(changed, link.column))
+            continue;
+        // Naming another row of the caller's (a mail moved to another of his accounts)
+        // keeps the row his; the statement still matches the old owner.
+        if (!link.isDirect() && linkHolds(link, delta, r))
+            continue;
+        // A user the row is shared with takes it over (the addressee of a submitted plan
+        // who edits it): he sets the owner to himself, on the rows of the rule's scope.
+        const int f = delta.fieldIndex(link.column);
+        if (link.column.compare(rule.takeOverColumn, Qt::CaseInsensitive) == 0 && f >= 0 &&
+            delta.row(r).values.value(f).toString() == m_callerId) {
+            StatementConditions::Limit takeOver = conditions.limits[1];
+            if (!rule.takeOverScopes.isEmpty())
+                takeOver.condition +=
+                    QLatin1String(" and ") +
+                    scopeCondition(rule, rule.takeOverScopes, operation, &takeOver.binds);
+            limit = appendLimit(conditions, takeOver);
+            continue;
+        }
+        throw DataOpsError(QStringLiteral("您没有修改表“%1”中字段“%2”的权限，请与系统管理员联系！")
+                               .arg(table, link.column));
+    }
+    return limit;
+}
+
 StatementConditions WriteGuard::check(const QString& table, const DataDelta& delta,
                                       const QStringList& columns)
 {
@@ -445,9 +660,9 @@ StatementConditions WriteGuard::check(const QString& table, const DataDelta& del
         qCInfo(lcDataOps) << "refused a change of table" << table << "which has no write rule";
         throw DataOpsError(refusal(table));
     }
-    const bool privileged = rule->scope == WriteRule::Scope::Company && rule->rights.isEmpty()
-                                ? !m_callerId.isEmpty()
-                                : holdsAny(rule->rights);
+    // A company table without a right is written by every logged-in user.
+    const bool everyone =
+        rule->scope == WriteRule::Scope::Company && rule->rights.isEmpty() && !m_callerId.isEmpty();
     // Limit 0 keeps the administrator's rows out of reach (the statement itself matches
     // it, whatever the delta claims); limit 1 adds that the row is the caller's.
     StatementConditions::Limit notAdmin;
@@ -465,8 +680,7 @@ StatementConditions WriteGuard::check(const QString& table, const DataDelta& del
     }
     // Limit 2: a hand-over matches the caller in the owner column itself.
     StatementConditions::Limit handedOver = notAdmin;
-    const RowUserLink* handOverLink = handOverColumn(*rule);
-    if (handOverLink) {
+    if (const RowUserLink* handOverLink = handOverColumn(*rule)) {
         handedOver.condition =
             rule->table + QLatin1Char('.') + handOverLink->column + QLatin1String("=?") +
             (notAdmin.condition.isEmpty() ? QString()
@@ -482,12 +696,60 @@ StatementConditions WriteGuard::check(const QString& table, const DataDelta& del
         if (!rule->administratorColumn.isEmpty())
             refuseAdministratorRow(*rule, delta, r);
         conditions.rowLimit.append(common);
+        conditions.rowState.append(QString());
         const ChangeKind kind = delta.row(r).kind;
-        const int operation = kind == ChangeKind::Inserted   ? WriteRule::Insert
-                              : kind == ChangeKind::Modified ? WriteRule::Update
-                                                             : WriteRule::Delete;
-        if (privileged && (rule->rightOperations & operation))
+        const int operation = operationOf(kind);
+        const QList<const RightGrant*> granted = grantsFor(*rule, operation);
+        bool unscoped = everyone;
+        bool cascade = false;
+        for (const RightGrant* grant : granted) {
+            unscoped = unscoped || grant->scopes.isEmpty();
+            for (const RowScope& scope : grant->scopes)
+                cascade = cascade || scope.test == RowScope::Test::InCall;
+        }
+        // An approved row stays as approved: the statement finds it only while its stored
+        // flag is clear, unless the change is the approval itself or its cancellation, or
+        // the row goes with a user this very call deletes.
+        if (!rule->approvedColumn.isEmpty() && kind != ChangeKind::Inserted && !cascade &&
+            !isApprovalChange(*rule, delta, r, fieldColumns, changed)) {
+            const QString flag = rule->table + QLatin1Char('.') + rule->approvedColumn;
+            conditions.rowState[r] = QLatin1Char('(') + flag + QLatin1String(" is null or ") +
+                                     flag + QLatin1String("=0)");
+        }
+        if (unscoped)
             continue;
+        if (!granted.isEmpty() && kind == ChangeKind::Inserted) {
+            bool inScope = false;
+            for (const RightGrant* grant : granted)
+                inScope = inScope || scopesHoldOnValues(grant->scopes, delta, r, operation);
+            if (inScope)
+                continue;
+        } else if (!granted.isEmpty()) {
+            // The rows of the rights' scopes, or the caller's own as far as he may write
+            // them as owner.
+            StatementConditions::Limit scoped;
+            QStringList alternatives;
+            for (const RightGrant* grant : granted)
+                alternatives.append(scopeCondition(*rule, grant->scopes, operation, &scoped.binds));
+            scoped.condition = alternatives.join(QLatin1String(" or "));
+            int own = -1;
+            try {
+                own = ownerLimit(*rule, delta, r, operation, changed, fieldColumns, conditions);
+            } catch (const DataOpsError&) {
+                own = -1;
+            }
+            if (own >= 0) {
+                scoped.condition += QLatin1String(" or ") + conditions.limits[own].condition;
+                scoped.binds += conditions.limits[own].binds;
+            }
+            scoped.condition = QLatin1Char('(') + scoped.condition + QLatin1Char(')');
+            if (!notAdmin.condition.isEmpty()) {
+                scoped.condition += QLatin1String(" and ") + notAdmin.condition;
+                scoped.binds += notAdmin.binds;
+            }
+            conditions.rowLimit[r] = appendLimit(conditions, scoped);
+            continue;
+        }
         // A reviewer changes the flags he holds the right of on rows of any user (and the
         // company's rows), as far as the guards above let him.
         if (kind == ChangeKind::Modified &&
@@ -499,40 +761,12 @@ StatementConditions WriteGuard::check(const QString& table, const DataDelta& del
                 rule->table + QLatin1Char('.') + w->approvedColumn + QLatin1String("=0") +
                 (notAdmin.condition.isEmpty() ? QString()
                                               : QLatin1String(" and ") + notAdmin.condition);
-            conditions.rowLimit[r] = int(conditions.limits.size());
-            conditions.limits.append(unapproved);
+            conditions.rowLimit[r] = appendLimit(conditions, unapproved);
             continue;
         }
-        if (rule->scope == WriteRule::Scope::Company)
-            throw DataOpsError(refusal(table));
-        if (!(rule->ownerOperations & operation))
-            throw DataOpsError(refusal(table));
-        if (kind == ChangeKind::Inserted) {
-            if (!ownsInsertedRow(*rule, delta, r))
-                throw DataOpsError(QStringLiteral("不能在表“%1”中为其他用户新建记录").arg(table));
-            continue;
-        }
-        // A row the delta itself says is another user's (the statement would not find it
-        // anyway: it matches the owner in the database, not the one the delta claims).
-        if (claimsOtherOwner(*rule, delta, r))
-            throw DataOpsError(
-                QStringLiteral("您不能修改或删除表“%1”中属于其他用户的记录").arg(table));
-        conditions.rowLimit[r] = 1;
-        // Handing a row over to another user needs the table's right, except to the
-        // rule's hand-over user.
-        if (handOverLink && handsOver(*handOverLink, rule->handOverTo, delta, r, fieldColumns)) {
-            conditions.rowLimit[r] = 2;
-            continue;
-        }
-        for (const RowUserLink& link : rule->owners) {
-            // Naming another row of the caller's (a mail moved to another of his
-            // accounts) keeps the row his; the statement still matches the old owner.
-            if (containsName(changed, link.column) &&
-                !(!link.isDirect() && linkHolds(link, delta, r)))
-                throw DataOpsError(
-                    QStringLiteral("您没有修改表“%1”中字段“%2”的权限，请与系统管理员联系！")
-                        .arg(table, link.column));
-        }
+        const int own = ownerLimit(*rule, delta, r, operation, changed, fieldColumns, conditions);
+        if (own >= 0)
+            conditions.rowLimit[r] = own;
     }
     noteApprovals(rule->table, delta, fieldColumns);
     return conditions;

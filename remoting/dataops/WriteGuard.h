@@ -22,6 +22,12 @@ class WriteGuard
 public:
     WriteGuard(const WriteRules& rules, QSqlDatabase db, QString callerId);
 
+    // Notes the keys of the rows that the whole call inserts and deletes, table by table
+    // (each delta's key field), before any delta is checked: a right scoped to the rows of
+    // a user deleted by the same call (the user delete) asks for them.
+    void noteCall(const QStringList& tables, const QStringList& keyFields,
+                  const QList<std::optional<DataDelta>>& deltas);
+
     // Raises DataOpsError naming the table when a row of delta may not be written;
     // otherwise the conditions its statements carry.
     StatementConditions check(const QString& table, const DataDelta& delta,
@@ -37,7 +43,26 @@ public:
 
 private:
     void loadRights();
-    bool holdsAny(const QList<RightNeed>& needs);
+    // The rights of the rule the caller holds that let him make that operation.
+    QList<const RightGrant*> grantsFor(const WriteRule& rule, int operation);
+    // Whether an inserted row lies in every scope, by the values it carries (a linked row
+    // is looked up).
+    bool scopesHoldOnValues(const QList<RowScope>& scopes, const DataDelta& delta, int row,
+                            int operation);
+    // The condition over the stored row that every scope holds ("?" places in binds).
+    QString scopeCondition(const WriteRule& rule, const QList<RowScope>& scopes, int operation,
+                           QVariantList* binds) const;
+    const QStringList& callKeys(const QString& table, int operation) const;
+    // The owner's way to the row: the limit index its statement carries (-1: none, an
+    // insert), or DataOpsError when the caller may not make the change as owner or share.
+    int ownerLimit(const WriteRule& rule, const DataDelta& delta, int row, int operation,
+                   const QStringList& changed, const QStringList& fieldColumns,
+                   StatementConditions& conditions);
+    // Whether the row's update is the approval of the rule's approved= flag or its
+    // cancellation: nothing but the columns of the flag's guard= (and the remark while the
+    // flag is cleared) changes.
+    bool isApprovalChange(const WriteRule& rule, const DataDelta& delta, int row,
+                          const QStringList& fieldColumns, const QStringList& changed);
     bool ownsInsertedRow(const WriteRule& rule, const DataDelta& delta, int row);
     bool linkHolds(const RowUserLink& link, const DataDelta& delta, int row);
     QStringList changedColumns(const DataDelta& delta, int row,
@@ -74,6 +99,9 @@ private:
     std::optional<QString> m_callerName;
     // Keys of the rows whose approval flag this call changed, by "table.flag" (lower case).
     QHash<QString, QStringList> m_approved;
+    // Keys of the rows the whole call inserts and deletes, by lower-case table.
+    QHash<QString, QStringList> m_inserted;
+    QHash<QString, QStringList> m_deleted;
 };
 
 } // namespace kestrel

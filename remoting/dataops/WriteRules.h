@@ -47,6 +47,37 @@ struct RowUserLink
     bool operator==(const RowUserLink&) const = default;
 };
 
+// A condition on a row: the value at the end of a path from the row (a column of the row
+// itself, or of the row another table's row that a column names, up to two hops as in
+// RowUserLink) equals a fixed value, or names a row of another table that the same update
+// call inserts (for an insert) or deletes (for a delete).
+struct RowScope
+{
+    enum class Test
+    {
+        Equals, // the value at the end of path is value
+        InCall  // the value at the end of path is the key of a row of callTable that this
+                // call inserts or deletes, as the operation is
+    };
+    RowUserLink path;
+    Test test = Test::Equals;
+    QString value;
+    QString callTable;
+
+    bool operator==(const RowScope&) const = default;
+};
+
+// A right that lets its holders write rows of the table: what they may do, and on which
+// rows (all of them when no scope is given; every scope must hold otherwise).
+struct RightGrant
+{
+    RightNeed right;
+    int operations = 7; // WriteRule::Insert | Update | Delete
+    QList<RowScope> scopes;
+
+    bool operator==(const RightGrant&) const = default;
+};
+
 // Columns that only the holders of one right may change.
 struct GuardedColumns
 {
@@ -105,19 +136,25 @@ struct WriteRule
     QList<RowUserLink> owners;                      // any one of them makes the row the caller's
     QList<RowUserLink> shares;                      // users a row is shared with write it as well
     int ownerOperations = Insert | Update | Delete; // what owners (and shares) may do
-    QList<RightNeed> rights;                        // holders write every row
-    int rightOperations = Insert | Update | Delete; // what holders may do on any row
+    QList<RightGrant> rights;                       // holders write the rows of their scope
+    int rightOperations = Insert | Update | Delete; // what a right without its own letters
+                                                    // lets its holders do
     QList<GuardedColumns> guards;
-    QString administratorColumn;   // rows whose column holds the administrator's key are
-                                   // written by the administrator alone
-    QString handOverTo;            // the one user (a fixed key) an owner may hand his own row
-                                   // to without the table's right (the recycle account)
-    QStringList signerColumns;     // who signed: a value written there becomes the caller's name
-    QList<ApprovalLink> follows;   // approvals whose reviewers also change the guarded columns
-    QList<Withdrawal> withdrawals; // submissions reviewers may withdraw
-    QStringList noteColumns;       // a reviewer's remark, changed only with cancelling
-    bool matchAllChanged = false;  // conditional writes on every changed field
-    QStringList matchColumns;      // conditional writes on these fields
+    QString administratorColumn;    // rows whose column holds the administrator's key are
+                                    // written by the administrator alone
+    QString handOverTo;             // the one user (a fixed key) an owner may hand his own row
+                                    // to without the table's right (the recycle account)
+    QStringList signerColumns;      // who signed: a value written there becomes the caller's name
+    QList<ApprovalLink> follows;    // approvals whose reviewers also change the guarded columns
+    QList<Withdrawal> withdrawals;  // submissions reviewers may withdraw
+    QStringList noteColumns;        // a reviewer's remark, changed only with cancelling
+    QString approvedColumn;         // a row whose stored flag is set is frozen but for its
+                                    // approval columns (the flag's guard=), never deleted
+    QString takeOverColumn;         // an owner column a user the row is shared with may set
+                                    // to himself (taking the row over) on the rows of
+    QList<RowScope> takeOverScopes; // these scopes
+    bool matchAllChanged = false;   // conditional writes on every changed field
+    QStringList matchColumns;       // conditional writes on these fields
     QString sourceName;
     int line = 0;
 

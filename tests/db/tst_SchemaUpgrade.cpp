@@ -282,6 +282,15 @@ void TestSchemaUpgrade::everyTableHasAWriteRule()
                                 QStringLiteral("-- write: T company guard=rotX/review:T_Ok,T_Sent "
                                                "withdraw=rotX/review:T_Sent,T_Ok"),
                                 QStringLiteral("-- write: T company note=T_Memo"),
+                                // A right's own letters, its row scope and the approval
+                                // state name what the table has.
+                                QStringLiteral("-- write: T company right=rotX:ix"),
+                                QStringLiteral("-- write: T company right=rotX:"),
+                                QStringLiteral("-- write: T company right=rotX@T_Nope=1"),
+                                QStringLiteral("-- write: T company right=rotX@T_Sent~Nope"),
+                                QStringLiteral("-- write: T company right=rotX@T_Sent"),
+                                QStringLiteral("-- write: T company approved=T_Ok"),
+                                QStringLiteral("-- write: T owner=T_ID takeover=T_ID"),
                                 QStringLiteral("-- write: T company guard=rotX/review:T_Ok,T_Memo "
                                                "note=T_Memo")}) {
         QVERIFY2(!WriteRuleSource::parse(ruledTable(line), &rules, &error), qPrintable(line));
@@ -295,6 +304,21 @@ void TestSchemaUpgrade::everyTableHasAWriteRule()
                                                                      QStringLiteral("T_Sent"),
                                                                      QStringLiteral("T_Ok")}}));
     QCOMPARE(rules.first().noteColumns, QStringList{QStringLiteral("T_Memo")});
+
+    QVERIFY2(WriteRuleSource::parse(
+                 ruledTable(QStringLiteral("-- write: T company right=rotX/edit:u@T_Sent=1&T_ID~T "
+                                           "right=rotY right-may=d")),
+                 &rules, &error),
+             qPrintable(error));
+    const QList<kestrel::RightGrant> grants = rules.first().rights;
+    QCOMPARE(grants.size(), 2);
+    QCOMPARE(grants[0].right, (kestrel::RightNeed{QStringLiteral("rotX"), 2}));
+    QCOMPARE(grants[0].operations, int(kestrel::WriteRule::Update));
+    QCOMPARE(grants[0].scopes.size(), 2);
+    QCOMPARE(grants[0].scopes[0].value, QStringLiteral("1"));
+    QCOMPARE(grants[0].scopes[1].callTable, QStringLiteral("T"));
+    // A right without letters of its own takes the rule's right-may=, wherever it stands.
+    QCOMPARE(grants[1].operations, int(kestrel::WriteRule::Delete));
 }
 
 void TestSchemaUpgrade::voucherViewTakesATablesPlace()

@@ -12,6 +12,8 @@
 #include <SchemaUpgrader.h>
 #include <SqliteDatabaseCreator.h>
 #include <TextScrambler.h>
+#include <WriteRuleCheck.h>
+#include <WriteRuleSource.h>
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -569,6 +571,15 @@ int AdminTool::buildCatalogue(const QStringList& arguments)
     QString error;
     if (!NamedQuerySource::parse(sources, &queries, &error))
         return failure(error);
+    // The write rules go to the programs with the catalogue: a rule the check refuses
+    // (a right no box of the rights window grants, a rule that differs from what the
+    // windows offer) stops the build here.
+    QList<kestrel::WriteRule> rules;
+    if (!WriteRuleSource::parse(DbSources::schema(), &rules, &error))
+        return failure(error);
+    if (const QStringList faults = WriteRuleCheck::faults(rules); !faults.isEmpty())
+        return failure(QStringLiteral("the write rules of the schema fail their check:\n  ") +
+                       faults.join(QStringLiteral("\n  ")));
     if (!QueryCatalogueFile::write(queries, output, &error))
         return failure(error);
     m_out << "Wrote " << queries.size() << " named queries to " << output << "\n";

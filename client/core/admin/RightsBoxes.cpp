@@ -24,52 +24,6 @@ const ActionWord* findWord(const QString& word)
     return nullptr;
 }
 
-using V = RightsBoxes::Visibility;
-
-QList<RightsBoxes::Box> boxes(const QStringList& classes, const QString& word,
-                              V visibility = V::Shown)
-{
-    QList<RightsBoxes::Box> out;
-    for (const QString& c : classes)
-        out.append({c + QLatin1String(RightsBoxes::Separator) + word, visibility});
-    return out;
-}
-
-// The record classes of the "新增", "编辑" and "删除" pages.
-QList<RightsBoxes::Box> recordBoxes(const QString& word)
-{
-    QList<RightsBoxes::Box> out = boxes({"rotCustomers",
-                                         "rotCust_Stop",
-                                         "rotDoc",
-                                         "rotMyDoc",
-                                         "rotShareDoc",
-                                         "rotCust_Contract",
-                                         "rotCompetitor",
-                                         "rotCompetitor_Product",
-                                         "rotCompetitor_Develop",
-                                         "rotCompetitor_Organ",
-                                         "rotCompetitor_Agent",
-                                         "rotCompetitor_Activity",
-                                         "rotCompetitor_Document",
-                                         "rotCust_Keep",
-                                         "rotPlan_WorkPlan",
-                                         "rotPlan_WorkReport",
-                                         "rotCust_Bond_Man",
-                                         "rotSale_Order",
-                                         "rotStock_Order",
-                                         "rotCust_Service",
-                                         "rotCust_SaleWren",
-                                         "rotCust_Expenses",
-                                         "rotCust_ReVisit"},
-                                        word);
-    out += boxes({"rotSale_Return_Goods", "rotStock_Return_Goods"}, word, V::Hidden);
-    if (word == QLatin1String("Edit"))
-        out += boxes({"rotCTIRecord"}, word);
-    if (word == QLatin1String("Delete"))
-        out += boxes({"rotCTIRecord"}, word, V::TelephonyOnly);
-    return out;
-}
-
 } // namespace
 
 int RightsBoxes::ActionBit(const QString& actionWord)
@@ -135,55 +89,7 @@ bool RightsBoxes::IsShown(Visibility visibility, bool telephonyOn, bool financeL
 
 QList<RightsBoxes::List> RightsBoxes::Lists()
 {
-    QList<List> lists;
-    List review{QStringLiteral("日常审核"), QString(),
-                boxes({"rotReviewSale_Order", "rotReviewStock_Order", "rotReviewPlan_WorkReport",
-                       "rotReviewrotPlan_WorkPlan", "rotReViewCust_Expenses"},
-                      QStringLiteral("Review"))};
-    review.boxes += boxes({"rotReviewSale_Return_Goods", "rotReviewStock_Return_Goods"},
-                          QStringLiteral("Review"), V::Hidden);
-    lists.append(review);
-
-    const QString upkeep = QStringLiteral("日常维护及其它");
-    const QString system = QStringLiteral("System");
-    List maintenance{upkeep, QStringLiteral("系统维护"),
-                     boxes({"rotBaseData", "rotCustomSet", "rotDataIn", "rotDataOut", "rotRightSet",
-                            "rotCompanyInfo", "rotUser", "rotShareCustomer", "rotCustAssign",
-                            "rotShareCompetitor"},
-                           system)};
-    maintenance.boxes += boxes({"rotBackupAndRestore"}, system, V::Hidden);
-    maintenance.boxes += boxes({"rotACD"}, system, V::TelephonyOnly);
-    maintenance.boxes += boxes({"rotMailSet"}, system, V::Hidden);
-    maintenance.boxes += boxes({"rotKisGlvch"}, system, V::FinanceOnly);
-    lists.append(maintenance);
-
-    List tools{upkeep, QStringLiteral("辅助工具"),
-               boxes({"rotPlan_Calendar", "rotComm_LinkMan", "rotMyMailManage", "rotPrint",
-                      "rotAffiche", "rotNode", "rotNodeSend", "rotFax", "rotFaxSend"},
-                     system)};
-    tools.boxes += boxes({"rotAllMailManage"}, system, V::Hidden);
-    lists.append(tools);
-
-    lists.append({upkeep, QStringLiteral("商品信息"),
-                  boxes({"rotProduct", "rotProduct_ChangeStorage"}, system)});
-
-    List analysis{upkeep, QStringLiteral("统计分析"),
-                  boxes({"rotSalesAnalyse", "rotCustomersAnalyse"}, system)};
-    analysis.boxes += boxes({"rotCTIRecord"}, system, V::TelephonyOnly);
-    analysis.boxes += boxes({"rotContractAnalyse"}, system, V::Hidden);
-    lists.append(analysis);
-
-    const QString records = QStringLiteral("资料编辑");
-    lists.append({records, QStringLiteral("新增"), recordBoxes(QStringLiteral("Insert"))});
-    lists.append({records, QStringLiteral("编辑"), recordBoxes(QStringLiteral("Edit"))});
-    lists.append({records, QStringLiteral("删除"), recordBoxes(QStringLiteral("Delete"))});
-    lists.append({records, QStringLiteral("查看"),
-                  boxes({"rotCust_Keep", "rotCust_Bond_Man", "rotSale_Order", "rotStock_Order",
-                         "rotCust_Service", "rotCust_Expenses", "rotCust_ReVisit", "rotDoc",
-                         "rotCust_Contract", "rotCust_SaleWren", "rotCust_Stop", "rotPlan_Calendar",
-                         "rotCustAssign"},
-                        QStringLiteral("List"))});
-    return lists;
+    return kestrel::RightsOffer::lists();
 }
 
 QStringList RightsBoxes::RightClasses()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <RightsOffer.h>
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -12,29 +14,12 @@
 class RightsBoxes
 {
 public:
-    enum class Visibility
-    {
-        Shown,
-        Hidden,        // kept on the window, set only through its list's "全部" box
-        TelephonyOnly, // while telephony is on
-        FinanceOnly,   // while a finance link is configured
-    };
+    // The boxes themselves are the write rules' list of what may be granted.
+    using Visibility = kestrel::RightsOffer::Visibility;
+    using Box = kestrel::RightsOffer::Box;
+    using List = kestrel::RightsOffer::List;
 
-    struct Box
-    {
-        QString name;
-        Visibility visibility = Visibility::Shown;
-    };
-
-    // One list of boxes with its own "全部" box: a page, or a panel of a page.
-    struct List
-    {
-        QString page;
-        QString panel; // empty when the list fills the page
-        QList<Box> boxes;
-    };
-
-    static constexpr const char* Separator = "__";
+    static constexpr const char* Separator = kestrel::RightsOffer::Separator;
 
     // The bit of an action word, letter case ignored; 0 for a word that is none.
     static int ActionBit(const QString& actionWord);

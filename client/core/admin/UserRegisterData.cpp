@@ -84,19 +84,21 @@ DeleteDeltas UserRegisterData::userDeleteSet(const QString& userId,
                                              const QStringList& cascadeTables,
                                              const DataSet* mailInfo, const DataSet* mailSettings)
 {
-    DeleteDeltas set = DeleteDeltas::BuildDeleteDeltas({cascadeTables.join(QLatin1Char(','))},
-                                                       {kUserKey}, {userId});
-    int slot = int(cascadeTables.size());
+    // Children before their parents: a mail's attachments before the mail, the mails and
+    // the mail settings before the account they belong to (Mail_Config, a cascade table),
+    // for whose a row is is found through its parent when its delete is checked.
+    DeleteDeltas set;
+    QStringList tables;
+    QStringList keys;
     auto place = [&](const std::optional<DataDelta>& delta, const QString& table,
                      const QString& key) {
-        if (slot >= DeleteDeltas::kSlots)
+        if (set.deltas.size() >= DeleteDeltas::kSlots)
             throw ClientError(QStringLiteral("删除的数据表超过了 %1 个").arg(DeleteDeltas::kSlots));
-        set.deltas[slot++] = delta;
-        set.tableNames += QLatin1Char(',') + table;
-        set.keyFields += QLatin1Char(',') + key;
+        set.deltas.append(delta);
+        tables.append(table);
+        keys.append(key);
     };
     if (const std::optional<DataDelta> mails = deleteAllRows(mailInfo)) {
-        // Attachments before their mails: whose an attachment is is found through its mail.
         place(mails, QStringLiteral("Mail_AttachmentInfo"), QStringLiteral("Mail_ReceiveInfo_ID"));
         place(mails, QStringLiteral("Mail_ReceiveInfo"), QStringLiteral("Mail_ReceiveInfo_ID"));
     }
@@ -105,6 +107,13 @@ DeleteDeltas UserRegisterData::userDeleteSet(const QString& userId,
               QStringLiteral("Mail_ReceiveConfig_ID"));
         place(settings, QStringLiteral("Mail_SendConfig"), QStringLiteral("Mail_SendConfig_ID"));
     }
+    const DataDelta byUser = DataDelta::deleteByKey(kUserKey, userId);
+    for (const QString& table : cascadeTables)
+        place(byUser, table, kUserKey);
+    while (set.deltas.size() < DeleteDeltas::kSlots)
+        set.deltas.append(std::nullopt);
+    set.tableNames = tables.join(QLatin1Char(','));
+    set.keyFields = keys.join(QLatin1Char(','));
     return set;
 }
 

@@ -72,22 +72,17 @@ QString UserRules::checkAccount(const QString& department, const QString& user,
 
 QStringList UserRules::cascadeTables()
 {
-    return {QStringLiteral("User_Sale_Man"),
-            QStringLiteral("User_Action"),
-            QStringLiteral("Document"),
-            QStringLiteral("Document_Dir"),
-            QStringLiteral("Cust_Group"),
-            QStringLiteral("Plan_Calendar"),
-            QStringLiteral("Plan_WorkPlan"),
-            QStringLiteral("Plan_WorkPlan_UserList"),
-            QStringLiteral("Plan_WorkPlan_Report"),
-            QStringLiteral("Plan_WorkReport"),
-            QStringLiteral("Comm_LinkMan"),
-            QStringLiteral("Comm_LinkMan_Genre"),
-            QStringLiteral("Mail_ProxyConfig"),
-            QStringLiteral("Mail_Config"),
-            QStringLiteral("Right_QueryRight"),
-            QStringLiteral("Right_UserRight")};
+    // Children before their parents (addressees and status reports before their plan,
+    // documents before their folders, entries before their groups), the user's own row
+    // last.
+    return {QStringLiteral("User_Action"),          QStringLiteral("Document"),
+            QStringLiteral("Document_Dir"),         QStringLiteral("Cust_Group"),
+            QStringLiteral("Plan_Calendar"),        QStringLiteral("Plan_WorkPlan_UserList"),
+            QStringLiteral("Plan_WorkPlan_Report"), QStringLiteral("Plan_WorkPlan"),
+            QStringLiteral("Plan_WorkReport"),      QStringLiteral("Comm_LinkMan"),
+            QStringLiteral("Comm_LinkMan_Genre"),   QStringLiteral("Mail_ProxyConfig"),
+            QStringLiteral("Mail_Config"),          QStringLiteral("Right_QueryRight"),
+            QStringLiteral("Right_UserRight"),      QStringLiteral("User_Sale_Man")};
 }
 
 QList<UserReference> UserRules::referenceTables()

@@ -551,9 +551,11 @@ bool TDM_ClientForm::DeleteTreeBranch(const QString& key, const QString& keyFiel
             }
         }
         if (plan.itemsChanged()) {
-            service().applyDeltas(treeTable + QLatin1Char(',') + itemTable,
-                                  keyField + QLatin1Char(',') + itemKeyField,
-                                  {tree.delta(), items.delta()});
+            // The items before their folders: whose an item is may be found through its
+            // folder, which must still be there when the item's delete is checked.
+            service().applyDeltas(itemTable + QLatin1Char(',') + treeTable,
+                                  itemKeyField + QLatin1Char(',') + keyField,
+                                  {items.delta(), tree.delta()});
         } else {
             service().applyDeltas(treeTable, keyField, {tree.delta()});
         }

@@ -2,6 +2,7 @@
 
 #include <DataSet.h>
 #include <QueryValue.h>
+#include <TableRights.h>
 
 using kestrel::DataSet;
 using kestrel::LocateOption;
@@ -31,6 +32,31 @@ int RightsModel::RightBit(int kind, int action)
     default:
         return 0;
     }
+}
+
+bool RightsModel::KindAndAction(int bit, int* kind, int* action)
+{
+    for (int k = 0; k <= 2; ++k) {
+        for (int a = 0; a <= 3; ++a) {
+            if (RightBit(k, a) == bit) {
+                *kind = k;
+                *action = a;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool RightsModel::TableAllows(const RightCheck& has, const QString& table, int operation)
+{
+    for (const kestrel::RightNeed& need : kestrel::TableRights::enabling(table, operation)) {
+        int kind = 0;
+        int action = 0;
+        if (KindAndAction(need.bit, &kind, &action) && has(need.rightClass, kind, action))
+            return true;
+    }
+    return false;
 }
 
 bool RightsModel::HasRight(int rightType, int kind, int action)

@@ -28,6 +28,14 @@ public:
     static int RightBit(int kind, int action);
     // True when rightType is above 0 and holds the bit of kind and action.
     static bool HasRight(int rightType, int kind, int action);
+    // The kind and action of a bit (RightBit's inverse); false for no single bit.
+    static bool KindAndAction(int bit, int* kind, int* action);
+    // Whether a menu may offer an operation on a table (kestrel::WriteRule::Insert, Update
+    // or Delete): the user holds one of the rights that enable it there, as the table's
+    // write rule names them (kestrel::TableRights). has(class, kind, action) asks the user's
+    // rights.
+    using RightCheck = std::function<bool(const QString&, int, int)>;
+    static bool TableAllows(const RightCheck& has, const QString& table, int operation);
     // The check box name of a class and bit in the rights window: "rotX__INSERT" ...
     static QString CheckBoxName(const QString& rightClass, int bit);
 

@@ -255,9 +255,11 @@ bool PlanBook::SavePlan(bool asApproval, bool becomesMine)
         list.setValue(kOwner, m_client.CurrentUserID);
         list.setValue(kOwnerName, m_client.CurrentUserName);
     }
-    const bool saved = applyOrRevert(kPlanTable, kPlanKey, {&list});
+    // A refusal is raised with the row and its change kept: the editor reports it and
+    // stays open with what the user typed, and the next attempt edits the same row.
+    m_client.SaveUpdates(kPlanTable, kPlanKey, {&list});
     FilterReports();
-    return saved;
+    return true;
 }
 
 bool PlanBook::ApprovePlanAsTask()

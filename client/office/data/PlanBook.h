@@ -59,7 +59,9 @@ public:
     // --- the plan editor -------------------------------------------------------------
     void LoadPlan(int action);
     // Stores the plan being edited. asApproval: the reviewer approved another user's
-    // plan; becomesMine: the saver takes the plan over as its owner.
+    // plan; becomesMine: the saver takes the plan over as its owner (the addressee of a
+    // submitted plan who edits it). A refused save (other than an approval) is raised as
+    // ClientError, keeping the row and its change.
     bool SavePlan(bool asApproval, bool becomesMine);
     bool ApprovePlanAsTask();
     void CancelPlan();

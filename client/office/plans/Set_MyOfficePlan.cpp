@@ -262,6 +262,8 @@ void TSet_MyOfficePlanForm::SaveData()
     const bool reviewing = !m_review->isHidden();
     const bool asApproval = ActionCode == SetFormProtocol::ActionEdit && !mine && reviewing &&
                             flagOf(plan.value(u"Plan_WorkPlan_ReView"));
+    if (plan.state() == DataSet::State::Browse)
+        plan.edit(); // the row a refused save posted, written again
     if (!ViewMode)
         storeFields();
     else

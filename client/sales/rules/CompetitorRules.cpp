@@ -1,6 +1,8 @@
 #include "CompetitorRules.h"
 
+#include <RightsModel.h>
 #include <TextChecks.h>
+#include <WriteRules.h>
 
 namespace {
 
@@ -65,15 +67,12 @@ QString CompetitorRules::tabDesignCaption(int tab)
 
 QStringList CompetitorRules::cascadeTables()
 {
-    return {QStringLiteral("Competitor"),
-            QStringLiteral("Competitor_Activity"),
-            QStringLiteral("Competitor_Agent"),
-            QStringLiteral("Competitor_CustList"),
-            QStringLiteral("Competitor_Develop"),
-            QStringLiteral("Competitor_Document"),
-            QStringLiteral("Competitor_Organ"),
-            QStringLiteral("Competitor_Product"),
-            QStringLiteral("Competitor_Sale_Man_List")};
+    // The rows that hang off the competitor first, the competitor itself last.
+    return {QStringLiteral("Competitor_Activity"), QStringLiteral("Competitor_Agent"),
+            QStringLiteral("Competitor_CustList"), QStringLiteral("Competitor_Develop"),
+            QStringLiteral("Competitor_Document"), QStringLiteral("Competitor_Organ"),
+            QStringLiteral("Competitor_Product"),  QStringLiteral("Competitor_Sale_Man_List"),
+            QStringLiteral("Competitor")};
 }
 
 QString CompetitorRules::childFilter(const QString& competitorId)
@@ -84,11 +83,13 @@ QString CompetitorRules::childFilter(const QString& competitorId)
 
 CompetitorRules::Menu CompetitorRules::competitorMenu(const HasRight& has, bool competitorsEmpty)
 {
-    const QString cls = QStringLiteral("rotCompetitor");
+    // What the menu offers is what the competitor table's rights let through.
+    const QString table = QStringLiteral("Competitor");
     Menu m;
-    m.add = has(cls, 0, 0);
-    m.edit = has(cls, 0, 1) && !competitorsEmpty;
-    m.remove = has(cls, 0, 2) && !competitorsEmpty;
+    m.add = RightsModel::TableAllows(has, table, kestrel::WriteRule::Insert);
+    m.edit = RightsModel::TableAllows(has, table, kestrel::WriteRule::Update) && !competitorsEmpty;
+    m.remove =
+        RightsModel::TableAllows(has, table, kestrel::WriteRule::Delete) && !competitorsEmpty;
     m.share = has(QStringLiteral("rotShareCompetitor"), 2, 0) && !competitorsEmpty;
     return m;
 }

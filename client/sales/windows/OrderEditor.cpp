@@ -432,16 +432,25 @@ void TOrderEditorForm::SpeedButton1Click()
     QString id, name;
     if (!AreaOpeners::pickCustomer(this, id, name))
         return;
+    editAgain();
     OrderData->setValue(u"Cust_ID", id);
     if (OrderData->hasField(u"Cust_Name"))
         OrderData->setValue(u"Cust_Name", name);
     m_customer->setText(name);
 }
 
+void TOrderEditorForm::editAgain()
+{
+    // A refused save leaves its row posted; the user's next change edits it again.
+    if (OrderData->state() == DataSet::State::Browse)
+        OrderData->edit();
+}
+
 void TOrderEditorForm::suiButton3Click()
 {
     const QString field = m_store.kind().of("_Refered");
     const bool submit = m_submit->text() == QStringLiteral("提交审核");
+    editAgain();
     OrderData->setValue(field, submit ? 1 : 0);
     m_submit->setText(submit ? QStringLiteral("取消提交") : QStringLiteral("提交审核"));
 }
@@ -600,8 +609,7 @@ void TOrderEditorForm::storeHead()
     if (!OrderData || approved())
         return;
     const OrderKind& k = m_store.kind();
-    if (OrderData->state() == DataSet::State::Browse)
-        OrderData->edit();
+    editAgain();
     OrderData->setValue(k.key(), m_number->text().trimmed());
     const QDate date = m_date->dateValue();
     OrderData->setValue(k.of("_Date"),

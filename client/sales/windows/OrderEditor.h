@@ -99,6 +99,7 @@ protected:
     OrderStore m_store;
 
 private:
+    void editAgain();
     void buildHead();
     void buildPages();
     void buildButtons();

@@ -296,11 +296,13 @@ void TestUsers::deleteSetSlots()
     QCOMPARE(set.deltas.size(), DeleteDeltas::kSlots);
     const QStringList tables = set.tableNames.split(',');
     QCOMPARE(tables.size(), 18);
-    QCOMPARE(tables.mid(16), QStringList({"Mail_AttachmentInfo", "Mail_ReceiveInfo"}));
-    QCOMPARE(set.keyFields.split(',').mid(15),
-             QStringList({"User_Sale_Man_ID", "Mail_ReceiveInfo_ID", "Mail_ReceiveInfo_ID"}));
-    QVERIFY(set.deltas[16] && set.deltas[17] && !set.deltas[18]);
-    QCOMPARE(set.deltas[16]->rowCount(), 1);
+    // The mails go first, before the account they hang off; the user's own row last.
+    QCOMPARE(tables.mid(0, 2), QStringList({"Mail_AttachmentInfo", "Mail_ReceiveInfo"}));
+    QCOMPARE(tables.last(), "User_Sale_Man");
+    QCOMPARE(set.keyFields.split(',').mid(0, 3),
+             QStringList({"Mail_ReceiveInfo_ID", "Mail_ReceiveInfo_ID", "User_Sale_Man_ID"}));
+    QVERIFY(set.deltas[0] && set.deltas[17] && !set.deltas[18]);
+    QCOMPARE(set.deltas[0]->rowCount(), 1);
 }
 
 // --- local database ----------------------------------------------------------------------

@@ -1,0 +1,93 @@
+// The check over the schema's write rules that the catalogue build runs: the rules of this
+// build pass, and a rule that asks for a right no box of the rights window grants, or that
+// lets owners or right holders do other than what the windows offer, is reported with its
+// file and line.
+#include <DbSources.h>
+#include <WriteRuleCheck.h>
+#include <WriteRuleSource.h>
+
+#include <QtTest>
+
+using kestrel::RightGrant;
+using kestrel::RightNeed;
+using kestrel::WriteRule;
+
+class TestWriteRuleCheck : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void builtInRulesPass();
+    void faultyRuleIsReported_data();
+    void faultyRuleIsReported();
+
+private:
+    QList<WriteRule> m_rules;
+};
+
+void TestWriteRuleCheck::initTestCase()
+{
+    QString error;
+    QVERIFY2(WriteRuleSource::parse(DbSources::schema(), &m_rules, &error), qPrintable(error));
+}
+
+void TestWriteRuleCheck::builtInRulesPass()
+{
+    const QStringList faults = WriteRuleCheck::faults(m_rules);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+using Change = std::function<void(WriteRule&)>;
+Q_DECLARE_METATYPE(Change)
+
+void TestWriteRuleCheck::faultyRuleIsReported_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("fault");
+    // The system bit of a class whose page offers only insert, edit and delete.
+    QTest::newRow("system bit nobody can tick") << "Competitor" << Change([](WriteRule& r) {
+        r.rights.append({{"rotCompetitor", 16}, 7, {}});
+    }) << "right=rotCompetitor/system is a right no box";
+    QTest::newRow("guard by an unknown class") << "Cust_Expenses" << Change([](WriteRule& r) {
+        r.guards.first().right = {"rotReviewExpenses", 8};
+    }) << "guard=rotReviewExpenses/review";
+    // A delete right that writes more than the delete the window offers.
+    QTest::newRow("delete bit inserting")
+        << "Competitor_Product" << Change([](WriteRule& r) { r.rights.last().operations = 7; })
+        << "the rule grants i:rotcompetitor/delete u:rotcompetitor/delete";
+    QTest::newRow("enabling right left out")
+        << "Document_Dir" << Change([](WriteRule& r) { r.rights.removeFirst(); })
+        << "the windows enable i:rotsharedoc/insert";
+    // Owners who may only update must be told so; the default is every operation.
+    QTest::newRow("owner default where it is not iud")
+        << "Cust_Tel_Record" << Change([](WriteRule& r) { r.ownerOperations = 7; })
+        << "owners may iud by the rule, u by the windows";
+    QTest::newRow("table no window writes")
+        << "Cust_Keep" << Change([](WriteRule& r) { r.table = QStringLiteral("Cust_Keep_Old"); })
+        << "no window's rights are listed";
+}
+
+void TestWriteRuleCheck::faultyRuleIsReported()
+{
+    QFETCH(QString, table);
+    QFETCH(Change, change);
+    QFETCH(QString, fault);
+    QList<WriteRule> rules = m_rules;
+    const auto it = std::find_if(rules.begin(), rules.end(),
+                                 [&](const WriteRule& r) { return r.table == table; });
+    QVERIFY(it != rules.end());
+    change(*it);
+    const QStringList faults = WriteRuleCheck::faults(rules);
+    const QString at = it->sourceName + ':' + QString::number(it->line);
+    QVERIFY2(!faults.isEmpty() && std::all_of(faults.cbegin(), faults.cend(),
+                                              [&](const QString& f) { return f.contains(at); }),
+             qPrintable(faults.join('\n')));
+    QVERIFY2(std::any_of(faults.cbegin(), faults.cend(),
+                         [&](const QString& f) { return f.contains(fault); }),
+             qPrintable(faults.join('\n')));
+}
+
+QTEST_GUILESS_MAIN(TestWriteRuleCheck)
+#include "tst_WriteRuleCheck.moc"

@@ -69,11 +69,12 @@ bool containsName(const QStringList& names, const QString& name)
 }
 
 // An update that writes the value a column already holds does not change it (a form that
-// posts every field it shows writes the flags it never touched).
+// posts every field it shows writes the flags it never touched), nor does one that writes
+// an empty value where the column was empty (an empty text for a null, 0 for a null flag).
 bool sameValue(const QVariant& value, const QVariant& original)
 {
-    if (value.isNull() || original.isNull())
-        return value.isNull() && original.isNull();
+    if (isEmptyValue(value) || isEmptyValue(original))
+        return isEmptyValue(value) && isEmptyValue(original);
     return value.toString() == original.toString();
 }
 

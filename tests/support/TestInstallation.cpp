@@ -78,7 +78,7 @@ private:
 class ServerInstallation : public TestInstallation
 {
 public:
-    ServerInstallation() : TestInstallation(Mode::Server)
+    explicit ServerInstallation(const ServerSetup& configure) : TestInstallation(Mode::Server)
     {
         if (!TestPgCluster::available()) {
             fail(QStringLiteral("没有 PostgreSQL 测试集群（用 ./test.sh 运行）"));
@@ -110,6 +110,8 @@ public:
             return;
         }
         const QString catalogue = QDir(m_dir.path()).filePath(QStringLiteral("ClientCtrl.dll"));
+        if (configure)
+            configure(m_server);
         if (!builtin::writeCatalogue(catalogue, &error) ||
             !m_server.context.catalogue.load(catalogue, &error) ||
             !m_server.start(m_dir.path(), &error, 100)) {
@@ -194,11 +196,11 @@ QString TestInstallation::modeName(Mode mode)
     return mode == Mode::Local ? QStringLiteral("local") : QStringLiteral("server");
 }
 
-std::unique_ptr<TestInstallation> TestInstallation::make(Mode mode)
+std::unique_ptr<TestInstallation> TestInstallation::make(Mode mode, const ServerSetup& configure)
 {
     if (mode == Mode::Local)
         return std::make_unique<LocalInstallation>();
-    return std::make_unique<ServerInstallation>();
+    return std::make_unique<ServerInstallation>(configure);
 }
 
 bool TestInstallation::fail(const QString& error)

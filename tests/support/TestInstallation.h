@@ -32,6 +32,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <memory>
 
 class LoopbackServer;
@@ -46,7 +48,10 @@ public:
         Server,
     };
     static QString modeName(Mode mode);
-    static std::unique_ptr<TestInstallation> make(Mode mode);
+    // configure: settings of the server's context before it starts (Mode::Server: the
+    // SMS service's address, the mail key file, ...); the local mode has no server.
+    using ServerSetup = std::function<void(LoopbackServer&)>;
+    static std::unique_ptr<TestInstallation> make(Mode mode, const ServerSetup& configure = {});
     virtual ~TestInstallation();
     TestInstallation(const TestInstallation&) = delete;
     TestInstallation& operator=(const TestInstallation&) = delete;

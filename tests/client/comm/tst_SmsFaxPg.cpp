@@ -1,23 +1,22 @@
-// SMS and fax through the application server on PostgreSQL: the accounts' passwords stay
-// in the server's database, which fills them in when it reaches the fake SMS service and
-// the fake fax server for the client.
-#include "BuiltInCatalogue.h"
+// SMS and fax through the application server on PostgreSQL, each kept by a clerk of an
+// ordinary rights group (SMS: the SMS account and sending; fax: the fax account and
+// sending, nothing of SMS): the accounts' passwords stay in the server's database, which
+// fills them in when it reaches the fake SMS service and the fake fax server for the
+// client; the fax clerk cannot rewrite the SMS account.
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
 #include "FakeFaxServer.h"
 #include "FakeSmsServer.h"
 #include "LoopbackServer.h"
-#include "NetClientFixture.h"
-#include "PgAppDatabase.h"
+#include "TestInstallation.h"
 
-#include <AccountPassword.h>
 #include <ChangeNodePassword.h>
+#include <DM_Client.h>
 #include <DataSet.h>
 #include <FaxGate.h>
 #include <KeyRingFile.h>
 #include <MailPasswordCipher.h>
 #include <NodeManager.h>
-#include <PgDatabaseSetup.h>
 #include <SendFax.h>
 #include <SendNode.h>
 #include <ServiceAccounts.h>
@@ -56,22 +55,22 @@ private slots:
     void clearPasswordReadsAndIsStoredEnciphered();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database("smsfaxpg", false); }
+    QSqlDatabase db() const { return m_site->db(); }
     // The stored password of an account opened under the server's key; a value stored in
     // clear reads as "(clear) ..." so that a comparison with the password fails.
     QString storedPassword(const QString& user) const;
     QString balancePassword();
 
     QTemporaryDir m_dir;
-    QString m_database;
-    QString m_role;
-    LoopbackServer m_server;
+    std::unique_ptr<TestInstallation> m_site;
+    QString m_mailKeyFile;
     // The SMS service answers on a thread of its own: the server's post waits for it
     // while this thread waits for the server.
     QThread m_smsThread;
     FakeSmsServer* m_sms = nullptr;
     fakefax::FakeFaxServer m_fax;
-    std::unique_ptr<TDM_ClientForm> m_client;
+    std::unique_ptr<TDM_ClientForm> m_client; // the SMS clerk
+    std::unique_ptr<TDM_ClientForm> m_faxClerk;
     QByteArray m_key = kestrel::KeyRingFile::newKey();
 };
 
@@ -103,27 +102,6 @@ QString TestSmsFaxPg::balancePassword()
 void TestSmsFaxPg::initTestCase()
 {
     KESTREL_REQUIRE_PG();
-    const QString suffix = QString::number(QCoreApplication::applicationPid());
-    m_database = "smsfaxpg_" + suffix;
-    m_role = "smsfaxpg_app_" + suffix;
-    const PgDatabaseSetup::Options options = pgapp::setupOptions(m_database, m_role, "app-pw");
-    QString error;
-    QVERIFY2(PgDatabaseSetup().run(options, &error), qPrintable(error));
-    QSqlDatabase app = QSqlDatabase::addDatabase("QPSQL", "smsfaxpg");
-    app.setHostName(options.host);
-    app.setPort(options.port);
-    app.setDatabaseName(m_database);
-    app.setUserName(m_role);
-    app.setPassword("app-pw");
-    QVERIFY2(app.open(), qPrintable(app.lastError().text()));
-    const QString admin = scalar(app, "select User_Sale_Man_ID from User_Sale_Man where "
-                                      "User_Sale_Man_Name = '系统管理员'")
-                              .toString();
-    const QString group = scalar(app, "select Right_Module_ID from Right_Module where "
-                                      "Right_Module_Name = '总经理'")
-                              .toString();
-    QVERIFY(AccountPassword::set(app, admin, "admin-pw", &error));
-
     m_sms = new FakeSmsServer;
     m_sms->moveToThread(&m_smsThread);
     m_smsThread.start();
@@ -133,40 +111,38 @@ void TestSmsFaxPg::initTestCase()
     QVERIFY(listening);
     QVERIFY(m_fax.start());
     m_fax.addAccount("fax01", "fpw");
-    const QString catalogue = m_dir.filePath("ClientCtrl.dll");
-    QVERIFY(builtin::writeCatalogue(catalogue));
-    QVERIFY(m_server.context.catalogue.load(catalogue, &error));
-    m_server.context.smsService = m_sms->baseUrl();
-    m_server.context.faxService = QStringLiteral("127.0.0.1:%1").arg(m_fax.port());
-    m_server.context.mailKeyFile = m_dir.filePath("MailKey.key");
-    QVERIFY2(kestrel::KeyRingFile::create(m_server.context.mailKeyFile, m_key, &error),
-             qPrintable(error));
-    m_server.usePostgres(options.host, options.port, m_database, m_role, "app-pw");
-    QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
-    m_client = netclient::connectedClient(m_server.port());
-    QVERIFY(m_client);
-    m_client->OwnExtension = "8001";
-    m_client->SetLoginState(admin, "系统管理员", "男", QString(), group);
-    m_client->ServerLogin("admin-pw");
-    m_client->TempDir = m_dir.filePath("temp");
-    QDir().mkpath(m_client->TempDir);
+    m_mailKeyFile = m_dir.filePath("MailKey.key");
+    QString error;
+    QVERIFY2(kestrel::KeyRingFile::create(m_mailKeyFile, m_key, &error), qPrintable(error));
+    m_site = TestInstallation::make(TestInstallation::Mode::Server, [this](LoopbackServer& server) {
+        server.context.smsService = m_sms->baseUrl();
+        server.context.faxService = QStringLiteral("127.0.0.1:%1").arg(m_fax.port());
+        server.context.mailKeyFile = m_mailKeyFile;
+    });
+    QVERIFY2(m_site->ok() && m_site->makeProfiles(), qPrintable(m_site->error()));
+    RightsGroupMaker* maker = m_site->maker();
+    QVERIFY2(!maker->group("短信员", {"rotNode__System", "rotNodeSend__System"}).isEmpty() &&
+                 !maker->user("孙八", "行政部", "短信员", "sb-pw").isEmpty(),
+             qPrintable(maker->error()));
+    m_client = m_site->login("孙八", "sb-pw");
+    m_faxClerk = m_site->login(rightsprofiles::faxOnly());
+    QVERIFY2(m_client && m_faxClerk, qPrintable(m_site->error()));
+    for (TDM_ClientForm* client : {m_client.get(), m_faxClerk.get()}) {
+        client->TempDir = m_dir.filePath("temp");
+        QDir().mkpath(client->TempDir);
+    }
 }
 
 void TestSmsFaxPg::cleanupTestCase()
 {
     m_client.reset();
-    m_server.stop();
+    m_faxClerk.reset();
+    m_site.reset();
     if (m_sms)
         QMetaObject::invokeMethod(
             m_sms, [this] { delete m_sms; }, Qt::BlockingQueuedConnection);
     m_smsThread.quit();
     m_smsThread.wait();
-    if (QSqlDatabase::contains("smsfaxpg")) {
-        QSqlDatabase::database("smsfaxpg", false).close();
-        QSqlDatabase::removeDatabase("smsfaxpg");
-    }
-    if (!m_database.isEmpty() && TestPgCluster::available())
-        pgapp::dropDatabaseAndRole(m_database, m_role);
 }
 
 void TestSmsFaxPg::passwordIsWrittenButNeverRead()
@@ -174,7 +150,9 @@ void TestSmsFaxPg::passwordIsWrittenButNeverRead()
     DialogRecorder dialogs;
     for (auto [kind, user, password] : {std::tuple{ServiceAccounts::Kind::Sms, "acct", "secret"},
                                         std::tuple{ServiceAccounts::Kind::Fax, "fax01", "fpw"}}) {
-        TSet_Node_UserForm dialog(m_client.get(), kind);
+        TDM_ClientForm* clerk =
+            kind == ServiceAccounts::Kind::Sms ? m_client.get() : m_faxClerk.get();
+        TSet_Node_UserForm dialog(clerk, kind);
         dialog.show();
         dialog.userEdit()->setText(user);
         dialog.passwordEdit()->setText(password);
@@ -184,6 +162,18 @@ void TestSmsFaxPg::passwordIsWrittenButNeverRead()
     }
     QCOMPARE(storedPassword("acct"), QStringLiteral("secret"));
     QCOMPARE(storedPassword("fax01"), QStringLiteral("fpw"));
+    // The fax clerk's right does not reach the SMS account: refused, the dialog stays.
+    {
+        TSet_Node_UserForm dialog(m_faxClerk.get(), ServiceAccounts::Kind::Sms);
+        dialog.show();
+        dialog.codeEdit()->setText("E99");
+        dialog.passwordEdit()->setText("stolen");
+        dialog.Confirm();
+        QVERIFY(dialog.isVisible());
+    }
+    QCOMPARE(storedPassword("acct"), QStringLiteral("secret"));
+    QCOMPARE(scalar(db(), "select Node_Code from Node_Users where Node_User = 'acct'").toString(),
+             QStringLiteral("E01"));
     ServiceAccounts sms(*m_client, ServiceAccounts::Kind::Sms);
     sms.openIfClosed();
     QCOMPARE(sms.accountName(), QStringLiteral("acct"));
@@ -219,7 +209,7 @@ void TestSmsFaxPg::faxGoesThroughTheServer()
     image.fill(Qt::white);
     QVERIFY(image.save(picture, "JPG"));
     DialogRecorder dialogs;
-    TSendFaxForm dialog(m_client.get());
+    TSendFaxForm dialog(m_faxClerk.get());
     dialog.SetNumbers("0571-8888\n010-6666");
     dialog.AddFile(picture);
     dialog.show();
@@ -249,7 +239,7 @@ void TestSmsFaxPg::clearPasswordReadsAndIsStoredEnciphered()
     QCOMPARE(balancePassword(), QStringLiteral("renewed"));
 
     // Without the server's key nothing new is stored, and the message names no secret.
-    QVERIFY(QFile::remove(m_server.context.mailKeyFile));
+    QVERIFY(QFile::remove(m_mailKeyFile));
     const qsizetype posts = m_sms->requests.size();
     {
         TChangeNodePasswordForm dialog(m_client.get());

@@ -1,21 +1,18 @@
-// A salesman's sub-records through the application server on PostgreSQL: a contact record
-// with its numbered expense sheet and the customer's last contact in one update call; an
+// A salesman's sub-records through the application server on PostgreSQL, as a member of an
+// ordinary rights group (every 资料编辑 box, no review box): a contact record with its
+// numbered expense sheet and the customer's last contact in one update call; an
 // opportunity with a quote and its lines, and its delete taking them all.
 #include "BaseDataFixture.h"
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
-#include "LoopbackServer.h"
-#include "NetClientFixture.h"
-#include "PgAppDatabase.h"
+#include "TestInstallation.h"
 #include "TestPgCluster.h"
 
-#include <AccountPassword.h>
 #include <CustomersWindows.h>
 #include <DM_Client.h>
 #include <DM_CustManage.h>
 #include <DataSet.h>
 #include <LQDateEdit.h>
-#include <PgDatabaseSetup.h>
 #include <Set_Cust_Keep.h>
 #include <Set_Cust_SaleWren.h>
 #include <Set_Cust_SaleWren_QuoteMe.h>
@@ -30,12 +27,6 @@
 
 using kestrel::DataSet;
 
-namespace {
-
-const QString kSales = QStringLiteral("SALES-NET");
-
-} // namespace
-
 class TestSubRecordNet : public QObject
 {
     Q_OBJECT
@@ -46,59 +37,26 @@ private slots:
     void opportunityWithQuote();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database("subrecords_net"); }
-    std::unique_ptr<TDM_ClientForm> login(const QString& userId, const QString& name,
-                                          const QString& password);
+    QSqlDatabase db() const { return m_site->db(); }
+    std::unique_ptr<TDM_ClientForm> salesman() { return m_site->login(rightsprofiles::salesman()); }
     int rows(const QString& sql) { return basedatafixture::value(db(), sql).toInt(); }
 
-    QString m_name;
-    QString m_role;
-    QTemporaryDir m_dir;
-    LoopbackServer m_server;
-    QString m_adminId;
-    QString m_recycleId;
+    std::unique_ptr<TestInstallation> m_site;
+    QString kSales;
 };
 
 void TestSubRecordNet::initTestCase()
 {
     KESTREL_REQUIRE_PG();
     RegisterCustomersWindows();
-    const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
-    const PgDatabaseSetup::Options o = pgapp::setupOptions(
-        QStringLiteral("kestrel_subrec_%1").arg(suffix),
-        QStringLiteral("kestrel_subrec_app_%1").arg(suffix), QStringLiteral("role-pw"));
-    QString error;
-    QVERIFY2(PgDatabaseSetup().run(o, &error), qPrintable(error));
-    m_name = o.database;
-    m_role = o.role;
-    TestPgCluster::addConnection("subrecords_net", m_name);
+    m_site = TestInstallation::make(TestInstallation::Mode::Server);
+    QVERIFY2(m_site->ok() && m_site->makeProfiles(), qPrintable(m_site->error()));
+    kSales = m_site->userId(rightsprofiles::salesman().user);
     QSqlDatabase d = db();
-    d.setUserName(m_role);
-    d.setPassword(o.rolePassword);
-    QVERIFY(d.open());
-    QVERIFY2(AccountPassword::userIdByName(d, QStringLiteral("系统管理员"), &m_adminId, &error),
-             qPrintable(error));
-    QVERIFY2(AccountPassword::userIdByName(d, QStringLiteral("回收客户"), &m_recycleId, &error),
-             qPrintable(error));
-    QVERIFY2(AccountPassword::set(d, m_adminId, QStringLiteral("admin-pw"), &error),
-             qPrintable(error));
-    const QString group = basedatafixture::value(d, "select Right_Module_ID from Right_UserRight "
-                                                    "where User_Sale_Man_ID = ?",
-                                                 {m_adminId})
-                              .toString();
-    QVERIFY(basedatafixture::exec(d, "insert into User_Sale_Man (User_Sale_Man_ID, "
-                                     "User_Sale_Man_Name) values (?, '张三')",
-                                  {kSales}));
-    QVERIFY(basedatafixture::exec(d, "insert into Right_UserRight (Right_UserRight_ID, "
-                                     "User_Sale_Man_ID, Right_Module_ID) values ('UR-S', ?, ?)",
-                                  {kSales, group}));
-    QVERIFY(basedatafixture::exec(d, "insert into Right_QueryRight (Right_QueryRight_ID, "
-                                     "Right_Module_ID, User_Sale_Man_ID) values ('QR-S', ?, ?)",
-                                  {group, kSales}));
-    QVERIFY2(AccountPassword::set(d, kSales, QStringLiteral("sales-pw"), &error), qPrintable(error));
-    QVERIFY(basedatafixture::exec(d, "insert into Customers (Cust_ID, Cust_Name, "
-                                     "User_Sale_Man_ID, Cust_LastTime) values ('N1', 'N1公司', ?, "
-                                     "'2026-01-01 08:00:00')",
+    QVERIFY(basedatafixture::exec(d,
+                                  "insert into Customers (Cust_ID, Cust_Name, "
+                                  "User_Sale_Man_ID, Cust_LastTime) values ('N1', 'N1公司', ?, "
+                                  "'2026-01-01 08:00:00')",
                                   {kSales}));
     QVERIFY(basedatafixture::exec(d, "insert into Cust_Expenses_Type (Cust_Expenses_Type_ID, "
                                      "Cust_Expenses_Type_Name) values ('TX1', '测试交通费')"));
@@ -116,50 +74,17 @@ void TestSubRecordNet::initTestCase()
     QVERIFY(basedatafixture::exec(d, "insert into Product (Product_ID, Product_Type_ID, "
                                      "Product_Name, Product_Unit, Sale_Standard_Price) values "
                                      "('P1', 'PT1', '测试打印机', '台', 1200)"));
-
-    m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_name, m_role,
-                         QStringLiteral("role-pw"));
-    QVERIFY2(basedatafixture::catalogue(kestrel::QueryCatalogue::TextChoice::Query,
-                                        &m_server.context.catalogue, &error),
-             qPrintable(error));
-    QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
 }
 
 void TestSubRecordNet::cleanupTestCase()
 {
-    m_server.stop();
-    if (m_name.isEmpty())
-        return;
-    QSqlDatabase::database("subrecords_net").close();
-    QSqlDatabase::removeDatabase("subrecords_net");
-    pgapp::dropDatabaseAndRole(m_name, m_role);
-}
-
-std::unique_ptr<TDM_ClientForm> TestSubRecordNet::login(const QString& userId, const QString& name,
-                                                         const QString& password)
-{
-    auto client = std::make_unique<TDM_ClientForm>();
-    QString error;
-    if (!netclient::connectTo(*client, m_server.port(), &error)) {
-        qWarning() << error;
-        return nullptr;
-    }
-    client->CurrentUserName = name;
-    client->CurrentUserID = userId;
-    client->ServerLogin(password);
-    client->SetLoginState(userId, name, QStringLiteral("男"), QString(),
-                          basedatafixture::value(db(), "select Right_Module_ID from Right_UserRight "
-                                                       "where User_Sale_Man_ID = ?",
-                                                 {userId})
-                              .toString());
-    client->RecycleUserID = m_recycleId;
-    return client;
+    m_site.reset();
 }
 
 void TestSubRecordNet::contactRecordWithSheet()
 {
     DialogRecorder dialogs;
-    auto client = login(kSales, QStringLiteral("张三"), QStringLiteral("sales-pw"));
+    auto client = salesman();
     QVERIFY(client);
     auto* module = client->findAreaModule<TDM_CustManageForm>("DM_CustManageForm");
     QVERIFY(module);
@@ -186,22 +111,22 @@ void TestSubRecordNet::contactRecordWithSheet()
     QVERIFY2(!editor.isVisible(), qPrintable(dialogs.allTexts().join('|')));
 
     const QString number =
-        basedatafixture::value(db(), "select Cust_Expenses_ID from Cust_Keep where Cust_Keep_ID = ?",
+        basedatafixture::value(db(),
+                               "select Cust_Expenses_ID from Cust_Keep where Cust_Keep_ID = ?",
                                {editor.SavedKeepID})
             .toString();
     QVERIFY2(number.startsWith("FY"), qPrintable(number));
-    QCOMPARE(rows("select count(*) from Cust_Expenses where Cust_Expenses_ID = '" + number
-                  + "' and Cust_Expenses_Sum_Money = 12 and User_Sale_Man_ID = '" + kSales + "'"),
+    QCOMPARE(rows("select count(*) from Cust_Expenses where Cust_Expenses_ID = '" + number +
+                  "' and Cust_Expenses_Sum_Money = 12 and User_Sale_Man_ID = '" + kSales + "'"),
              1);
     QVERIFY(basedatafixture::value(db(), "select Cust_LastTime from Customers where Cust_ID = 'N1'")
-                .toString()
-                > QString("2026-01-01 08:00:00"));
+                .toString() > QString("2026-01-01 08:00:00"));
 }
 
 void TestSubRecordNet::opportunityWithQuote()
 {
     DialogRecorder dialogs;
-    auto client = login(kSales, QStringLiteral("张三"), QStringLiteral("sales-pw"));
+    auto client = salesman();
     QVERIFY(client);
     auto* module = client->findAreaModule<TDM_CustManageForm>("DM_CustManageForm");
     QVERIFY(module);
@@ -247,8 +172,8 @@ void TestSubRecordNet::opportunityWithQuote()
     quote.LinesData->post();
     quote.okButton()->click();
     QVERIFY2(!quote.isVisible(), qPrintable(dialogs.allTexts().join('|')));
-    QCOMPARE(rows("select count(*) from Cust_SaleWren_QuoteMeGoods where Cust_SaleWren_ID = '" + id +
-                  "' and Cust_SaleWren_QuoteMe_Money = 2400"),
+    QCOMPARE(rows("select count(*) from Cust_SaleWren_QuoteMeGoods where Cust_SaleWren_ID = '" +
+                  id + "' and Cust_SaleWren_QuoteMe_Money = 2400"),
              1);
     editor.okButton()->click();
     QVERIFY2(!editor.isVisible(), qPrintable(dialogs.allTexts().join('|')));
@@ -256,9 +181,11 @@ void TestSubRecordNet::opportunityWithQuote()
     QVERIFY(opportunities.locate(u"Cust_SaleWren_ID", id));
     QVERIFY(module->DeleteOpportunity(opportunities));
     QCOMPARE(rows("select count(*) from Cust_SaleWren where Cust_SaleWren_ID = '" + id + "'"), 0);
-    QCOMPARE(rows("select count(*) from Cust_SaleWren_QuoteMe where Cust_SaleWren_ID = '" + id + "'"), 0);
-    QCOMPARE(rows("select count(*) from Cust_SaleWren_QuoteMeGoods where Cust_SaleWren_ID = '" + id +
-                  "'"),
+    QCOMPARE(
+        rows("select count(*) from Cust_SaleWren_QuoteMe where Cust_SaleWren_ID = '" + id + "'"),
+        0);
+    QCOMPARE(rows("select count(*) from Cust_SaleWren_QuoteMeGoods where Cust_SaleWren_ID = '" +
+                  id + "'"),
              0);
 }
 

@@ -1,21 +1,19 @@
-// The document store through the application server on PostgreSQL: a 10 MiB blob travels
-// both ways whole, a replacement keeps the document's identity, and a user never reads
-// another's personal documents, whatever he asks for.
+// The document store through the application server on PostgreSQL, used by two salesmen of
+// one ordinary rights group (the shared page's boxes ticked): a 10 MiB blob travels both
+// ways whole, a replacement keeps the document's identity, a colleague uploads into,
+// renames in and deletes a shared folder, a folder is deleted with its documents, and a
+// user never reads another's personal documents, whatever he asks for.
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
-#include "LoopbackServer.h"
-#include "NetClientFixture.h"
-#include "PgAppDatabase.h"
+#include "TestInstallation.h"
 #include "UsersFixture.h"
 
-#include <AccountPassword.h>
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
 #include <DM_MyOffice.h>
 #include <DataSet.h>
 #include <DocumentStore.h>
 #include <OfficeWindows.h>
-#include <PgDatabaseSetup.h>
 #include <TestPgCluster.h>
 #include <WindowRegistry.h>
 
@@ -34,17 +32,17 @@ private slots:
     void cleanupTestCase();
     void largeBlobBothWaysAndReplacement();
     void personalDocumentsStayPrivate();
+    void colleagueWorksInASharedFolder();
+    void folderGoesWithItsDocuments();
 
 private:
-    std::unique_ptr<TDM_ClientForm> client(const QString& userName, const QString& password);
+    // 张三 and, in the same group, 钱七 of 市场部.
+    std::unique_ptr<TDM_ClientForm> client(const RightsProfile& profile);
     QString writeFile(const QString& name, const QByteArray& data);
-    QSqlDatabase db() const { return QSqlDatabase::database("docnet", false); }
+    QSqlDatabase db() const { return m_site->db(); }
 
     QTemporaryDir m_dir;
-    QString m_database;
-    QString m_role;
-    LoopbackServer m_server;
-    usersfixture::Rows m_rows;
+    std::unique_ptr<TestInstallation> m_site;
 };
 
 void TestDocumentStoreNet::initTestCase()
@@ -53,58 +51,28 @@ void TestDocumentStoreNet::initTestCase()
     AreaModuleRegistry::clear();
     WindowRegistry::clear();
     RegisterOfficeWindows();
-    const QString suffix = QString::number(QCoreApplication::applicationPid());
-    m_database = "docnet_" + suffix;
-    m_role = "docnet_app_" + suffix;
-    const PgDatabaseSetup::Options options = pgapp::setupOptions(m_database, m_role, "app-pw");
-    QString error;
-    QVERIFY2(PgDatabaseSetup().run(options, &error), qPrintable(error));
-    QSqlDatabase app = QSqlDatabase::addDatabase("QPSQL", "docnet");
-    app.setHostName(options.host);
-    app.setPort(options.port);
-    app.setDatabaseName(m_database);
-    app.setUserName(m_role);
-    app.setPassword("app-pw");
-    QVERIFY2(app.open(), qPrintable(app.lastError().text()));
-    QVERIFY(usersfixture::addRows(app, m_rows));
-    QVERIFY(AccountPassword::set(app, m_rows.li, "li-pw", &error));
-    const QString catalogue = m_dir.filePath("ClientCtrl.dll");
-    QVERIFY(usersfixture::writeCatalogue(catalogue));
-    QVERIFY(m_server.context.catalogue.load(catalogue, &error));
-    m_server.usePostgres(options.host, options.port, m_database, m_role, "app-pw");
-    QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
+    m_site = TestInstallation::make(TestInstallation::Mode::Server);
+    QVERIFY2(m_site->ok() && m_site->makeProfiles(), qPrintable(m_site->error()));
     DocumentStore::urlOpener = [](const QUrl&) { return true; };
 }
 
 void TestDocumentStoreNet::cleanupTestCase()
 {
     DocumentStore::urlOpener = {};
-    m_server.stop();
-    if (QSqlDatabase::contains("docnet")) {
-        QSqlDatabase::database("docnet", false).close();
-        QSqlDatabase::removeDatabase("docnet");
-    }
-    if (!m_database.isEmpty() && TestPgCluster::available())
-        pgapp::dropDatabaseAndRole(m_database, m_role);
+    m_site.reset();
     AreaModuleRegistry::clear();
     WindowRegistry::clear();
     AreaOpeners::clear();
 }
 
-std::unique_ptr<TDM_ClientForm> TestDocumentStoreNet::client(const QString& userName,
-                                                             const QString& password)
+std::unique_ptr<TDM_ClientForm> TestDocumentStoreNet::client(const RightsProfile& profile)
 {
-    auto form = netclient::connectedClient(m_server.port());
-    if (!form)
+    auto form = m_site->login(profile);
+    if (!form) {
+        qWarning() << m_site->error();
         return nullptr;
-    const QString id =
-        scalar(db(), "select User_Sale_Man_ID from User_Sale_Man where User_Sale_Man_Name = ?",
-               {userName});
-    const QString group = scalar(
-        db(), "select Right_Module_ID from Right_UserRight where User_Sale_Man_ID = ?", {id});
-    form->SetLoginState(id, userName, QStringLiteral("男"), QString(), group);
-    form->ServerLogin(password);
-    form->TempDir = m_dir.filePath("temp-" + id);
+    }
+    form->TempDir = m_dir.filePath("temp-" + form->CurrentUserID);
     return form;
 }
 
@@ -145,7 +113,7 @@ QByteArray randomBytes(qsizetype size)
 void TestDocumentStoreNet::largeBlobBothWaysAndReplacement()
 {
     DialogRecorder dialogs;
-    auto zhang = client("张三", "zhang-pw");
+    auto zhang = client(rightsprofiles::salesman());
     QVERIFY(zhang);
     DocumentStore store(*office(*zhang));
     store.OpenLists();
@@ -165,7 +133,7 @@ void TestDocumentStoreNet::largeBlobBothWaysAndReplacement()
     QVERIFY(back.readAll() == big);
 
     // Li replaces it: the key, name, type, time and uploader stay.
-    auto li = client("李四", "li-pw");
+    auto li = client(rightsprofiles::otherDepartment());
     QVERIFY(li);
     DocumentStore other(*office(*li));
     other.OpenLists();
@@ -181,18 +149,18 @@ void TestDocumentStoreNet::largeBlobBothWaysAndReplacement()
 void TestDocumentStoreNet::personalDocumentsStayPrivate()
 {
     DialogRecorder dialogs;
-    auto zhang = client("张三", "zhang-pw");
+    auto zhang = client(rightsprofiles::salesman());
     QVERIFY(zhang);
     DocumentStore store(*office(*zhang));
     store.OpenLists();
     const QString folder = addFolder(store, DocumentStore::Personal, "私人");
     DocumentStore::Prompts yes{[](const QString&) { return true; }, {}};
-    QCOMPARE(store.UploadDocument(DocumentStore::Personal, folder, writeFile("p.txt", "private"),
-                                  yes),
-             Outcome::Done);
+    QCOMPARE(
+        store.UploadDocument(DocumentStore::Personal, folder, writeFile("p.txt", "private"), yes),
+        Outcome::Done);
     const QString id = store.CurrentDocument(DocumentStore::Personal).id;
 
-    auto li = client("李四", "li-pw");
+    auto li = client(rightsprofiles::otherDepartment());
     QVERIFY(li);
     TDM_MyOfficeForm* liOffice = office(*li);
     DocumentStore other(*liOffice);
@@ -203,10 +171,11 @@ void TestDocumentStoreNet::personalDocumentsStayPrivate()
     DataSet probe;
     li->OpenNamedQuery(probe, QStringLiteral("pmx_Doc_MyDocument"),
                        QStringLiteral("Document_Dir.User_Sale_Man_ID,Document_Class"),
-                       {m_rows.zhang, 0});
+                       {zhang->CurrentUserID, 0});
     QCOMPARE(probe.recordCount(), 0);
     li->OpenNamedQuery(probe, QStringLiteral("pmx_Doc_MyDocument_Dir"),
-                       QStringLiteral("User_Sale_Man_ID,Document_Class"), {m_rows.zhang, 0});
+                       QStringLiteral("User_Sale_Man_ID,Document_Class"),
+                       {zhang->CurrentUserID, 0});
     QCOMPARE(probe.recordCount(), 0);
     // The upload carrier never brings a row, and the body only for what he may see.
     li->OpenNamedQuery(probe, QStringLiteral("pmx_UpdateDocument"));
@@ -216,6 +185,77 @@ void TestDocumentStoreNet::personalDocumentsStayPrivate()
     QCOMPARE(other.SaveDocumentToFile(id, "p.txt", m_dir.filePath("stolen"), tell),
              Outcome::Refused);
     QVERIFY(!QFile::exists(m_dir.filePath("stolen")));
+}
+
+void TestDocumentStoreNet::colleagueWorksInASharedFolder()
+{
+    DialogRecorder dialogs;
+    auto zhang = client(rightsprofiles::salesman());
+    auto qian = client(rightsprofiles::otherDepartment());
+    QVERIFY(zhang && qian);
+    DocumentStore mine(*office(*zhang));
+    mine.OpenLists();
+    const QString folder = addFolder(mine, DocumentStore::Shared, "报价单");
+    QVERIFY2(!folder.isEmpty(), qPrintable(dialogs.allTexts().join('|')));
+    DocumentStore::Prompts yes{[](const QString&) { return true; }, {}};
+    QCOMPARE(mine.UploadDocument(DocumentStore::Shared, folder, writeFile("甲.txt", "甲"), yes),
+             Outcome::Done);
+
+    // The colleague holds the shared page's boxes: he uploads into Zhang's folder, renames
+    // Zhang's document there and the folder itself.
+    DocumentStore theirs(*office(*qian));
+    theirs.OpenLists();
+    QCOMPARE(theirs.UploadDocument(DocumentStore::Shared, folder, writeFile("乙.txt", "乙"), yes),
+             Outcome::Done);
+    DocumentStore::FilterDocuments(theirs.documents(DocumentStore::Shared), folder);
+    QVERIFY(theirs.documents(DocumentStore::Shared).locate(u"Document_Name", "甲.txt"));
+    theirs.LoadRename(DocumentStore::Shared);
+    theirs.documents(DocumentStore::Shared).setValue(u"Document_Name", "甲-改.txt");
+    QVERIFY(theirs.SaveRename(DocumentStore::Shared));
+    QVERIFY(theirs.LoadFolder(DocumentStore::Shared, 1, folder));
+    theirs.folders(DocumentStore::Shared).setValue(u"Document_Dir_Name", "报价单-旧");
+    QVERIFY(theirs.SaveFolder(DocumentStore::Shared));
+    QCOMPARE(scalar(db(), "select Document_Dir_Name from Document_Dir where Document_Dir_ID = ?",
+                    {folder}),
+             QStringLiteral("报价单-旧"));
+    QCOMPARE(count(db(), "select count(*) from Document where Document_Name = '甲-改.txt'"), 1);
+    QVERIFY2(dialogs.texts(DialogKind::Error).isEmpty(), qPrintable(dialogs.allTexts().join('|')));
+
+    // And deletes it with both documents, in one call.
+    theirs.OpenLists();
+    QVERIFY(theirs.DeleteFolder(DocumentStore::Shared, folder));
+    QCOMPARE(count(db(), "select count(*) from Document_Dir where Document_Dir_ID = ?", {folder}),
+             0);
+    QCOMPARE(count(db(), "select count(*) from Document where Document_Dir_ID = ?", {folder}), 0);
+}
+
+void TestDocumentStoreNet::folderGoesWithItsDocuments()
+{
+    DialogRecorder dialogs;
+    auto zhang = client(rightsprofiles::salesman());
+    QVERIFY(zhang);
+    DocumentStore store(*office(*zhang));
+    store.OpenLists();
+    const QString top = addFolder(store, DocumentStore::Personal, "客户资料");
+    QVERIFY(!top.isEmpty());
+    QVERIFY(store.LoadFolder(DocumentStore::Personal, 0, top));
+    store.folders(DocumentStore::Personal).setValue(u"Document_Dir_Name", "华联");
+    QVERIFY(store.SaveFolder(DocumentStore::Personal));
+    const QString below = store.folders(DocumentStore::Personal).text(u"Document_Dir_ID");
+    DocumentStore::Prompts yes{[](const QString&) { return true; }, {}};
+    QCOMPARE(store.UploadDocument(DocumentStore::Personal, top, writeFile("a.txt", "a"), yes),
+             Outcome::Done);
+    QCOMPARE(store.UploadDocument(DocumentStore::Personal, below, writeFile("b.txt", "b"), yes),
+             Outcome::Done);
+    // Whose a document is is found through its folder: the documents go first.
+    QVERIFY2(store.DeleteFolder(DocumentStore::Personal, top),
+             qPrintable(dialogs.allTexts().join('|')));
+    QCOMPARE(count(db(), "select count(*) from Document_Dir where Document_Dir_ID in (?, ?)",
+                   {top, below}),
+             0);
+    QCOMPARE(
+        count(db(), "select count(*) from Document where Document_Dir_ID in (?, ?)", {top, below}),
+        0);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestDocumentStoreNet)

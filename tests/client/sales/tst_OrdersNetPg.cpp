@@ -1,16 +1,14 @@
-// Sales orders through the application server on PostgreSQL: the order with its lines,
+// Sales orders through the application server on PostgreSQL, saved by a salesman of an
+// ordinary rights group (every 资料编辑 box, no review box): the order with its lines,
 // collections and files in one call (a failing row rolls all back), a file of a stored
 // order written at once and reloaded by another online client, and an order approved
 // meanwhile neither overwritten nor deleted.
 #include "BaseDataFixture.h"
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
-#include "LoopbackServer.h"
-#include "NetClientFixture.h"
-#include "PgAppDatabase.h"
+#include "TestInstallation.h"
 #include "TestPgCluster.h"
 
-#include <AccountPassword.h>
 #include <AreaOpeners.h>
 #include <ClientError.h>
 #include <DM_Client.h>
@@ -18,7 +16,6 @@
 #include <DataSet.h>
 #include <GoodsSalesManger.h>
 #include <OrderStore.h>
-#include <PgDatabaseSetup.h>
 #include <Set_SaleManger.h>
 
 #include <QComboBox>
@@ -40,9 +37,8 @@ private slots:
     void approvedMeanwhileIsKept();
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database("orders_net"); }
-    std::unique_ptr<TDM_ClientForm> login(const QString& name, const QString& id,
-                                          const QString& password);
+    QSqlDatabase db() const { return m_site->db(); }
+    std::unique_ptr<TDM_ClientForm> salesman() { return m_site->login(rightsprofiles::salesman()); }
     // A saved order of the maker with one line, or an empty number.
     QString saveOrder(TDM_ClientForm& client, double price);
     DataSet& set(TDM_ClientForm& client, const char* name)
@@ -50,71 +46,30 @@ private:
         return *client.module("DM_CustManageForm")->addDataSet(QString::fromLatin1(name));
     }
 
-    QString m_name;
-    QString m_role;
-    QTemporaryDir m_dir;
-    LoopbackServer m_server;
-    QString m_adminId;
+    std::unique_ptr<TestInstallation> m_site;
     QString m_makerId;
 };
 
 void TestOrdersNet::initTestCase()
 {
     KESTREL_REQUIRE_PG();
-    const QString suffix = QUuid::createUuid().toString(QUuid::Id128).left(10);
-    const PgDatabaseSetup::Options o = pgapp::setupOptions(
-        QStringLiteral("kestrel_orders_%1").arg(suffix),
-        QStringLiteral("kestrel_orders_app_%1").arg(suffix), QStringLiteral("role-pw"));
-    QString error;
-    QVERIFY2(PgDatabaseSetup().run(o, &error), qPrintable(error));
-    m_name = o.database;
-    m_role = o.role;
-    TestPgCluster::addConnection("orders_net", m_name);
-    QSqlDatabase d = db();
-    d.setUserName(m_role);
-    d.setPassword(o.rolePassword);
-    QVERIFY(d.open());
-    QVERIFY(AccountPassword::userIdByName(d, QStringLiteral("系统管理员"), &m_adminId, &error));
-    QVERIFY(AccountPassword::set(d, m_adminId, QStringLiteral("admin-pw"), &error));
-    QVERIFY(AccountPassword::userIdByName(d, QStringLiteral("回收客户"), &m_makerId, &error));
-    QVERIFY(AccountPassword::set(d, m_makerId, QStringLiteral("maker-pw"), &error));
-    QVERIFY(exec(d, "insert into Product_Type (Product_Type_ID, Product_Type_ParentID, "
-                    "Product_Type_Name) values ('T1', '-1', '五金')"));
-    QVERIFY(exec(d, "insert into Product (Product_ID, Product_Type_ID, Product_Name, "
-                    "Product_Unit, Sale_Standard_Price) values ('P1', 'T1', '螺栓', '个', 2)"));
-    QVERIFY(exec(d, QStringLiteral("insert into Customers (Cust_ID, Cust_Name, User_Sale_Man_ID) "
-                                   "values ('K1', '华联商厦', '%1')")
-                        .arg(m_makerId)));
-
-    m_server.usePostgres(TestPgCluster::host(), TestPgCluster::port(), m_name, m_role,
-                         QStringLiteral("role-pw"));
-    QVERIFY2(basedatafixture::catalogue(kestrel::QueryCatalogue::TextChoice::Query,
-                                        &m_server.context.catalogue, &error),
-             qPrintable(error));
-    QVERIFY2(m_server.start(m_dir.path(), &error, 100), qPrintable(error));
+    m_site = TestInstallation::make(TestInstallation::Mode::Server);
+    QVERIFY2(m_site->ok() && m_site->makeProfiles(), qPrintable(m_site->error()));
+    m_makerId = m_site->userId(rightsprofiles::salesman().user);
+    QVERIFY(exec(db(), "insert into Product_Type (Product_Type_ID, Product_Type_ParentID, "
+                       "Product_Type_Name) values ('T1', '-1', '五金')"));
+    QVERIFY(exec(db(), "insert into Product (Product_ID, Product_Type_ID, Product_Name, "
+                       "Product_Unit, Sale_Standard_Price) values ('P1', 'T1', '螺栓', '个', 2)"));
+    QVERIFY(
+        exec(db(), QStringLiteral("insert into Customers (Cust_ID, Cust_Name, User_Sale_Man_ID) "
+                                  "values ('K1', '华联商厦', '%1')")
+                       .arg(m_makerId)));
 }
 
 void TestOrdersNet::cleanupTestCase()
 {
     AreaOpeners::clear();
-    m_server.stop();
-    if (m_name.isEmpty())
-        return;
-    QSqlDatabase::database("orders_net").close();
-    QSqlDatabase::removeDatabase("orders_net");
-    pgapp::dropDatabaseAndRole(m_name, m_role);
-}
-
-std::unique_ptr<TDM_ClientForm> TestOrdersNet::login(const QString& name, const QString& id,
-                                                     const QString& password)
-{
-    auto form = netclient::connectedClient(m_server.port());
-    if (!form)
-        return nullptr;
-    form->CurrentUserName = name;
-    form->CurrentUserID = id;
-    form->ServerLogin(password);
-    return form;
+    m_site.reset();
 }
 
 QString TestOrdersNet::saveOrder(TDM_ClientForm& client, double price)
@@ -154,8 +109,8 @@ QString TestOrdersNet::saveOrder(TDM_ClientForm& client, double price)
 
 void TestOrdersNet::orderWithDetailsInOneCall()
 {
-    auto maker = login(QStringLiteral("回收客户"), m_makerId, QStringLiteral("maker-pw"));
-    QVERIFY(maker);
+    auto maker = salesman();
+    QVERIFY2(maker, qPrintable(m_site->error()));
     const QString number = saveOrder(*maker, 8);
     QCOMPARE(number, QStringLiteral("XS000001"));
     QCOMPARE(value(db(), "select User_Sale_Man_ID from Sale_Order").toString(), m_makerId);
@@ -186,10 +141,10 @@ void TestOrdersNet::orderWithDetailsInOneCall()
 
 void TestOrdersNet::fileOfStoredOrderReachesOtherClient()
 {
-    auto maker = login(QStringLiteral("回收客户"), m_makerId, QStringLiteral("maker-pw"));
-    auto watcher = login(QStringLiteral("系统管理员"), m_adminId, QStringLiteral("admin-pw"));
-    QVERIFY(maker && watcher);
-    QTRY_VERIFY_WITH_TIMEOUT(maker->OnlineUserList.contains(m_adminId), 10000);
+    auto maker = salesman();
+    auto watcher = m_site->administrator();
+    QVERIFY2(maker && watcher, qPrintable(m_site->error()));
+    QTRY_VERIFY_WITH_TIMEOUT(maker->OnlineUserList.contains(watcher->CurrentUserID), 10000);
     OrderStore theirs(*watcher, OrderKind::sales());
     theirs.openDetails("XS000001");
     QCOMPARE(theirs.files().recordCount(), 0);
@@ -211,8 +166,8 @@ void TestOrdersNet::fileOfStoredOrderReachesOtherClient()
 
 void TestOrdersNet::approvedMeanwhileIsKept()
 {
-    auto maker = login(QStringLiteral("回收客户"), m_makerId, QStringLiteral("maker-pw"));
-    QVERIFY(maker);
+    auto maker = salesman();
+    QVERIFY2(maker, qPrintable(m_site->error()));
     const QString number = saveOrder(*maker, 5);
     QVERIFY(!number.isEmpty());
     TGoodsSalesMangerForm window(maker.get());

@@ -31,6 +31,7 @@ private slots:
     void rules();
     void secondSaveOfTheSameRowIsRefused();
     void deleteOfAChangedRowIsRefused();
+    void deleteOfAGoneRowCountsAsDone();
     void serverRefusesASchemaItMayNotUpgrade();
 
 private:
@@ -181,6 +182,26 @@ void TestWriteRulesPg::deleteOfAChangedRowIsRefused()
     // Reloaded, the delete goes through.
     apply(*second, "Customers", "Cust_ID",
           {writerules::delta({"Customers", "", cust, {"c-del", "庚公司新", "u-zs"}, {}})});
+}
+
+// Two users delete one department; the second's call, which also adds a customer, goes
+// through whole: the row he deletes is gone, so his delete has done its work.
+void TestWriteRulesPg::deleteOfAGoneRowCountsAsDone()
+{
+    auto first = loggedIn(QStringLiteral("zl"));
+    auto second = loggedIn(QStringLiteral("admin"));
+    QVERIFY(first && second);
+    const QStringList fields{"User_Department_ID", "User_Department_Name"};
+    QVERIFY(QSqlQuery(db()).exec("insert into User_Department (User_Department_ID, "
+                                 "User_Department_Name) values ('d-gone', '临时部')"));
+    const auto gone = writerules::delta({"User_Department", "", fields, {"d-gone", "临时部"}, {}});
+    apply(*first, "User_Department", "User_Department_ID", {gone});
+    const QStringList cust{"Cust_ID", "Cust_Name", "User_Sale_Man_ID"};
+    apply(*second, "User_Department,Customers", "User_Department_ID,Cust_ID",
+          {gone, writerules::delta({"Customers", "", cust, {}, {"c-after", "辛公司", "u-ls"}})});
+    QSqlQuery q(db());
+    QVERIFY(q.exec("select count(*) from Customers where Cust_ID = 'c-after'") && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
 }
 
 // A database of the earlier build whose tables the server's role does not own: the server

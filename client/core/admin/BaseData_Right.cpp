@@ -6,6 +6,7 @@
 #include "GridHelpers.h"
 #include "KestrelApplication.h"
 #include "LQDBGrid.h"
+#include "RunModeChoice.h"
 #include "Set_BaseData_UserQueryRight.h"
 #include "Set_BaseData_UserRightGroup.h"
 #include "TreeFill.h"
@@ -269,7 +270,9 @@ QWidget* TBaseData_RightForm::buildList(int list, const RightsBoxes::List& desig
 void TBaseData_RightForm::applyVisibility()
 {
     const bool telephony = m_client->TelephonyOn;
-    const bool finance = m_client->FinanceLinkKind != 0;
+    // 财务数据 only while an accounting package is linked: a kind the link does not know
+    // reads as none, as the accounting pages read it.
+    const bool finance = ServerParams::financeLinkOn(m_client->FinanceLinkKind);
     for (int list = 0; list < m_lists.size(); ++list) {
         auto* grid = static_cast<QGridLayout*>(m_allBoxes[list]->parentWidget()->layout());
         int shown = 0;

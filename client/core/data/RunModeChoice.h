@@ -63,4 +63,7 @@ struct ServerParams
     // the local run mode keeps localDbKind), 6 client type. Shorter than 6 characters:
     // "111111". A needed position that is not a decimal digit is an error.
     static ServerParams parse(const QString& text, int runMode, int localDbKind);
+    // Whether an accounting link is set: a package kind 1 to 3; 0 (none) and any other
+    // digit leave it off.
+    static bool financeLinkOn(int kind) { return kind >= 1 && kind <= 3; }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <RunModeChoice.h>
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -102,7 +104,7 @@ public:
 
     // --- the accounting link ----------------------------------------------------------
     // The package kind (FinanceLinkKind): below 1 or above 3 the link is off.
-    static bool linkOn(int kind) { return kind >= 1 && kind <= 3; }
+    static bool linkOn(int kind) { return ServerParams::financeLinkOn(kind); }
     // The link's page shows only while the link is on and the user holds the system right
     // of rotKisGlvch.
     static bool linkPageVisible(int kind, bool hasRight) { return linkOn(kind) && hasRight; }

@@ -14,14 +14,22 @@
 //   owner=<Column> | owner=<Column>><Table>.<UserColumn>   whose the row is
 //   shared=<Column>><Table>.<UserColumn>                  users it is shared with
 //   owner-may=<i|u|d...>                                  what owners may do (default iud)
-//   right=<rotClass>[/<kind>]                              holders write every row
-//   right-may=<i|u|d...>                                   what holders may do (default iud)
+//   right=<rotClass>[/<kind>][:<i|u|d...>][@<scope>&...]    holders write the rows of the
+//                                                          scope (<path>=<value>, or
+//                                                          <path>~<Table>: a row of that
+//                                                          table inserted or deleted by the
+//                                                          same call), with those operations
+//   right-may=<i|u|d...>                                   what a right without its own
+//                                                          letters lets holders do (iud)
 //   guard=<rotClass>[/<kind>]:<Col>,<Col>                  only holders change these
 //   withdraw=<rotClass>[/<kind>]:<Flag>,<Approved>          holders clear the submission
 //                                                          of any user's unapproved row
 //   note=<Col>,<Col>                                       a reviewer's remark, changed
 //                                                          only with cancelling his guard=
 //   adminrow=<Column>                                      the administrator's rows
+//   approved=<Flag>                                        an approved row is changed only
+//                                                          by its approval or cancellation
+//   takeover=<OwnerColumn>[@<scope>&...]                   a share sets the owner to himself
 //   handover=<Table>/<Name>                                the seed user an owner may hand
 //                                                          his own row to
 //   match=*|<Col>,<Col>                                    conditional writes
@@ -35,7 +43,9 @@ public:
     // that file, a second rule for a table, a column the table lacks, a rule that names
     // neither owner=, company nor readonly, a follows= whose flag no guard= of its
     // table names, a withdraw= whose approval flag no guard= of its right names (or whose
-    // submission flag is guarded), or a note= on a guarded column or without a guard=.
+    // submission flag is guarded), a note= on a guarded column or without a guard=, an
+    // approved= flag under no guard=, or a takeover= that is no direct owner column of a
+    // rule with shares.
     static bool parse(const QList<SqlSourceFile>& schema, QList<kestrel::WriteRule>* rules,
                       QString* error);
 

@@ -115,22 +115,6 @@ bool parseColumns(const QString& text, QStringList* columns)
     return !columns->isEmpty();
 }
 
-bool parseOperations(const QString& text, int* operations)
-{
-    *operations = 0;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('i'))
-            *operations |= WriteRule::Insert;
-        else if (c == QLatin1Char('u'))
-            *operations |= WriteRule::Update;
-        else if (c == QLatin1Char('d'))
-            *operations |= WriteRule::Delete;
-        else
-            return false;
-    }
-    return true;
-}
-
 bool parseClause(const QString& clause, WriteRule* rule, bool* scopeSet)
 {
     if (clause == QLatin1String("company") || clause == QLatin1String("readonly")) {
@@ -165,9 +149,9 @@ bool parseClause(const QString& clause, WriteRule* rule, bool* scopeSet)
         return true;
     }
     if (key == QLatin1String("owner-may"))
-        return parseOperations(value, &rule->ownerOperations);
+        return WriteRules::operationsOf(value, &rule->ownerOperations);
     if (key == QLatin1String("right-may"))
-        return parseOperations(value, &rule->rightOperations);
+        return WriteRules::operationsOf(value, &rule->rightOperations);
     if (key == QLatin1String("right")) {
         // "<right>[:<letters>][@<scope>&<scope>...]"
         kestrel::RightGrant grant;
@@ -181,7 +165,7 @@ bool parseClause(const QString& clause, WriteRule* rule, bool* scopeSet)
         const qsizetype colon = text.indexOf(QLatin1Char(':'));
         grant.operations = -1; // the rule's right-may, resolved once the line is read
         if (colon >= 0) {
-            if (!parseOperations(text.mid(colon + 1), &grant.operations) || grant.operations == 0)
+            if (!WriteRules::operationsOf(text.mid(colon + 1), &grant.operations) || grant.operations == 0)
                 return false;
             text.truncate(colon);
         }

@@ -177,17 +177,7 @@ const char* const kLookupTables[] = {"Base_Cust_Rate",
 int operationsOf(const QString& letters, bool* ok)
 {
     int operations = 0;
-    *ok = !letters.isEmpty();
-    for (const QChar c : letters) {
-        if (c == QLatin1Char('i'))
-            operations |= WriteRule::Insert;
-        else if (c == QLatin1Char('u'))
-            operations |= WriteRule::Update;
-        else if (c == QLatin1Char('d'))
-            operations |= WriteRule::Delete;
-        else
-            *ok = false;
-    }
+    *ok = !letters.isEmpty() && WriteRules::operationsOf(letters, &operations);
     return operations;
 }
 

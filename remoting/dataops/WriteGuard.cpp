@@ -208,18 +208,10 @@ bool WriteGuard::scopesHoldOnValues(const QList<RowScope>& scopes, const DataDel
                 return false;
             continue;
         }
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        query.prepare(QLatin1String("select count(*) from ") + scope.path.fromTables() +
-                      QLatin1String(" where ") + scope.path.viaTable + QLatin1Char('.') +
-                      scope.path.viaKey + QLatin1String("=? and ") + scope.path.userColumn() +
-                      QLatin1String(" in (") + placeholders(wanted.size()) + QLatin1Char(')'));
-        query.addBindValue(value.toString());
+        QVariantList values;
         for (const QString& w : wanted)
-            query.addBindValue(scope.test == RowScope::Test::Equals ? scopeValue(w) : QVariant(w));
-        if (!query.exec() || !query.next())
-            throw DataOpsError(queryFault(query));
-        if (query.value(0).toInt() == 0)
+            values.append(scope.test == RowScope::Test::Equals ? scopeValue(w) : QVariant(w));
+        if (linkedRows(scope.path, value.toString(), values) == 0)
             return false;
     }
     return true;
@@ -262,16 +254,25 @@ QString WriteGuard::scopeCondition(const WriteRule& rule, const QList<RowScope>&
 bool WriteGuard::isApprovalChange(const WriteRule& rule, const DataDelta& delta, int row,
                                   const QStringList& fieldColumns, const QStringList& changed)
 {
-    if (delta.row(row).kind != ChangeKind::Modified || changed.isEmpty())
+    if (delta.row(row).kind != ChangeKind::Modified)
         return false;
     QStringList approval;
     for (const GuardedColumns& guard : rule.guards) {
         if (containsName(guard.columns, rule.approvedColumn))
             approval += guard.columns;
     }
+    return onlyTheseOrRemark(rule, delta, row, fieldColumns, changed, approval);
+}
+
+bool WriteGuard::onlyTheseOrRemark(const WriteRule& rule, const DataDelta& delta, int row,
+                                   const QStringList& fieldColumns, const QStringList& changed,
+                                   const QStringList& columns)
+{
+    if (changed.isEmpty())
+        return false;
     std::optional<bool> cancels;
     for (const QString& column : changed) {
-        if (containsName(approval, column))
+        if (containsName(columns, column))
             continue;
         if (!containsName(rule.noteColumns, column))
             return false;
@@ -418,23 +419,10 @@ DataDelta WriteGuard::signedDelta(const QString& table, const DataDelta& delta)
 bool WriteGuard::onlyGuardedColumns(const WriteRule& rule, const DataDelta& delta, int row,
                                     const QStringList& fieldColumns, const QStringList& changed)
 {
-    if (changed.isEmpty())
-        return false;
-    std::optional<bool> cancels;
-    for (const QString& column : changed) {
-        bool guarded = false;
-        for (const GuardedColumns& guard : rule.guards)
-            guarded = guarded || containsName(guard.columns, column);
-        if (guarded)
-            continue;
-        if (!containsName(rule.noteColumns, column))
-            return false;
-        if (!cancels)
-            cancels = clearsHeldGuard(rule, delta, row, fieldColumns);
-        if (!*cancels)
-            return false;
-    }
-    return true;
+    QStringList guarded;
+    for (const GuardedColumns& guard : rule.guards)
+        guarded += guard.columns;
+    return onlyTheseOrRemark(rule, delta, row, fieldColumns, changed, guarded);
 }
 
 // A reviewer's remark goes with cancelling what he holds the right of (an approval
@@ -485,16 +473,23 @@ bool WriteGuard::linkHolds(const RowUserLink& link, const DataDelta& delta, int 
         return false;
     if (link.isDirect())
         return value.toString() == m_callerId;
+    return linkedRows(link, value.toString(), {m_callerId}) > 0;
+}
+
+int WriteGuard::linkedRows(const RowUserLink& link, const QString& key, const QVariantList& ends)
+{
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     query.prepare(QLatin1String("select count(*) from ") + link.fromTables() +
                   QLatin1String(" where ") + link.viaTable + QLatin1Char('.') + link.viaKey +
-                  QLatin1String("=? and ") + link.userColumn() + QLatin1String("=?"));
-    query.addBindValue(value.toString());
-    query.addBindValue(m_callerId);
+                  QLatin1String("=? and ") + link.userColumn() + QLatin1String(" in (") +
+                  placeholders(ends.size()) + QLatin1Char(')'));
+    query.addBindValue(key);
+    for (const QVariant& end : ends)
+        query.addBindValue(end);
     if (!query.exec() || !query.next())
         throw DataOpsError(queryFault(query));
-    return query.value(0).toInt() > 0;
+    return query.value(0).toInt();
 }
 
 bool WriteGuard::ownsInsertedRow(const WriteRule& rule, const DataDelta& delta, int row)

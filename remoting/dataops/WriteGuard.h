@@ -63,6 +63,14 @@ private:
     // flag is cleared) changes.
     bool isApprovalChange(const WriteRule& rule, const DataDelta& delta, int row,
                           const QStringList& fieldColumns, const QStringList& changed);
+    // Whether the row's update changes nothing but those columns and, while it cancels a
+    // guard= the caller holds, the rule's remark columns.
+    bool onlyTheseOrRemark(const WriteRule& rule, const DataDelta& delta, int row,
+                           const QStringList& fieldColumns, const QStringList& changed,
+                           const QStringList& columns);
+    // The rows of the link's tables whose key column holds key and whose far end holds one
+    // of ends.
+    int linkedRows(const RowUserLink& link, const QString& key, const QVariantList& ends);
     bool ownsInsertedRow(const WriteRule& rule, const DataDelta& delta, int row);
     bool linkHolds(const RowUserLink& link, const DataDelta& delta, int row);
     QStringList changedColumns(const DataDelta& delta, int row,

@@ -27,4 +27,20 @@ int WriteRules::bitOf(const QString& word)
     return bits.value(word.toLower(), 0);
 }
 
+bool WriteRules::operationsOf(const QString& letters, int* operations)
+{
+    *operations = 0;
+    for (const QChar c : letters) {
+        if (c == QLatin1Char('i'))
+            *operations |= WriteRule::Insert;
+        else if (c == QLatin1Char('u'))
+            *operations |= WriteRule::Update;
+        else if (c == QLatin1Char('d'))
+            *operations |= WriteRule::Delete;
+        else
+            return false;
+    }
+    return true;
+}
+
 } // namespace kestrel

@@ -180,6 +180,8 @@ public:
 
     // Right words of the rule format and their bits ("system", "review", ...); 0 if unknown.
     static int bitOf(const QString& word);
+    // The operations of letters ("iud": Insert | Update | Delete); false on any other letter.
+    static bool operationsOf(const QString& letters, int* operations);
 
 private:
     QHash<QString, WriteRule> m_rules;             // lower-case table -> rule

@@ -2,11 +2,12 @@
 // they hang off, as the write rules' owner links run: a row whose owner the server finds
 // through another table's row is deleted while that row is still there. The delete paths
 // of the four areas and the user register are run for real (local run mode, a salesman of
-// an ordinary rights group, the administrator where only he deletes) with a recording
-// data side, and each call's order is checked against the rules; each delete also has to
+// an ordinary rights group, the administrator where only he deletes) with a counting data
+// side, and each call's order is checked against the rules; each delete also has to
 // go through.
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
+#include "RightsFixture.h"
 #include "TestInstallation.h"
 
 #include <AreaModuleRegistry.h>
@@ -36,68 +37,9 @@
 #include <QtTest>
 
 using kestrel::DataSet;
+using rightsfixture::CountingService;
 
 namespace {
-
-// Forwards every call and notes the tables of each update call.
-class RecordingService : public DataService
-{
-public:
-    explicit RecordingService(std::unique_ptr<DataService> inner) : m_inner(std::move(inner)) {}
-
-    QList<QStringList> calls;
-
-    bool isLocal() const override { return m_inner->isLocal(); }
-    void openNamedQuery(kestrel::DataSet& ds, const kestrel::NamedQueryRequest& r) override
-    {
-        m_inner->openNamedQuery(ds, r);
-    }
-    void reopenDataSet(kestrel::DataSet& ds) override { m_inner->reopenDataSet(ds); }
-    void applyDeltas(const QString& tables, const QString& keys,
-                     const QList<std::optional<kestrel::DataDelta>>& deltas) override
-    {
-        QStringList sent;
-        const QStringList names = tables.split(QLatin1Char(','));
-        for (int i = 0; i < deltas.size() && i < names.size(); ++i) {
-            if (deltas[i] && !deltas[i]->isEmpty())
-                sent.append(names[i].trimmed());
-        }
-        calls.append(sent);
-        m_inner->applyDeltas(tables, keys, deltas);
-    }
-    int isExist(const QString& a, const QString& b, const QString& c, const QString& d,
-                const QVariantList& e) override
-    {
-        return m_inner->isExist(a, b, c, d, e);
-    }
-    QString getLikeName(const QString& a, const QString& b, const QString& c) override
-    {
-        return m_inner->getLikeName(a, b, c);
-    }
-    QDateTime getDateTime() override { return m_inner->getDateTime(); }
-    QString getParam() override { return m_inner->getParam(); }
-    QByteArray smsPost(const QString& page, const QByteArray& fields) override
-    {
-        return m_inner->smsPost(page, fields);
-    }
-    int faxPost(const QString& page, const QByteArray& fields) override
-    {
-        return m_inner->faxPost(page, fields);
-    }
-    void login(const QString& a, const QString& b, const QString& c, const QString& d) override
-    {
-        m_inner->login(a, b, c, d);
-    }
-    void sendMsg(const QString& text) override { m_inner->sendMsg(text); }
-    void setSession(const Session& session) override
-    {
-        DataService::setSession(session);
-        m_inner->setSession(session);
-    }
-
-private:
-    std::unique_ptr<DataService> m_inner;
-};
 
 // The tables a rule's owner links run through.
 QStringList ownerTables(const kestrel::WriteRule& rule)
@@ -144,22 +86,22 @@ private slots:
 
 private:
     // A logged-in client whose update calls are recorded.
-    RecordingService* record(TDM_ClientForm& client);
+    CountingService* record(TDM_ClientForm& client);
     bool exec(const QString& sql);
 
     std::unique_ptr<TestInstallation> m_site;
     std::unique_ptr<TDM_ClientForm> m_salesman;
     std::unique_ptr<TDM_ClientForm> m_admin;
-    RecordingService* m_salesCalls = nullptr;
-    RecordingService* m_adminCalls = nullptr;
+    CountingService* m_salesCalls = nullptr;
+    CountingService* m_adminCalls = nullptr;
     QString m_salesId;
     QTemporaryDir m_files;
 };
 
-RecordingService* TestDeleteOrder::record(TDM_ClientForm& client)
+CountingService* TestDeleteOrder::record(TDM_ClientForm& client)
 {
-    auto recording = std::make_unique<RecordingService>(client.ReleaseDataService());
-    RecordingService* raw = recording.get();
+    auto recording = std::make_unique<CountingService>(client.ReleaseDataService());
+    CountingService* raw = recording.get();
     client.useDataService(std::move(recording));
     return raw;
 }
@@ -225,8 +167,8 @@ void TestDeleteOrder::childrenGoFirst()
         admin.findAreaModule<TDM_CustManageForm>(QStringLiteral("DM_CustManageForm"));
     QVERIFY(office && customers && adminCustomers);
     DialogRecorder dialogs;
-    m_salesCalls->calls.clear();
-    m_adminCalls->calls.clear();
+    m_salesCalls->appliedTables.clear();
+    m_adminCalls->appliedTables.clear();
     bool done = false;
 
     if (path == "folder with documents") {
@@ -247,7 +189,7 @@ void TestDeleteOrder::childrenGoFirst()
         DocumentStore::Prompts yes{[](const QString&) { return true; }, {}};
         QCOMPARE(store.UploadDocument(DocumentStore::Personal, below, file, yes),
                  DocumentStore::Outcome::Done);
-        m_salesCalls->calls.clear();
+        m_salesCalls->appliedTables.clear();
         done = store.DeleteFolder(DocumentStore::Personal, top);
     } else if (path == "product type branch") {
         QVERIFY(exec("insert into Product_Type (Product_Type_ID, Product_Type_ParentID, "
@@ -350,11 +292,14 @@ void TestDeleteOrder::childrenGoFirst()
     QVERIFY2(done, qPrintable(dialogs.allTexts().join('|')));
 
     const kestrel::WriteRules rules = WriteRuleSource::builtIn();
-    const QList<QStringList> calls = m_salesCalls->calls + m_adminCalls->calls;
+    const QStringList calls = m_salesCalls->appliedTables + m_adminCalls->appliedTables;
     QVERIFY(!calls.isEmpty());
-    for (const QStringList& call : calls) {
+    for (const QString& tables : calls) {
+        QStringList call;
+        for (const QString& table : tables.split(','))
+            call.append(table.trimmed());
         const QStringList faults = orderFaults(call, rules);
-        QVERIFY2(faults.isEmpty(), qPrintable(call.join(',') + ": " + faults.join("; ")));
+        QVERIFY2(faults.isEmpty(), qPrintable(tables + ": " + faults.join("; ")));
     }
 }
 

@@ -306,6 +306,15 @@ void TestOrderEditors::approvedMeanwhileRefusesTheSave()
     } catch (const ClientError&) {
     }
     QCOMPARE(scalar(db, "select Sale_Order_Detail_Num from Sale_Order_Detail").toDouble(), 2.0);
+    // Refused through OK as well: the editor stays, and the user goes on changing it
+    // (withdrawing the submission edits the row the refused save had posted).
+    DialogRecorder dialogs;
+    editor.Confirm();
+    QVERIFY(!editor.Saved);
+    QVERIFY(!dialogs.shown.isEmpty());
+    editor.suiButton3Click();
+    QCOMPARE(orders.value(u"Sale_Order_Refered").toInt(),
+             editor.submitButton()->text() == QStringLiteral("取消提交") ? 1 : 0);
     editor.reject();
 }
 

@@ -7,6 +7,7 @@
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
 #include "TestInstallation.h"
+#include "UsersFixture.h"
 
 #include <ClientError.h>
 #include <DM_Client.h>
@@ -23,36 +24,12 @@
 
 using kestrel::DataSet;
 using Mode = TestInstallation::Mode;
+using usersfixture::count;
+using usersfixture::exec;
 
 Q_DECLARE_METATYPE(TestInstallation::Mode)
 
 namespace {
-
-int count(QSqlDatabase db, const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next()) {
-        qWarning() << sql << q.lastError().text();
-        return -1;
-    }
-    return q.value(0).toInt();
-}
-
-bool exec(QSqlDatabase db, const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant& v : binds)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        qWarning() << sql << q.lastError().text();
-        return false;
-    }
-    return true;
-}
 
 // What a user leaves behind: a memo, an address book group with an entry, a folder with a
 // document, a plan, a reviewed work report, a personnel record, a customer group and a mail

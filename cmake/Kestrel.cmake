@@ -158,20 +158,24 @@ function(kestrel_usage_closure target out)
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# The shared precompiled header of one kind, made on first use. Qt Test's header reads the
-# macros of the Gui, Widgets and Network modules, so a test's header is compiled with exactly
-# the test's modules; the other headers read none of them.
+# The shared precompiled header of one kind, made on first use. The compiler refuses a
+# precompiled header made with a macro that the compiling target lacks, so the header target
+# takes only the macros every target of its kind has: Qt Core's, plus the client core's for
+# the client kinds. Qt Test's header also reads the Gui, Widgets and Network modules' macros,
+# so a test kind matches its tests' modules exactly. Headers of modules whose macros are
+# left out are still found through their "QtModule/" paths.
 function(kestrel_pch_for kind out)
     set(name kestrel_pch_${kind})
     if(NOT TARGET ${name})
-        set(libs Qt6::Core Qt6::Sql)
+        set(libs Qt6::Core)
         set(headers ${KESTREL_PCH_CORE} ${KESTREL_PCH_SQL})
         if(NOT kind STREQUAL "test")
-            list(APPEND libs Qt6::Network)
             list(APPEND headers ${KESTREL_PCH_NETWORK})
         endif()
+        if(kind STREQUAL "test_network")
+            list(APPEND libs Qt6::Network)
+        endif()
         if(kind MATCHES "widgets|client")
-            list(APPEND libs Qt6::Widgets)
             list(APPEND headers ${KESTREL_PCH_WIDGETS})
         endif()
         if(kind MATCHES "client")

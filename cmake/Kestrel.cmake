@@ -296,11 +296,13 @@ function(kestrel_add_test name)
         set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
     endif()
     if(T_PG_RUN)
+        set(pg_labels pg ${T_LABELS})
+        list(REMOVE_DUPLICATES pg_labels)
         add_test(NAME ${T_PG_RUN} COMMAND ${name})
         set_tests_properties(${T_PG_RUN} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTREL_SOURCE_DIR=${PROJECT_SOURCE_DIR};KESTREL_BINARY_DIR=${PROJECT_BINARY_DIR};KESTREL_TEST_DATABASE=pg"
             TIMEOUT ${T_TIMEOUT}
-            LABELS "pg;${T_LABELS}")
+            LABELS "${pg_labels}")
     endif()
 endfunction()
 

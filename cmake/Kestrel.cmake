@@ -3,20 +3,20 @@
 # ---------------------------------------------------------------------------------------------
 # Linker and debug information
 
-# Linking is a large part of a clean build: every test is a program of its own on top of
-# the same libraries. mold and lld link them several times faster than the default linker.
+# Every test is a program of its own on top of the same libraries: lld and mold link one in
+# about a quarter of the default linker's time (and the same time as each other).
 set(KESTREL_LINKER "auto" CACHE STRING
-    "Linker: auto (mold, else lld, else the compiler's own), mold, lld or default")
-set_property(CACHE KESTREL_LINKER PROPERTY STRINGS auto mold lld default)
+    "Linker: auto (lld, else mold, else the compiler's own), lld, mold or default")
+set_property(CACHE KESTREL_LINKER PROPERTY STRINGS auto lld mold default)
 set(kestrel_linker ${KESTREL_LINKER})
 if(kestrel_linker STREQUAL "auto")
     set(kestrel_linker default)
-    find_program(KESTREL_MOLD mold)
     find_program(KESTREL_LLD ld.lld)
-    if(KESTREL_MOLD)
-        set(kestrel_linker mold)
-    elseif(KESTREL_LLD)
+    find_program(KESTREL_MOLD mold)
+    if(KESTREL_LLD)
         set(kestrel_linker lld)
+    elseif(KESTREL_MOLD)
+        set(kestrel_linker mold)
     endif()
 endif()
 if(NOT kestrel_linker STREQUAL "default")

@@ -88,15 +88,9 @@ set(KESTREL_PCH_WIDGETS
     <QtWidgets/QWidget>
 )
 set(KESTREL_PCH_TEST <QtTest/QSignalSpy> <QtTest/QTest>)
-# The client core's own headers that nearly every window, data module and client test reads.
-set(KESTREL_PCH_CLIENT
-    <DataSet.h>
-    <DM_Client.h>
-    <ClientDialogs.h>
-    <T_MDI.h>
-    <T_Set.h>
-    <LQDBGrid.h>
-)
+# The client core's own most read headers (DataSet.h, DM_Client.h, T_Set.h, LQDBGrid.h) are
+# not in it: measured, they took as long to load with the header as to read, and every
+# change to one would recompile every window.
 
 # Qt Test's macros name the test's source and build folder, which differ per test; a header
 # precompiled with one folder's names is refused by the others. No test looks its data up
@@ -160,10 +154,10 @@ endfunction()
 
 # The shared precompiled header of one kind, made on first use. The compiler refuses a
 # precompiled header made with a macro that the compiling target lacks, so the header target
-# takes only the macros every target of its kind has: Qt Core's, plus the client core's for
-# the client kinds. Qt Test's header also reads the Gui, Widgets and Network modules' macros,
-# so a test kind matches its tests' modules exactly. Headers of modules whose macros are
-# left out are still found through their "QtModule/" paths.
+# takes only the macros every target of its kind has. Qt Test's header also reads the Gui,
+# Widgets and Network modules' macros, so a test kind matches its tests' modules exactly.
+# Headers of modules whose macros are left out are still found through their "QtModule/"
+# paths.
 function(kestrel_pch_for kind out)
     set(name kestrel_pch_${kind})
     if(NOT TARGET ${name})
@@ -175,12 +169,11 @@ function(kestrel_pch_for kind out)
         if(kind STREQUAL "test_network")
             list(APPEND libs Qt6::Network)
         endif()
-        if(kind MATCHES "widgets|client")
+        if(kind MATCHES "widgets")
             list(APPEND headers ${KESTREL_PCH_WIDGETS})
         endif()
-        if(kind MATCHES "client")
-            list(APPEND libs kestrel_clientforms)
-            list(APPEND headers ${KESTREL_PCH_CLIENT})
+        if(kind STREQUAL "test_widgets")
+            list(APPEND libs Qt6::Widgets Qt6::Network)
         endif()
         if(kind MATCHES "test")
             list(APPEND libs Qt6::Test)
@@ -208,20 +201,14 @@ function(kestrel_share_precompiled_headers)
                 set(${module} TRUE)
             endif()
         endforeach()
-        set(client FALSE)
-        if(kestrel_clientforms IN_LIST closure)
-            set(client TRUE)
-        endif()
         # The kinds of tests there are many of get a header with Qt Test; a rare mix takes
         # the plain header of its modules.
-        if(Test AND client AND Widgets AND Network)
-            set(kind test_client)
+        if(Test AND Widgets AND Network)
+            set(kind test_widgets)
         elseif(Test AND NOT Gui AND Network)
             set(kind test_network)
         elseif(Test AND NOT Gui AND NOT Network)
             set(kind test)
-        elseif(client)
-            set(kind client)
         elseif(Gui)
             set(kind widgets)
         else()

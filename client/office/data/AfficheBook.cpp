@@ -8,6 +8,7 @@
 #include <DataSet.h>
 #include <RightsModel.h>
 #include <TCommBlock.h>
+#include <QueryValue.h>
 
 using kestrel::DataSet;
 using namespace AfficheRules;
@@ -27,9 +28,7 @@ constexpr int kSystemKind = 2;
 
 QString quoted(const QString& text)
 {
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+    return kestrel::QueryValue::sqlLiteral(text);
 }
 
 // The rows of a base set whatever filter a window left on it.

@@ -1,5 +1,6 @@
 #include "Set_Comunicate_Genre.h"
 
+#include "OfficeSave.h"
 #include "DM_MyOffice.h"
 
 #include <ClientDialogs.h>
@@ -44,6 +45,7 @@ bool TSet_Comunicate_GenreForm::CheckData()
 void TSet_Comunicate_GenreForm::SaveData()
 {
     kestrel::DataSet& genres = *m_module.pmx_Comm_LinkMan_Genre;
+    OfficeSave::editAgain(genres);
     Fields.store(genres);
     genres.setValue(kName, Fields.text(kName).trimmed());
     genres.post();

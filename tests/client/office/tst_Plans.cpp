@@ -468,13 +468,14 @@ void TestPlans::workReportsReadersAndReview()
     his.FilterByClass(true, QStringLiteral("C-WEEK"));
     QCOMPARE(review.recordCount(), 1);
     QVERIFY(his.ReviewButtons().reviewEnabled);
-    QVERIFY(his.Review(QStringLiteral("写得好")));
+    // The report text as the reviewer corrected it goes with the review text.
+    QVERIFY(his.Review(QStringLiteral("本周拜访三家客户"), QStringLiteral("写得好")));
     QCOMPARE(scalar(db(), "select Plan_WorkReport_ReViewed || '|' || Plan_WorkReport_ReView_Man "
-                          "|| '|' || Plan_WorkReport_ReView from Plan_WorkReport where "
-                          "Plan_WorkReport_Class_ID = 'C-WEEK'"),
-             QStringLiteral("1|李四|写得好"));
+                          "|| '|' || Plan_WorkReport_ReView || '|' || Plan_WorkReport_Content "
+                          "from Plan_WorkReport where Plan_WorkReport_Class_ID = 'C-WEEK'"),
+             QStringLiteral("1|李四|写得好|本周拜访三家客户"));
     QVERIFY(his.ReviewButtons().unreviewEnabled);
-    QVERIFY(his.Unreview());
+    QVERIFY(his.Unreview(review.text(u"Plan_WorkReport_Content")));
     QCOMPARE(scalar(db(), "select Plan_WorkReport_ReViewed || '|' || "
                           "coalesce(Plan_WorkReport_ReView_Man, '') || '|' || "
                           "coalesce(Plan_WorkReport_ReView, '') from Plan_WorkReport where "

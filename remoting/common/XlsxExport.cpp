@@ -224,10 +224,10 @@ public:
         when.hour = at.time().hour();
         when.min = at.time().minute();
         when.sec = at.time().second() + at.time().msec() / 1000.0;
-        return done(row, column,
-                    worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &when,
-                                             m_book.format(hasTime ? kDateTimeFormat
-                                                                   : kDateFormat)));
+        return done(
+            row, column,
+            worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &when,
+                                     m_book.format(hasTime ? kDateTimeFormat : kDateFormat)));
     }
 
     // One data cell: value is what is stored, shown what the grid shows.

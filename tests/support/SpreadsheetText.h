@@ -82,14 +82,15 @@ inline QHash<QString, Sheet> readWorkbooks(const QStringList& workbooks)
                      QStringLiteral("-env:UserInstallation=file://") + dir.filePath("profile"),
                      QStringLiteral("--convert-to"),
                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true"),
-                     QStringLiteral("--outdir"), dir.filePath("csv")};
+                     QStringLiteral("--outdir"),
+                     dir.filePath("csv")};
     args << workbooks;
     office.start(QStringLiteral("soffice"), args);
     if (!office.waitForFinished(600000))
         return sheets;
     for (const QString& workbook : workbooks) {
-        QFile csv(QDir(dir.filePath("csv")).filePath(QFileInfo(workbook).completeBaseName() +
-                                                     QStringLiteral(".csv")));
+        QFile csv(QDir(dir.filePath("csv"))
+                      .filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".csv")));
         if (csv.open(QIODevice::ReadOnly))
             sheets.insert(workbook, parseCsv(QString::fromUtf8(csv.readAll())));
     }

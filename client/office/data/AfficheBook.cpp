@@ -6,9 +6,9 @@
 #include <DM_Client.h>
 #include <DM_User.h>
 #include <DataSet.h>
+#include <QueryValue.h>
 #include <RightsModel.h>
 #include <TCommBlock.h>
-#include <QueryValue.h>
 
 using kestrel::DataSet;
 using namespace AfficheRules;

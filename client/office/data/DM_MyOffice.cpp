@@ -1,8 +1,8 @@
 #include "DM_MyOffice.h"
 
-#include "OfficeSave.h"
 #include "AddressBookRules.h"
 #include "OfficeLog.h"
+#include "OfficeSave.h"
 #include "PlanBook.h"
 #include "WorkReportBook.h"
 

@@ -1,8 +1,8 @@
 #include "PlanBook.h"
 
-#include "OfficeSave.h"
 #include "BaseSets.h"
 #include "DM_MyOffice.h"
+#include "OfficeSave.h"
 
 #include <ClientError.h>
 #include <DM_Client.h>
@@ -269,7 +269,7 @@ bool PlanBook::ApprovePlanAsTask()
     addressees.post();
     const bool saved =
         OfficeSave::applyOrRevert(m_client, kPlanTable + QLatin1Char(',') + kUserListTable,
-                      kPlanKey + QLatin1Char(',') + kUserListKey, {&list, &addressees});
+                                  kPlanKey + QLatin1Char(',') + kUserListKey, {&list, &addressees});
     addressees.close();
     FilterReports();
     return saved;
@@ -356,7 +356,7 @@ bool PlanBook::SaveAllotment(const QList<OfficeUser>& chosen)
     list.post();
     const bool notify = list.value(u"Plan_WorkPlan_Priority").toInt() != PlanRules::PriorityQuiet;
     if (!OfficeSave::applyOrRevert(m_client, kPlanTable + QLatin1Char(',') + kUserListTable,
-                       kPlanKey + QLatin1Char(',') + kUserListKey, {&list, &executors}))
+                                   kPlanKey + QLatin1Char(',') + kUserListKey, {&list, &executors}))
         return false;
     // Only a stored allotment is announced; the server splits its recipients at ",".
     if (notify && !ids.isEmpty())

@@ -1,8 +1,8 @@
 #include "WorkReportBook.h"
 
-#include "OfficeSave.h"
 #include "BaseSets.h"
 #include "DM_MyOffice.h"
+#include "OfficeSave.h"
 
 #include <DM_Client.h>
 #include <DataSet.h>

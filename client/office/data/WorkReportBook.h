@@ -56,7 +56,6 @@ public:
     WorkReportRules::ReviewButtons ReviewButtons() const;
 
 private:
-
     TDM_MyOfficeForm& m_office;
     TDM_ClientForm& m_client;
 };

@@ -1,8 +1,8 @@
 #include "DocumentStore.h"
 
-#include "OfficeSave.h"
 #include "DM_MyOffice.h"
 #include "OfficeLog.h"
+#include "OfficeSave.h"
 
 #include <ClientTempDir.h>
 #include <DM_Client.h>

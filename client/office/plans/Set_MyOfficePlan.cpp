@@ -1,8 +1,8 @@
 #include "Set_MyOfficePlan.h"
 
+#include "DM_MyOffice.h"
 #include "OfficeFlags.h"
 #include "OfficeSave.h"
-#include "DM_MyOffice.h"
 #include "PlanBook.h"
 #include "PlanRules.h"
 

@@ -1,7 +1,7 @@
 #include "Set_MyOfficePlan_Report.h"
 
-#include "OfficeSave.h"
 #include "DM_MyOffice.h"
+#include "OfficeSave.h"
 #include "PlanBook.h"
 
 #include <DataSet.h>

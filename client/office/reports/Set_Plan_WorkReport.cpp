@@ -1,7 +1,7 @@
 #include "Set_Plan_WorkReport.h"
 
-#include "OfficeSave.h"
 #include "DM_MyOffice.h"
+#include "OfficeSave.h"
 #include "WorkReportBook.h"
 #include "WorkReportRules.h"
 

@@ -1,7 +1,7 @@
 #include "Set_Comunicate.h"
 
-#include "OfficeSave.h"
 #include "DM_MyOffice.h"
+#include "OfficeSave.h"
 
 #include <ClientDialogs.h>
 #include <DataSet.h>

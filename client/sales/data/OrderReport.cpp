@@ -158,8 +158,8 @@ QStandardItemModel* OrderReport::tableModel() const
                                  kestrel::XlsxExport::ColumnKindRole);
         for (int row = 0; row < rowCount(); ++row) {
             const QVariant value = cellValue(row, col);
-            model->setItem(row, col,
-                           item(money || c.format.isEmpty() ? value : QVariant(cellText(row, col))));
+            model->setItem(
+                row, col, item(money || c.format.isEmpty() ? value : QVariant(cellText(row, col))));
         }
         const QVariant total = totalValue(col);
         model->setItem(rowCount(), col, item(total.isValid() ? total : QVariant(totalText(col))));

@@ -1,9 +1,8 @@
 #include "Set_SaleManger.h"
 
-#include "DM_User.h"
-
 #include "ClientDialogs.h"
 #include "DM_Client.h"
+#include "DM_User.h"
 #include "LQDateEdit.h"
 #include "OrderDesigner.h"
 #include "OrderPreview.h"
@@ -111,14 +110,12 @@ OrderReport TSet_SaleMangerform::BuildReport()
         QVariantMap line;
         for (int f = 0; f < l.fieldCount(); ++f)
             line.insert(l.field(f).name, l.valueAt(r, f));
-        const int product =
-            products ? products->findRow({QStringLiteral("Product_ID")},
-                                         {l.valueAt(r, l.indexOf(u"Product_ID"))})
-                     : -1;
+        const int product = products ? products->findRow({QStringLiteral("Product_ID")},
+                                                         {l.valueAt(r, l.indexOf(u"Product_ID"))})
+                                     : -1;
         line.insert(QStringLiteral("Product_BarCode"),
-                    product >= 0
-                        ? products->textAt(product, products->indexOf(u"Product_BarCode"))
-                        : QString());
+                    product >= 0 ? products->textAt(product, products->indexOf(u"Product_BarCode"))
+                                 : QString());
         lines.append(line);
     }
     const QString path = OrderPrintSetup::templatePath(store().client());

@@ -212,9 +212,11 @@ void TestCustomerImport::importsFromSource()
     QCOMPARE(result.refused.first().row, 3);
     // Lookups the source does not map take their default, as a hand-made customer's do.
     const QString undecidedHabit = scalar(
-        db(), "select Base_Cust_Habit_ID from Base_Cust_Habit where Base_Cust_Habit_Name = '未确定'");
-    QCOMPARE(count(db(), "select count(*) from Customers where Cust_Name = '甲公司' and "
-                         "Base_Cust_Habit_ID = ?",
+        db(),
+        "select Base_Cust_Habit_ID from Base_Cust_Habit where Base_Cust_Habit_Name = '未确定'");
+    QCOMPARE(count(db(),
+                   "select count(*) from Customers where Cust_Name = '甲公司' and "
+                   "Base_Cust_Habit_ID = ?",
                    {undecidedHabit.isEmpty() ? QString("-1") : undecidedHabit}),
              1);
     // Every contact is its customer's main one; "男" when the source has no sex.
@@ -345,8 +347,8 @@ void TestCustomerImport::badRowsRefusedAndCounted()
     const QString path = m_dir->filePath("bad.db");
     CustomerImport import(*m_client);
     const auto caption = [&](int target) { return import.customerTargets[target].caption; };
-    const QStringList columns{caption(0), caption(1), caption(4), caption(3), caption(7),
-                              import.contactTargets[0].caption};
+    const QStringList columns{caption(0), caption(1), caption(4),
+                              caption(3), caption(7), import.contactTargets[0].caption};
     const QVariant null;
     const QString longName = QString(201, QChar(u'长'));
     const QString longMail = QString(95, u'm') + QStringLiteral("@a.com");
@@ -360,21 +362,20 @@ void TestCustomerImport::badRowsRefusedAndCounted()
         rows << Row{{QStringLiteral("好公司%1").arg(i), QStringLiteral("0755-%1").arg(i), "518000",
                      "a@b.cn", "2026-01-15", QStringLiteral("联系人%1").arg(i)},
                     {}};
-    rows << Row{{"", "1", "", "", "", ""}, caption(0) + "为空"}                       // 21
-         << Row{{null, "2", "", "", "", ""}, caption(0) + "为空"}                     // 22
-         << Row{{"   ", "3", "", "", "", ""}, caption(0) + "为空"}                    // 23
-         << Row{{"　", "4", "", "", "", ""}, caption(0) + "为空"}                     // 24
+    rows << Row{{"", "1", "", "", "", ""}, caption(0) + "为空"}    // 21
+         << Row{{null, "2", "", "", "", ""}, caption(0) + "为空"}  // 22
+         << Row{{"   ", "3", "", "", "", ""}, caption(0) + "为空"} // 23
+         << Row{{"　", "4", "", "", "", ""}, caption(0) + "为空"}  // 24
          << Row{{"日期一", "5", "", "", "昨天", ""}, caption(7) + "“昨天”不是有效的日期"}
          << Row{{"日期二", "6", "", "", "2026-13-45", ""},
                 caption(7) + "“2026-13-45”不是有效的日期"}
          << Row{{"日期三", "7", "", "", "2026-02-30", ""},
                 caption(7) + "“2026-02-30”不是有效的日期"}
-         << Row{{"日期四", "8", "", "", "2026/3/5", ""}, {}}                          // 28
+         << Row{{"日期四", "8", "", "", "2026/3/5", ""}, {}} // 28
          << Row{{longName, "9", "", "", "", ""}, caption(0) + "超过200个字符（有201个）"}
          << Row{{"邮编公司", "10", QString(21, u'1'), "", "", ""},
                 caption(4) + "超过20个字符（有21个）"}
-         << Row{{"邮件公司", "11", "", longMail, "", ""},
-                caption(3) + "超过100个字符（有101个）"}
+         << Row{{"邮件公司", "11", "", longMail, "", ""}, caption(3) + "超过100个字符（有101个）"}
          << Row{{"联系人公司", "12", "", "", "", QString(51, u'联')},
                 import.contactTargets[0].caption + "超过50个字符（有51个）"}
          << Row{{"丙公司", "13", "", "", "", ""}, {}}   // 33: stored already
@@ -439,12 +440,14 @@ void TestCustomerImport::badRowsRefusedAndCounted()
     QCOMPARE(count(db(), "select count(*) from Cust_Bond_Man"), 20);
 
     // The result page says what happened, row by row.
-    const QString text = Rules::resultText(result.duplicates, result.failed, result.refused, counts);
+    const QString text =
+        Rules::resultText(result.duplicates, result.failed, result.refused, counts);
     QVERIFY2(text.contains(QStringLiteral("共读取34行，导入21行，拒绝11行，重复2行。")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("第21行：") + caption(0) + "为空"), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("第25行（日期一）：") + caption(7) + "“昨天”不是有效的日期"),
-             qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("第25行（日期一）：") + caption(7) + "“昨天”不是有效的日期"),
+        qPrintable(text));
 }
 
 void TestCustomerImport::tableOutsideTheListRefused()

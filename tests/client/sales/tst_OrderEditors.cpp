@@ -527,8 +527,9 @@ QList<PdfWord> pdfWords(const QString& path, QSizeF* page)
     QList<PdfWord> words;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
-        words << PdfWord{m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
+        words << PdfWord{m.captured(5),
+                         QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
     }
     return words;
 }
@@ -546,8 +547,9 @@ const PdfWord* wordWith(const QList<PdfWord>& words, const QString& text)
 
 void TestOrderEditors::builtInTemplatePrintsToPdf()
 {
-    salesfixture::exec(m_local->db(),
-                       "update Product set Product_BarCode = '6901234567892' where Product_ID = 'P1'");
+    salesfixture::exec(
+        m_local->db(),
+        "update Product set Product_BarCode = '6901234567892' where Product_ID = 'P1'");
     newSavedOrder(12.5, 4);
     DataSet& orders = module("pmx_Sale_Order");
     QVERIFY(orders.locate(u"Sale_Order_ID", "XS000001"));

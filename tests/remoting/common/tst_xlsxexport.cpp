@@ -63,7 +63,7 @@ public:
     struct Column
     {
         QString title;
-        int kind = -1; // XlsxExport::ColumnKind, -1 for none said
+        int kind = -1;                             // XlsxExport::ColumnKind, -1 for none said
         QList<std::pair<QVariant, QString>> cells; // value, shown
     };
     QList<Column> columns;
@@ -301,7 +301,9 @@ void TestXlsxExport::cellsReadBackAsTheyAre()
         using Kind = XlsxExport::ColumnKind;
         GridLikeModel model;
         model.columns = {
-            {QStringLiteral("客户名称"), -1, {{"华联商厦", "华联商厦"}, {"O'Brien & Co", "O'Brien & Co"}}},
+            {QStringLiteral("客户名称"),
+             -1,
+             {{"华联商厦", "华联商厦"}, {"O'Brien & Co", "O'Brien & Co"}}},
             {QStringLiteral("电话"), -1, {{"013800138000", "013800138000"}, {"025-2", "025-2"}}},
             {QStringLiteral("邮编"), int(Kind::Text), {{"200001", "200001"}, {QVariant(), ""}}},
             {QStringLiteral("金额"), int(Kind::Money), {{854.55, "854.55"}, {1250.0, "1250"}}},
@@ -312,7 +314,9 @@ void TestXlsxExport::cellsReadBackAsTheyAre()
             {QStringLiteral("总毛利率"),
              int(Kind::Number),
              {{13.0 / 27.0, "48.15"}, {0.0, "0.00"}}},
-            {QStringLiteral("开单日期"), -1, {{"2026-03-05", "2026-03-05"}, {"2025-12-31", "2025-12-31"}}},
+            {QStringLiteral("开单日期"),
+             -1,
+             {{"2026-03-05", "2026-03-05"}, {"2025-12-31", "2025-12-31"}}},
             {QStringLiteral("最后联系"),
              -1,
              {{QDateTime(QDate(2026, 3, 5), QTime(14, 30)), "2026-03-05 14:30:00"},

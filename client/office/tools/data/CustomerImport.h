@@ -89,7 +89,8 @@ private:
     void importRowByRow(const QList<QStringList>& rows, Result& result);
     // The chunk's rows that may be imported; the others go to result as refused. first
     // is the number of the chunk's first row.
-    QList<QStringList> acceptedRows(const QList<QStringList>& rows, int first, Result& result) const;
+    QList<QStringList> acceptedRows(const QList<QStringList>& rows, int first,
+                                    Result& result) const;
 
     QString sourceValue(const QStringList& row, const QString& column) const;
     bool hasColumn(const QString& column) const { return sourceColumns.contains(column); }

@@ -10,13 +10,15 @@
 
 QString ImportSource::oracleDriver()
 {
-    return QSettings().value(QStringLiteral("Import/OracleDriver"), QStringLiteral("Oracle"))
+    return QSettings()
+        .value(QStringLiteral("Import/OracleDriver"), QStringLiteral("Oracle"))
         .toString();
 }
 
 QString ImportSource::sqlServerDriver()
 {
-    return QSettings().value(QStringLiteral("Import/SqlServerDriver"), QStringLiteral("FreeTDS"))
+    return QSettings()
+        .value(QStringLiteral("Import/SqlServerDriver"), QStringLiteral("FreeTDS"))
         .toString();
 }
 

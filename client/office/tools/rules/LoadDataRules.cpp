@@ -291,7 +291,8 @@ int LoadDataRules::columnLength(const QString& column)
 QString LoadDataRules::normalDate(const QString& text)
 {
     static const QRegularExpression shape(
-        QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
+        QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ "
+                       "T]\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
     static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     const QString trimmed = text.trimmed();
     QRegularExpressionMatch m = shape.match(trimmed);
@@ -316,7 +317,8 @@ QString LoadDataRules::columnValue(const QString& column, const QString& caption
     }
     const int length = columnLength(column);
     if (length > 0 && text.size() > length) {
-        *problem = QStringLiteral("%1超过%2个字符（有%3个）").arg(caption).arg(length).arg(text.size());
+        *problem =
+            QStringLiteral("%1超过%2个字符（有%3个）").arg(caption).arg(length).arg(text.size());
         return {};
     }
     return text;

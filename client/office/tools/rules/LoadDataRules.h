@@ -67,11 +67,11 @@ public:
     // --- targets -----------------------------------------------------------------------
     struct Target
     {
-        QString caption;      // the custom caption shown in the grid
-        QString column;       // the column written
-        QString lookupSet;    // a lookup target: the base data set of keys
-        QString lookupName;   // ... its name field
-        QString lookupKey;    // ... its key field
+        QString caption;    // the custom caption shown in the grid
+        QString column;     // the column written
+        QString lookupSet;  // a lookup target: the base data set of keys
+        QString lookupName; // ... its name field
+        QString lookupKey;  // ... its key field
         bool isLookup() const { return !lookupSet.isEmpty(); }
     };
     using Caption = std::function<QString(const QString& name)>;
@@ -138,5 +138,5 @@ public:
     static QString refusalLine(const Refusal& refusal);
     // The result page's text.
     static QString resultText(const QStringList& duplicates, const QStringList& failed,
-                              const QList<Refusal>& refused = {}, const Counts& counts = {});
+                              const QList<Refusal>& refused, const Counts& counts);
 };

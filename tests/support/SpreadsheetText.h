@@ -3,7 +3,8 @@
 // Reads workbooks back the way a user's spreadsheet program does: LibreOffice (headless)
 // opens each one and saves its first sheet as CSV with every text cell quoted, so that a
 // cell's kind shows: a number or date written as such comes unquoted, shown in its cell
-// format ("¥854.55", "2026-03-05"); text comes quoted.
+// format ("¥854.55", "2026-03-05"); text comes quoted. Cells are parted by ";", so that a
+// grouped number ("¥1,250.00") needs no quotes.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,7 +52,7 @@ inline Sheet parseCsv(const QString& csv)
             inQuotes = true;
             cell.isText = true;
             any = true;
-        } else if (c == u',') {
+        } else if (c == u';') {
             row << cell;
             cell = {};
         } else if (c == u'\n') {
@@ -81,7 +82,7 @@ inline QHash<QString, Sheet> readWorkbooks(const QStringList& workbooks)
     QStringList args{QStringLiteral("--headless"),
                      QStringLiteral("-env:UserInstallation=file://") + dir.filePath("profile"),
                      QStringLiteral("--convert-to"),
-                     QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true"),
+                     QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,0,true"),
                      QStringLiteral("--outdir"),
                      dir.filePath("csv")};
     args << workbooks;
@@ -95,6 +96,15 @@ inline QHash<QString, Sheet> readWorkbooks(const QStringList& workbooks)
             sheets.insert(workbook, parseCsv(QString::fromUtf8(csv.readAll())));
     }
     return sheets;
+}
+
+// For QCOMPARE's failure message.
+inline char* toString(const Cell& cell)
+{
+    return qstrdup(((cell.isText ? QStringLiteral("text ") : QStringLiteral("value ")) + u'"' +
+                    cell.text + u'"')
+                       .toUtf8()
+                       .constData());
 }
 
 inline Cell at(const Sheet& sheet, int row, int column)

@@ -190,7 +190,8 @@ int OrderReport::print(QPagedPaintDevice& device) const
     const QRect page = painter.viewport();
     const double scaleX = device.logicalDpiX() / kLayoutDpi;
     const double scaleY = device.logicalDpiY() / kLayoutDpi;
-    const QFont footFont = PrintFont::chinese(kBodyPoints);
+    // The page line is Latin: its digits set in the CJK face would not copy from the PDF.
+    const QFont footFont = PrintFont::latinFirst(QStringLiteral("Liberation Sans"), kBodyPoints);
     painter.setFont(footFont);
     const int footer = painter.fontMetrics().height() * 2;
     const QSizeF body(page.width() / scaleX, (page.height() - footer) / scaleY);

@@ -36,11 +36,12 @@ OrderTemplate OrderTemplate::builtIn()
               {QStringLiteral("开单日期"), QStringLiteral("Sale_Date")},
               {QStringLiteral("交货地点"), QStringLiteral("Cust_Address")}};
     t.columns = {
-        {QStringLiteral("产品代码"), QStringLiteral("Product_BarCode"), {}, {}, 80},
-        {QStringLiteral("产品名称"), QStringLiteral("Product_Name"), {}, {}, 120},
+        // A 13-digit bar code and the four-character captions fit on one line.
+        {QStringLiteral("产品代码"), QStringLiteral("Product_BarCode"), {}, {}, 100},
+        {QStringLiteral("产品名称"), QStringLiteral("Product_Name"), {}, {}, 110},
         {QStringLiteral("规格型号"), {}, {}, {}, 60},
-        {QStringLiteral("生产批号"), QStringLiteral("Sale_Order_Detail_Number"), {}, {}, 70},
-        {QStringLiteral("计量单位"), QStringLiteral("Product_Unit"), {}, {}, 50},
+        {QStringLiteral("生产批号"), QStringLiteral("Sale_Order_Detail_Number"), {}, {}, 65},
+        {QStringLiteral("计量单位"), QStringLiteral("Product_Unit"), {}, {}, 60},
         // Per-unit columns have no total: an average price says nothing about the order.
         {QStringLiteral("单价"), QStringLiteral("Product_Price"), QStringLiteral("money"), {}, 70},
         {QStringLiteral("折扣"), QStringLiteral("Sale_Order_Detail_Agio"), {}, {}, 40},

@@ -192,17 +192,19 @@ void tst_LabelPrint::senderBlockOnlyWithSenderText()
     QVERIFY(std::abs(company->left - TLabelReport::fieldRect(TLabelReport::CompanyName, 0).left()) <
             1.0);
     QVERIFY(find(words, QStringLiteral("Li")));
-    // The block's four lines stand one below the other, none printed over the next.
+    // The block's four lines stand one below the other, at least a line of 12 pt apart, so
+    // that none prints over the next.
     const QStringList block{QStringLiteral("SenderCo"), QStringLiteral("发信地址"),
                             QStringLiteral("Li"), QStringLiteral("200001")};
     for (qsizetype i = 0; i + 1 < block.size(); ++i) {
         const Word* upper = find(words, block[i]);
         const Word* lower = find(words, block[i + 1]);
         QVERIFY2(upper && lower, qPrintable(block[i] + block[i + 1]));
-        QVERIFY2(upper->bottom <= lower->top + 0.05,
-                 qPrintable(QStringLiteral("%1 ends at %2 mm, %3 starts at %4 mm")
+        const double pointMm = 25.4 / 72;
+        QVERIFY2(lower->top - upper->top >= 12 * 1.2 * pointMm,
+                 qPrintable(QStringLiteral("%1 at %2 mm, %3 at %4 mm")
                                 .arg(block[i])
-                                .arg(upper->bottom)
+                                .arg(upper->top)
                                 .arg(block[i + 1])
                                 .arg(lower->top)));
     }

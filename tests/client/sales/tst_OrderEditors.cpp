@@ -570,7 +570,8 @@ void TestOrderEditors::builtInTemplatePrintsToPdf()
     const QString text = pdfText(pdf);
     for (const char* expected : {"销售订单", "华联商厦", "南京路1号", "螺栓", "12.50￥", "50.00￥",
                                  "合计", "金额", "生产批号", "6901234567892"})
-        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY2(text.contains(QString::fromUtf8(expected)),
+                 qPrintable(QString::fromUtf8(expected) + QStringLiteral(" not in:\n") + text));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Page 1 of\\s+1"))));
 
     // Laid out for the page: the title at its point size across the top, centred; the

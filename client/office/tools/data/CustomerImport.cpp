@@ -102,11 +102,11 @@ CustomerImport::Result CustomerImport::RunImport(ImportSource& source, const QSt
     Result result;
     result.read = int(rows.size());
     for (qsizetype first = 0; first < rows.size(); first += kChunkRows) {
-        const QList<QStringList> chunk =
-            acceptedRows(rows.mid(first, kChunkRows), int(first) + 1, result);
+        const QList<QStringList> read = rows.mid(first, kChunkRows);
+        const QList<QStringList> chunk = acceptedRows(read, int(first) + 1, result);
         if (!importChunk(chunk, result))
             importRowByRow(chunk, result);
-        for (qsizetype i = first; progress && i < first + chunk.size(); ++i)
+        for (qsizetype i = first; progress && i < first + read.size(); ++i)
             progress(int(rows.size()), int(i + 1));
     }
     return result;

@@ -163,7 +163,9 @@ void WorkReportBook::LoadReport(int action)
     reports.append();
     reports.setValue(kReportKey, TDM_ClientForm::NewGuid());
     reports.setValue(kOwner, m_client.CurrentUserID);
-    reports.setValue(kReviewed, 0);
+    // The reviewed flag is left to the column's default: only a reviewer writes it, and a
+    // writer's first report (in a list that cannot tell the flag's type yet) would carry
+    // it as the text "0", which is a value like any other.
 }
 
 bool WorkReportBook::SaveReport()

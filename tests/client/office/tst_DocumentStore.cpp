@@ -16,6 +16,7 @@
 #include <Sel_Document.h>
 #include <WindowRegistry.h>
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>

@@ -23,6 +23,8 @@ private slots:
     void connectionLimits();
     void activityLogIsPrivateAndRotates();
     void secondServerSaysSoAndFails();
+    void helpAndUnknownArgumentsStartNothing_data();
+    void helpAndUnknownArgumentsStartNothing();
 };
 
 void TestServerSettings::defaults()
@@ -195,6 +197,51 @@ void TestServerSettings::secondServerSaysSoAndFails()
     QVERIFY2(
         QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("已经在运行")),
         "the second server must say that one already runs");
+}
+
+void TestServerSettings::helpAndUnknownArgumentsStartNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "";
+    QTest::newRow("-h with --headless") << QStringList{"--headless", "-h"} << 0 << "";
+    QTest::newRow("unknown option")
+        << QStringList{"--port=1"} << 2 << "KestrelServer: unknown argument \"--port=1\"";
+    QTest::newRow("stray word") << QStringList{"--headless", "start"} << 2
+                                << "KestrelServer: unknown argument \"start\"";
+}
+
+void TestServerSettings::helpAndUnknownArgumentsStartNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString program =
+        qEnvironmentVariable("KESTREL_BINARY_DIR") + "/apps/kestrelserver/KestrelServer";
+    if (!QFile::exists(program))
+        QSKIP("KestrelServer is not built");
+    // A server that went on to start would meet this lock and say so instead.
+    QTemporaryDir runtime;
+    InstanceLock running;
+    QVERIFY(running.acquire(runtime.filePath("Plover_AppServer_V3.lock")));
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    server.setProcessEnvironment(env);
+    server.start(program, arguments);
+    QVERIFY(server.waitForFinished(20000));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), exitCode);
+    const QString out = QString::fromLocal8Bit(server.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(server.readAllStandardError());
+    const QString usage = exitCode == 0 ? out : err;
+    QVERIFY2(usage.contains("Usage: KestrelServer [--headless]"), qPrintable(out + err));
+    if (message.isEmpty())
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+    else
+        QVERIFY2(err.startsWith(message), qPrintable(err));
+    QVERIFY(!(out + err).contains(QStringLiteral("已经在运行")));
 }
 
 QTEST_GUILESS_MAIN(TestServerSettings)

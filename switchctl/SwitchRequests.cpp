@@ -279,8 +279,8 @@ SwitchRequest cmdSMSSendData(qint16 ID, qint16 /*UserType*/, qint16 GSMID, const
 {
     QByteArray frame = withSubType(Sms, ID, 220, 2, 0);
     writeI16(frame, 16, GSMID);
-    // The count is of GBK bytes, one less than their number. Cut at 200 bytes, a Chinese
-    // character that would straddle the end goes whole rather than leave half behind.
+    // The count is of GBK bytes, one less than their number. At the 200-byte limit a
+    // Chinese character that does not fit whole is left out, not sent in half.
     const QByteArray bytes = textBytes(data, 200);
     const int k = int(bytes.size()) - 1;
     writeI16(frame, 18, static_cast<qint16>(k));

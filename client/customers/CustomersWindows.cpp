@@ -22,22 +22,53 @@
 
 #include <AreaModuleRegistry.h>
 #include <AreaOpeners.h>
+#include <ClientDialogs.h>
 #include <DM_Client.h>
 #include <DataSet.h>
 #include <WindowRegistry.h>
 
 #include <QApplication>
 
+#include <array>
+
 namespace {
 
-void runCustomerEditor(TDM_CustManageForm& module, kestrel::DataSet& customers, int actionCode,
-                       QWidget* window, const QString& callerNumber, bool openedByCall = false)
+QString runCustomerEditor(TDM_CustManageForm& module, kestrel::DataSet& customers, int actionCode,
+                          QWidget* custManageForm, QWidget* custQueryForm,
+                          const QString& callerNumber, QWidget* parent = nullptr)
 {
-    TSet_CustomerForm editor(module, window);
+    TSet_CustomerForm editor(module, parent ? parent
+                                            : (custManageForm ? custManageForm : custQueryForm));
     editor.CustomerData = &customers;
     editor.ActionCode = actionCode;
-    editor.CustManageForm = window;
+    editor.CustManageForm = custManageForm;
+    editor.CustQueryForm = custQueryForm;
     editor.CallerNumber = callerNumber;
+    editor.exec();
+    return editor.SavedCustID;
+}
+
+// The customer of that key and its records, loaded for the editor alone: whatever the
+// windows show stays as it is.
+void runCustomerEditorOf(TDM_CustManageForm& module, const QString& custId, QWidget* parent,
+                         bool openedByCall)
+{
+    kestrel::DataSet customer;
+    std::array<kestrel::DataSet, CustomerRules::kTabCount - 1> records;
+    QList<kestrel::DataSet*> sources;
+    for (kestrel::DataSet& set : records)
+        sources << &set;
+    sources[CustomerRules::kExpenseTab] = &module.OpenExpenseSheets();
+    TDM_UserForm* office = module.client().module(QStringLiteral("DM_MyOfficeForm"));
+    sources << (office ? office->dataSet(QStringLiteral("pmx_Plan_Calendar")) : nullptr);
+    if (!module.LoadCustomerRecords(custId, customer, sources)) {
+        ClientDialogs::ShowInfo(QStringLiteral("找不到该客户资料，可能已被删除或无权查看！"));
+        return;
+    }
+    TSet_CustomerForm editor(module, parent);
+    editor.CustomerData = &customer;
+    editor.ActionCode = 1;
+    editor.TabSources = sources;
     editor.OpenedByCall = openedByCall;
     editor.exec();
 }
@@ -79,23 +110,18 @@ void runOpportunityEditor(TDM_CustManageForm& module, kestrel::DataSet& customer
 {
     // The query window brings its own contact persons and records; the customer window its own.
     kestrel::DataSet& records = module.contactRecordsFor(customers);
-    const kestrel::DataSet::Bookmark mark = records.bookmark();
-    {
-        TSet_Cust_SaleWrenForm editor(module);
-        editor.ActionCode = actionCode;
-        editor.OpportunityData = &opportunities;
-        editor.CustomerData = &customers;
-        editor.KeepData = &records;
-        editor.ContactData = &module.contactsFor(customers);
-        editor.QuoteMeData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteMe"));
-        editor.QuoteMeGoodsData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteMeGoods"));
-        editor.QuoteOtherData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteOther"));
-        editor.QuoteOtherGoodsData =
-            module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteOtherGoods"));
-        editor.exec();
-    }
-    // The contact records' row may be gone (a follow-up deleted): then it stays where it is.
-    records.gotoBookmark(mark);
+    TSet_Cust_SaleWrenForm editor(module);
+    editor.ActionCode = actionCode;
+    editor.OpportunityData = &opportunities;
+    editor.CustomerData = &customers;
+    editor.KeepData = &records;
+    editor.ContactData = &module.contactsFor(customers);
+    editor.QuoteMeData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteMe"));
+    editor.QuoteMeGoodsData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteMeGoods"));
+    editor.QuoteOtherData = module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteOther"));
+    editor.QuoteOtherGoodsData =
+        module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_QuoteOtherGoods"));
+    editor.exec();
 }
 
 // The sales and purchase tabs open the order editors of the sales area; the order editors
@@ -144,9 +170,12 @@ void RegisterCustomersWindows()
     WindowRegistry::registerWindow<TCustAssignForm>(2);
     WindowRegistry::registerWindow<TCustBandManForm>(38);
     CustomerEditors::customer = [](TDM_CustManageForm& module, kestrel::DataSet& customers,
-                                   int actionCode, QWidget* window) {
-        runCustomerEditor(module, customers, actionCode, window, QString());
+                                   int actionCode, QWidget* custManageForm,
+                                   QWidget* custQueryForm) {
+        return runCustomerEditor(module, customers, actionCode, custManageForm, custQueryForm,
+                                 QString());
     };
+    CustomerEditors::customerOf = runCustomerEditorOf;
     CustomerEditors::tab[size_t(CustomerRules::kStopTab)] = runStopEditor;
     CustomerEditors::tab[size_t(CustomerRules::kRecordTab)] =
         [](TDM_CustManageForm& module, kestrel::DataSet& customers, kestrel::DataSet& records,
@@ -242,12 +271,8 @@ void RegisterCustomersWindows()
             kestrel::DataSet& customers = module->set(TDM_CustManageForm::customerListName());
             if (!customers.isActive())
                 module->client().OpenDataSetForUser(customers, true);
-            runCustomerEditor(*module, customers, 0, parent, callerNumber);
+            runCustomerEditor(*module, customers, 0, nullptr, nullptr, callerNumber, parent);
         }
-    };
-    CustomerEditors::customerFromCall = [](TDM_CustManageForm& module, kestrel::DataSet& customers,
-                                           QWidget* window) {
-        runCustomerEditor(module, customers, 1, window, QString(), true);
     };
     AreaOpeners::editCallingCustomer = [](QWidget*) {
         if (TDM_CustManageForm* module = TDM_CustManageForm::current())

@@ -494,9 +494,9 @@ QByteArray DataPacket::encode(const DataSet& ds, bool withChangeLog)
     std::vector<std::pair<int, int>> rows; // (original slot or -1, slot) with status
     std::vector<quint8> statuses;
     if (ds.isActive()) {
-        rows.reserve(ds.m_order.size());
-        for (int id : ds.m_order) {
-            const auto& rec = ds.m_rows[id];
+        rows.reserve(ds.m_d->order.size());
+        for (int id : ds.m_d->order) {
+            const auto& rec = ds.m_d->rows[id];
             if (!withChangeLog && rec.status == RowStatus::Deleted)
                 continue;
             const bool modified = withChangeLog && rec.status == RowStatus::Modified;
@@ -505,15 +505,15 @@ QByteArray DataPacket::encode(const DataSet& ds, bool withChangeLog)
         }
     }
     auto write = [&](auto& w) {
-        writeHeader(w, kDataSetMagic, withChangeLog ? kFlagChangeLog : 0, ds.m_fields);
+        writeHeader(w, kDataSetMagic, withChangeLog ? kFlagChangeLog : 0, ds.m_d->fields);
         w.u32(quint32(rows.size()));
         for (size_t i = 0; i < rows.size(); ++i) {
             if (withChangeLog) {
                 w.u8(statuses[i]);
                 if (rows[i].first >= 0)
-                    writeStoreRecord(w, ds.m_store, rows[i].first);
+                    writeStoreRecord(w, ds.m_d->store, rows[i].first);
             }
-            writeStoreRecord(w, ds.m_store, rows[i].second);
+            writeStoreRecord(w, ds.m_d->store, rows[i].second);
         }
     };
     Counter counter;

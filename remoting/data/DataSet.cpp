@@ -13,11 +13,65 @@
 
 namespace kestrel {
 
+namespace {
+
+// Text is ordered by the Chinese collation (pinyin).
+const QCollator& chineseCollator()
+{
+    static const QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    return collator;
+}
+
+struct SortColumn
+{
+    int column;
+    FieldKind kind;
+    bool descending;
+};
+
+// Two cells of a sort column: NULL first, text by the collation and then by its bytes (so
+// that texts the collation takes as equal still keep one order), the rest by value.
+int compareCells(const DataStore& store, const SortColumn& key, int slotA, int slotB,
+                 const QCollatorSortKey* textA, const QCollatorSortKey* textB)
+{
+    const bool nullA = store.isNull(key.column, slotA);
+    const bool nullB = store.isNull(key.column, slotB);
+    if (nullA || nullB)
+        return nullA == nullB ? 0 : (nullA ? -1 : 1);
+    switch (key.kind) {
+    case FieldKind::Text:
+    case FieldKind::WideText:
+    case FieldKind::Memo: {
+        int c = textA ? textA->compare(*textB)
+                      : chineseCollator().compare(store.textAt(key.column, slotA),
+                                                  store.textAt(key.column, slotB));
+        if (c == 0)
+            c = store.bytesAt(key.column, slotA).compare(store.bytesAt(key.column, slotB));
+        return c;
+    }
+    case FieldKind::Blob:
+        return store.bytesAt(key.column, slotA).compare(store.bytesAt(key.column, slotB));
+    case FieldKind::Float:
+    case FieldKind::Currency: {
+        const double x = store.doubleAt(key.column, slotA);
+        const double y = store.doubleAt(key.column, slotB);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    default: {
+        const qint64 x = store.integerAt(key.column, slotA);
+        const qint64 y = store.integerAt(key.column, slotB);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    }
+}
+
+} // namespace
+
 // --- RecordRef -------------------------------------------------------------------
 
 QVariant RecordRef::value(int field) const
 {
-    return m_dataSet->m_store.value(field, m_slot);
+    return m_dataSet->m_d->store.value(field, m_slot);
 }
 
 QVariant RecordRef::value(QStringView name) const
@@ -27,7 +81,7 @@ QVariant RecordRef::value(QStringView name) const
 
 bool RecordRef::isNull(int field) const
 {
-    return m_dataSet->m_store.isNull(field, m_slot);
+    return m_dataSet->m_d->store.isNull(field, m_slot);
 }
 
 bool RecordRef::isNull(QStringView name) const
@@ -37,9 +91,9 @@ bool RecordRef::isNull(QStringView name) const
 
 QString RecordRef::text(int field) const
 {
-    const FieldKind kind = m_dataSet->m_fields[field].kind;
+    const FieldKind kind = m_dataSet->m_d->fields[field].kind;
     if (isTextKind(kind))
-        return m_dataSet->m_store.textAt(field, m_slot);
+        return m_dataSet->m_d->store.textAt(field, m_slot);
     return valueText(kind, value(field));
 }
 
@@ -57,11 +111,354 @@ QVariantList RecordRef::values() const
     return out;
 }
 
+// --- views -----------------------------------------------------------------------
+
+DataSet::DataSet(QObject* parent) : QObject(parent), m_d(std::make_shared<Rows>())
+{
+    m_d->views.push_back(this);
+}
+
+DataSet::~DataSet()
+{
+    dropPendingEdit();
+    auto& views = m_d->views;
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+}
+
+// A view that goes away while editing leaves no buffer or half-made row behind.
+void DataSet::dropPendingEdit()
+{
+    if (m_state == State::Edit && m_editSlot >= 0) {
+        m_d->store.releaseSlot(m_editSlot);
+    } else if (m_state == State::Insert && m_insertRec >= 0) {
+        RowRec& rec = m_d->rows[m_insertRec];
+        m_d->store.releaseSlot(rec.slot);
+        rec.slot = -1;
+    }
+    m_editSlot = -1;
+    m_editRec = -1;
+    m_insertRec = -1;
+}
+
+DataSet* DataSet::createView(QObject* parent)
+{
+    auto* view = new DataSet(parent);
+    view->m_d->views.clear();
+    view->m_d = m_d;
+    m_d->views.push_back(view);
+    view->setObjectName(objectName());
+    if (m_d->active) {
+        view->m_state = State::Browse;
+        view->computeView(-1);
+        view->m_current = view->m_view.empty() ? -1 : 0;
+        view->m_bof = true;
+        view->m_eof = view->m_view.empty();
+    }
+    return view;
+}
+
+bool DataSet::editInProgress() const
+{
+    for (const DataSet* view : m_d->views) {
+        if (view->m_state == State::Edit || view->m_state == State::Insert)
+            return true;
+    }
+    return false;
+}
+
+void DataSet::refuseOnShared(const char* what) const
+{
+    if (m_viewsOnly)
+        throw DataError(QStringLiteral("数据集“%1”由多个窗口共用，不能在它上面%2，请使用它的视图")
+                            .arg(objectName(), QString::fromUtf8(what)));
+}
+
+std::vector<DataSet*> DataSet::otherViews() const
+{
+    std::vector<DataSet*> others;
+    others.reserve(m_d->views.size());
+    for (DataSet* view : m_d->views) {
+        if (view != this)
+            others.push_back(view);
+    }
+    return others;
+}
+
+// A view's signal handlers may delete views of the same rows.
+bool DataSet::stillAView(const DataSet* view) const
+{
+    return std::find(m_d->views.begin(), m_d->views.end(), view) != m_d->views.end();
+}
+
+const std::vector<int>& DataSet::rank() const
+{
+    Rows& d = *m_d;
+    if (!d.rankValid) {
+        d.rank.assign(d.rows.size(), -1);
+        for (size_t i = 0; i < d.order.size(); ++i)
+            d.rank[size_t(d.order[i])] = int(i);
+        d.rankValid = true;
+    }
+    return d.rank;
+}
+
+// Whether recA comes before recB in this view: by its sort, rows the sort takes as equal
+// (and every row of an unsorted view) by data-set order, as a full sort would place them.
+bool DataSet::before(int recA, int recB) const
+{
+    const int slotA = m_d->rows[recA].slot;
+    const int slotB = m_d->rows[recB].slot;
+    for (const SortKey& k : m_sort) {
+        const int column = fieldIndex(k.field);
+        if (column < 0)
+            continue;
+        const SortColumn key{column, m_d->fields[column].kind, k.descending};
+        const int c = compareCells(m_d->store, key, slotA, slotB, nullptr, nullptr);
+        if (c != 0)
+            return key.descending ? c > 0 : c < 0;
+    }
+    const std::vector<int>& r = rank();
+    return r[size_t(recA)] < r[size_t(recB)];
+}
+
+// The place a row not in this view takes in it. The row being inserted here is not yet in
+// data-set order and is passed over.
+int DataSet::placeFor(int recId) const
+{
+    const int skip = m_state == State::Insert ? m_current : -1;
+    const int n = int(m_view.size()) - (skip >= 0 ? 1 : 0);
+    auto at = [&](int k) { return skip >= 0 && k >= skip ? k + 1 : k; };
+    int low = 0;
+    int high = n;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (before(m_view[size_t(at(mid))], recId))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low < n ? at(low) : int(m_view.size());
+}
+
+bool DataSet::inPlace(int pos) const
+{
+    const int rec = m_view[size_t(pos)];
+    const int skip = m_state == State::Insert ? m_current : -1;
+    int prev = pos - 1;
+    if (prev == skip)
+        --prev;
+    int next = pos + 1;
+    if (next == skip)
+        ++next;
+    if (prev >= 0 && before(rec, m_view[size_t(prev)]))
+        return false;
+    if (next < int(m_view.size()) && before(m_view[size_t(next)], rec))
+        return false;
+    return true;
+}
+
+void DataSet::insertViewRow(int pos, int recId)
+{
+    const bool wasEmpty = m_view.empty();
+    notifyInsert(true, pos);
+    m_view.insert(m_view.begin() + pos, recId);
+    if (wasEmpty)
+        m_current = 0;
+    else if (m_current >= pos)
+        ++m_current;
+    notifyInsert(false, pos);
+    if (wasEmpty) {
+        m_bof = m_eof = false;
+        notifyCurrent();
+    }
+}
+
+void DataSet::removeViewRow(int pos)
+{
+    const bool wasCurrent = pos == m_current;
+    notifyRemove(true, pos);
+    m_view.erase(m_view.begin() + pos);
+    if (m_current > pos)
+        --m_current;
+    else if (wasCurrent)
+        m_current = m_view.empty() ? -1 : std::min(pos, int(m_view.size()) - 1);
+    notifyRemove(false, pos);
+    if (wasCurrent) {
+        m_bof = m_eof = m_view.empty();
+        notifyCurrent();
+    }
+}
+
+// A row was posted, deleted or reverted (here or through another view): it enters, leaves,
+// moves in or repaints this view. Asking twice changes nothing the second time.
+void DataSet::followRow(int recId)
+{
+    if (m_state == State::Inactive)
+        return;
+    const RowRec& rec = m_d->rows[size_t(recId)];
+    const bool alive = rec.slot >= 0 && rec.status != RowStatus::Deleted;
+    if (m_state == State::Edit && m_editRec == recId) {
+        if (alive) { // this view's own edit of it stays until posted or cancelled
+            notifyRowChanged(m_current);
+            return;
+        }
+        cancel(); // the row under the edit is gone
+    }
+    const bool wanted = alive && passesKey(rec.slot) && passesFilter(rec.slot);
+    const auto it = std::find(m_view.begin(), m_view.end(), recId);
+    const int pos = it == m_view.end() ? -1 : int(it - m_view.begin());
+    if (!wanted) {
+        if (pos >= 0)
+            removeViewRow(pos);
+        return;
+    }
+    if (pos < 0) {
+        insertViewRow(placeFor(recId), recId);
+        return;
+    }
+    if (!m_sort.isEmpty() && !inPlace(pos)) {
+        // the row moves within this view; when it was the current row it stays current
+        const bool wasCurrent = pos == m_current;
+        notifyRemove(true, pos);
+        m_view.erase(m_view.begin() + pos);
+        if (m_current > pos)
+            --m_current;
+        else if (wasCurrent)
+            m_current = m_view.empty() ? -1 : std::min(pos, int(m_view.size()) - 1);
+        notifyRemove(false, pos);
+        const int to = placeFor(recId);
+        notifyInsert(true, to);
+        m_view.insert(m_view.begin() + to, recId);
+        if (wasCurrent)
+            m_current = to;
+        else if (m_current >= to)
+            ++m_current;
+        notifyInsert(false, to);
+        if (wasCurrent)
+            notifyCurrent();
+        return;
+    }
+    notifyRowChanged(pos);
+}
+
 // --- structure -------------------------------------------------------------------
 
-DataSet::DataSet(QObject* parent) : QObject(parent) {}
+const QList<DataField>& DataSet::fields() const
+{
+    return m_d->fields;
+}
 
-DataSet::~DataSet() = default;
+int DataSet::fieldCount() const
+{
+    return int(m_d->fields.size());
+}
+
+const DataField& DataSet::field(int index) const
+{
+    return m_d->fields[index];
+}
+
+// Every view lets go of its rows while change() replaces them, then shows the new rows:
+// from the first one (toFirstRow), or at its old place clamped to the new rows.
+void DataSet::resetRows(const std::function<void()>& change, bool active, bool toFirstRow)
+{
+    const std::vector<DataSet*> views = m_d->views;
+    std::vector<State> oldStates;
+    oldStates.reserve(views.size());
+    for (DataSet* view : views) {
+        oldStates.push_back(view->m_state);
+        view->notifyReset(true);
+    }
+    for (DataSet* view : views) { // their buffers go with the rows
+        view->m_editSlot = -1;
+        view->m_editRec = -1;
+        view->m_insertRec = -1;
+    }
+    change();
+    m_d->active = active;
+    m_d->rankValid = false;
+    QString filterError;
+    for (DataSet* view : views) {
+        view->invalidateKeyIndex();
+        view->m_view.clear();
+        view->m_state = active ? State::Browse : State::Inactive;
+        const int oldCurrent = view->m_current;
+        view->m_current = -1;
+        if (active) {
+            try {
+                view->rebindFilter();
+            } catch (const DataError& e) {
+                if (view == this)
+                    filterError = e.message();
+                else
+                    qCWarning(lcData) << "view of" << view->objectName()
+                                      << "left unfiltered:" << e.message();
+            }
+            view->m_current = toFirstRow ? -1 : oldCurrent;
+            view->computeView(-1);
+            if (toFirstRow)
+                view->m_current = view->m_view.empty() ? -1 : 0;
+        }
+        view->m_bof = true;
+        view->m_eof = view->m_view.empty();
+    }
+    for (size_t i = 0; i < views.size(); ++i) {
+        DataSet* view = views[i];
+        if (!stillAView(view))
+            continue;
+        view->notifyReset(false);
+        if (oldStates[i] != view->m_state)
+            emit view->stateChanged(view->m_state);
+        if (active && stillAView(view))
+            view->notifyCurrent();
+    }
+    if (!filterError.isEmpty())
+        throw DataError(filterError);
+}
+
+// Every view shows the rows as change() leaves them, each on its current row while that row
+// is still there. Pending edits stay, unless the row under one is gone.
+void DataSet::refreshRows(const std::function<void()>& change)
+{
+    Rows& d = *m_d;
+    const std::vector<DataSet*> views = d.views;
+    std::vector<int> keep;
+    std::vector<State> oldStates;
+    for (DataSet* view : views) {
+        keep.push_back(view->m_state == State::Edit ? view->m_editRec : view->currentRec());
+        oldStates.push_back(view->m_state);
+        if (view->isActive())
+            view->notifyReset(true);
+    }
+    change();
+    d.rankValid = false;
+    for (size_t i = 0; i < views.size(); ++i) {
+        DataSet* view = views[i];
+        view->invalidateKeyIndex(); // changed values may carry other keys
+        if (!view->isActive())
+            continue;
+        if (view->m_state == State::Edit && d.rows[size_t(view->m_editRec)].slot < 0) {
+            d.store.releaseSlot(view->m_editSlot);
+            view->m_editSlot = -1;
+            view->m_editRec = -1;
+            view->m_state = State::Browse;
+            keep[i] = -1;
+        }
+        if (keep[i] >= 0 && d.rows[size_t(keep[i])].slot < 0)
+            keep[i] = -1;
+        view->computeView(keep[i]);
+    }
+    for (size_t i = 0; i < views.size(); ++i) {
+        DataSet* view = views[i];
+        if (!stillAView(view) || oldStates[i] == State::Inactive)
+            continue;
+        view->notifyReset(false);
+        if (oldStates[i] != view->m_state)
+            emit view->stateChanged(view->m_state);
+        if (stillAView(view))
+            view->notifyCurrent();
+    }
+}
 
 void DataSet::setFields(const QList<DataField>& fields)
 {
@@ -73,37 +470,30 @@ void DataSet::setFields(const QList<DataField>& fields)
                 throw DataError(QStringLiteral("字段“%1”重复").arg(fields[i].name));
         }
     }
-    notifyReset(true);
-    m_fields = fields;
-    m_store.reset(m_fields);
-    invalidateKeyIndex();
-    m_rows.clear();
-    m_order.clear();
-    m_view.clear();
-    m_current = -1;
-    m_bof = m_eof = true;
-    m_editSlot = -1;
-    m_insertRec = -1;
-    const State old = m_state;
-    m_state = State::Inactive;
-    notifyReset(false);
-    if (old != m_state)
-        emit stateChanged(m_state);
+    resetRows(
+        [&] {
+            m_d->fields = fields;
+            m_d->store.reset(m_d->fields);
+            m_d->rows.clear();
+            m_d->order.clear();
+        },
+        false, true);
 }
 
 void DataSet::addField(const DataField& field)
 {
     if (isActive())
         throw DataError(QStringLiteral("数据集打开时不能增加字段"));
-    QList<DataField> fields = m_fields;
+    QList<DataField> fields = m_d->fields;
     fields.append(field);
     setFields(fields);
 }
 
 int DataSet::fieldIndex(QStringView name) const
 {
-    for (qsizetype i = 0; i < m_fields.size(); ++i) {
-        if (QStringView(m_fields[i].name).compare(name, Qt::CaseInsensitive) == 0)
+    const QList<DataField>& fields = m_d->fields;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (QStringView(fields[i].name).compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     }
     return -1;
@@ -119,21 +509,21 @@ int DataSet::indexOf(QStringView name) const
 
 void DataSet::setFieldCaption(QStringView name, const QString& caption)
 {
-    m_fields[indexOf(name)].caption = caption;
+    m_d->fields[indexOf(name)].caption = caption;
 }
 
 void DataSet::setFlagField(QStringView name, bool on)
 {
     const QString key = name.toString().toLower();
-    m_flagFields.removeAll(key);
+    m_d->flagFields.removeAll(key);
     if (on)
-        m_flagFields.append(key);
+        m_d->flagFields.append(key);
 }
 
 bool DataSet::isFlagField(int field) const
 {
     return field >= 0 && field < fieldCount() &&
-           m_flagFields.contains(m_fields[field].name.toLower());
+           m_d->flagFields.contains(m_d->fields[field].name.toLower());
 }
 
 QMetaObject::Connection DataSet::onFieldChanged(QStringView field, QObject* context,
@@ -141,9 +531,29 @@ QMetaObject::Connection DataSet::onFieldChanged(QStringView field, QObject* cont
 {
     return connect(this, &DataSet::fieldChanged, context,
                    [this, name = field.toString(), handler = std::move(handler)](int changed) {
-                       if (m_fields[changed].name.compare(name, Qt::CaseInsensitive) == 0)
+                       if (m_d->fields[changed].name.compare(name, Qt::CaseInsensitive) == 0)
                            handler();
                    });
+}
+
+QString DataSet::commandText() const
+{
+    return m_d->commandText;
+}
+
+void DataSet::setCommandText(const QString& text)
+{
+    m_d->commandText = text;
+}
+
+bool DataSet::logChanges() const
+{
+    return m_d->logChanges;
+}
+
+void DataSet::setLogChanges(bool on)
+{
+    m_d->logChanges = on;
 }
 
 // --- open / close ----------------------------------------------------------------
@@ -152,54 +562,34 @@ void DataSet::open()
 {
     if (isActive())
         return;
-    if (m_fields.isEmpty())
+    if (m_d->fields.isEmpty())
         throw DataError(QStringLiteral("数据集没有字段，无法打开"));
-    notifyReset(true);
-    m_state = State::Browse;
-    computeView(-1);
-    notifyReset(false);
-    emit stateChanged(m_state);
-    notifyCurrent();
+    resetRows([] {}, true, false);
 }
 
 void DataSet::close()
 {
     if (!isActive())
         return;
-    notifyReset(true);
-    m_store.clearRows();
-    m_rows.clear();
-    m_order.clear();
-    m_view.clear();
-    m_current = -1;
-    m_bof = m_eof = true;
-    m_editSlot = -1;
-    m_insertRec = -1;
-    m_state = State::Inactive;
-    invalidateKeyIndex();
-    notifyReset(false);
-    emit stateChanged(m_state);
+    resetRows(
+        [this] {
+            m_d->store.clearRows();
+            m_d->rows.clear();
+            m_d->order.clear();
+        },
+        false, true);
 }
 
 void DataSet::clear()
 {
     requireActive();
-    notifyReset(true);
-    m_store.clearRows();
-    m_rows.clear();
-    m_order.clear();
-    m_view.clear();
-    m_current = -1;
-    m_bof = m_eof = true;
-    m_editSlot = -1;
-    m_insertRec = -1;
-    invalidateKeyIndex();
-    const bool wasEditing = m_state != State::Browse;
-    m_state = State::Browse;
-    notifyReset(false);
-    if (wasEditing)
-        emit stateChanged(m_state);
-    notifyCurrent();
+    resetRows(
+        [this] {
+            m_d->store.clearRows();
+            m_d->rows.clear();
+            m_d->order.clear();
+        },
+        true, true);
 }
 
 void DataSet::requireActive() const
@@ -292,7 +682,7 @@ bool DataSet::prior()
 
 DataSet::Bookmark DataSet::bookmark() const
 {
-    return m_current >= 0 ? m_rows[m_view[m_current]].serial : 0;
+    return m_current >= 0 ? m_d->rows[m_view[m_current]].serial : 0;
 }
 
 bool DataSet::gotoBookmark(Bookmark bookmark)
@@ -302,7 +692,7 @@ bool DataSet::gotoBookmark(Bookmark bookmark)
         return false;
     checkBrowseMode();
     for (size_t row = 0; row < m_view.size(); ++row) {
-        if (m_rows[m_view[row]].serial == bookmark) {
+        if (m_d->rows[m_view[row]].serial == bookmark) {
             m_bof = m_eof = false;
             moveCursor(int(row));
             return true;
@@ -319,7 +709,7 @@ int DataSet::slotOfRow(int row) const
         throw DataError(QStringLiteral("没有当前记录"));
     if (m_state == State::Edit && row == m_current)
         return m_editSlot;
-    return m_rows[m_view[row]].slot;
+    return m_d->rows[m_view[row]].slot;
 }
 
 // Reading a field of an empty data set gives NULL, as windows read fields of sets
@@ -354,11 +744,11 @@ QString DataSet::text(int field) const
 QByteArrayView DataSet::bytes(int field) const
 {
     requireField(field);
-    if (m_fields[field].kind != FieldKind::Blob)
-        throw DataError(QStringLiteral("字段“%1”不是二进制字段").arg(m_fields[field].name));
+    if (m_d->fields[field].kind != FieldKind::Blob)
+        throw DataError(QStringLiteral("字段“%1”不是二进制字段").arg(m_d->fields[field].name));
     if (m_current < 0)
         return {};
-    return m_store.bytesAt(field, slotOfRow(m_current));
+    return m_d->store.bytesAt(field, slotOfRow(m_current));
 }
 
 void DataSet::requireField(int field) const
@@ -370,25 +760,19 @@ void DataSet::requireField(int field) const
 
 QVariant DataSet::valueAt(int row, int field) const
 {
-    requireActive();
-    if (field < 0 || field >= fieldCount())
-        throw DataError(QStringLiteral("字段序号 %1 超出范围").arg(field));
-    return m_store.value(field, slotOfRow(row));
+    requireField(field);
+    return m_d->store.value(field, slotOfRow(row));
 }
 
 bool DataSet::isNullAt(int row, int field) const
 {
-    requireActive();
-    if (field < 0 || field >= fieldCount())
-        throw DataError(QStringLiteral("字段序号 %1 超出范围").arg(field));
-    return m_store.isNull(field, slotOfRow(row));
+    requireField(field);
+    return m_d->store.isNull(field, slotOfRow(row));
 }
 
 QString DataSet::textAt(int row, int field) const
 {
-    requireActive();
-    if (field < 0 || field >= fieldCount())
-        throw DataError(QStringLiteral("字段序号 %1 超出范围").arg(field));
+    requireField(field);
     return RecordRef(this, slotOfRow(row)).text(field);
 }
 
@@ -404,12 +788,12 @@ void DataSet::setValue(int field, const QVariant& v)
     if (field < 0 || field >= fieldCount())
         throw DataError(QStringLiteral("字段序号 %1 超出范围").arg(field));
     if (m_state != State::Edit && m_state != State::Insert)
-        throw DataError(
-            QStringLiteral("数据集不在编辑或插入状态，不能修改字段“%1”").arg(m_fields[field].name));
-    const QVariant converted = convertForField(m_fields[field], v);
+        throw DataError(QStringLiteral("数据集不在编辑或插入状态，不能修改字段“%1”")
+                            .arg(m_d->fields[field].name));
+    const QVariant converted = convertForField(m_d->fields[field], v);
     const int slot = slotOfRow(m_current);
-    const QVariant before = m_store.value(field, slot);
-    m_store.setValue(field, slot, converted);
+    const QVariant before = m_d->store.value(field, slot);
+    m_d->store.setValue(field, slot, converted);
     notifyRowChanged(m_current);
     if (before.isNull() != converted.isNull() || before != converted)
         emit fieldChanged(field);
@@ -436,12 +820,12 @@ QVariant DataSet::originalValue(int field) const
     requireActive();
     if (m_current < 0)
         throw DataError(QStringLiteral("没有当前记录"));
-    const RowRec& rec = m_rows[m_view[m_current]];
+    const RowRec& rec = m_d->rows[m_view[m_current]];
     if (rec.status == RowStatus::Inserted || m_state == State::Insert)
         return {};
     if (rec.status == RowStatus::Modified)
-        return m_store.value(field, rec.origSlot);
-    return m_store.value(field, rec.slot);
+        return m_d->store.value(field, rec.origSlot);
+    return m_d->store.value(field, rec.slot);
 }
 
 // --- editing ---------------------------------------------------------------------
@@ -455,7 +839,8 @@ void DataSet::edit()
         append();
         return;
     }
-    m_editSlot = m_store.duplicateSlot(m_rows[m_view[m_current]].slot);
+    m_editRec = m_view[m_current];
+    m_editSlot = m_d->store.duplicateSlot(m_d->rows[m_editRec].slot);
     setState(State::Edit);
 }
 
@@ -477,11 +862,11 @@ void DataSet::startInsert(bool atEnd)
         return;
     const int pos = atEnd || m_current < 0 ? int(m_view.size()) : m_current;
     RowRec rec;
-    rec.slot = m_store.allocateSlot();
+    rec.slot = m_d->store.allocateSlot();
     rec.status = RowStatus::Inserted;
-    rec.serial = m_nextSerial++;
-    m_rows.push_back(rec);
-    m_insertRec = int(m_rows.size()) - 1;
+    rec.serial = m_d->nextSerial++;
+    m_d->rows.push_back(rec);
+    m_insertRec = int(m_d->rows.size()) - 1;
     m_insertAtEnd = atEnd;
     notifyInsert(true, pos);
     m_view.insert(m_view.begin() + pos, m_insertRec);
@@ -501,66 +886,79 @@ void DataSet::checkBrowseMode()
 void DataSet::post()
 {
     requireActive();
+    Rows& d = *m_d;
     if (m_state == State::Insert) {
         const int recId = m_insertRec;
-        RowRec& rec = m_rows[recId];
-        rec.status = m_logChanges ? RowStatus::Inserted : RowStatus::Unmodified;
-        auto at = m_order.end();
+        RowRec& rec = d.rows[recId];
+        rec.status = d.logChanges ? RowStatus::Inserted : RowStatus::Unmodified;
+        auto at = d.order.end();
         if (!m_insertAtEnd && m_current + 1 < recordCount())
-            at = std::find(m_order.begin(), m_order.end(), m_view[m_current + 1]);
-        const bool atOrderEnd = at == m_order.end();
-        m_order.insert(at, recId);
-        if (m_keyIndexValid && atOrderEnd)
-            m_keyIndex[keyOf(m_keyIndexColumn, rec.slot)].push_back(recId);
-        else
-            invalidateKeyIndex(); // its place among the key's rows is unknown
+            at = std::find(d.order.begin(), d.order.end(), m_view[m_current + 1]);
+        const bool atOrderEnd = at == d.order.end();
+        d.order.insert(at, recId);
+        d.rankValid = false;
+        for (DataSet* view : d.views) {
+            if (view->m_keyIndexValid && atOrderEnd)
+                view->m_keyIndex[view->keyOf(view->m_keyIndexColumn, rec.slot)].push_back(recId);
+            else
+                view->invalidateKeyIndex(); // its place among the key's rows is unknown
+        }
         m_insertRec = -1;
         setState(State::Browse);
-        if (m_filtered || !m_sort.isEmpty() || hasKeyFilter())
-            rebuildView(recId);
-        else
-            notifyRowChanged(m_current);
+        followRow(recId);
+        for (DataSet* view : otherViews()) {
+            if (stillAView(view))
+                view->followRow(recId);
+        }
         return;
     }
     if (m_state != State::Edit)
         return;
-    const int recId = m_view[m_current];
-    RowRec& rec = m_rows[recId];
+    const int recId = m_editRec;
+    RowRec& rec = d.rows[recId];
     const int buffer = m_editSlot;
     m_editSlot = -1;
-    if (m_keyIndexValid && !m_store.cellsEqual(m_keyIndexColumn, buffer, rec.slot))
-        invalidateKeyIndex();
-    if (m_store.slotsEqual(buffer, rec.slot)) {
-        m_store.releaseSlot(buffer);
-    } else if (!m_logChanges || rec.status == RowStatus::Inserted) {
-        m_store.releaseSlot(rec.slot);
+    m_editRec = -1;
+    const bool changed = !d.store.slotsEqual(buffer, rec.slot);
+    for (DataSet* view : d.views) {
+        if (view->m_keyIndexValid && !d.store.cellsEqual(view->m_keyIndexColumn, buffer, rec.slot))
+            view->invalidateKeyIndex();
+    }
+    if (!changed) {
+        d.store.releaseSlot(buffer);
+    } else if (!d.logChanges || rec.status == RowStatus::Inserted) {
+        d.store.releaseSlot(rec.slot);
         rec.slot = buffer;
     } else if (rec.status == RowStatus::Unmodified) {
         rec.origSlot = rec.slot;
         rec.slot = buffer;
         rec.status = RowStatus::Modified;
     } else { // Modified
-        m_store.releaseSlot(rec.slot);
+        d.store.releaseSlot(rec.slot);
         rec.slot = buffer;
-        if (m_store.slotsEqual(rec.slot, rec.origSlot)) {
+        if (d.store.slotsEqual(rec.slot, rec.origSlot)) {
             // changed back to what was stored: no change left to send
-            m_store.releaseSlot(rec.origSlot);
+            d.store.releaseSlot(rec.origSlot);
             rec.origSlot = -1;
             rec.status = RowStatus::Unmodified;
         }
     }
     setState(State::Browse);
-    if (m_filtered || !m_sort.isEmpty() || hasKeyFilter())
-        rebuildView(recId);
-    else
-        notifyRowChanged(m_current);
+    followRow(recId);
+    if (!changed)
+        return;
+    for (DataSet* view : otherViews()) {
+        if (stillAView(view))
+            view->followRow(recId);
+    }
 }
 
 void DataSet::cancel()
 {
     if (m_state == State::Edit) {
-        m_store.releaseSlot(m_editSlot);
+        m_d->store.releaseSlot(m_editSlot);
         m_editSlot = -1;
+        m_editRec = -1;
         setState(State::Browse);
         notifyRowChanged(m_current);
     } else if (m_state == State::Insert) {
@@ -573,8 +971,8 @@ void DataSet::cancel()
         m_state = State::Browse;
         notifyRemove(true, pos);
         m_view.erase(m_view.begin() + pos);
-        m_store.releaseSlot(m_rows[rec].slot);
-        m_rows[rec].slot = -1;
+        m_d->store.releaseSlot(m_d->rows[rec].slot);
+        m_d->rows[rec].slot = -1;
         notifyRemove(false, pos);
         emit stateChanged(State::Browse);
         m_current = -2;
@@ -594,16 +992,18 @@ void DataSet::deleteRecord()
         cancel();
     if (m_view.empty())
         throw DataError(QStringLiteral("没有可删除的记录"));
+    Rows& d = *m_d;
     const int pos = m_current;
     const int recId = m_view[pos];
-    RowRec& rec = m_rows[recId];
-    if (!m_logChanges || rec.status == RowStatus::Inserted) {
-        m_store.releaseSlot(rec.slot);
-        m_store.releaseSlot(rec.origSlot);
+    RowRec& rec = d.rows[recId];
+    if (!d.logChanges || rec.status == RowStatus::Inserted) {
+        d.store.releaseSlot(rec.slot);
+        d.store.releaseSlot(rec.origSlot);
         rec.slot = rec.origSlot = -1;
-        m_order.erase(std::find(m_order.begin(), m_order.end(), recId));
+        d.order.erase(std::find(d.order.begin(), d.order.end(), recId));
+        d.rankValid = false;
     } else if (rec.status == RowStatus::Modified) {
-        m_store.releaseSlot(rec.slot);
+        d.store.releaseSlot(rec.slot);
         rec.slot = rec.origSlot;
         rec.origSlot = -1;
         rec.status = RowStatus::Deleted;
@@ -616,6 +1016,10 @@ void DataSet::deleteRecord()
     m_current = -2;
     moveCursor(m_view.empty() ? -1 : std::min(pos, int(m_view.size()) - 1));
     m_bof = m_eof = m_view.empty();
+    for (DataSet* view : otherViews()) {
+        if (stillAView(view))
+            view->followRow(recId);
+    }
 }
 
 void DataSet::appendRecord(const QVariantList& values)
@@ -642,8 +1046,8 @@ void DataSet::appendRecord(const QVariantList& values)
 int DataSet::changeCount() const
 {
     int n = 0;
-    for (int id : m_order)
-        n += m_rows[id].status != RowStatus::Unmodified ? 1 : 0;
+    for (int id : m_d->order)
+        n += m_d->rows[id].status != RowStatus::Unmodified ? 1 : 0;
     return n;
 }
 
@@ -659,7 +1063,7 @@ RowStatus DataSet::rowStatusAt(int row) const
         throw DataError(QStringLiteral("没有当前记录"));
     if (m_state == State::Insert && row == m_current)
         return RowStatus::Inserted;
-    return m_rows[m_view[row]].status;
+    return m_d->rows[m_view[row]].status;
 }
 
 FieldChange DataSet::fieldChange(int field) const
@@ -667,49 +1071,57 @@ FieldChange DataSet::fieldChange(int field) const
     requireActive();
     if (m_current < 0)
         throw DataError(QStringLiteral("没有当前记录"));
-    const RowRec& rec = m_rows[m_view[m_current]];
+    const DataStore& store = m_d->store;
+    const RowRec& rec = m_d->rows[m_view[m_current]];
     const int now = slotOfRow(m_current);
     if (rec.status == RowStatus::Inserted || m_state == State::Insert)
-        return m_store.isNull(field, now) ? FieldChange::Unchanged : FieldChange::SetValue;
+        return store.isNull(field, now) ? FieldChange::Unchanged : FieldChange::SetValue;
     int before = -1;
     if (rec.status == RowStatus::Modified)
         before = rec.origSlot;
     else if (m_state == State::Edit)
         before = rec.slot;
-    if (before < 0 || m_store.cellsEqual(field, now, before))
+    if (before < 0 || store.cellsEqual(field, now, before))
         return FieldChange::Unchanged;
-    return m_store.isNull(field, now) ? FieldChange::SetNull : FieldChange::SetValue;
+    return store.isNull(field, now) ? FieldChange::SetNull : FieldChange::SetValue;
 }
 
+// Drops the records that hold no row any more; every view's record ids follow.
 void DataSet::compactRows()
 {
-    std::vector<int> remap(m_rows.size(), -1);
+    Rows& d = *m_d;
+    std::vector<int> remap(d.rows.size(), -1);
     std::vector<RowRec> kept;
-    kept.reserve(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].slot < 0)
+    kept.reserve(d.rows.size());
+    for (size_t i = 0; i < d.rows.size(); ++i) {
+        if (d.rows[i].slot < 0)
             continue;
         remap[i] = int(kept.size());
-        kept.push_back(m_rows[i]);
+        kept.push_back(d.rows[i]);
     }
-    for (int& id : m_order)
+    for (int& id : d.order)
         id = remap[id];
-    for (int& id : m_view)
-        id = remap[id];
-    if (m_insertRec >= 0)
-        m_insertRec = remap[m_insertRec];
-    if (m_keyIndexValid) {
-        for (std::vector<int>& ids : m_keyIndex) {
-            std::vector<int> kept;
-            kept.reserve(ids.size());
-            for (int id : ids) {
-                if (remap[id] >= 0)
-                    kept.push_back(remap[id]);
+    d.rankValid = false;
+    for (DataSet* view : d.views) {
+        for (int& id : view->m_view)
+            id = remap[id];
+        if (view->m_insertRec >= 0)
+            view->m_insertRec = remap[view->m_insertRec];
+        if (view->m_editRec >= 0)
+            view->m_editRec = remap[view->m_editRec];
+        if (view->m_keyIndexValid) {
+            for (std::vector<int>& ids : view->m_keyIndex) {
+                std::vector<int> still;
+                still.reserve(ids.size());
+                for (int id : ids) {
+                    if (remap[id] >= 0)
+                        still.push_back(remap[id]);
+                }
+                ids = std::move(still);
             }
-            ids = std::move(kept);
         }
     }
-    m_rows = std::move(kept);
+    d.rows = std::move(kept);
 }
 
 void DataSet::mergeChangeLog()
@@ -717,17 +1129,18 @@ void DataSet::mergeChangeLog()
     if (!isActive())
         return;
     checkBrowseMode();
+    Rows& d = *m_d;
     std::vector<int> order;
-    order.reserve(m_order.size());
-    for (int id : m_order) {
-        RowRec& rec = m_rows[id];
+    order.reserve(d.order.size());
+    for (int id : d.order) {
+        RowRec& rec = d.rows[id];
         switch (rec.status) {
         case RowStatus::Modified:
-            m_store.releaseSlot(rec.origSlot);
+            d.store.releaseSlot(rec.origSlot);
             rec.origSlot = -1;
             break;
         case RowStatus::Deleted:
-            m_store.releaseSlot(rec.slot);
+            d.store.releaseSlot(rec.slot);
             rec.slot = -1;
             break;
         default:
@@ -738,7 +1151,7 @@ void DataSet::mergeChangeLog()
             order.push_back(id);
         }
     }
-    m_order = std::move(order);
+    d.order = std::move(order);
     compactRows();
 }
 
@@ -747,32 +1160,32 @@ void DataSet::cancelUpdates()
     if (!isActive())
         return;
     cancel();
-    invalidateKeyIndex(); // reverted values may carry other keys
-    const int keep = currentRec();
-    std::vector<int> order;
-    order.reserve(m_order.size());
-    for (int id : m_order) {
-        RowRec& rec = m_rows[id];
-        switch (rec.status) {
-        case RowStatus::Modified:
-            m_store.releaseSlot(rec.slot);
-            rec.slot = rec.origSlot;
-            rec.origSlot = -1;
-            break;
-        case RowStatus::Inserted:
-            m_store.releaseSlot(rec.slot);
-            rec.slot = -1;
-            break;
-        default:
-            break;
+    refreshRows([this] {
+        Rows& d = *m_d;
+        std::vector<int> order;
+        order.reserve(d.order.size());
+        for (int id : d.order) {
+            RowRec& rec = d.rows[id];
+            switch (rec.status) {
+            case RowStatus::Modified:
+                d.store.releaseSlot(rec.slot);
+                rec.slot = rec.origSlot;
+                rec.origSlot = -1;
+                break;
+            case RowStatus::Inserted:
+                d.store.releaseSlot(rec.slot);
+                rec.slot = -1;
+                break;
+            default:
+                break;
+            }
+            if (rec.slot >= 0) {
+                rec.status = RowStatus::Unmodified;
+                order.push_back(id);
+            }
         }
-        if (rec.slot >= 0) {
-            rec.status = RowStatus::Unmodified;
-            order.push_back(id);
-        }
-    }
-    m_order = std::move(order);
-    rebuildView(keep >= 0 && m_rows[keep].slot >= 0 ? keep : -1);
+        d.order = std::move(order);
+    });
     compactRows();
 }
 
@@ -788,26 +1201,28 @@ bool DataSet::revertRecord()
     if (m_current < 0)
         return false;
     const int recId = m_view[m_current];
-    RowRec& rec = m_rows[recId];
+    RowRec& rec = m_d->rows[recId];
     if (rec.status == RowStatus::Modified) {
-        m_store.releaseSlot(rec.slot);
+        m_d->store.releaseSlot(rec.slot);
         rec.slot = rec.origSlot;
         rec.origSlot = -1;
         rec.status = RowStatus::Unmodified;
-        invalidateKeyIndex();
-        if (m_filtered || !m_sort.isEmpty() || hasKeyFilter())
-            rebuildView(recId);
-        else
-            notifyRowChanged(m_current);
+        for (DataSet* view : m_d->views)
+            view->invalidateKeyIndex();
+        followRow(recId);
+        for (DataSet* view : otherViews()) {
+            if (stillAView(view))
+                view->followRow(recId);
+        }
         return true;
     }
     if (rec.status == RowStatus::Inserted) {
-        const bool logging = m_logChanges;
+        const bool logging = m_d->logChanges;
         const bool readOnly = m_readOnly;
-        m_logChanges = false;
+        m_d->logChanges = false;
         m_readOnly = false;
         deleteRecord();
-        m_logChanges = logging;
+        m_d->logChanges = logging;
         m_readOnly = readOnly;
         return true;
     }
@@ -816,42 +1231,43 @@ bool DataSet::revertRecord()
 
 DataDelta DataSet::delta() const
 {
-    DataDelta d(m_fields);
+    const Rows& d = *m_d;
+    DataDelta delta(d.fields);
     const int n = fieldCount();
     auto valuesOf = [&](int slot) {
         QVariantList values;
         values.reserve(n);
         for (int f = 0; f < n; ++f)
-            values.append(m_store.value(f, slot));
+            values.append(d.store.value(f, slot));
         return values;
     };
-    for (int id : m_order) {
-        const RowRec& rec = m_rows[id];
+    for (int id : d.order) {
+        const RowRec& rec = d.rows[id];
         switch (rec.status) {
         case RowStatus::Modified: {
             QList<FieldChange> changes;
             changes.reserve(n);
             for (int f = 0; f < n; ++f) {
-                if (m_store.cellsEqual(f, rec.slot, rec.origSlot))
+                if (d.store.cellsEqual(f, rec.slot, rec.origSlot))
                     changes.append(FieldChange::Unchanged);
                 else
-                    changes.append(m_store.isNull(f, rec.slot) ? FieldChange::SetNull
+                    changes.append(d.store.isNull(f, rec.slot) ? FieldChange::SetNull
                                                                : FieldChange::SetValue);
             }
-            d.addModified(valuesOf(rec.origSlot), changes, valuesOf(rec.slot));
+            delta.addModified(valuesOf(rec.origSlot), changes, valuesOf(rec.slot));
             break;
         }
         case RowStatus::Inserted:
-            d.addInserted(valuesOf(rec.slot));
+            delta.addInserted(valuesOf(rec.slot));
             break;
         case RowStatus::Deleted:
-            d.addDeleted(valuesOf(rec.slot));
+            delta.addDeleted(valuesOf(rec.slot));
             break;
         case RowStatus::Unmodified:
             break;
         }
     }
-    return d;
+    return delta;
 }
 
 // --- filter and sort -----------------------------------------------------------------
@@ -859,10 +1275,12 @@ DataDelta DataSet::delta() const
 void DataSet::setFilter(const QString& expression)
 {
     FilterExpression f = FilterExpression::parse(expression);
+    if (!f.isEmpty())
+        refuseOnShared("过滤");
     f.setCaseInsensitive(m_filterCaseInsensitive);
-    const bool bound = !m_fields.isEmpty() || f.isEmpty();
+    const bool bound = !m_d->fields.isEmpty() || f.isEmpty();
     if (bound)
-        f.bind(m_fields);
+        f.bind(m_d->fields);
     if (isActive())
         checkBrowseMode();
     m_filter = std::move(f);
@@ -876,8 +1294,10 @@ void DataSet::setFiltered(bool on)
 {
     if (m_filtered == on)
         return;
-    if (on && !m_filterBound && !m_fields.isEmpty()) {
-        m_filter.bind(m_fields); // raises for a field the data set lacks; filtering stays off
+    if (on)
+        refuseOnShared("过滤");
+    if (on && !m_filterBound && !m_d->fields.isEmpty()) {
+        m_filter.bind(m_d->fields); // raises for a field the data set lacks; filtering stays off
         m_filterBound = true;
     }
     if (isActive())
@@ -899,6 +1319,8 @@ void DataSet::setFilterCaseInsensitive(bool on)
 
 void DataSet::setRecordFilter(RecordFilter filter)
 {
+    if (filter)
+        refuseOnShared("过滤");
     if (isActive())
         checkBrowseMode();
     m_recordFilter = std::move(filter);
@@ -916,7 +1338,8 @@ void DataSet::refilter()
 
 void DataSet::setKeyFilter(QStringView field, const QVariant& value)
 {
-    if (!m_fields.isEmpty())
+    refuseOnShared("过滤");
+    if (!m_d->fields.isEmpty())
         indexOf(field); // a misspelt field is the caller's fault, not an empty view
     if (isActive())
         checkBrowseMode();
@@ -944,7 +1367,7 @@ void DataSet::clearKeyFilter()
 // empty text.
 QString DataSet::keyOf(int column, int slot) const
 {
-    if (m_store.isNull(column, slot))
+    if (m_d->store.isNull(column, slot))
         return QStringLiteral("N");
     return QLatin1Char('V') + RecordRef(this, slot).text(column);
 }
@@ -953,13 +1376,21 @@ QString DataSet::wantedKey(int column) const
 {
     QVariant converted;
     try {
-        converted = convertForField(m_fields[column], m_keyValue);
+        converted = convertForField(m_d->fields[column], m_keyValue);
     } catch (const DataError&) {
         return QStringLiteral("X"); // a value the field cannot hold matches no row
     }
     if (converted.isNull())
         return QStringLiteral("N");
-    return QLatin1Char('V') + valueText(m_fields[column].kind, converted);
+    return QLatin1Char('V') + valueText(m_d->fields[column].kind, converted);
+}
+
+bool DataSet::passesKey(int slot) const
+{
+    if (!hasKeyFilter())
+        return true;
+    const int column = fieldIndex(m_keyField);
+    return column >= 0 && keyOf(column, slot) == wantedKey(column);
 }
 
 void DataSet::ensureKeyIndex(int column)
@@ -968,8 +1399,8 @@ void DataSet::ensureKeyIndex(int column)
         return;
     m_keyIndex.clear();
     m_keyIndexColumn = column;
-    for (int id : m_order) {
-        const RowRec& rec = m_rows[id];
+    for (int id : m_d->order) {
+        const RowRec& rec = m_d->rows[id];
         if (rec.slot >= 0 && rec.status != RowStatus::Deleted)
             m_keyIndex[keyOf(column, rec.slot)].push_back(id);
     }
@@ -987,7 +1418,7 @@ void DataSet::computeKeyView()
         return;
     m_view.reserve(bucket->size());
     for (int id : *bucket) {
-        const RowRec& rec = m_rows[id];
+        const RowRec& rec = m_d->rows[id];
         // rows deleted since the index was built stay in it until it is rebuilt
         if (rec.slot >= 0 && rec.status != RowStatus::Deleted && passesFilter(rec.slot))
             m_view.push_back(id);
@@ -1000,7 +1431,7 @@ void DataSet::rebindFilter()
     if (m_filterText.trimmed().isEmpty())
         return;
     try {
-        m_filter.bind(m_fields);
+        m_filter.bind(m_d->fields);
     } catch (const DataError&) {
         // a filter that no longer fits the fields only matters while filtering is on
         m_filterBound = false;
@@ -1013,8 +1444,10 @@ void DataSet::rebindFilter()
 
 void DataSet::setSort(const QList<SortKey>& keys)
 {
+    if (!keys.isEmpty())
+        refuseOnShared("排序");
     for (const SortKey& k : keys) {
-        if (!m_fields.isEmpty())
+        if (!m_d->fields.isEmpty())
             indexOf(k.field);
     }
     if (isActive())
@@ -1047,7 +1480,7 @@ bool DataSet::passesFilter(int slot) const
 {
     if (!m_filtered)
         return true;
-    if (!m_filter.isEmpty() && !m_filter.matches(m_store, slot))
+    if (!m_filter.isEmpty() && !m_filter.matches(m_d->store, slot))
         return false;
     if (m_recordFilter && !m_recordFilter(RecordRef(this, slot)))
         return false;
@@ -1061,9 +1494,9 @@ void DataSet::computeView(int keepRec)
     if (hasKeyFilter()) {
         computeKeyView();
     } else {
-        m_view.reserve(m_order.size());
-        for (int id : m_order) {
-            const RowRec& rec = m_rows[id];
+        m_view.reserve(m_d->order.size());
+        for (int id : m_d->order) {
+            const RowRec& rec = m_d->rows[id];
             if (rec.status == RowStatus::Deleted)
                 continue;
             if (passesFilter(rec.slot))
@@ -1071,6 +1504,20 @@ void DataSet::computeView(int keepRec)
         }
     }
     sortView();
+    // The row this view is editing or inserting stays in it, under the cursor, until it is
+    // posted: rows posted through other views may rebuild the view meanwhile.
+    int own = -1;
+    if (m_state == State::Insert)
+        own = m_insertRec;
+    else if (m_state == State::Edit)
+        own = m_editRec;
+    if (own >= 0) {
+        if (std::find(m_view.begin(), m_view.end(), own) == m_view.end()) {
+            const int at = std::clamp(oldCurrent, 0, int(m_view.size()));
+            m_view.insert(m_view.begin() + at, own);
+        }
+        keepRec = own;
+    }
     int current = -1;
     if (keepRec >= 0) {
         const auto it = std::find(m_view.begin(), m_view.end(), keepRec);
@@ -1095,23 +1542,18 @@ void DataSet::sortView()
 {
     if (m_sort.isEmpty() || m_view.size() < 2)
         return;
-    struct Key
-    {
-        int column;
-        FieldKind kind;
-        bool descending;
-    };
-    std::vector<Key> keys;
+    const DataStore& store = m_d->store;
+    std::vector<SortColumn> keys;
     for (const SortKey& k : m_sort) {
         const int col = fieldIndex(k.field);
         if (col >= 0)
-            keys.push_back({col, m_fields[col].kind, k.descending});
+            keys.push_back({col, m_d->fields[col].kind, k.descending});
     }
     if (keys.empty())
         return;
     const size_t n = m_view.size();
-    // text is ordered by the Chinese collation (pinyin), with sort keys made once
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    // text sort keys are made once per row rather than once per comparison
+    const QCollator& collator = chineseCollator();
     std::vector<std::vector<QCollatorSortKey>> textKeys(keys.size());
     for (size_t k = 0; k < keys.size(); ++k) {
         if (!isTextKind(keys[k].kind))
@@ -1119,53 +1561,20 @@ void DataSet::sortView()
         textKeys[k].reserve(n);
         for (size_t i = 0; i < n; ++i)
             textKeys[k].push_back(
-                collator.sortKey(m_store.textAt(keys[k].column, m_rows[m_view[i]].slot)));
+                collator.sortKey(store.textAt(keys[k].column, m_d->rows[m_view[i]].slot)));
     }
     std::vector<int> idx(n);
     std::iota(idx.begin(), idx.end(), 0);
     auto compare = [&](int a, int b) {
-        const int slotA = m_rows[m_view[a]].slot;
-        const int slotB = m_rows[m_view[b]].slot;
+        const int slotA = m_d->rows[m_view[a]].slot;
+        const int slotB = m_d->rows[m_view[b]].slot;
         for (size_t k = 0; k < keys.size(); ++k) {
-            const Key& key = keys[k];
-            const bool nullA = m_store.isNull(key.column, slotA);
-            const bool nullB = m_store.isNull(key.column, slotB);
-            int c = 0;
-            if (nullA || nullB) {
-                c = nullA == nullB ? 0 : (nullA ? -1 : 1);
-            } else {
-                switch (key.kind) {
-                case FieldKind::Text:
-                case FieldKind::WideText:
-                case FieldKind::Memo:
-                    c = textKeys[k][a].compare(textKeys[k][b]);
-                    if (c == 0) {
-                        const int raw = m_store.bytesAt(key.column, slotA)
-                                            .compare(m_store.bytesAt(key.column, slotB));
-                        c = raw;
-                    }
-                    break;
-                case FieldKind::Blob:
-                    c = m_store.bytesAt(key.column, slotA)
-                            .compare(m_store.bytesAt(key.column, slotB));
-                    break;
-                case FieldKind::Float:
-                case FieldKind::Currency: {
-                    const double x = m_store.doubleAt(key.column, slotA);
-                    const double y = m_store.doubleAt(key.column, slotB);
-                    c = x < y ? -1 : (y < x ? 1 : 0);
-                    break;
-                }
-                default: {
-                    const qint64 x = m_store.integerAt(key.column, slotA);
-                    const qint64 y = m_store.integerAt(key.column, slotB);
-                    c = x < y ? -1 : (y < x ? 1 : 0);
-                    break;
-                }
-                }
-            }
+            const bool text = !textKeys[k].empty();
+            const int c = compareCells(store, keys[k], slotA, slotB,
+                                       text ? &textKeys[k][a] : nullptr,
+                                       text ? &textKeys[k][b] : nullptr);
             if (c != 0)
-                return key.descending ? c > 0 : c < 0;
+                return keys[k].descending ? c > 0 : c < 0;
         }
         return false;
     };
@@ -1181,6 +1590,7 @@ void DataSet::sortView()
 bool DataSet::matchRow(int slot, const QList<int>& columns, const QVariantList& values,
                        LocateOptions options) const
 {
+    const DataStore& store = m_d->store;
     const bool textual = options & (LocateOption::CaseInsensitive | LocateOption::PartialKey |
                                     LocateOption::Contains);
     const Qt::CaseSensitivity cs =
@@ -1189,12 +1599,12 @@ bool DataSet::matchRow(int slot, const QList<int>& columns, const QVariantList& 
         const int col = columns[i];
         const QVariant& wanted = values[i];
         if (wanted.isNull()) {
-            if (!m_store.isNull(col, slot))
+            if (!store.isNull(col, slot))
                 return false;
             continue;
         }
         const int type = wanted.metaType().id();
-        if (textual || type == QMetaType::QString || isTextKind(m_fields[col].kind)) {
+        if (textual || type == QMetaType::QString || isTextKind(m_d->fields[col].kind)) {
             const QString have = RecordRef(this, slot).text(col);
             const QString want = wanted.toString();
             bool ok;
@@ -1208,15 +1618,15 @@ bool DataSet::matchRow(int slot, const QList<int>& columns, const QVariantList& 
                 return false;
             continue;
         }
-        if (m_store.isNull(col, slot))
+        if (store.isNull(col, slot))
             return false;
         QVariant converted;
         try {
-            converted = convertForField(m_fields[col], wanted);
+            converted = convertForField(m_d->fields[col], wanted);
         } catch (const DataError&) {
             return false;
         }
-        if (m_store.value(col, slot) != converted)
+        if (store.value(col, slot) != converted)
             return false;
     }
     return true;
@@ -1347,51 +1757,34 @@ void DataSet::notifyCurrent()
 void DataSet::adoptRows(const QList<DataField>& fields, DataStore&& store,
                         std::vector<RowRec>&& rows)
 {
-    notifyReset(true);
-    const State old = m_state;
-    m_fields = fields;
-    m_store = std::move(store);
-    m_rows = std::move(rows);
-    for (RowRec& rec : m_rows)
-        rec.serial = m_nextSerial++;
-    m_order.resize(m_rows.size());
-    std::iota(m_order.begin(), m_order.end(), 0);
-    invalidateKeyIndex();
-    m_editSlot = -1;
-    m_insertRec = -1;
-    m_state = State::Browse;
-    m_current = -1;
-    QString filterError;
-    try {
-        rebindFilter();
-    } catch (const DataError& e) {
-        filterError = e.message();
-    }
-    computeView(-1);
-    m_current = m_view.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_view.empty();
-    notifyReset(false);
-    if (old != m_state)
-        emit stateChanged(m_state);
-    notifyCurrent();
-    if (!filterError.isEmpty())
-        throw DataError(filterError);
+    resetRows(
+        [&] {
+            Rows& d = *m_d;
+            d.fields = fields;
+            d.store = std::move(store);
+            d.rows = std::move(rows);
+            for (RowRec& rec : d.rows)
+                rec.serial = d.nextSerial++;
+            d.order.resize(d.rows.size());
+            std::iota(d.order.begin(), d.order.end(), 0);
+        },
+        true, true);
 }
 
 void DataSet::copyFrom(const DataSet& other, bool withChangeLog)
 {
-    if (&other == this)
+    if (other.m_d == m_d)
         return;
     if (!other.isActive()) {
-        setFields(other.m_fields);
+        setFields(other.m_d->fields);
         return;
     }
-    DataStore store = other.m_store;
+    const Rows& from = *other.m_d;
+    DataStore store = from.store;
     std::vector<RowRec> rows;
-    rows.reserve(other.m_order.size());
-    for (int id : other.m_order) {
-        RowRec rec = other.m_rows[id];
+    rows.reserve(from.order.size());
+    for (int id : from.order) {
+        RowRec rec = from.rows[id];
         if (!withChangeLog) {
             if (rec.status == RowStatus::Deleted)
                 continue;
@@ -1400,7 +1793,7 @@ void DataSet::copyFrom(const DataSet& other, bool withChangeLog)
         }
         rows.push_back(rec);
     }
-    // slots that no copied row uses (the other's edit buffer, its deleted rows when the
+    // slots that no copied row uses (the other's edit buffers, its deleted rows when the
     // log is left behind) are freed for reuse
     std::vector<bool> used(size_t(store.slotCapacity()), false);
     for (const RowRec& rec : rows) {
@@ -1409,7 +1802,7 @@ void DataSet::copyFrom(const DataSet& other, bool withChangeLog)
             used[size_t(rec.origSlot)] = true;
     }
     store.releaseUnused(used);
-    adoptRows(other.m_fields, std::move(store), std::move(rows));
+    adoptRows(from.fields, std::move(store), std::move(rows));
 }
 
 QByteArray DataSet::toPacket(bool withChangeLog) const
@@ -1445,8 +1838,9 @@ void DataSet::loadFromFile(const QString& path)
 
 qsizetype DataSet::memoryUsage() const
 {
-    return m_store.memoryUsage() + qsizetype(m_rows.capacity() * sizeof(RowRec)) +
-           qsizetype(m_order.capacity() * sizeof(int)) + qsizetype(m_view.capacity() * sizeof(int));
+    const Rows& d = *m_d;
+    return d.store.memoryUsage() + qsizetype(d.rows.capacity() * sizeof(RowRec)) +
+           qsizetype(d.order.capacity() * sizeof(int)) + qsizetype(m_view.capacity() * sizeof(int));
 }
 
 } // namespace kestrel

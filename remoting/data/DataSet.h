@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kestrel {
@@ -72,6 +73,14 @@ private:
 // on (the default), every posted change is kept in the change log until
 // mergeChangeLog() accepts or cancelUpdates() reverts it; delta() takes it out.
 //
+// Views: createView() gives another DataSet over the same rows, the way a cloned cursor
+// does. The fields, the rows, their changes and the change log exist once; each view has
+// its own filter expression, record filter, key filter, sort, current row and edit state,
+// so that windows sharing one data set never move or narrow each other's rows. A change
+// posted through any view is in every other view at once, each keeping its current row
+// while that row still passes its filters. Loading, clearing, closing, the change log
+// (delta, merging, cancelling updates) and packets concern the rows and so every view.
+//
 // Errors (no such field, wrong state, a value that does not fit) raise DataError.
 class DataSet : public QObject
 {
@@ -91,13 +100,26 @@ public:
     explicit DataSet(QObject* parent = nullptr);
     ~DataSet() override;
 
+    // --- views -------------------------------------------------------------------
+    // A new view of this data set's rows, named like it, showing every row in data-set
+    // order until it is given filters or a sort of its own.
+    DataSet* createView(QObject* parent = nullptr);
+    bool sharesRowsWith(const DataSet& other) const { return other.m_d == m_d; }
+    // Whether this data set or one of its views is editing or inserting a row.
+    bool editInProgress() const;
+    // A data set that several windows show is used through views only: its own filter,
+    // record filter, key filter and sort cannot be set, and no table model shows it
+    // (DataError). Loading, editing and its cursor stay as they are.
+    void setViewsOnly(bool on) { m_viewsOnly = on; }
+    bool viewsOnly() const { return m_viewsOnly; }
+
     // --- structure -------------------------------------------------------------
     // Replaces the fields; drops all rows and the change log and closes the data set.
     void setFields(const QList<DataField>& fields);
     void addField(const DataField& field); // only while closed
-    const QList<DataField>& fields() const { return m_fields; }
-    int fieldCount() const { return int(m_fields.size()); }
-    const DataField& field(int index) const { return m_fields[index]; }
+    const QList<DataField>& fields() const;
+    int fieldCount() const;
+    const DataField& field(int index) const;
     int fieldIndex(QStringView name) const; // -1 when absent
     int indexOf(QStringView name) const;    // DataError when absent
     bool hasField(QStringView name) const { return fieldIndex(name) >= 0; }
@@ -115,6 +137,7 @@ public:
     State state() const { return m_state; }
     void clear(); // removes every row and the change log; stays open
 
+    // Read-only and insert permission belong to the view they are set on.
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
     // When off, append() and insert() are silently ignored (windows that forbid new rows).
@@ -135,14 +158,15 @@ public:
 
     // A bookmark names a row for as long as it exists, whatever moves around it
     // (sorting, filtering, edits, merging); 0 names no row. Loading new contents
-    // (a packet, a copy, a query) gives every row a new bookmark.
+    // (a packet, a copy, a query) gives every row a new bookmark. Views of one data set
+    // share their bookmarks.
     using Bookmark = quint32;
     Bookmark bookmark() const;
     bool gotoBookmark(Bookmark bookmark); // false when the row is gone or filtered out
 
     // The request that filled the data set, kept so that it can be run again.
-    QString commandText() const { return m_commandText; }
-    void setCommandText(const QString& text) { m_commandText = text; }
+    QString commandText() const;
+    void setCommandText(const QString& text);
 
     // --- values of the current row ------------------------------------------------
     // Without a current row (an empty view) fields read as NULL.
@@ -189,15 +213,19 @@ public:
     void checkBrowseMode();
 
     // --- change log --------------------------------------------------------------
-    bool logChanges() const { return m_logChanges; }
-    void setLogChanges(bool on) { m_logChanges = on; }
+    bool logChanges() const;
+    void setLogChanges(bool on);
     int changeCount() const; // rows modified, inserted or deleted (posted changes only)
     bool hasChanges() const { return changeCount() > 0; }
     RowStatus rowStatus() const; // of the current row
     RowStatus rowStatusAt(int row) const;
     FieldChange fieldChange(int field) const; // of the current row, against its original
-    void mergeChangeLog();                    // accepts every change (posts a pending edit first)
-    void cancelUpdates();                     // reverts every change (cancels a pending edit first)
+    // Accepts every change (posts this view's pending edit first; other views' pending
+    // edits stay pending).
+    void mergeChangeLog();
+    // Reverts every change (cancels this view's pending edit first; another view keeps
+    // its pending edit unless the row under it was a new one and goes).
+    void cancelUpdates();
     bool revertRecord();     // reverts the current row's change; false when it had none
     DataDelta delta() const; // posted changes, in data-set order
 
@@ -287,9 +315,27 @@ private:
         quint32 serial = 0; // bookmark, unique within this data set's life
     };
 
+    // What a data set and its views share: the fields, the rows and the change log.
+    struct Rows
+    {
+        QList<DataField> fields;
+        DataStore store;
+        std::vector<RowRec> rows;
+        std::vector<int> order;   // record ids in data-set order, deleted ones included
+        std::vector<int> rank;    // record id -> place in order, while rankValid
+        bool rankValid = false;
+        bool active = false;
+        bool logChanges = true;
+        QStringList flagFields; // lower case
+        QString commandText;
+        quint32 nextSerial = 1;
+        std::vector<DataSet*> views; // this data set and every view of its rows
+    };
+
     void requireActive() const;
     void requireWritable() const;
     void requireField(int field) const;
+    void refuseOnShared(const char* what) const;
     int slotOfRow(int row) const;
     int currentRec() const { return m_current >= 0 ? m_view[m_current] : -1; }
     void setState(State s);
@@ -297,18 +343,33 @@ private:
     void rebuildView(int keepRec);
     void computeView(int keepRec);
     bool passesFilter(int slot) const;
+    bool passesKey(int slot) const;
     void sortView();
     void compactRows();
     void moveCursor(int row);
     bool matchRow(int slot, const QList<int>& columns, const QVariantList& values,
                   LocateOptions options) const;
     void adoptRows(const QList<DataField>& fields, DataStore&& store, std::vector<RowRec>&& rows);
+    void resetRows(const std::function<void()>& change, bool active, bool toFirstRow);
+    void refreshRows(const std::function<void()>& change);
     void rebindFilter();
     QString keyOf(int column, int slot) const;
     QString wantedKey(int column) const;
     void ensureKeyIndex(int column);
     void invalidateKeyIndex() { m_keyIndexValid = false; }
     void computeKeyView();
+    void dropPendingEdit();
+
+    // keeping the other views in step with a row this one changed
+    std::vector<DataSet*> otherViews() const;
+    bool stillAView(const DataSet* view) const;
+    void followRow(int recId);
+    bool before(int recA, int recB) const;
+    int placeFor(int recId) const;
+    bool inPlace(int pos) const;
+    void insertViewRow(int pos, int recId);
+    void removeViewRow(int pos);
+    const std::vector<int>& rank() const;
 
     // signal helpers that respect disabled controls
     void beginBatchReset();
@@ -318,21 +379,19 @@ private:
     void notifyRowChanged(int row);
     void notifyCurrent();
 
-    QList<DataField> m_fields;
-    DataStore m_store;
-    std::vector<RowRec> m_rows;
-    std::vector<int> m_order; // record ids in data-set order, deleted ones included
-    std::vector<int> m_view;  // record ids shown
+    std::shared_ptr<Rows> m_d;
+    std::vector<int> m_view; // record ids shown
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;
     State m_state = State::Inactive;
     int m_editSlot = -1;  // edit buffer (Edit state)
+    int m_editRec = -1;   // record being edited (Edit state)
     int m_insertRec = -1; // record being inserted (Insert state)
     bool m_insertAtEnd = false;
-    bool m_logChanges = true;
     bool m_readOnly = false;
     bool m_insertAllowed = true;
+    bool m_viewsOnly = false;
 
     QString m_filterText;
     FilterExpression m_filter;
@@ -346,11 +405,7 @@ private:
     int m_keyIndexColumn = -1;
     bool m_keyIndexValid = false;
     QHash<QString, std::vector<int>> m_keyIndex; // key -> record ids in data-set order
-    QStringList m_flagFields;                    // lower case
     QList<SortKey> m_sort;
-
-    QString m_commandText;
-    quint32 m_nextSerial = 1;
 
     int m_disableCount = 0;
     bool m_batchResetSent = false;

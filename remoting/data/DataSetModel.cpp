@@ -13,21 +13,30 @@ DataSetModel::DataSetModel(DataSet* dataSet, QObject* parent) : QAbstractTableMo
 
 void DataSetModel::setDataSet(DataSet* dataSet)
 {
+    if (dataSet && dataSet->viewsOnly())
+        throw DataError(QStringLiteral("数据集“%1”由多个窗口共用，请显示它的视图")
+                            .arg(dataSet->objectName()));
     beginResetModel();
     if (m_dataSet)
         disconnect(m_dataSet, nullptr, this, nullptr);
     m_dataSet = dataSet;
     if (m_dataSet) {
         connect(m_dataSet, &DataSet::aboutToReset, this, [this] {
-            m_resetSeen = true;
+            m_rowsShifted = true;
             beginResetModel();
         });
         connect(m_dataSet, &DataSet::resetDone, this, &DataSetModel::endResetModel);
         connect(m_dataSet, &DataSet::rowsAboutToBeInserted, this,
-                [this](int first, int last) { beginInsertRows({}, first, last); });
+                [this](int first, int last) {
+                    m_rowsShifted = true;
+                    beginInsertRows({}, first, last);
+                });
         connect(m_dataSet, &DataSet::rowsInserted, this, &DataSetModel::endInsertRows);
         connect(m_dataSet, &DataSet::rowsAboutToBeRemoved, this,
-                [this](int first, int last) { beginRemoveRows({}, first, last); });
+                [this](int first, int last) {
+                    m_rowsShifted = true;
+                    beginRemoveRows({}, first, last);
+                });
         connect(m_dataSet, &DataSet::rowsRemoved, this, &DataSetModel::endRemoveRows);
         connect(m_dataSet, &DataSet::rowChanged, this, &DataSetModel::onRowChanged);
         connect(m_dataSet, &QObject::destroyed, this, [this] {
@@ -113,9 +122,9 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
         if (ds.recNo() != index.row()) {
             // posting the edit of another row may re-sort or re-filter the rows, and
             // then the index no longer names the row it was made for
-            m_resetSeen = false;
+            m_rowsShifted = false;
             ds.checkBrowseMode();
-            if (m_resetSeen) {
+            if (m_rowsShifted) {
                 m_lastError = QStringLiteral("记录的位置已经改变，请重新选择");
                 return false;
             }

@@ -54,7 +54,7 @@ private:
     QPointer<DataSet> m_dataSet;
     DisplayFormatter m_formatter;
     QString m_lastError;
-    bool m_resetSeen = false;
+    bool m_rowsShifted = false; // rows came, went or were reset since last asked
 };
 
 } // namespace kestrel

@@ -7,6 +7,7 @@
 #include "DM_User.h"
 
 #include <DataSet.h>
+#include <EditorView.h>
 
 using kestrel::DataSet;
 
@@ -21,9 +22,14 @@ TDM_UserForm& BaseDataStore::module() const
     return *base;
 }
 
+DataSet* BaseDataStore::view(const QString& name) const
+{
+    return EditorView::windowView(module().addDataSet(name), &m_views);
+}
+
 DataSet* BaseDataStore::dataSet(const BaseDataTable& table) const
 {
-    return module().addDataSet(table.dataSet);
+    return view(table.dataSet);
 }
 
 void BaseDataStore::open(const BaseDataTable& table)
@@ -139,7 +145,7 @@ void BaseDataStore::save(const BaseDataTable& table)
 
 DataSet* BaseDataStore::dataSet(const CustomSettingsTab& tab) const
 {
-    return module().addDataSet(tab.dataSet);
+    return view(tab.dataSet);
 }
 
 void BaseDataStore::fillCustomTabs()

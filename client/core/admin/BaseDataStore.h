@@ -4,6 +4,7 @@
 #include "CustomSettings.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +18,7 @@ class DataSet;
 // The data side of the base-data and custom-settings windows: the lookup tables' and the
 // settings tabs' data sets of the base-data module (DM_BaseDataForm), their loading,
 // checks and saving through the client's data operations. The windows only map these
-// data sets to controls.
+// data sets to controls; each store sees them through views of its own.
 class BaseDataStore
 {
 public:
@@ -27,7 +28,7 @@ public:
     TDM_UserForm& module() const;
 
     // --- lookup tables -------------------------------------------------------------------
-    // The module's data set of the table (created closed when missing).
+    // This store's view of the module's data set of the table (created closed when missing).
     kestrel::DataSet* dataSet(const BaseDataTable& table) const;
     // Opens the table's data set with its named query when it is closed.
     void open(const BaseDataTable& table);
@@ -84,5 +85,8 @@ public:
     void reloadCaptions();
 
 private:
+    kestrel::DataSet* view(const QString& name) const;
+
     TDM_ClientForm& m_client;
+    mutable QObject m_views;
 };

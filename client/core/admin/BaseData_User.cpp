@@ -13,6 +13,7 @@
 #include "UserRules.h"
 
 #include <DataSet.h>
+#include <EditorView.h>
 
 #include <QAction>
 #include <QHeaderView>
@@ -92,12 +93,14 @@ DataSet* TBaseData_UserForm::Departments() const
 
 DataSet* TBaseData_UserForm::Users() const
 {
-    return m_client->baseData()->addDataSet(QStringLiteral("pmx_User_Sale_Man"));
+    return EditorView::windowView(m_client->baseData()->addDataSet(QStringLiteral("pmx_User_Sale_Man")),
+                                  const_cast<TBaseData_UserForm*>(this));
 }
 
 DataSet* TBaseData_UserForm::Actions() const
 {
-    return m_client->baseData()->addDataSet(QStringLiteral("pmx_User_Action"));
+    return EditorView::windowView(m_client->baseData()->addDataSet(QStringLiteral("pmx_User_Action")),
+                                  const_cast<TBaseData_UserForm*>(this));
 }
 
 QString TBaseData_UserForm::tableCaption(const QString& table, const QString& fallback) const

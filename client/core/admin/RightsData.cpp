@@ -5,6 +5,7 @@
 #include "RightsBoxes.h"
 
 #include <DataSet.h>
+#include <EditorView.h>
 #include <TextChecks.h>
 
 using kestrel::DataSet;
@@ -25,7 +26,8 @@ RightsData::RightsData(TDM_ClientForm& client) : m_client(client) {}
 
 DataSet& RightsData::dataSet(const char* name) const
 {
-    return *m_client.baseData()->addDataSet(QLatin1String(name));
+    // The rights window filters and moves through the sets: on views of its own.
+    return *EditorView::windowView(m_client.baseData()->addDataSet(QLatin1String(name)), &m_views);
 }
 
 DataSet& RightsData::modules() const

@@ -3,6 +3,7 @@
 #include "TreeFill.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -130,4 +131,5 @@ private:
 
     TDM_ClientForm& m_client;
     QString m_groupId;
+    mutable QObject m_views; // this window's views of the base-data module's sets
 };

@@ -7,6 +7,7 @@
 #include "UserRules.h"
 
 #include <DataSet.h>
+#include <EditorView.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,7 +54,8 @@ DataSet* TSet_BaseData_UserRightForm::accounts() const
 
 DataSet* TSet_BaseData_UserRightForm::users() const
 {
-    return m_client->baseData()->addDataSet(QStringLiteral("pmx_User_Sale_Man"));
+    return EditorView::windowView(m_client->baseData()->addDataSet(QStringLiteral("pmx_User_Sale_Man")),
+                                  const_cast<TSet_BaseData_UserRightForm*>(this));
 }
 
 void TSet_BaseData_UserRightForm::FormShow()

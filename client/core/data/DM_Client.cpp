@@ -793,8 +793,7 @@ void TDM_ClientForm::RefreshStockGatheringsAndNotify()
 
 bool TDM_ClientForm::isBusy(const DataSet& dataSet) const
 {
-    return dataSet.state() == DataSet::State::Edit || dataSet.state() == DataSet::State::Insert ||
-           dataSet.hasChanges();
+    return dataSet.editInProgress() || dataSet.hasChanges();
 }
 
 void TDM_ClientForm::Timer2Timer()

@@ -21,6 +21,8 @@ DataSet* TDM_UserForm::addDataSet(const QString& name)
     }
     auto* created = new DataSet(this);
     created->setObjectName(name);
+    // Several windows show a module's data sets: each through a view of its own.
+    created->setViewsOnly(true);
     return created;
 }
 

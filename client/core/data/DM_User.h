@@ -11,7 +11,9 @@ class DataSet;
 // Base of the area data modules (TDM_AnalyseForm, TDM_BaseDataForm, TDM_CustManageForm,
 // TDM_GoodsForm, TDM_MyOfficeForm, TDM_ToolsForm): holds the windows' shared data sets,
 // each named after the named query that fills it, as its children. Every data set holds
-// all its rows at once; nothing is fetched piecemeal.
+// all its rows at once; nothing is fetched piecemeal. A window filters, sorts and moves
+// through a view of a set (DataSet::createView), never the set itself, which refuses
+// filters, sorts and grids.
 class TDM_UserForm : public QObject
 {
     Q_OBJECT

@@ -150,7 +150,6 @@ bool RightsModel::GroupHasRight(const QString& groupId, const QString& rightClas
     if (RightBit(kind, action) == 0 || !groupRights.isActive()) {
         return false;
     }
-    FilterByRightModule(groupId, groupRights);
     DataSet* classes = m_sets.rightClass;
     if (classes && !classes->isActive() && m_openRightClass) {
         m_openRightClass(*classes);
@@ -171,7 +170,9 @@ bool RightsModel::GroupHasRight(const QString& groupId, const QString& rightClas
         return false;
     }
     const QString classId = classes->textAt(classRow, classes->indexOf(u"Right_Class_ID"));
-    const int groupRow = groupRights.findRow({QStringLiteral("Right_Class_ID")}, {classId});
+    // Found by group and class together: the rights sets are shared, never filtered here.
+    const int groupRow = groupRights.findRow(
+        {QStringLiteral("Right_Module_ID"), QStringLiteral("Right_Class_ID")}, {groupId, classId});
     if (groupRow < 0) {
         return false;
     }

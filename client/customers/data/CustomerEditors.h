@@ -19,15 +19,18 @@ class DataSet;
 struct CustomerEditors
 {
     // The customer editor: actionCode 0 new (appended to customers), 1 edit of the current
-    // row; window: the customer window whose tabs the editor shows, or null.
-    static inline std::function<void(TDM_CustManageForm& module, kestrel::DataSet& customers,
-                                     int actionCode, QWidget* window)>
+    // row; custManageForm: the customer window whose tabs the editor shows, custQueryForm:
+    // the query window whose sets fill the editor's own tabs (either may be null). Gives the
+    // key of the customer saved, empty when none was.
+    static inline std::function<QString(TDM_CustManageForm& module, kestrel::DataSet& customers,
+                                        int actionCode, QWidget* custManageForm,
+                                        QWidget* custQueryForm)>
         customer;
-    // The customer editor (edit) opened from an incoming call: the calling window's tabs
-    // are re-filtered on the customer and keep their own menu.
-    static inline std::function<void(TDM_CustManageForm& module, kestrel::DataSet& customers,
-                                     QWidget* window)>
-        customerFromCall;
+    // The customer editor (edit) on the customer of that key, loaded with its records for the
+    // editor alone, with a tab menu of its own (the call notice's and the contact manager's).
+    static inline std::function<void(TDM_CustManageForm& module, const QString& custId,
+                                     QWidget* parent, bool openedByCall)>
+        customerOf;
     // The editor of a tab's records (index = tab): actionCode 0 new, 1 edit of the current
     // row of records; customers positioned on the customer.
     using TabEditor = std::function<void(TDM_CustManageForm& module, kestrel::DataSet& customers,
@@ -42,7 +45,7 @@ struct CustomerEditors
     static void clear()
     {
         customer = {};
-        customerFromCall = {};
+        customerOf = {};
         tab = {};
         share = {};
         chooseColumns = {};

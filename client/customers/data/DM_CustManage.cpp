@@ -439,24 +439,51 @@ bool TDM_CustManageForm::DeleteOpportunityCascade(const QString& opportunityId)
 
 // --- the customer editor ------------------------------------------------------------------
 
-void TDM_CustManageForm::NewCustomer(DataSet& customers)
+QString TDM_CustManageForm::NewCustomer(DataSet& customers)
 {
     if (CustomerEditors::customer && customers.isActive())
-        CustomerEditors::customer(*this, customers, 0, nullptr);
+        return CustomerEditors::customer(*this, customers, 0, nullptr, nullptr);
+    return {};
 }
 
-void TDM_CustManageForm::EditCustomer(DataSet& customers, QWidget* window)
+void TDM_CustManageForm::EditCustomer(DataSet& customers, QWidget* custManageForm,
+                                      QWidget* custQueryForm)
 {
     if (CustomerEditors::customer && customers.isActive() && !customers.isEmpty())
-        CustomerEditors::customer(*this, customers, 1, window);
+        CustomerEditors::customer(*this, customers, 1, custManageForm, custQueryForm);
 }
 
 void TDM_CustManageForm::EditCustomerFromCall(DataSet& customers, QWidget* custManageForm,
                                               QWidget* custQueryForm)
 {
-    if (CustomerEditors::customerFromCall && customers.isActive() && !customers.isEmpty())
-        CustomerEditors::customerFromCall(*this, customers,
-                                          custManageForm ? custManageForm : custQueryForm);
+    if (CustomerEditors::customerOf && customers.isActive() && !customers.isEmpty())
+        CustomerEditors::customerOf(*this, customers.text(u"Cust_ID"),
+                                    custManageForm ? custManageForm : custQueryForm, true);
+}
+
+void TDM_CustManageForm::EditCustomerOf(const QString& custId, QWidget* parent)
+{
+    if (CustomerEditors::customerOf && !custId.isEmpty())
+        CustomerEditors::customerOf(*this, custId, parent, false);
+}
+
+bool TDM_CustManageForm::LoadCustomerRecords(const QString& custId, DataSet& customer,
+                                             const QList<DataSet*>& tabs)
+{
+    const QString byKey = QStringLiteral("Cust_ID");
+    customer.setObjectName(customerListName());
+    m_client.OpenNamedQuery(customer, customerListName(), byKey, {custId});
+    if (!customer.isActive() || customer.isEmpty())
+        return false;
+    const QStringList names = tabSetNames();
+    for (int tab = 0; tab < names.size() && tab < tabs.size(); ++tab) {
+        DataSet* into = tabs[tab];
+        if (!into || tab == CustomerRules::kExpenseTab)
+            continue;
+        into->setObjectName(names[tab]);
+        m_client.OpenNamedQuery(*into, names[tab], byKey, {custId});
+    }
+    return true;
 }
 
 int TDM_CustManageForm::PhoneDuplicates(const QString& custId, const QString& phones)
@@ -471,12 +498,11 @@ int TDM_CustManageForm::NameDuplicates(const QString& custId, const QString& nam
                                 QStringLiteral("Cust_Name"), {name});
 }
 
-DataSet& TDM_CustManageForm::OpenPhoneDuplicate(const QString& phones)
+void TDM_CustManageForm::OpenPhoneDuplicate(DataSet& into, const QString& phones)
 {
-    DataSet& one = set(QStringLiteral("wkt_CustManageOne"));
-    m_client.OpenNamedQueryEx(one, one.objectName(), QStringLiteral("Cust_Phone"), {phones},
-                              QString(), {});
-    return one;
+    const QString name = QStringLiteral("wkt_CustManageOne");
+    into.setObjectName(name);
+    m_client.OpenNamedQueryEx(into, name, QStringLiteral("Cust_Phone"), {phones}, QString(), {});
 }
 
 bool TDM_CustManageForm::SaveCustomer(DataSet& customers)

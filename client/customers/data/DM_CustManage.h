@@ -76,21 +76,33 @@ public:
     bool DeleteOpportunityCascade(const QString& opportunityId);
 
     // --- the customer editor ---------------------------------------------------------------
-    // NewCustomer appends to customers, EditCustomer edits its current row (nothing when
-    // empty); window: the customer window whose tabs the editor shows, or null.
-    void NewCustomer(kestrel::DataSet& customers);
-    void EditCustomer(kestrel::DataSet& customers, QWidget* window);
-    // The editor on the caller of an incoming call (customers' current row): the customer
-    // window, when open, has its tabs re-filtered on him; custQueryForm is for the query
-    // window's opener and may be null.
+    // NewCustomer appends to customers (through the editor's own view) and gives the new
+    // customer's key, empty when none was saved; EditCustomer edits its current row (nothing
+    // when empty). custManageForm: the customer window whose tabs the editor shows, or null;
+    // custQueryForm: the query window whose sets fill the editor's own tabs, or null.
+    QString NewCustomer(kestrel::DataSet& customers);
+    void EditCustomer(kestrel::DataSet& customers, QWidget* custManageForm,
+                      QWidget* custQueryForm = nullptr);
+    // The editor on the caller of an incoming call (customers' current row), with the
+    // caller's records loaded for it alone and a tab menu of its own; the windows' tabs
+    // stay on their own customers.
     void EditCustomerFromCall(kestrel::DataSet& customers, QWidget* custManageForm,
                               QWidget* custQueryForm);
+    // The editor on the customer of that key, loaded with its records for the editor alone.
+    void EditCustomerOf(const QString& custId, QWidget* parent);
+    // The customer of that key into customer, and its records into the sets of the
+    // customer window's tabs 0..11 given (null entries and tab 7, whose sheets go by name,
+    // are left alone), each through the named query of the customer window's set. False when
+    // the user may not see that customer.
+    bool LoadCustomerRecords(const QString& custId, kestrel::DataSet& customer,
+                             const QList<kestrel::DataSet*>& tabs);
     // Other customers (custId excluded) whose whole Cust_Phone equals phones, or whose name
     // equals name as typed; the duplicate count spans every user's customers.
     int PhoneDuplicates(const QString& custId, const QString& phones);
     int NameDuplicates(const QString& custId, const QString& name);
-    // wkt_CustManageOne on the customers whose Cust_Phone equals phones.
-    kestrel::DataSet& OpenPhoneDuplicate(const QString& phones);
+    // The customers whose Cust_Phone equals phones, read into a data set of the caller's
+    // (through the named query wkt_CustManageOne).
+    void OpenPhoneDuplicate(kestrel::DataSet& into, const QString& phones);
     // Sends the customer's pending change; false (the change kept) when refused.
     bool SaveCustomer(kestrel::DataSet& customers);
 

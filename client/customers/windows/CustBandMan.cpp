@@ -45,6 +45,7 @@ TCustBandManForm::TCustBandManForm(TDM_ClientForm* client, QWidget* parent)
 {
     setObjectName(QStringLiteral("CustBandManForm"));
     setWindowTitle(QStringLiteral("联系人管理"));
+    m_contacts = m_module->set(kList).createView(this);
     showStatusText(QStringLiteral("正在初始化数据..."));
     m_rows = new TConditionRows(*client, R::contactLookupTables(), this);
     buildPanels();
@@ -60,7 +61,7 @@ TCustBandManForm::TCustBandManForm(TDM_ClientForm* client, QWidget* parent)
 
 kestrel::DataSet& TCustBandManForm::Contacts() const
 {
-    return m_module->set(kList);
+    return *m_contacts;
 }
 
 void TCustBandManForm::buildPanels()
@@ -144,7 +145,7 @@ void TCustBandManForm::buildMenu()
     });
     m_editCustomer = m_menu->addAction(QStringLiteral("编辑客户资料"), this, [this] {
         if (m_editCustomer->isEnabled())
-            m_module->EditCustomer(Contacts(), nullptr);
+            m_module->EditCustomerOf(Contacts().text(u"Cust_ID"), this);
     });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

@@ -55,6 +55,7 @@ private:
 
     TDM_ClientForm* m_client;
     TDM_CustManageForm* m_module;
+    kestrel::DataSet* m_contacts = nullptr; // the window's view of the contact list
     TConditionRows* m_rows = nullptr;
     QComboBox* m_period = nullptr;
     QDateEdit* m_from = nullptr;

@@ -48,7 +48,7 @@ TCustManageForm::TCustManageForm(TDM_ClientForm* client, QWidget* parent)
                       : nullptr;
     if (!m_module)
         throw ClientError(QStringLiteral("无法找到客户管理数据模块"));
-    m_customers = &m_module->set(TDM_CustManageForm::customerListName());
+    m_customers = m_module->set(TDM_CustManageForm::customerListName()).createView(this);
     buildLayout();
     buildCustomerMenu();
     m_tabMenu = new TCustomerTabMenu(*m_client, *m_module, *m_tabs, *m_customers, this);
@@ -176,13 +176,15 @@ void TCustManageForm::buildCustomerMenu()
     };
     DataSet* list = m_customers;
     add(m_customerMenu, "actNew", QStringLiteral("新增"), [this] {
-        CustomerEditors::customer(*m_module, *m_customers, 0, nullptr);
+        const QString added = CustomerEditors::customer(*m_module, *m_customers, 0, nullptr, nullptr);
+        if (!added.isEmpty())
+            m_customers->locate(u"Cust_ID", added);
         FilterTabsByCustomer(*m_customers);
         ShowStatus();
     });
     add(m_customerMenu, "actEdit", QStringLiteral("编辑"), [this] {
         if (!listEmpty())
-            CustomerEditors::customer(*m_module, *m_customers, 1, this);
+            CustomerEditors::customer(*m_module, *m_customers, 1, this, nullptr);
     });
     add(m_customerMenu, "actDelete", QStringLiteral("删除"), [this] {
         m_module->DeleteCustomer(*m_customers, true);
@@ -327,7 +329,6 @@ void TCustManageForm::LoadDataSets()
             m_client->OpenNamedQuery(expenses, key(name),
                                      QStringLiteral("Cust_Expenses.User_Sale_Man_IDin"), {users});
     }
-    m_tabs->copyExpenses();
 }
 
 DataSet* TCustManageForm::CurrentTabData() const
@@ -411,7 +412,6 @@ void TCustManageForm::RefreshExpenses()
 {
     m_client->ReopenDataSet(m_module->set(QStringLiteral("pmx_Cust_Expenses")));
     m_client->ReopenDataSet(m_module->set(QStringLiteral("pmx_Cust_Expenses_Detail")));
-    m_tabs->copyExpenses();
     FilterTabsByCustomer(*m_customers);
     // The query window shows the module's sheets of its own query.
     for (TCustQueryForm* query : TCustQueryForm::openWindows())

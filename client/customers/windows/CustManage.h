@@ -21,7 +21,7 @@ class DataSet;
 // "客户信息": the list of the user's own and shared customers, grouped by his
 // classification dimension in a tree, with thirteen tabs of what hangs off the current
 // customer. The data sets live in the customer module and stay loaded for as long as the
-// program runs; the window only filters them.
+// program runs; the window filters and moves through views of its own.
 class TCustManageForm : public TT_MDIForm
 {
     Q_OBJECT

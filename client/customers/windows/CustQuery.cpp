@@ -87,7 +87,7 @@ TCustQueryForm::TCustQueryForm(TDM_ClientForm* client, QWidget* parent)
                    : nullptr;
     if (!m_module)
         throw ClientError(QStringLiteral("无法找到客户管理数据模块"));
-    m_customers = &m_module->set(TDM_CustManageForm::customerQueryName());
+    m_customers = m_module->set(TDM_CustManageForm::customerQueryName()).createView(this);
     showStatusText(QStringLiteral("正在初始化数据..."));
     const QChar comma(QLatin1Char(','));
     TextFields = Q::textFields().join(comma);
@@ -179,7 +179,7 @@ void TCustQueryForm::buildLayout()
     m_grid->setMinimumHeight(kMinPane);
     m_grid->setDataSet(m_customers);
     m_tabs = new TCustomerTabs(*m_client, *m_module, split);
-    m_tabs->setTabSetNames(TDM_CustManageForm::queryTabSetNames(), false);
+    m_tabs->setTabSetNames(TDM_CustManageForm::queryTabSetNames());
     m_tabs->bindDataSets();
     m_tabs->setMinimumHeight(kMinPane);
     // The service date comes last here, so that the export's first columns are the service.
@@ -243,13 +243,15 @@ void TCustQueryForm::buildCustomerMenu()
         DataSet& own = m_module->set(TDM_CustManageForm::customerListName());
         if (!own.isActive())
             m_client->OpenDataSetForUser(own, true);
-        m_module->NewCustomer(own);
+        const QString added = m_module->NewCustomer(own);
+        if (!added.isEmpty())
+            own.locate(u"Cust_ID", added);
         FilterTabsByCustomer(own);
         ShowStatus();
     });
     add(m_customerMenu, "actEdit", QStringLiteral("编辑"), [this] {
         if (action(key("actEdit"))->isEnabled())
-            m_module->EditCustomer(*m_customers, nullptr);
+            m_module->EditCustomer(*m_customers, nullptr, this);
     });
     QMenu* remove = sub(m_customerMenu, "mnuDelete", QStringLiteral("删除"));
     const QString question = QStringLiteral(

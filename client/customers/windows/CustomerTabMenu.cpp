@@ -250,15 +250,7 @@ void TCustomerTabMenu::deleteTabRow(int tab)
         m_module.DeleteRevisit(data);
         break;
     case 7:
-        if (&data != &m_tabs.expenseCopy()) {
-            m_module.DeleteExpense(data);
-            break;
-        }
-        // The window shows a copy: the module's sheet goes, then the copy is made anew.
-        if (m_module.set(QStringLiteral("pmx_Cust_Expenses"))
-                .locate(u"Cust_Expenses_ID", data.value(u"Cust_Expenses_ID")) &&
-            m_module.DeleteExpense(m_module.set(QStringLiteral("pmx_Cust_Expenses"))))
-            m_tabs.copyExpenses();
+        m_module.DeleteExpense(data);
         break;
     case 8:
         m_module.DeleteStop(data);

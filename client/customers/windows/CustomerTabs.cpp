@@ -121,10 +121,10 @@ TCustomerTabs::TCustomerTabs(TDM_ClientForm& client, TDM_CustManageForm& module,
       m_setNames(TDM_CustManageForm::tabSetNames())
 {
     setObjectName(QStringLiteral("PageControl1"));
-    m_expenses = new DataSet(this);
-    m_expenses->setObjectName(QStringLiteral("Cust_Expenses"));
-    for (int tab = 0; tab < R::kTabCount; ++tab)
+    for (int tab = 0; tab < R::kTabCount; ++tab) {
         buildTab(tab);
+        m_views << nullptr;
+    }
     connect(this, &QTabWidget::currentChanged, this, &TCustomerTabs::tabChanged);
 }
 
@@ -174,33 +174,49 @@ DataSet* TCustomerTabs::memoData() const
     return office ? office->dataSet(QStringLiteral("pmx_Plan_Calendar")) : nullptr;
 }
 
-void TCustomerTabs::setTabSetNames(const QStringList& names, bool copiesExpenses)
+void TCustomerTabs::setTabSetNames(const QStringList& names)
 {
     m_setNames = names;
-    m_copiesExpenses = copiesExpenses;
+    m_sources.clear();
+}
+
+void TCustomerTabs::setTabSources(const QList<DataSet*>& sources)
+{
+    m_sources = sources;
+}
+
+void TCustomerTabs::showViewsOf(const TCustomerTabs& other)
+{
+    m_shownFrom = &other;
+}
+
+DataSet* TCustomerTabs::sourceOf(int tab) const
+{
+    if (!m_sources.isEmpty())
+        return m_sources.value(tab);
+    if (tab == R::kCalendarTab)
+        return memoData();
+    return tab >= 0 && tab < m_setNames.size() ? m_module.dataSet(m_setNames[tab]) : nullptr;
 }
 
 DataSet* TCustomerTabs::tabData(int tab) const
 {
-    if (tab == R::kExpenseTab && m_copiesExpenses)
-        return m_expenses;
-    if (tab == R::kCalendarTab)
-        return memoData();
-    return tab >= 0 && tab < m_setNames.size() ? m_module.dataSet(m_setNames[tab]) : nullptr;
+    if (m_shownFrom)
+        return m_shownFrom->tabData(tab);
+    return m_views.value(tab);
 }
 
 void TCustomerTabs::bindDataSets()
 {
     for (int tab = 0; tab < R::kTabCount; ++tab) {
         setTabText(tab, tabCaption(tab));
+        if (!m_shownFrom && !m_views[tab]) {
+            if (DataSet* source = sourceOf(tab))
+                m_views[tab] = source->createView(this);
+        }
         m_grids[tab]->setDataSet(tabData(tab));
     }
     m_current = tabData(R::kRecordTab);
-}
-
-void TCustomerTabs::copyExpenses()
-{
-    m_expenses->copyFrom(m_module.set(QStringLiteral("pmx_Cust_Expenses")), false);
 }
 
 namespace {
@@ -229,12 +245,14 @@ void unfilter(DataSet* dataSet)
 
 void TCustomerTabs::FilterTabsByCustomer(const QString& custId, const QString& custName)
 {
+    if (m_shownFrom)
+        return; // those tabs follow their own window's customer
     const QString filter = R::customerFilter(custId);
     for (int tab = 0; tab < R::kTabCount; ++tab) {
         if (tab != R::kExpenseTab)
-            filterOn(tabData(tab), filter);
+            filterOn(m_views[tab], filter);
     }
-    DataSet* expenses = tabData(R::kExpenseTab);
+    DataSet* expenses = m_views[R::kExpenseTab];
     if (expenses && expenses->isActive()) {
         expenses->disableControls();
         expenses->setFiltered(false);
@@ -246,8 +264,8 @@ void TCustomerTabs::FilterTabsByCustomer(const QString& custId, const QString& c
 
 void TCustomerTabs::ClearFilters()
 {
-    for (int tab = 0; tab < R::kTabCount; ++tab)
-        unfilter(tabData(tab));
+    for (DataSet* view : std::as_const(m_views))
+        unfilter(view);
 }
 
 void TCustomerTabs::applyTitlesAndSorts()
@@ -262,7 +280,7 @@ void TCustomerTabs::applyTitlesAndSorts()
     GridHelpers::SetGridColumnTitle(
         m_grids[9], QStringLiteral("User_Sale_Man_Name"),
         m_client.fieldCaption(QStringLiteral("Cust_ContractUser_Sale_Man_Name")));
-    for (int tab = 0; tab < R::kTabCount; ++tab) {
+    for (int tab = 0; tab < R::kTabCount && !m_shownFrom; ++tab) {
         const QString field = QString::fromUtf8(sortField(tab));
         DataSet* data = tabData(tab);
         if (!field.isEmpty() && data && data->isActive() && data->hasField(field))

@@ -11,10 +11,10 @@ namespace kestrel {
 class DataSet;
 }
 
-// The thirteen tabs of what hangs off a customer, each a grid over a data set of the
-// customer module (the memos of the office module), all following one current customer
-// through client-side filters. The customer window, the query window and the customer
-// editor show them.
+// The thirteen tabs of what hangs off a customer, each a grid over a view of its own of a
+// data set of the customer module (the memos: of the office module), all following one
+// current customer through their own filters. The customer window, the query window and
+// the customer editor show them; the shared data sets are never filtered or moved.
 class TCustomerTabs : public QTabWidget
 {
     Q_OBJECT
@@ -23,12 +23,10 @@ public:
     TCustomerTabs(TDM_ClientForm& client, TDM_CustManageForm& module, QWidget* parent = nullptr);
 
     TLQDBGrid* grid(int tab) const { return m_grids.value(tab); }
-    // The data set of a tab's grid (tab 7: the window's own expense copy); null when none.
+    // The view a tab's grid shows; null when the tab has no data set.
     kestrel::DataSet* tabData(int tab) const;
     // The data set the tab menu acts on: that of the active tab (tab 11 keeps the last).
     kestrel::DataSet* CurrentTabData() const { return m_current; }
-    // The window's own copy of the module's expense sheets.
-    kestrel::DataSet& expenseCopy() { return *m_expenses; }
     // The tabs' caption, from the custom table captions.
     QString tabCaption(int tab) const;
     // The customers' own custom caption ("客户"), which the windows' menus and status name.
@@ -37,18 +35,22 @@ public:
     // wider than 300 pixels.
     static void applyHiddenColumns(TLQDBGrid* customerGrid, const TDM_ClientForm& client);
 
-    // The sets of tabs 0..11 (default: the customer window's), tab 7 shown through the
-    // window's own copy or, without one, directly.
-    void setTabSetNames(const QStringList& names, bool copiesExpenses);
+    // The module's sets of tabs 0..11 (default: the customer window's; tab 7 the expense
+    // sheets), with the office module's memos on tab 12.
+    void setTabSetNames(const QStringList& names);
+    // Any data sets of tabs 0..12 (null: the tab stays empty), e.g. one customer's records
+    // loaded for an editor.
+    void setTabSources(const QList<kestrel::DataSet*>& sources);
+    // The views of other tabs shown here as they are (an editor opened from a window whose
+    // tabs already follow the edited customer).
+    void showViewsOf(const TCustomerTabs& other);
 
-    // Binds each grid to its data set (the memos' only when the office module has them).
+    // Makes each tab's view of its data set (once) and binds the grids.
     void bindDataSets();
-    // Every tab's set filtered on the customer (the expense copy by the customer's name).
+    // Every tab's view filtered on the customer (the expense sheets by the customer's name).
     void FilterTabsByCustomer(const QString& custId, const QString& custName);
-    // Every tab's filter removed; the data sets stay open in their modules.
+    // Every tab's filter removed.
     void ClearFilters();
-    // The expense copy made anew from the module's set; its filter stays.
-    void copyExpenses();
     // Titles that differ from the custom captions, and the sort each grid starts with.
     void applyTitlesAndSorts();
     // Each tab shown exactly when the user holds the list right of its class.
@@ -63,12 +65,14 @@ signals:
 private:
     void buildTab(int tab);
     void tabChanged(int index);
+    kestrel::DataSet* sourceOf(int tab) const;
 
     TDM_ClientForm& m_client;
     TDM_CustManageForm& m_module;
     QList<TLQDBGrid*> m_grids;
-    kestrel::DataSet* m_expenses = nullptr;
+    QList<kestrel::DataSet*> m_views;   // by tab; owned here unless shown from other tabs
+    QList<kestrel::DataSet*> m_sources; // by tab, when not the module's sets of m_setNames
     kestrel::DataSet* m_current = nullptr;
     QStringList m_setNames;
-    bool m_copiesExpenses = true;
+    const TCustomerTabs* m_shownFrom = nullptr;
 };

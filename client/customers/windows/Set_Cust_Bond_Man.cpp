@@ -10,6 +10,7 @@
 #include <CustomerRules.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <EditorView.h>
 #include <LQDateEdit.h>
 #include <OpenerBinding.h>
 
@@ -162,6 +163,9 @@ void TSet_Cust_Bond_ManForm::buildDetails(QWidget* page)
 void TSet_Cust_Bond_ManForm::FormShow()
 {
     TT_SetForm::FormShow();
+    ContactData =
+        EditorView::held(ContactData, ActionCode, QStringLiteral("Cust_Bond_Man_ID"), this);
+    CustomerData = EditorView::held(CustomerData, 1, QStringLiteral("Cust_ID"), this);
     LookupChoice::fill(m_select1,
                        LookupChoice::lookupSet(m_client, QStringLiteral("pmx_Cust_Bond_Man_SelectCustom1")),
                        QStringLiteral("Cust_Bond_Man_SelectCustom1Name"),

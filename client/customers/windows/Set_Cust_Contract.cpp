@@ -10,6 +10,7 @@
 #include <CustomerRules.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <EditorView.h>
 #include <LQDateEdit.h>
 
 #include <QComboBox>
@@ -144,6 +145,10 @@ void TSet_Cust_ContractForm::buildFiles(QWidget* page)
 void TSet_Cust_ContractForm::FormShow()
 {
     TT_SetForm::FormShow();
+    // The contract's number may be changed by the user: the row is held, not its key.
+    ContractData = EditorView::held(ContractData, ActionCode, QString(), this);
+    CustomerData = EditorView::held(CustomerData, 1, QStringLiteral("Cust_ID"), this);
+    FilesData = EditorView::shown(FilesData, this);
     if (!CustomerData || !ContractData || !FilesData)
         return;
     using namespace LookupChoice;

@@ -10,6 +10,7 @@
 #include <CustomerRules.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <EditorView.h>
 #include <GridHelpers.h>
 #include <KestrelApplication.h>
 #include <LQDateEdit.h>
@@ -182,6 +183,8 @@ void TSet_Cust_KeepForm::buildBottom()
 void TSet_Cust_KeepForm::FormShow()
 {
     TT_SetForm::FormShow();
+    KeepData = EditorView::held(KeepData, ActionCode, QStringLiteral("Cust_Keep_ID"), this);
+    CustomerData = EditorView::held(CustomerData, 1, QStringLiteral("Cust_ID"), this);
     if (!CustomerData || !KeepData)
         return;
     m_newRecord = ActionCode == 0;

@@ -9,6 +9,7 @@
 #include <CustomerRules.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <EditorView.h>
 #include <LQDateEdit.h>
 #include <OpenerBinding.h>
 
@@ -118,6 +119,9 @@ void TSet_Cust_ReVisitForm::buildStates(QWidget* page)
 void TSet_Cust_ReVisitForm::FormShow()
 {
     TT_SetForm::FormShow();
+    RevisitData =
+        EditorView::held(RevisitData, ActionCode, QStringLiteral("Cust_ReVisit_ID"), this);
+    CustomerData = EditorView::held(CustomerData, 1, QStringLiteral("Cust_ID"), this);
     using namespace LookupChoice;
     for (int i = 0; i < kSelections; ++i)
         fill(m_selections[i], lookupSet(m_client, QStringLiteral("pmx_") + selectionTable(i)),

@@ -13,6 +13,7 @@
 #include <CustomerRules.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <EditorView.h>
 #include <GridHelpers.h>
 #include <LQDBGrid.h>
 #include <LQDateEdit.h>
@@ -90,10 +91,7 @@ TSet_Cust_SaleWrenForm::TSet_Cust_SaleWrenForm(TDM_CustManageForm& module, QWidg
     resize(680, 640);
 }
 
-TSet_Cust_SaleWrenForm::~TSet_Cust_SaleWrenForm()
-{
-    restoreFollowUps();
-}
+TSet_Cust_SaleWrenForm::~TSet_Cust_SaleWrenForm() = default;
 
 void TSet_Cust_SaleWrenForm::buildBasic(QWidget* page)
 {
@@ -261,9 +259,14 @@ void TSet_Cust_SaleWrenForm::applyCaptions()
 void TSet_Cust_SaleWrenForm::FormShow()
 {
     TT_SetForm::FormShow();
+    OpportunityData =
+        EditorView::held(OpportunityData, ActionCode, QStringLiteral("Cust_SaleWren_ID"), this);
+    CustomerData = EditorView::held(CustomerData, 1, QStringLiteral("Cust_ID"), this);
+    QuoteMeData = EditorView::shown(QuoteMeData, this);
+    QuoteOtherData = EditorView::shown(QuoteOtherData, this);
     if (!OpportunityData || !CustomerData || !QuoteMeData || !QuoteOtherData)
         return;
-    FilesData = m_module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_Files"));
+    FilesData = EditorView::shown(m_module.addDataSet(QStringLiteral("pmx_Cust_SaleWren_Files")), this);
     m_showing = true;
     applyCaptions();
     m_lower->setEnabled(ActionCode == 1);
@@ -337,30 +340,16 @@ void TSet_Cust_SaleWrenForm::ensureEditing()
 
 void TSet_Cust_SaleWrenForm::filterFollowUps()
 {
-    if (!KeepData || m_followUpsFiltered)
+    if (!KeepData || KeepData->parent() == this)
         return;
-    SavedKeepFilter = KeepData->filter();
-    m_keepWasFiltered = KeepData->isFiltered();
-    const QString own = m_keepWasFiltered ? SavedKeepFilter.trimmed() : QString();
-    KeepData->setFilter(own.isEmpty() ? QStringLiteral("Cust_Keep_IsQuote")
-                                      : own + QStringLiteral(" and Cust_Keep_IsQuote"));
+    // The customer's contact records entered as follow-ups of opportunities, in a view of the
+    // editor's own: the records the windows show keep their filters.
+    KeepData = KeepData->createView(this);
+    KeepData->setKeyFilter(u"Cust_ID", CustomerData->text(u"Cust_ID"));
+    KeepData->setRecordFilter([](const kestrel::RecordRef& record) {
+        return record.value(u"Cust_Keep_IsQuote").toInt() != 0;
+    });
     KeepData->setFiltered(true);
-    m_followUpsFiltered = true;
-}
-
-void TSet_Cust_SaleWrenForm::restoreFollowUps()
-{
-    if (!m_followUpsFiltered || !KeepData)
-        return;
-    m_followUpsFiltered = false;
-    KeepData->setFilter(SavedKeepFilter);
-    KeepData->setFiltered(m_keepWasFiltered);
-}
-
-void TSet_Cust_SaleWrenForm::finishClose(bool accepted)
-{
-    restoreFollowUps();
-    TT_SetForm::finishClose(accepted);
 }
 
 void TSet_Cust_SaleWrenForm::pageChanged(int page)

@@ -44,7 +44,6 @@ public:
     kestrel::DataSet* QuoteOtherGoodsData = nullptr;
     kestrel::DataSet* FilesData = nullptr;
     kestrel::DataSet* CurrentPageData = nullptr;
-    QString SavedKeepFilter;
 
     // Stand-ins for the modal editors the lower pages open; empty: the editors themselves.
     using QuoteEditor = std::function<void(TSet_Cust_SaleWrenForm& owner, bool competitor,
@@ -80,7 +79,6 @@ public:
     void CancelData() override;
 
 protected:
-    void finishClose(bool accepted) override;
 
 private:
     void buildBasic(QWidget* page);
@@ -92,7 +90,6 @@ private:
     void writeRecord();
     void ensureEditing();
     void filterFollowUps();
-    void restoreFollowUps();
     void pageChanged(int page);
     void openPageEditor(int actionCode);
     QString pageCaption(int page) const;
@@ -118,7 +115,5 @@ private:
     QList<TLQDBGrid*> m_grids; // pages 0, 2, 3 (quotes, follow-ups, competitor quotes)
     TFileListPanel* m_files = nullptr;
     QPushButton* m_apply = nullptr;
-    bool m_followUpsFiltered = false;
-    bool m_keepWasFiltered = false;
     bool m_showing = false;
 };

@@ -7,6 +7,7 @@
 #include <DM_Client.h>
 #include <DM_User.h>
 #include <DataSet.h>
+#include <EditorView.h>
 #include <LQDBGrid.h>
 #include <LQDateEdit.h>
 #include <OpenerBinding.h>
@@ -139,6 +140,8 @@ void TSet_Cust_SaleWren_QuoteForm::buildLines(QWidget* page)
 void TSet_Cust_SaleWren_QuoteForm::FormShow()
 {
     TT_SetForm::FormShow();
+    QuoteData = EditorView::held(QuoteData, ActionCode, quoteKey(), this);
+    LinesData = EditorView::shown(LinesData, this);
     if (!OpportunityData || !QuoteData || !LinesData)
         return;
     m_calc.LineCalcArmed = true;

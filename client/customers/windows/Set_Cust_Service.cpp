@@ -13,6 +13,7 @@
 #include <DM_Client.h>
 #include <DM_User.h>
 #include <DataSet.h>
+#include <EditorView.h>
 #include <GridHelpers.h>
 #include <LQDateEdit.h>
 #include <OpenerBinding.h>
@@ -159,6 +160,10 @@ void TSet_Cust_ServiceForm::buildBottom()
 void TSet_Cust_ServiceForm::FormShow()
 {
     TT_SetForm::FormShow();
+    ServiceData =
+        EditorView::held(ServiceData, ActionCode, QStringLiteral("Cust_Service_ID"), this);
+    CustomerData = EditorView::held(CustomerData, 1, QStringLiteral("Cust_ID"), this);
+    FilesData = EditorView::shown(FilesData, this);
     if (!CustomerData || !ServiceData || !FilesData)
         return;
     fillChoices();

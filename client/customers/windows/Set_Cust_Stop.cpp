@@ -8,6 +8,7 @@
 #include <CustomerRules.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <EditorView.h>
 #include <LQDateEdit.h>
 
 #include <QComboBox>
@@ -37,6 +38,7 @@ TSet_Cust_StopForm::TSet_Cust_StopForm(TDM_CustManageForm& module, QWidget* pare
 void TSet_Cust_StopForm::FormShow()
 {
     TT_SetForm::FormShow();
+    StopData = EditorView::held(StopData, ActionCode, QStringLiteral("Cust_Stop_ID"), this);
     LookupChoice::fill(m_reason,
                        LookupChoice::lookupSet(m_client, QStringLiteral("pmx_Cust_StopReason")),
                        QStringLiteral("Cust_StopReason_Name"), QStringLiteral("Cust_StopReason_ID"));

@@ -1,6 +1,7 @@
 #include "Set_Customer.h"
 
 #include "CustManage.h"
+#include "CustomerTabMenu.h"
 #include "CustomerTabs.h"
 #include "DM_CustManage.h"
 #include "Set_RepetitiveCust.h"
@@ -12,6 +13,7 @@
 #include <CustomerRules.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <EditorView.h>
 #include <LQDBGrid.h>
 #include <LQDateEdit.h>
 #include <OpenerBinding.h>
@@ -311,32 +313,22 @@ void TSet_CustomerForm::FormShow()
     m_pages->setCurrentIndex(0);
     if (!CustomerData)
         return;
+    if (ActionCode == 1) {
+        m_record = EditorView::ofKey(*CustomerData, QStringLiteral("Cust_ID"), this);
+    } else {
+        // The new customer's key is known before its row exists, so the view holds it alone.
+        m_record = CustomerData->createView(this);
+        m_record->setKeyFilter(u"Cust_ID", TDM_ClientForm::NewGuid());
+    }
     for (int i = 0; i < areaFields().size(); ++i)
-        m_area << (CustomerData->isEmpty() ? QVariant() : CustomerData->value(areaFields()[i]));
+        m_area << (m_record->isEmpty() ? QVariant() : m_record->value(areaFields()[i]));
     fillLookups();
     fillCombo(m_country, columnValues(m_module.set(QStringLiteral("pmx_SelectCountry")),
                                       QStringLiteral("Base_Cust_Area_Country")));
-    m_tabs->bindDataSets();
-    m_tabs->copyExpenses();
-    if (CustManageForm) {
-        // The window's tabs and the editor's keep the same page, both ways.
-        if (auto* window = CustManageForm->findChild<TCustomerTabs*>()) {
-            m_tabs->setCurrentIndex(window->currentIndex());
-            connect(m_tabs, &QTabWidget::currentChanged, window, &QTabWidget::setCurrentIndex,
-                    Qt::UniqueConnection);
-        }
-        if (auto* window = qobject_cast<TCustManageForm*>(CustManageForm)) {
-            if (OpenedByCall && !CustomerData->isEmpty())
-                window->FilterTabsByCustomer(*CustomerData);
-            else if (!OpenedByCall)
-                offerWindowTabMenu(window);
-        }
-    }
+    bindTabs();
     InitRecord();
     loadRecord();
-    if (ActionCode == 1 && !CustomerData->isEmpty())
-        m_tabs->FilterTabsByCustomer(CustomerData->text(u"Cust_ID"),
-                                     CustomerData->text(u"Cust_Name"));
+    m_tabs->FilterTabsByCustomer(m_record->text(u"Cust_ID"), m_record->text(u"Cust_Name"));
     m_tabs->applyTitlesAndSorts();
     const bool telephony = m_client.TelephonyOn;
     m_dialPhone->setVisible(telephony);
@@ -347,6 +339,39 @@ void TSet_CustomerForm::FormShow()
         return m_client.UserHasRight(m_client.CurrentUserID, cls, kind, action);
     });
     m_texts.value(QStringLiteral("Cust_Name"))->setFocus();
+}
+
+void TSet_CustomerForm::bindTabs()
+{
+    auto* window = qobject_cast<TCustManageForm*>(CustManageForm);
+    const bool windowTabs = window && !OpenedByCall && ActionCode == 1;
+    if (windowTabs) {
+        // The window's tabs follow the very customer edited here: shown as they are.
+        m_tabs->showViewsOf(*window->tabs());
+    } else if (!TabSources.isEmpty()) {
+        m_tabs->setTabSources(TabSources);
+    } else if (CustQueryForm) {
+        m_tabs->setTabSetNames(TDM_CustManageForm::queryTabSetNames());
+    }
+    m_tabs->bindDataSets();
+    for (QWidget* opener : {CustManageForm, CustQueryForm}) {
+        // The opener's tabs and the editor's keep the same page, both ways.
+        TCustomerTabs* theirs = opener ? opener->findChild<TCustomerTabs*>() : nullptr;
+        if (!theirs)
+            continue;
+        m_tabs->setCurrentIndex(theirs->currentIndex());
+        connect(m_tabs, &QTabWidget::currentChanged, theirs, &QTabWidget::setCurrentIndex,
+                Qt::UniqueConnection);
+    }
+    if (windowTabs)
+        offerWindowTabMenu(window);
+    else
+        offerOwnTabMenu();
+}
+
+QMenu* TSet_CustomerForm::ownTabMenu() const
+{
+    return m_tabMenu;
 }
 
 void TSet_CustomerForm::offerWindowTabMenu(TCustManageForm* window)
@@ -364,9 +389,40 @@ void TSet_CustomerForm::offerWindowTabMenu(TCustManageForm* window)
     }
 }
 
+void TSet_CustomerForm::offerOwnTabMenu()
+{
+    // The editor's own records: new, edit, delete and open act on its tabs and customer.
+    m_tabMenu = new TCustomerTabMenu(m_client, m_module, *m_tabs, *m_record, this);
+    auto prepare = [this] {
+        m_tabMenu->prepare();
+        for (const char* name :
+             {"tabSmsSeparator", "tabSms", "tabCallView", "tabCallLink", "tabPlayRecording"})
+            m_tabMenu->entry(name)->setVisible(false);
+    };
+    for (int tab = 0; tab < R::kTabCount; ++tab) {
+        if (tab == R::kMoveTab || tab == R::kExpenseTab)
+            continue;
+        TLQDBGrid* grid = m_tabs->grid(tab);
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid, prepare](const QPoint& at) {
+                    prepare();
+                    m_tabMenu->popup(grid->viewport()->mapToGlobal(at));
+                });
+    }
+    connect(m_tabs, &TCustomerTabs::tabGridDoubleClicked, this, [this, prepare](int tab) {
+        if (tab == R::kMoveTab)
+            return;
+        prepare();
+        QAction* a = m_tabMenu->entry(tab == R::kDocumentTab ? "tabOpen" : "tabEdit");
+        if (a && a->isEnabled())
+            a->trigger();
+    });
+}
+
 void TSet_CustomerForm::InitRecord()
 {
-    DataSet& c = *CustomerData;
+    DataSet& c = *m_record;
     const QString table = CustomCaptions::caption(m_client.CustomTableName(),
                                                   QStringLiteral("Customers"), QStringLiteral("客户"));
     if (ActionCode == 1) {
@@ -382,7 +438,7 @@ void TSet_CustomerForm::InitRecord()
     }
     setWindowTitle(QStringLiteral("新增") + table);
     c.append();
-    c.setValue(u"Cust_ID", TDM_ClientForm::NewGuid());
+    c.setValue(u"Cust_ID", c.keyFilterValue());
     c.setValue(u"User_Sale_Man_ID", m_client.CurrentUserID);
     c.setValue(u"Cust_RegTime", R::registrationDate(m_client.GetServerTime()));
     c.setValue(u"Cust_Prompt", 0);
@@ -406,7 +462,7 @@ void TSet_CustomerForm::InitRecord()
 
 void TSet_CustomerForm::loadRecord()
 {
-    const DataSet& c = *CustomerData;
+    const DataSet& c = *m_record;
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
         it.value()->setText(c.text(it.key()));
     setPhones(R::splitPhones(c.text(u"Cust_Phone")));
@@ -435,7 +491,9 @@ QVariant dateValue(const TLQDateEdit* edit)
 
 void TSet_CustomerForm::writeRecord()
 {
-    DataSet& c = *CustomerData;
+    DataSet& c = *m_record;
+    if (c.isEmpty()) // edit() would start a new row in its place
+        throw ClientError(QStringLiteral("要保存的客户资料已不存在，可能已被删除！"));
     if (c.state() == DataSet::State::Browse)
         c.edit();
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
@@ -600,11 +658,14 @@ bool TSet_CustomerForm::CheckData()
     if (!typed.isEmpty() && !phoneNumbers().contains(typed))
         phoneEnter();
     const QString joined = R::joinPhones(phoneNumbers());
-    const QString custId = CustomerData->text(u"Cust_ID");
+    const QString custId = m_record->text(u"Cust_ID");
     switch (R::duplicateCheck(m_client.ClientType)) {
     case R::DuplicateCheck::Phones:
         if (!joined.isEmpty() && m_module.PhoneDuplicates(custId, joined) > 0) {
-            TSet_RepetitiveCustForm ask(m_module.OpenPhoneDuplicate(joined), joined, this);
+            // The customer found is read into a data set of its own: the edited one stays put.
+            DataSet existing;
+            m_module.OpenPhoneDuplicate(existing, joined);
+            TSet_RepetitiveCustForm ask(existing, joined, this);
             runModal(ask);
             if (!ask.Confirmed)
                 return false;
@@ -626,7 +687,10 @@ bool TSet_CustomerForm::CheckData()
 bool TSet_CustomerForm::saveRecord()
 {
     writeRecord();
-    return m_module.SaveCustomer(*CustomerData);
+    if (!m_module.SaveCustomer(*m_record))
+        return false;
+    SavedCustID = m_record->text(u"Cust_ID");
+    return true;
 }
 
 void TSet_CustomerForm::SaveData()
@@ -637,8 +701,8 @@ void TSet_CustomerForm::SaveData()
 
 void TSet_CustomerForm::CancelData()
 {
-    if (!CustomerData || !CustomerData->isActive())
+    if (!m_record || !m_record->isActive())
         return;
-    CustomerData->cancel();
-    CustomerData->cancelUpdates();
+    m_record->cancel();
+    m_record->cancelUpdates();
 }

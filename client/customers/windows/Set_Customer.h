@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -25,9 +26,10 @@ class DataSet;
 }
 
 // "设置客户信息": creates (ActionCode 0) or edits (1) one customer of CustomerData, with the
-// duplicate check, and shows the customer's related records below. The form maps the
-// record to its fields when shown and back when saved; a save the server refuses keeps
-// the dialog open with what was typed.
+// duplicate check, and shows the customer's related records below. The customer is held
+// by its key in a view of the editor's own, so no other window's filter, cursor or reload
+// moves it. The form maps the record to its fields when shown and back when saved; a save
+// the server refuses keeps the dialog open with what was typed.
 class TSet_CustomerForm : public TT_SetForm
 {
     Q_OBJECT
@@ -36,10 +38,20 @@ public:
     TSet_CustomerForm(TDM_CustManageForm& module, QWidget* parent = nullptr);
 
     kestrel::DataSet* CustomerData = nullptr;
-    QWidget* CustManageForm = nullptr; // the customer window whose tabs are shown, or null
+    // The customer window that opened the editor: its tabs, which already follow this
+    // customer, are shown with the window's tab menu. Null otherwise.
+    QWidget* CustManageForm = nullptr;
+    // The customer query window that opened the editor: its sets, on this customer, fill
+    // the editor's own tabs. Null otherwise.
+    QWidget* CustQueryForm = nullptr;
+    // The data sets of tabs 0..12 loaded for this customer alone (the call notice's and the
+    // contact manager's opener), or empty.
+    QList<kestrel::DataSet*> TabSources;
     QString CallerNumber;
-    // Opened from an incoming call: the customer window's tabs follow this customer.
+    // Opened from an incoming call: the editor keeps tabs and a tab menu of its own.
     bool OpenedByCall = false;
+    // The key of the customer once saved (empty until then).
+    QString SavedCustID;
     // The refused save keeps the dialog open (the save runs as the last check).
     bool KeepOpenOnRefusal = true;
 
@@ -57,6 +69,10 @@ public:
     TLQDateEdit* registrationEdit() const { return m_regTime; }
     QComboBox* lookup(const QString& keyField) const { return m_lookups.value(keyField); }
     TCustomerTabs* relatedTabs() const { return m_tabs; }
+    // The tab menu of the editor's own tabs (null while it shows a window's tabs).
+    QMenu* ownTabMenu() const;
+    // The edited customer, in the editor's own view.
+    kestrel::DataSet* record() const { return m_record; }
     // The telephone list's numbers without the closing placeholder.
     QStringList phoneNumbers() const;
     // Enter and double click in the telephone list.
@@ -76,6 +92,8 @@ private:
     QComboBox* addLookup(class QFormLayout* form, const QString& table);
     void fillLookups();
     void offerWindowTabMenu(TCustManageForm* window);
+    void bindTabs();
+    void offerOwnTabMenu();
     void InitRecord();
     void loadRecord();
     void writeRecord();
@@ -109,6 +127,8 @@ private:
     QPushButton* m_dialBack = nullptr;
     QPushButton* m_fastDial = nullptr;
     TCustomerTabs* m_tabs = nullptr;
+    class TCustomerTabMenu* m_tabMenu = nullptr;
+    kestrel::DataSet* m_record = nullptr;
     kestrel::DataSet* m_areaData = nullptr;
     QVariantList m_area; // Base_Cust_Area_ID, _Country, _Province, _City
 };

@@ -31,14 +31,6 @@ QString quoted(const QString& text)
     return kestrel::QueryValue::sqlLiteral(text);
 }
 
-// The rows of a base set whatever filter a window left on it.
-void copyUnfiltered(const DataSet& source, DataSet& copy)
-{
-    copy.copyFrom(source, false);
-    copy.setFiltered(false);
-    copy.clearKeyFilter();
-}
-
 // The row of the user's unread reader row of the announcement, -1 when none.
 int unreadRow(const DataSet& readers, const QString& afficheId, const QString& userId)
 {
@@ -58,6 +50,8 @@ int unreadRow(const DataSet& readers, const QString& afficheId, const QString& u
 
 AfficheBook::AfficheBook(TDM_ClientForm& client) : m_client(client) {}
 
+AfficheBook::~AfficheBook() = default;
+
 DataSet& AfficheBook::toolsSet(const QString& name) const
 {
     TDM_UserForm* tools = m_client.module(QStringLiteral("DM_ToolsForm"));
@@ -67,7 +61,9 @@ DataSet& AfficheBook::toolsSet(const QString& name) const
 
 DataSet& AfficheBook::affiches() const
 {
-    return toolsSet(kAffiche);
+    if (!m_affiches)
+        m_affiches.reset(toolsSet(kAffiche).createView());
+    return *m_affiches;
 }
 
 DataSet& AfficheBook::readers() const
@@ -100,10 +96,8 @@ QList<BoardDepartment> AfficheBook::UserTree() const
     DataSet* users = OpenBaseSet(m_client, QStringLiteral("pmx_User_Sale_Man"));
     if (!departments || !users)
         return {};
-    DataSet allDepartments;
-    copyUnfiltered(*departments, allDepartments);
-    DataSet allUsers;
-    copyUnfiltered(*users, allUsers);
+    const DataSet& allDepartments = *departments;
+    const DataSet& allUsers = *users;
     QStringList departmentNames;
     const int departmentName = allDepartments.indexOf(u"User_Department_Name");
     for (int row = 0; row < allDepartments.recordCount(); ++row)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class TDM_ClientForm;
 
 namespace kestrel {
@@ -25,7 +27,9 @@ class AfficheBook
 {
 public:
     explicit AfficheBook(TDM_ClientForm& client);
+    ~AfficheBook();
 
+    // The announcements as this book's own view, which its window shows and moves through.
     kestrel::DataSet& affiches() const;
     kestrel::DataSet& readers() const;
     // Opens both sets for the current user unless they are open (the start-up opens them).
@@ -60,4 +64,5 @@ private:
     kestrel::DataSet& toolsSet(const QString& name) const;
 
     TDM_ClientForm& m_client;
+    mutable std::unique_ptr<kestrel::DataSet> m_affiches;
 };

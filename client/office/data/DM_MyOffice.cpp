@@ -30,28 +30,6 @@ const QString kOwner = QStringLiteral("User_Sale_Man_ID");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("HH:mm:ss");
 
-// The memo rows as the walks read them: the shared data set itself, or, while a window
-// filters it, an unfiltered copy, so that a walk never repaints that window.
-class MemoRows
-{
-public:
-    explicit MemoRows(const DataSet& memos)
-    {
-        if (memos.isFiltered()) {
-            m_copy.copyFrom(memos, false);
-            m_copy.setFiltered(false);
-            m_rows = &m_copy;
-        } else {
-            m_rows = &memos;
-        }
-    }
-    const DataSet& rows() const { return *m_rows; }
-
-private:
-    DataSet m_copy;
-    const DataSet* m_rows = nullptr;
-};
-
 // The memo fields' columns, looked up once per walk.
 struct MemoColumns
 {
@@ -72,37 +50,6 @@ struct MemoColumns
 };
 
 } // namespace
-
-// Lifts a window's filter from the memos while a memo is changed, so that the change
-// reaches a memo the filter hides; the filter and the window's row come back after.
-class TDM_MyOfficeForm::AllMemos
-{
-public:
-    explicit AllMemos(DataSet& memos) : m_memos(memos), m_filtered(memos.isFiltered())
-    {
-        if (!m_filtered)
-            return;
-        m_mark = memos.bookmark();
-        memos.disableControls();
-        memos.setFiltered(false);
-    }
-    ~AllMemos()
-    {
-        if (!m_filtered)
-            return;
-        m_memos.checkBrowseMode();
-        m_memos.setFiltered(true);
-        m_memos.gotoBookmark(m_mark);
-        m_memos.enableControls();
-    }
-    AllMemos(const AllMemos&) = delete;
-    AllMemos& operator=(const AllMemos&) = delete;
-
-private:
-    DataSet& m_memos;
-    bool m_filtered;
-    DataSet::Bookmark m_mark = 0;
-};
 
 TDM_MyOfficeForm::TDM_MyOfficeForm(TDM_ClientForm& client, QObject* parent)
     : TDM_UserForm(QStringLiteral("DM_MyOfficeForm"), parent),
@@ -133,6 +80,15 @@ TDM_MyOfficeForm::TDM_MyOfficeForm(TDM_ClientForm& client, QObject* parent)
       m_client(client), m_plans(std::make_unique<PlanBook>(*this)),
       m_workReports(std::make_unique<WorkReportBook>(*this))
 {
+    // The plan window, the report window, the address book and the document store share
+    // these sets with their books and dialogs, which filter them and move through them: they
+    // all work on one view of each held here, and the set itself stays as loaded for every
+    // other window.
+    for (DataSet** shown :
+         {&pmx_Plan_WorkPlan, &pmx_Plan_WorkPlan_Report, &pmx_Plan_WorkReport,
+          &pmx_Plan_WorkReportReview, &pmx_Comm_LinkMan, &pmx_Doc_MyDocument,
+          &pmx_Doc_ShareDocument, &pmx_Doc_MyDocument_Dir, &pmx_Doc_ShareDocument_Dir})
+        *shown = (*shown)->createView(&m_windowViews);
     // The plan notices come first at start-up; a pushed one shows at once.
     addNoticeStep([this] { m_plans->RunStartupNotices(); });
     connect(&client, &TDM_ClientForm::planNoticeArrived, this, [this](const QString& planId) {
@@ -190,8 +146,7 @@ bool TDM_MyOfficeForm::FindDueMemo(bool checkAlarm, const QDateTime& when, QStri
     const QString dayText = day.toString(kDateFormat);
     QString found;
     {
-        const MemoRows memos(*pmx_Plan_Calendar);
-        const DataSet& rows = memos.rows();
+        const DataSet& rows = *pmx_Plan_Calendar;
         const MemoColumns columns(rows);
         for (int row = 0; row < rows.recordCount() && found.isEmpty(); ++row) {
             const RecordRef memo = rows.record(row);
@@ -213,8 +168,7 @@ QList<int> TDM_MyOfficeForm::DueDaysOfMonth(int year, int month)
     if (!pmx_Plan_Calendar->isActive())
         return days;
     const QString now = ClockTime().toString(kTimeFormat);
-    const MemoRows memos(*pmx_Plan_Calendar);
-    const DataSet& rows = memos.rows();
+    const DataSet& rows = *pmx_Plan_Calendar;
     const MemoColumns columns(rows);
     QList<MemoFacts> facts;
     facts.reserve(rows.recordCount());
@@ -239,8 +193,7 @@ QList<DayListItem> TDM_MyOfficeForm::MemosOfDay(const QDate& day)
     QList<DayListItem> items;
     if (!pmx_Plan_Calendar->isActive())
         return items;
-    const MemoRows memos(*pmx_Plan_Calendar);
-    const DataSet& rows = memos.rows();
+    const DataSet& rows = *pmx_Plan_Calendar;
     const MemoColumns columns(rows);
     for (int row = 0; row < rows.recordCount(); ++row) {
         const RecordRef memo = rows.record(row);
@@ -282,11 +235,8 @@ bool TDM_MyOfficeForm::ConfirmAlarm(const QString& memoId, const QString& conten
     if (!CompleteMemo(memoId, &contents))
         return false;
     QString custName;
-    {
-        AllMemos all(*pmx_Plan_Calendar);
-        if (pmx_Plan_Calendar->locate(kCalendarKey, memoId))
-            custName = pmx_Plan_Calendar->text(u"Cust_Name");
-    }
+    if (pmx_Plan_Calendar->locate(kCalendarKey, memoId))
+        custName = pmx_Plan_Calendar->text(u"Cust_Name");
     if (!custName.isEmpty() && AreaOpeners::queryCustomerByName)
         AreaOpeners::queryCustomerByName(custName);
     return true;
@@ -301,7 +251,6 @@ void TDM_MyOfficeForm::NewMemo(const QString& text)
     request.caption = QStringLiteral("新增日程备忘");
     request.memoDate = ClockTime().date();
     request.memoText = text;
-    AllMemos all(*pmx_Plan_Calendar);
     if (memoEditor)
         memoEditor(*this, request);
     emit memosChanged(true);
@@ -316,7 +265,6 @@ void TDM_MyOfficeForm::NewCustomerMemo(const QString& custId, const QString& cus
     request.memoDate = when.date();
     request.custId = custId;
     request.custName = custName;
-    AllMemos all(*pmx_Plan_Calendar);
     if (memoEditor)
         memoEditor(*this, request);
 }
@@ -327,7 +275,6 @@ bool TDM_MyOfficeForm::EditMemo(const QString& memoId)
         return false;
     {
         const AlarmPause pause(*this);
-        AllMemos all(*pmx_Plan_Calendar);
         if (!pmx_Plan_Calendar->locate(kCalendarKey, memoId))
             return false;
         MemoRequest request;
@@ -409,7 +356,6 @@ bool TDM_MyOfficeForm::CompleteMemo(const QString& memoId, const QString* conten
     DataSet& memos = *pmx_Plan_Calendar;
     if (!memos.isActive())
         return false;
-    AllMemos all(memos);
     if (!memos.locate(kCalendarKey, memoId))
         return false;
     const QDateTime now = ClockTime();
@@ -429,7 +375,6 @@ bool TDM_MyOfficeForm::DeleteMemo(const QString& memoId)
     if (!memos.isActive())
         return false;
     const AlarmPause pause(*this);
-    AllMemos all(memos);
     if (!memos.locate(kCalendarKey, memoId))
         return false;
     memos.deleteRecord();

@@ -71,8 +71,10 @@ public:
 
     kestrel::DataSet* pmx_Plan_Calendar;
     kestrel::DataSet* pmx_Comm_LinkMan_Genre;
+    // The address book's view of pmx_Comm_LinkMan (the set itself: dataSet(name)).
     kestrel::DataSet* pmx_Comm_LinkMan;
-    // The document store (DocumentStore works on them).
+    // The document store (DocumentStore works on them); the folders and documents as the
+    // store's view (the sets themselves: dataSet(name)).
     kestrel::DataSet* pmx_Doc_MyDocument_Dir;
     kestrel::DataSet* pmx_Doc_ShareDocument_Dir;
     kestrel::DataSet* pmx_Doc_MyDocument;
@@ -80,13 +82,15 @@ public:
     kestrel::DataSet* pmx_QueryDocument;
     kestrel::DataSet* pmx_UpdateDocument;
     kestrel::DataSet* pmx_SelectDocument;
-    // Plans and tasks, their status reports and addressees (PlanBook loads and saves them).
+    // Plans and tasks, their status reports and addressees (PlanBook loads and saves them);
+    // the plans and reports as the plan window's view (the sets themselves: dataSet(name)).
     kestrel::DataSet* pmx_Plan_WorkPlan;
     kestrel::DataSet* pmx_Plan_WorkPlan_Report;
     kestrel::DataSet* pmx_Plan_WorkPlan_UserList;
     kestrel::DataSet* pmx_Plan_WorkPlan_Executor;
     kestrel::DataSet* pmx_ShowPlan_WorkPlan;
-    // Work reports and their readers (WorkReportBook).
+    // Work reports and their readers (WorkReportBook); the two report lists as the report
+    // window's view (the sets themselves: dataSet(name)).
     kestrel::DataSet* pmx_Plan_WorkReport;
     kestrel::DataSet* pmx_Plan_WorkReport_UserList;
     kestrel::DataSet* pmx_Plan_WorkReportReview;
@@ -199,12 +203,12 @@ signals:
     void memosChanged(bool forSearch);
 
 private:
-    class AllMemos;
     bool applyCalendar();
     void onAlarmTick();
 
     TDM_ClientForm& m_client;
     Clock m_clock;
+    QObject m_windowViews; // holds the views above
     QList<std::function<void()>> m_noticeSteps;
     std::unique_ptr<PlanBook> m_plans;
     std::unique_ptr<WorkReportBook> m_workReports;

@@ -128,14 +128,7 @@ QStringList PlanBook::UserNamesOfDepartment(const QString& department) const
         return names;
     const int name = visible.indexOf(u"User_Sale_Man_Name");
     const int dept = visible.indexOf(u"User_Department_ID");
-    // Walked by row index, past any filter a window keeps on the shared set.
-    DataSet copy;
     const DataSet* rows = &visible;
-    if (visible.isFiltered()) {
-        copy.copyFrom(visible, false);
-        copy.setFiltered(false);
-        rows = &copy;
-    }
     names.reserve(rows->recordCount());
     for (int row = 0; row < rows->recordCount(); ++row) {
         if (all || rows->textAt(row, dept) == departmentId)
@@ -292,9 +285,7 @@ QList<OfficeUser> PlanBook::UsersToChooseFrom() const
         return users;
     const PlanRules::PlanFacts facts = CurrentFacts();
     const bool keepMe = facts.type == PlanRules::TypePlan && !facts.mine && facts.approved;
-    DataSet copy;
-    copy.copyFrom(*all, false);
-    copy.setFiltered(false);
+    const DataSet& copy = *all;
     const int id = copy.indexOf(u"User_Sale_Man_ID");
     const int name = copy.indexOf(u"User_Sale_Man_Name");
     const int dept = copy.indexOf(u"User_Department_ID");

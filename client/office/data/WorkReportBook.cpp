@@ -8,7 +8,7 @@
 #include <DataSet.h>
 #include <OfficeFlags.h>
 
-#include <QueryValue.h>
+#include <memory>
 
 using kestrel::DataSet;
 
@@ -23,21 +23,6 @@ const QString kOwnerName = QStringLiteral("User_Sale_Man_Name");
 const QString kClassKey = QStringLiteral("Plan_WorkReport_Class_ID");
 const QString kClassName = QStringLiteral("Plan_WorkReport_Class_Name");
 const QString kReviewed = QStringLiteral("Plan_WorkReport_ReViewed");
-
-// The rows of a data set past any filter a window keeps on it.
-class AllRows
-{
-public:
-    explicit AllRows(const DataSet& source)
-    {
-        m_copy.copyFrom(source, false);
-        m_copy.setFiltered(false);
-    }
-    const DataSet& rows() const { return m_copy; }
-
-private:
-    DataSet m_copy;
-};
 
 } // namespace
 
@@ -126,12 +111,12 @@ QStringList WorkReportBook::ReaderNames() const
         !m_office.pmx_Plan_WorkReport_UserList->isActive())
         return names;
     const QString reportId = reports.text(kReportKey);
-    AllRows readers(*m_office.pmx_Plan_WorkReport_UserList);
-    const int report = readers.rows().indexOf(kReportKey);
-    const int name = readers.rows().indexOf(kOwnerName);
-    for (int row = 0; row < readers.rows().recordCount(); ++row) {
-        if (readers.rows().textAt(row, report) == reportId)
-            names.append(readers.rows().textAt(row, name));
+    const DataSet& readers = *m_office.pmx_Plan_WorkReport_UserList;
+    const int report = readers.indexOf(kReportKey);
+    const int name = readers.indexOf(kOwnerName);
+    for (int row = 0; row < readers.recordCount(); ++row) {
+        if (readers.textAt(row, report) == reportId)
+            names.append(readers.textAt(row, name));
     }
     return names;
 }
@@ -189,8 +174,7 @@ QList<OfficeUser> WorkReportBook::AllUsers() const
     DataSet* all = OpenBaseSet(m_client, QStringLiteral("pmx_User_Sale_Man"));
     if (!all)
         return users;
-    AllRows copy(*all);
-    const DataSet& rows = copy.rows();
+    const DataSet& rows = *all;
     const int id = rows.indexOf(kOwner);
     const int name = rows.indexOf(kOwnerName);
     const int dept = rows.indexOf(u"User_Department_ID");
@@ -221,17 +205,15 @@ bool WorkReportBook::SaveReaders(const QList<OfficeUser>& readers)
     const QString reportId = m_office.pmx_Plan_WorkReport->text(kReportKey);
     if (reportId.isEmpty())
         return false;
-    const bool wasFiltered = list.isFiltered();
-    const QString oldFilter = list.filter();
-    list.setFilter(QStringLiteral("Plan_WorkReport_ID=") +
-                   kestrel::QueryValue::sqlLiteral(reportId));
-    list.setFiltered(true);
-    while (!list.isEmpty()) {
-        list.first();
-        list.deleteRecord();
+    {
+        // The report's reader rows, through a view of their own.
+        const std::unique_ptr<DataSet> old(list.createView());
+        old->setKeyFilter(kReportKey, reportId);
+        while (!old->isEmpty()) {
+            old->first();
+            old->deleteRecord();
+        }
     }
-    list.setFilter(oldFilter);
-    list.setFiltered(wasFiltered);
     QStringList ids;
     for (const OfficeUser& reader : readers) {
         if (ids.contains(reader.id))

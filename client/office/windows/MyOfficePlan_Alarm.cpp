@@ -24,21 +24,12 @@ TMyOfficePlan_AlarmForm::TMyOfficePlan_AlarmForm(TDM_MyOfficeForm& module, const
     m_contents = new QPlainTextEdit(contentPanel());
     m_contents->setMinimumSize(340, 150);
     layout->addWidget(m_contents);
-    // The due walk left the memo as current row, unless a customer window hides it.
     const kestrel::DataSet& memos = *module.pmx_Plan_Calendar;
     const int row = memos.findRow({QStringLiteral("Calendar_ID")}, {memoId});
     if (row >= 0) {
         const kestrel::RecordRef memo = memos.record(row);
         m_contents->setPlainText(memo.text(u"Calendar_Contents"));
         play(memo.text(u"Calendar_Alarm_Music"));
-    } else {
-        kestrel::DataSet all;
-        all.copyFrom(memos, false);
-        all.setFiltered(false);
-        if (all.locate(QStringLiteral("Calendar_ID"), memoId)) {
-            m_contents->setPlainText(all.text(u"Calendar_Contents"));
-            play(all.text(u"Calendar_Alarm_Music"));
-        }
     }
 }
 

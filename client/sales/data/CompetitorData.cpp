@@ -45,24 +45,32 @@ TDM_UserForm* CompetitorData::customers() const
     return m_client.module(QStringLiteral("DM_CustManageForm"));
 }
 
+DataSet* CompetitorData::view(const QString& name) const
+{
+    DataSet*& made = m_views[name];
+    if (!made)
+        made = customers()->dataSet(name)->createView(&m_viewOwner);
+    return made;
+}
+
 DataSet* CompetitorData::competitors() const
 {
-    return customers()->dataSet(QStringLiteral("pmx_Competitor"));
+    return view(QStringLiteral("pmx_Competitor"));
 }
 
 DataSet* CompetitorData::tabList(int tab) const
 {
-    return customers()->dataSet(CompetitorRules::tabDataSet(tab));
+    return view(CompetitorRules::tabDataSet(tab));
 }
 
 DataSet* CompetitorData::shareList() const
 {
-    return customers()->dataSet(QStringLiteral("pmx_Competitor_Sale_Man_List"));
+    return view(QStringLiteral("pmx_Competitor_Sale_Man_List"));
 }
 
 DataSet* CompetitorData::agentBrands() const
 {
-    return customers()->dataSet(QStringLiteral("pmx_Competitor_Agent_Product"));
+    return view(QStringLiteral("pmx_Competitor_Agent_Product"));
 }
 
 DataSet* CompetitorData::productUnits() const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QObject>
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -14,7 +17,10 @@ class RecordRef;
 
 // The loading and saving of the competitor windows. The competitor lists live in the
 // customer module ("DM_CustManageForm", whichever class that area registers), the lookup
-// lists in the base-data module; both are found by name, so this area links neither.
+// lists in the base-data module; both are found by name, so this area links neither. The
+// competitors, their six lists, the share rows and the agents' brands are seen through
+// views of this holder's own, which it filters and moves through without touching anyone
+// else's.
 class CompetitorData
 {
 public:
@@ -84,6 +90,9 @@ public:
 
 private:
     TDM_UserForm* customers() const;
+    kestrel::DataSet* view(const QString& name) const;
 
     TDM_ClientForm& m_client;
+    mutable QObject m_viewOwner;
+    mutable QHash<QString, kestrel::DataSet*> m_views; // by data set name
 };

@@ -29,6 +29,20 @@ TDM_GoodsForm::TDM_GoodsForm(TDM_ClientForm& client, QObject* parent)
         addDataSet(name);
 }
 
+TDM_GoodsForm::TDM_GoodsForm(TDM_GoodsForm& shared, QObject* parent)
+    : TDM_UserForm(shared.objectName(), parent), m_client(shared.m_client)
+{
+    for (DataSet* set : shared.dataSets())
+        set->createView(this);
+}
+
+TDM_GoodsForm* TDM_GoodsForm::viewFor(TDM_ClientForm* client, QObject* owner)
+{
+    auto* shared = client ? client->findAreaModule<TDM_GoodsForm>(QStringLiteral("DM_GoodsForm"))
+                          : nullptr;
+    return shared ? new TDM_GoodsForm(*shared, owner) : nullptr;
+}
+
 DataSet* TDM_GoodsForm::productTypes() const
 {
     return dataSet(kTypes);

@@ -22,6 +22,11 @@ class TDM_GoodsForm : public TDM_UserForm
 
 public:
     TDM_GoodsForm(TDM_ClientForm& client, QObject* parent = nullptr);
+    // A window's own view of the goods module: the same operations on views of the shared
+    // module's data sets, so that the window's filters and current rows are its own.
+    TDM_GoodsForm(TDM_GoodsForm& shared, QObject* parent);
+    // That view of the client's goods module, owned by owner; null while there is none.
+    static TDM_GoodsForm* viewFor(TDM_ClientForm* client, QObject* owner);
 
     TDM_ClientForm& client() const { return m_client; }
 

@@ -18,6 +18,8 @@ const QString kKey = QStringLiteral("Cust_Expenses_ID");
 
 ExpenseSheets::ExpenseSheets(TDM_ClientForm& client) : m_client(client) {}
 
+ExpenseSheets::~ExpenseSheets() = default;
+
 DataSet* ExpenseSheets::customerSet(const QString& name)
 {
     TDM_UserForm* module = m_client.module(QStringLiteral("DM_CustManageForm"));
@@ -32,7 +34,10 @@ DataSet* ExpenseSheets::customerSet(const QString& name)
 
 DataSet* ExpenseSheets::sheets()
 {
-    return customerSet(QStringLiteral("pmx_Cust_Expenses"));
+    DataSet* all = customerSet(QStringLiteral("pmx_Cust_Expenses"));
+    if (all && !m_sheets)
+        m_sheets.reset(all->createView());
+    return all ? m_sheets.get() : nullptr;
 }
 
 DataSet* ExpenseSheets::sheetLines()

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class TDM_ClientForm;
 
 namespace kestrel {
@@ -15,11 +17,13 @@ class ExpenseSheets
 {
 public:
     explicit ExpenseSheets(TDM_ClientForm& client);
+    ~ExpenseSheets();
 
     TDM_ClientForm& client() const { return m_client; }
     // pmx_Cust_Expenses and pmx_Cust_Expenses_Detail, opened when closed with the users
     // whose sheets the user may see (the server binds the same to the session); null
-    // while no customer module is there.
+    // while no customer module is there. The sheets come in a view of this holder's own:
+    // the windows that hold one filter and move through the sheets each their own way.
     kestrel::DataSet* sheets();
     kestrel::DataSet* sheetLines();
     // pmx_Cust_Expenses_Type, opened when closed.
@@ -55,4 +59,5 @@ private:
     kestrel::DataSet* lookup(const QString& name);
 
     TDM_ClientForm& m_client;
+    std::unique_ptr<kestrel::DataSet> m_sheets;
 };

@@ -63,19 +63,27 @@ DataSet& OrderStore::set(const QString& name) const
     return *module->addDataSet(name);
 }
 
+DataSet& OrderStore::view(const QString& name) const
+{
+    DataSet*& made = m_views[name];
+    if (!made)
+        made = set(name).createView(const_cast<OrderStore*>(this));
+    return *made;
+}
+
 DataSet& OrderStore::lines() const
 {
-    return set(m_kind.set(m_kind.detailTable()));
+    return view(m_kind.set(m_kind.detailTable()));
 }
 
 DataSet& OrderStore::payments() const
 {
-    return set(m_kind.set(m_kind.gathering));
+    return view(m_kind.set(m_kind.gathering));
 }
 
 DataSet& OrderStore::files() const
 {
-    return set(m_kind.set(m_kind.filesTable()));
+    return view(m_kind.set(m_kind.filesTable()));
 }
 
 DataSet& OrderStore::users() const

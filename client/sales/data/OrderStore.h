@@ -3,6 +3,7 @@
 #include "OrderKind.h"
 #include "OrderRules.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -15,8 +16,9 @@ class RecordRef;
 
 // Loading, calculating and saving of one kind of order for its editor, payment dialog and
 // list window. The lines, payments and files are the customer module's data sets of the
-// order kind (pmx_Sale_Order_Detail, pmx_Sale_Gathering, pmx_Sale_Order_Files); the
-// order rows belong to the opener (a list window's own copy or the customer window's set).
+// order kind (pmx_Sale_Order_Detail, pmx_Sale_Gathering, pmx_Sale_Order_Files), each seen
+// through a view of this store's own; the order rows belong to the opener (a list window's
+// own copy or the customer window's set).
 class OrderStore : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
 
     // A data set of the customer module; raises when the module has none.
     kestrel::DataSet& set(const QString& name) const;
+    // This store's views of the order's lines, payments and files.
     kestrel::DataSet& lines() const;
     kestrel::DataSet& payments() const;
     kestrel::DataSet& files() const;
@@ -123,8 +126,10 @@ private:
     bool saveFilesIfStored(const QString& orderId);
     void restamp(kestrel::DataSet& dataSet, const QString& orderId);
     OrderRules::Line readLine() const;
+    kestrel::DataSet& view(const QString& name) const;
 
     TDM_ClientForm& m_client;
     OrderKind m_kind;
     bool m_busy = false;
+    mutable QHash<QString, kestrel::DataSet*> m_views; // children, by data set name
 };

@@ -39,7 +39,20 @@ private:
 
 ReviewQueue::ReviewQueue(TDM_ClientForm& client) : m_client(client) {}
 
+ReviewQueue::~ReviewQueue() = default;
+
 DataSet* ReviewQueue::list(int page) const
+{
+    DataSet* shared = moduleList(page);
+    if (!shared)
+        return nullptr;
+    std::unique_ptr<DataSet>& view = m_views[size_t(page)];
+    if (!view)
+        view.reset(shared->createView());
+    return view.get();
+}
+
+DataSet* ReviewQueue::moduleList(int page) const
 {
     if (page == ReviewRules::Expenses) {
         TDM_UserForm* customers = m_client.module(QStringLiteral("DM_CustManageForm"));
@@ -74,7 +87,7 @@ bool ReviewQueue::mayReview(int page) const
 void ReviewQueue::openLists()
 {
     for (int page = ReviewRules::SaleOrders; page <= ReviewRules::StockGatherings; ++page) {
-        DataSet* dataSet = list(page);
+        DataSet* dataSet = moduleList(page);
         if (!dataSet || !mayReview(page))
             continue;
         dataSet->setFlagField(QString::fromLatin1(kFlags[page]));
@@ -116,13 +129,6 @@ void ReviewQueue::setPending(int page, bool pending)
                                    submitted < 0 || isSet(row.value(submitted)));
     });
     dataSet->setFiltered(true);
-}
-
-void ReviewQueue::releaseSheets()
-{
-    DataSet* sheets = list(ReviewRules::Expenses);
-    if (sheets && sheets->hasRecordFilter())
-        sheets->clearRecordFilter();
 }
 
 void ReviewQueue::RefreshData()

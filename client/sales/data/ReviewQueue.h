@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <array>
+#include <memory>
+
 class TDM_ClientForm;
 
 namespace kestrel {
@@ -11,14 +14,15 @@ class DataSet;
 // The review queue's lists: the four order and payment lists of the office module
 // ("DM_MyOfficeForm") and the expense sheets of the customer module, found by name so that
 // this area links neither. The lists stay open when the queue closes; the queue filters
-// them in place.
+// views of its own of them, which other windows' filters never touch.
 class ReviewQueue
 {
 public:
     explicit ReviewQueue(TDM_ClientForm& client);
+    ~ReviewQueue();
 
     TDM_ClientForm& client() const { return m_client; }
-    // The list of a page (ReviewRules::Page); null while its module is missing.
+    // The queue's view of a page's list (ReviewRules::Page); null while its module is missing.
     kestrel::DataSet* list(int page) const;
     // The review right of the page's kind.
     static QString rightClass(int page);
@@ -28,11 +32,12 @@ public:
     void openLists();
     // The page's filter: its pending or its approved documents.
     void setPending(int page, bool pending);
-    // Takes the queue's filter off the expense sheets, which the expense window shows too.
-    void releaseSheets();
     // Reloads the open lists and tells the other clients.
     void RefreshData();
 
 private:
+    kestrel::DataSet* moduleList(int page) const;
+
     TDM_ClientForm& m_client;
+    mutable std::array<std::unique_ptr<kestrel::DataSet>, 5> m_views;
 };

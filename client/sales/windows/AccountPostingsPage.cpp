@@ -9,6 +9,7 @@
 #include <ChartBitmap.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <EditorView.h>
 #include <DataSetModel.h>
 #include <LQDBGrid.h>
 #include <OpenerBinding.h>
@@ -260,14 +261,16 @@ void TAccountPostingsPage::bindSets()
     for (const R::LinkColumn& c : R::linkColumns(kind, use()))
         columns.append({c.field, c.title.isEmpty() ? m_client->fieldCaption(c.field) : c.title,
                         c.field == QLatin1String("FAcctName") ? 120 : 90});
-    if (m_detailGrid->dataSet() != m_postings->details()) {
-        m_detailGrid->setDataSet(m_postings->details());
+    DataSet* details = EditorView::windowView(m_postings->details(), this);
+    DataSet* groups = EditorView::windowView(m_postings->groups(), this);
+    if (m_detailGrid->dataSet() != details) {
+        m_detailGrid->setDataSet(details);
         m_detailGrid->setColumns(columns);
         m_detailView->bindTo(m_detailGrid);
         m_detailView->setSumColumns(R::linkSumColumns(use()));
     }
-    if (m_groupGrid->dataSet() != m_postings->groups()) {
-        m_groupGrid->setDataSet(m_postings->groups());
+    if (m_groupGrid->dataSet() != groups) {
+        m_groupGrid->setDataSet(groups);
         m_groupGrid->setColumns({{QStringLiteral("GroupName"), m_grouping->currentText(), 160},
                                  {QStringLiteral("FDebit"), R::groupAmountTitle(use()), 100},
                                  {QStringLiteral("FieldPercent"), QStringLiteral("百分比"), 80}});

@@ -46,7 +46,7 @@ QList<GridColumn> productColumns()
 
 TGoodsManageForm::TGoodsManageForm(TDM_ClientForm* client, QWidget* parent)
     : TT_MDIForm(parent), m_client(client),
-      m_goods(client->findAreaModule<TDM_GoodsForm>(QStringLiteral("DM_GoodsForm")))
+      m_goods(TDM_GoodsForm::viewFor(client, this))
 {
     setObjectName(QStringLiteral("GoodsManageForm"));
     setWindowTitle(QStringLiteral("商品管理"));

@@ -51,7 +51,7 @@ void fillChoice(QComboBox* combo, const DataSet& dataSet, const QString& field)
 
 TGoods_ChangeStorageForm::TGoods_ChangeStorageForm(TDM_ClientForm* client, QWidget* parent)
     : TT_MDIForm(parent), m_client(client),
-      m_goods(client->findAreaModule<TDM_GoodsForm>(QStringLiteral("DM_GoodsForm")))
+      m_goods(TDM_GoodsForm::viewFor(client, this))
 {
     setObjectName(QStringLiteral("Goods_ChangeStorageForm"));
     setWindowTitle(QStringLiteral("库存调整"));

@@ -14,6 +14,7 @@
 #include "TotalsFooter.h"
 
 #include <DataSet.h>
+#include <EditorView.h>
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -124,7 +125,8 @@ TMyOfficeQueryMoneyForm::Page TMyOfficeQueryMoneyForm::buildPage(bool payables)
                               order + QStringLiteral("_gathering_balance1")});
     TDM_UserForm* office = m_client->module(QStringLiteral("DM_MyOfficeForm"));
     const QString queryName = moneyQuery(payables, {}, {}).queryName;
-    p.result = (office ? office : static_cast<TDM_UserForm*>(m_analysis))->addDataSet(queryName);
+    p.result = EditorView::windowView(
+        (office ? office : static_cast<TDM_UserForm*>(m_analysis))->addDataSet(queryName), this);
     p.grid->setDataSet(p.result);
 
     auto* layout = new QVBoxLayout(widget);

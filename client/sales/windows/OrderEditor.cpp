@@ -13,6 +13,7 @@
 #include "Set_Stock_Gathering.h"
 
 #include <DataSet.h>
+#include <EditorView.h>
 #include <DataSetModel.h>
 #include <ui/GridExportDialog.h>
 
@@ -271,6 +272,9 @@ void TOrderEditorForm::load()
 {
     if (!OrderData)
         throw ClientError(QStringLiteral("没有指定单据数据"));
+    // The order's number may be changed by the user: the row is held, not its key.
+    OrderData = EditorView::held(OrderData,
+                                 ActionCode == SetFormProtocol::ActionNew ? 0 : 1, QString(), this);
     const OrderKind& k = m_store.kind();
     if (ActionCode == SetFormProtocol::ActionNew) {
         m_store.appendOrder(*OrderData, CustomerData, IsQuote);

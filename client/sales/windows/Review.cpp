@@ -171,7 +171,6 @@ void TReviewForm::FormActivate()
 
 void TReviewForm::FormClose()
 {
-    m_queue->releaseSheets();
     TT_MDIForm::FormClose();
 }
 

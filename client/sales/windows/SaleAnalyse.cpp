@@ -11,6 +11,7 @@
 #include "TotalsFooter.h"
 
 #include <DataSet.h>
+#include <EditorView.h>
 
 #include <QButtonGroup>
 #include <QChartView>
@@ -181,7 +182,7 @@ TSaleAnalyseForm::TSaleAnalyseForm(TDM_ClientForm* client, QWidget* parent)
                                  QStringLiteral("pmx_QueryContractTop"),
                                  QStringLiteral("pmx_QueryContractDirection")};
     for (int i = 0; i < m_pages.size(); ++i) {
-        m_pages[i].result = analysis()->result(queries[i]);
+        m_pages[i].result = EditorView::windowView(analysis()->result(queries[i]), this);
         m_pages[i].grid->setDataSet(m_pages[i].result);
     }
     HookFieldText(m_pages[kOrderLinesPage].grid, QStringLiteral("Sale_Order_Detail_rate"),
@@ -586,7 +587,7 @@ void TSaleAnalyseForm::runGrouped(int index, const GroupQuery& query, bool keepC
 {
     Page& p = m_pages[index];
     BuildConditions();
-    DataSet* result = analysis()->result(query.queryName);
+    DataSet* result = EditorView::windowView(analysis()->result(query.queryName), this);
     analysis()->runAnalysis(*result, query.queryName, ConditionFields, ConditionValues,
                             query.paramNames, query.paramValues);
     if (index == kSalesClassPage)

@@ -8,6 +8,7 @@
 #include <CustomCaptions.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <EditorView.h>
 #include <LQDateEdit.h>
 #include <OpenerBinding.h>
 
@@ -120,6 +121,8 @@ bool TSet_Cust_ExpensesForm::flag(const char* field) const
 void TSet_Cust_ExpensesForm::FormShow()
 {
     TT_SetForm::FormShow();
+    // The sheet's number may be changed by the user: the row is held, not its key.
+    ExpenseData = EditorView::held(ExpenseData, ActionCode == R::NewSheet ? 0 : 1, QString(), this);
     if (!ExpenseData)
         return;
     {

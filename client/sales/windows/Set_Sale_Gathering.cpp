@@ -1,6 +1,7 @@
 #include "Set_Sale_Gathering.h"
 
 #include "ClientDialogs.h"
+#include "EditorView.h"
 #include "LQDateEdit.h"
 #include "OrderRules.h"
 #include "OrderStore.h"
@@ -117,6 +118,9 @@ void TSet_Sale_GatheringForm::FormShow()
 void TSet_Sale_GatheringForm::load()
 {
     const OrderKind& k = m_store.kind();
+    // A list of other windows' (the review queue's) is edited through a view of the dialog's own.
+    Collections = EditorView::held(Collections, ActionCode == SetFormProtocol::ActionNew ? 0 : 1,
+                                   k.payKey(), this);
     DataSet& payments = records();
     // The other records of the order: the edited one counts once, as typed. A list of many
     // orders' records (the review queue's) holds no balance to keep.

@@ -152,25 +152,28 @@ void TestCustManageWindow::tabsFollowCurrentCustomer()
     auto window = openWindow();
     DataSet& list = window->Customers();
     DataSet* keep = window->tabs()->tabData(0);
-    DataSet& expenses = window->tabs()->expenseCopy();
+    DataSet* expenses = window->tabs()->tabData(7);
     QVERIFY(list.locate(u"Cust_ID", "C1"));
     QCOMPARE(keep->recordCount(), 2);
-    QCOMPARE(expenses.recordCount(), 1);
+    QCOMPARE(expenses->recordCount(), 1);
     QVERIFY(list.locate(u"Cust_ID", "C3"));
     QCOMPARE(keep->recordCount(), 1);
     // The expense tab finds its sheets by the customer's name, quote and all.
-    QCOMPARE(expenses.recordCount(), 1);
-    QCOMPARE(expenses.text(u"Cust_Expenses_ID"), QString("E1"));
+    QCOMPARE(expenses->recordCount(), 1);
+    QCOMPARE(expenses->text(u"Cust_Expenses_ID"), QString("E1"));
     QVERIFY(list.locate(u"Cust_ID", "C2"));
     QCOMPARE(keep->recordCount(), 0);
-    QCOMPARE(expenses.recordCount(), 0);
+    QCOMPARE(expenses->recordCount(), 0);
 
-    // Closing removes every filter; the sets stay loaded in the module.
+    // The window filtered views of its own: the module's sets stay whole and loaded.
+    auto* module = m_local->form->findAreaModule<TDM_CustManageForm>("DM_CustManageForm");
+    DataSet& shared = module->set(QStringLiteral("pmx_Cust_Keep"));
+    QVERIFY(!shared.isFiltered());
+    QCOMPARE(shared.recordCount(), 3);
     window->close();
     window.reset();
-    QVERIFY(!list.isFiltered());
-    QVERIFY(!keep->isFiltered());
-    QCOMPARE(keep->recordCount(), 3);
+    QVERIFY(shared.isActive());
+    QCOMPARE(shared.recordCount(), 3);
 }
 
 void TestCustManageWindow::emptyListGuards()

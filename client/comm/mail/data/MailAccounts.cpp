@@ -86,7 +86,6 @@ QString MailAccounts::locate(const QString& accountId)
         {&sendConfigs(), QStringLiteral("Mail_SendConfig")},
         {&receiveConfigs(), QStringLiteral("Mail_ReceiveConfig")}};
     for (const auto& [s, table] : sets) {
-        s->setFiltered(false);
         if (!s->locate(kConfigKey, accountId))
             return table;
         editCurrent(*s);
@@ -147,7 +146,6 @@ QString MailAccounts::currentPassword() const
 bool MailAccounts::remove(const QString& accountId)
 {
     DataSet& accounts = configs();
-    accounts.setFiltered(false);
     if (!accounts.locate(kConfigKey, accountId))
         return false;
     accounts.deleteRecord();
@@ -171,7 +169,6 @@ bool MailAccounts::remove(const QString& accountId)
         return false;
     }
     for (DataSet* s : {&sendConfigs(), &receiveConfigs()}) {
-        s->setFiltered(false);
         const bool logging = s->logChanges();
         s->setLogChanges(false);
         while (s->locate(kConfigKey, accountId))
@@ -180,14 +177,11 @@ bool MailAccounts::remove(const QString& accountId)
     }
     if (DataSet* list = m_tools.dataSet(QStringLiteral("pmx_Mail_ReceiveInfo"));
         list && list->isActive()) {
-        const bool filtered = list->isFiltered();
-        list->setFiltered(false);
         const bool logging = list->logChanges();
         list->setLogChanges(false);
         while (list->locate(kConfigKey, accountId))
             list->deleteRecord();
         list->setLogChanges(logging);
-        list->setFiltered(filtered);
     }
     return true;
 }

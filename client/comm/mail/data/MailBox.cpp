@@ -45,16 +45,6 @@ MailBox::Row rowAt(const DataSet& set, const Columns& c, int r)
     return row;
 }
 
-// Runs work over the unfiltered set and puts its filter back.
-template <typename Work>
-auto unfiltered(DataSet& set, Work work)
-{
-    const bool filtered = set.isFiltered();
-    set.setFiltered(false);
-    auto result = work();
-    set.setFiltered(filtered);
-    return result;
-}
 } // namespace
 
 MailBox::MailBox(TDM_ClientForm& client, TDM_UserForm& tools) : m_client(client), m_tools(tools) {}
@@ -90,14 +80,12 @@ QList<MailBox::Row> MailBox::rows(const QString& accountId, int folder) const
     QList<Row> list;
     if (!set.isActive())
         return list;
-    return unfiltered(set, [&] {
-        const Columns c(set);
-        for (int r = 0; r < set.recordCount(); ++r) {
-            if (set.valueAt(r, c.folder).toInt() == folder && set.textAt(r, c.account) == accountId)
-                list.append(rowAt(set, c, r));
-        }
-        return list;
-    });
+    const Columns c(set);
+    for (int r = 0; r < set.recordCount(); ++r) {
+        if (set.valueAt(r, c.folder).toInt() == folder && set.textAt(r, c.account) == accountId)
+            list.append(rowAt(set, c, r));
+    }
+    return list;
 }
 
 std::optional<MailBox::Row> MailBox::row(const QString& key) const
@@ -105,10 +93,8 @@ std::optional<MailBox::Row> MailBox::row(const QString& key) const
     DataSet& set = mails();
     if (!set.isActive())
         return std::nullopt;
-    return unfiltered(set, [&]() -> std::optional<Row> {
-        const int r = set.findRow({kMailKey}, {key});
-        return r < 0 ? std::nullopt : std::optional<Row>(rowAt(set, Columns(set), r));
-    });
+    const int r = set.findRow({kMailKey}, {key});
+    return r < 0 ? std::nullopt : std::optional<Row>(rowAt(set, Columns(set), r));
 }
 
 MailBox::Count MailBox::count(const QString& accountId, int folder) const
@@ -117,17 +103,15 @@ MailBox::Count MailBox::count(const QString& accountId, int folder) const
     DataSet& set = mails();
     if (!set.isActive())
         return count;
-    return unfiltered(set, [&] {
-        const Columns c(set);
-        for (int r = 0; r < set.recordCount(); ++r) {
-            if (set.valueAt(r, c.folder).toInt() != folder || set.textAt(r, c.account) != accountId)
-                continue;
-            ++count.total;
-            if (set.valueAt(r, c.read).toInt() == 0)
-                ++count.unread;
-        }
-        return count;
-    });
+    const Columns c(set);
+    for (int r = 0; r < set.recordCount(); ++r) {
+        if (set.valueAt(r, c.folder).toInt() != folder || set.textAt(r, c.account) != accountId)
+            continue;
+        ++count.total;
+        if (set.valueAt(r, c.read).toInt() == 0)
+            ++count.unread;
+    }
+    return count;
 }
 
 bool MailBox::apply(bool withAttachments)
@@ -145,13 +129,11 @@ bool MailBox::apply(bool withAttachments)
 bool MailBox::markRead(const QString& key)
 {
     DataSet& set = mails();
-    return unfiltered(set, [&] {
-        if (!set.locate(kMailKey, key) || set.value(u"Mail_ReceiveInfo_Readed").toInt() != 0)
-            return true;
-        set.edit();
-        set.setValue(u"Mail_ReceiveInfo_Readed", 1);
-        return apply(false);
-    });
+    if (!set.locate(kMailKey, key) || set.value(u"Mail_ReceiveInfo_Readed").toInt() != 0)
+        return true;
+    set.edit();
+    set.setValue(u"Mail_ReceiveInfo_Readed", 1);
+    return apply(false);
 }
 
 bool MailBox::remove(const QStringList& keys)
@@ -161,7 +143,7 @@ bool MailBox::remove(const QStringList& keys)
     QSet<QString> movedNow;
     // Two update calls: a change log applied to the attachments as well may hold
     // deletions only (a moved row has fields that table does not have).
-    const bool applied = unfiltered(set, [&] {
+    const bool applied = [&] {
         for (const QString& key : keys) {
             if (set.locate(kMailKey, key) && set.value(kType).toInt() != MailRules::Trash) {
                 set.edit();
@@ -182,7 +164,7 @@ bool MailBox::remove(const QStringList& keys)
             }
         }
         return !set.hasChanges() || apply(true);
-    });
+    }();
     if (!applied)
         return false;
     // The attachment lists lose the rows that went with their mails (already deleted).
@@ -193,13 +175,10 @@ bool MailBox::remove(const QStringList& keys)
             continue;
         const bool logging = list.logChanges();
         list.setLogChanges(false);
-        unfiltered(list, [&] {
-            for (const QString& key : std::as_const(removedForGood)) {
-                while (list.locate(kMailKey, key))
-                    list.deleteRecord();
-            }
-            return true;
-        });
+        for (const QString& key : std::as_const(removedForGood)) {
+            while (list.locate(kMailKey, key))
+                list.deleteRecord();
+        }
         list.setLogChanges(logging);
     }
     return true;
@@ -208,17 +187,15 @@ bool MailBox::remove(const QStringList& keys)
 bool MailBox::move(const QStringList& keys, const QString& accountId, int folder)
 {
     DataSet& set = mails();
-    return unfiltered(set, [&] {
-        for (const QString& key : keys) {
-            if (!set.locate(kMailKey, key))
-                continue;
-            set.edit();
-            set.setValue(kConfigKey, accountId);
-            set.setValue(kType, folder);
-            set.post();
-        }
-        return keys.isEmpty() || !set.hasChanges() ? true : apply(false);
-    });
+    for (const QString& key : keys) {
+        if (!set.locate(kMailKey, key))
+            continue;
+        set.edit();
+        set.setValue(kConfigKey, accountId);
+        set.setValue(kType, folder);
+        set.post();
+    }
+    return keys.isEmpty() || !set.hasChanges() ? true : apply(false);
 }
 
 QList<MailBox::Attachment> MailBox::attachments(const QString& mailId) const
@@ -227,19 +204,17 @@ QList<MailBox::Attachment> MailBox::attachments(const QString& mailId) const
     DataSet& set = this->set(QStringLiteral("pmx_Mail_AttachmentInfo"));
     if (!set.isActive())
         return list;
-    return unfiltered(set, [&] {
-        for (int r = 0; r < set.recordCount(); ++r) {
-            if (set.textAt(r, set.indexOf(kMailKey)) != mailId)
-                continue;
-            Attachment a;
-            a.id = set.textAt(r, set.indexOf(u"Mail_AttachmentInfo_ID"));
-            a.name =
-                MailRules::bareFileName(set.textAt(r, set.indexOf(u"Mail_AttachmentInfo_Name")));
-            a.size = set.textAt(r, set.indexOf(u"Mail_AttachmentInfo_Size")).toLongLong();
-            list.append(a);
-        }
-        return list;
-    });
+    for (int r = 0; r < set.recordCount(); ++r) {
+        if (set.textAt(r, set.indexOf(kMailKey)) != mailId)
+            continue;
+        Attachment a;
+        a.id = set.textAt(r, set.indexOf(u"Mail_AttachmentInfo_ID"));
+        a.name =
+            MailRules::bareFileName(set.textAt(r, set.indexOf(u"Mail_AttachmentInfo_Name")));
+        a.size = set.textAt(r, set.indexOf(u"Mail_AttachmentInfo_Size")).toLongLong();
+        list.append(a);
+    }
+    return list;
 }
 
 QByteArray MailBox::attachmentContent(const QString& attachmentId) const
@@ -255,11 +230,9 @@ QByteArray MailBox::attachmentContent(const QString& attachmentId) const
 bool MailBox::removeAttachment(const QString& attachmentId)
 {
     DataSet& set = this->set(QStringLiteral("pmx_Mail_AttachmentInfo"));
-    return unfiltered(set, [&] {
-        if (!set.locate(u"Mail_AttachmentInfo_ID", attachmentId))
-            return true;
-        set.deleteRecord();
-        return m_client.ApplyUpdates(QStringLiteral("Mail_AttachmentInfo"),
-                                     QStringLiteral("Mail_AttachmentInfo_ID"), {&set});
-    });
+    if (!set.locate(u"Mail_AttachmentInfo_ID", attachmentId))
+        return true;
+    set.deleteRecord();
+    return m_client.ApplyUpdates(QStringLiteral("Mail_AttachmentInfo"),
+                                 QStringLiteral("Mail_AttachmentInfo_ID"), {&set});
 }

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 
 using kestrel::DataSet;
 
@@ -146,15 +145,12 @@ QStringList MailDraftStore::previousKeys(const QString& mailId)
                                     QStringLiteral("User_Sale_Man_ID,Mail_AttachmentInfo_Type"),
                                     {m_client.CurrentUserID, name == kPictures ? 1 : 2});
         }
-        const bool filtered = set->isFiltered();
-        set->setFiltered(false);
         const int mailField = set->indexOf(kMailKey);
         const int keyField = set->indexOf(kAttachmentKey);
         for (int row = 0; set->isActive() && row < set->recordCount(); ++row) {
             if (set->textAt(row, mailField) == mailId)
                 keys.append(set->textAt(row, keyField));
         }
-        set->setFiltered(filtered);
     }
     return keys;
 }
@@ -237,14 +233,7 @@ bool MailDraftStore::save(const MailDraft& draft, const QString& date, QString* 
     const QStringList previous = previousKeys(draft.mailId);
     DataSet* attachments = m_tools.dataSet(kAttachments);
     DataSet* pictures = m_tools.dataSet(kPictures);
-    const bool attachmentsFiltered = attachments->isFiltered();
-    const bool picturesFiltered = pictures->isFiltered();
-    auto refilter = qScopeGuard([&] {
-        attachments->setFiltered(attachmentsFiltered);
-        pictures->setFiltered(picturesFiltered);
-    });
     for (DataSet* set : {attachments, pictures}) {
-        set->setFiltered(false);
         for (const QString& key : previous) {
             if (set->locate(kAttachmentKey, key))
                 set->deleteRecord();

@@ -91,13 +91,10 @@ QSet<QString> MailStore::storedKeys()
     QSet<QString> keys;
     if (!mails->isActive())
         return keys;
-    const bool filtered = mails->isFiltered();
-    mails->setFiltered(false);
     const int field = mails->indexOf(kMailKey);
     keys.reserve(mails->recordCount());
     for (int row = 0; row < mails->recordCount(); ++row)
         keys.insert(mails->textAt(row, field));
-    mails->setFiltered(filtered);
     return keys;
 }
 

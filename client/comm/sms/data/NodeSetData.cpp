@@ -8,6 +8,7 @@
 #include "SmsDataHelpers.h"
 
 #include <DataSet.h>
+#include <EditorView.h>
 
 using kestrel::DataSet;
 
@@ -38,14 +39,19 @@ NodeSetData::NodeSetData(TDM_ClientForm& client)
         throw ClientError(QStringLiteral("工具数据模块不存在！"));
 }
 
+DataSet* NodeSetData::shared(const QString& name) const
+{
+    return m_tools->dataSet(name);
+}
+
 DataSet* NodeSetData::types() const
 {
-    return m_tools->dataSet(QStringLiteral("wkt_NodeSet_Type"));
+    return EditorView::windowView(shared(QStringLiteral("wkt_NodeSet_Type")), &m_views);
 }
 
 DataSet* NodeSetData::rules() const
 {
-    return m_tools->dataSet(QStringLiteral("wkt_NodeSet_Detail"));
+    return EditorView::windowView(shared(QStringLiteral("wkt_NodeSet_Detail")), &m_views);
 }
 
 void NodeSetData::openIfClosed()
@@ -113,14 +119,7 @@ int NodeSetData::childCount(const QString& typeId) const
 int NodeSetData::ruleCount(const QString& typeId) const
 {
     // Counted over all rows, whatever the list's filter shows.
-    DataSet* set = rules();
-    const bool filtered = set->isFiltered();
-    set->disableControls();
-    set->setFiltered(false);
-    const int count = countWhere(set, kTypeKey, typeId);
-    set->setFiltered(filtered);
-    set->enableControls();
-    return count;
+    return countWhere(shared(QStringLiteral("wkt_NodeSet_Detail")), kTypeKey, typeId);
 }
 
 void NodeSetData::appendType(const QString& parentId)

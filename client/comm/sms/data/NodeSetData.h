@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 class TDM_ClientForm;
@@ -56,6 +57,9 @@ public:
     static void discard(kestrel::DataSet* dataSet);
 
 private:
+    kestrel::DataSet* shared(const QString& name) const;
+
     TDM_ClientForm& m_client;
     TDM_ToolsForm* m_tools;
+    mutable QObject m_views; // this window's views of the tools module's two sets
 };

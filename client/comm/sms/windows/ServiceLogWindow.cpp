@@ -5,6 +5,7 @@
 #include "LQDBGrid.h"
 
 #include <DataSet.h>
+#include <EditorView.h>
 
 #include <QLabel>
 #include <QToolBar>
@@ -26,7 +27,7 @@ ServiceLogWindow::ServiceLogWindow(TDM_ClientForm* client, ServiceAccounts::Kind
     m_sum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(m_sum);
     m_accounts.openIfClosed();
-    m_grid->setDataSet(m_accounts.log());
+    m_grid->setDataSet(EditorView::windowView(m_accounts.log(), this));
 }
 
 void ServiceLogWindow::setColumnTitles(const QString& list, const QString& content,
@@ -68,8 +69,8 @@ void ServiceLogWindow::FormShow()
 
 void ServiceLogWindow::ShowStatus()
 {
-    const kestrel::DataSet* rows = m_accounts.log();
-    if (!rows->isActive()) {
+    const kestrel::DataSet* rows = m_grid->dataSet();
+    if (!rows || !rows->isActive()) {
         ClearStatus();
         return;
     }

@@ -21,8 +21,10 @@ const QString kPhone = QStringLiteral("ACD_Detail_Phone");
 
 AcdData::AcdData(TDM_ClientForm& client)
     : m_client(client),
-      m_groups(client.baseData()->addDataSet(QStringLiteral("wkt_ACD_TypeManage"))),
-      m_extensions(client.baseData()->addDataSet(QStringLiteral("wkt_ACD_DetailManage")))
+      m_groups(client.baseData()->addDataSet(QStringLiteral("wkt_ACD_TypeManage"))->createView(&m_views)),
+      m_extensions(client.baseData()
+                       ->addDataSet(QStringLiteral("wkt_ACD_DetailManage"))
+                       ->createView(&m_views))
 {
 }
 

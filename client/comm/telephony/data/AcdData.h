@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,7 @@ private:
     static void cancelAll(kestrel::DataSet& dataSet);
 
     TDM_ClientForm& m_client;
-    kestrel::DataSet* m_groups;
-    kestrel::DataSet* m_extensions;
+    QObject m_views;               // owns the two views below
+    kestrel::DataSet* m_groups;     // this window's view of the ACD groups
+    kestrel::DataSet* m_extensions; // and of their extensions
 };

@@ -43,9 +43,11 @@ QString walkText(const char* total, qsizetype count, const char* current, int nu
 } // namespace
 
 TelRecordData::TelRecordData(TDM_ClientForm& client)
-    : m_client(client), m_calls(&TSet_Tel_RecordForm::callRecords(client)),
+    : m_client(client),
+      m_calls(TSet_Tel_RecordForm::callRecords(client).createView(&m_views)),
       m_groups(client.module(QStringLiteral("DM_ToolsForm"))
-                   ->addDataSet(QStringLiteral("wkt_Cust_Tel_RecordGroup")))
+                   ->addDataSet(QStringLiteral("wkt_Cust_Tel_RecordGroup"))
+                   ->createView(&m_views))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,7 @@ private:
     bool writeKeepId(const QVariant& keepId);
 
     TDM_ClientForm& m_client;
-    kestrel::DataSet* m_calls;
-    kestrel::DataSet* m_groups;
+    QObject m_views;                // owns the two views below
+    kestrel::DataSet* m_calls;      // this window's view of the shared call records
+    kestrel::DataSet* m_groups;     // and of their statistics
 };

@@ -24,7 +24,7 @@ const QString kDepartment = QStringLiteral("User_Department_Name");
 } // namespace
 
 TSet_CallOtherPhoneForm::TSet_CallOtherPhoneForm(TDM_ClientForm& client, QWidget* parent)
-    : TT_SetForm(parent), m_client(client), m_users(TelephonyUsers::users(client))
+    : TT_SetForm(parent), m_client(client), m_users(*TelephonyUsers::users(client).createView(this))
 {
     setObjectName(QStringLiteral("Set_CallOtherPhoneForm"));
     setWindowTitle(QStringLiteral("呼叫转移"));

@@ -18,7 +18,7 @@
 using kestrel::DataSet;
 
 TSet_FastDailForm::TSet_FastDailForm(TDM_ClientForm& client, QWidget* parent)
-    : TT_SetForm(parent), m_users(TelephonyUsers::users(client))
+    : TT_SetForm(parent), m_users(*TelephonyUsers::users(client).createView(this))
 {
     setObjectName(QStringLiteral("Set_FastDailForm"));
     setWindowTitle(QStringLiteral("速拔下单"));

@@ -3,6 +3,7 @@
 #include <DM_Client.h>
 #include <DM_User.h>
 #include <DataSet.h>
+#include <EditorView.h>
 
 #include <QFormLayout>
 
@@ -23,7 +24,7 @@ QStringList shownFields()
 } // namespace
 
 TSet_Tel_RecordForm::TSet_Tel_RecordForm(TDM_ClientForm& client, QWidget* parent)
-    : TT_SetForm(parent), m_client(client), m_calls(callRecords(client))
+    : TT_SetForm(parent), m_client(client)
 {
     setObjectName(QStringLiteral("Set_Tel_RecordForm"));
     setWindowTitle(QStringLiteral("通话记录"));
@@ -46,32 +47,36 @@ void TSet_Tel_RecordForm::FormShow()
     if (m_started)
         return;
     m_started = true;
+    m_calls = EditorView::forAction(CallData ? *CallData : callRecords(m_client), ActionCode,
+                                    kKey, this);
     if (ActionCode == 0) {
-        m_calls.append();
-        m_calls.setValue(kKey, TDM_ClientForm::NewGuid());
+        m_calls->append();
+        m_calls->setValue(kKey, TDM_ClientForm::NewGuid());
     }
-    Fields.load(m_calls);
+    Fields.load(*m_calls);
     Fields.editor(kMemo)->setEnabled(ActionCode == 0 || ActionCode == 1);
 }
 
 void TSet_Tel_RecordForm::SaveData()
 {
     // Only the memo is the user's; the other boxes show joined names the table lacks.
-    if (Fields.editor(kMemo)->isEnabled() && m_calls.isActive() && !m_calls.isEmpty()) {
+    if (!m_calls)
+        return;
+    if (Fields.editor(kMemo)->isEnabled() && m_calls->isActive() && !m_calls->isEmpty()) {
         const QString memo = Fields.text(kMemo);
-        m_calls.edit();
-        m_calls.setValue(kMemo, memo.isEmpty() ? QVariant() : QVariant(memo));
-        m_calls.post();
+        m_calls->edit();
+        m_calls->setValue(kMemo, memo.isEmpty() ? QVariant() : QVariant(memo));
+        m_calls->post();
     }
-    m_client.SaveUpdates(QStringLiteral("Cust_Tel_Record"), kKey, {&m_calls});
+    m_client.SaveUpdates(QStringLiteral("Cust_Tel_Record"), kKey, {m_calls});
     Saved = true;
 }
 
 void TSet_Tel_RecordForm::CancelData()
 {
-    if (!m_calls.isActive())
+    if (!m_calls || !m_calls->isActive())
         return;
-    m_calls.cancel();
-    if (m_calls.hasChanges())
-        m_calls.cancelUpdates();
+    m_calls->cancel();
+    if (m_calls->hasChanges())
+        m_calls->cancelUpdates();
 }

@@ -22,6 +22,9 @@ public:
     // The shared call-record list of the tools module.
     static kestrel::DataSet& callRecords(TDM_ClientForm& client);
 
+    // The opener's list positioned on the call (the analysis window's); null: the shared
+    // list itself, where its loader left the cursor (a customer window's "查看通话记录").
+    kestrel::DataSet* CallData = nullptr;
     FieldLineEdits Fields;
     bool Saved = false;
 
@@ -32,6 +35,6 @@ protected:
 
 private:
     TDM_ClientForm& m_client;
-    kestrel::DataSet& m_calls;
+    kestrel::DataSet* m_calls = nullptr; // the editor's own view of the call
     bool m_started = false;
 };

@@ -508,6 +508,7 @@ void TTelRecordAnalyseForm::EditCallRecord()
         return;
     TSet_Tel_RecordForm editor(*client(), this);
     editor.ActionCode = 1;
+    editor.CallData = &m_data->calls();
     editor.exec();
 }
 

@@ -9,6 +9,7 @@
 
 #include <ComboHelpers.h>
 #include <DataSet.h>
+#include <EditorView.h>
 #include <FormLookup.h>
 #include <GridExportDialog.h>
 
@@ -237,7 +238,7 @@ QWidget* TToolsPrintLabelForm::resultPage()
     m_grid = new TLQDBGrid(page);
     m_grid->setObjectName(QStringLiteral("LQDBGrid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setDataSet(m_data.customers());
+    m_grid->setDataSet(EditorView::windowView(m_data.customers(), this));
     m_grid->setColumns({{QStringLiteral("Cust_Name"), QStringLiteral("客户名称"), 230},
                         {QStringLiteral("Cust_Address"), QStringLiteral("地址"), 341},
                         {QStringLiteral("Cust_Bond_Man_Name"), QStringLiteral("联系人"), 113},

@@ -67,7 +67,7 @@ struct Bed
         const QByteArray password = TestPgCluster::password().toUtf8();
         const QByteArray dbname = database.toUtf8();
         const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
-        const char* values[] = {host.constData(), port.constData(), user.constData(),
+        const char* values[] = {host.constData(),     port.constData(),   user.constData(),
                                 password.constData(), dbname.constData(), nullptr};
         pq = PQconnectdbParams(keys, values, 0);
         if (PQstatus(pq) != CONNECTION_OK) {

@@ -4,8 +4,8 @@
 #include "DataSet.h"
 
 #include <QDateTime>
-#include <QtEndian>
 #include <QTimeZone>
+#include <QtEndian>
 #include <bit>
 #include <cstring>
 

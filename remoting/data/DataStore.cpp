@@ -279,11 +279,6 @@ void DataStore::setBoolean(int column, int slot, bool v)
     setNullBit(c, slot, false);
 }
 
-void DataStore::reserveBytes(int column, qsizetype size)
-{
-    m_columns[column].arena.reserve(size_t(size));
-}
-
 void DataStore::setBytes(int column, int slot, const char* data, qsizetype size)
 {
     Column& c = m_columns[column];
@@ -336,7 +331,8 @@ bool DataStore::slotsEqual(int slotA, int slotB) const
     return true;
 }
 
-DataStore::Filler::Filler(DataStore& store, int firstSlot, const std::vector<qsizetype>& columnBytes)
+DataStore::Filler::Filler(DataStore& store, int firstSlot,
+                          const std::vector<qsizetype>& columnBytes)
 {
     m_targets.reserve(store.m_columns.size());
     for (size_t col = 0; col < store.m_columns.size(); ++col) {

@@ -49,7 +49,6 @@ public:
     void setDouble(int column, int slot, double v);
     void setBoolean(int column, int slot, bool v);
     void setBytes(int column, int slot, const char* data, qsizetype size);
-    void reserveBytes(int column, qsizetype size);
 
     bool cellsEqual(int column, int slotA, int slotB) const;
     bool slotsEqual(int slotA, int slotB) const;
@@ -70,15 +69,18 @@ public:
         // every slot from firstSlot to its end must be filled, each cell once.
         Filler(DataStore& store, int firstSlot, const std::vector<qsizetype>& columnBytes);
 
-        // A fixed-size value's 64-bit cell as the store keeps it (integer, milliseconds,
-        // the double's bits, 0/1).
         // Every slot from firstSlot on is taken to hold a value until setNull says it
         // does not: far fewer cells are NULL than not.
         void setNull(int column, int slot)
         {
             m_targets[size_t(column)].nullBits[slot / 64] |= quint64(1) << (slot % 64);
         }
-        void setCell(int column, int slot, quint64 cell) { m_targets[size_t(column)].cells[slot] = cell; }
+        // A fixed-size value's 64-bit cell as the store keeps it (integer, milliseconds,
+        // the double's bits, 0/1).
+        void setCell(int column, int slot, quint64 cell)
+        {
+            m_targets[size_t(column)].cells[slot] = cell;
+        }
         void setBytes(int column, int slot, const char* data, qsizetype size)
         {
             Target& t = m_targets[size_t(column)];

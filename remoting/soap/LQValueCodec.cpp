@@ -225,8 +225,8 @@ qsizetype decodeCanonicalBase64(const char* in, qsizetype size, char* out)
     const qsizetype padding = in[size - 1] != '=' ? 0 : in[size - 2] == '=' ? 2 : 1;
     const qsizetype whole = padding ? size - 4 : size;
     for (qsizetype i = 0; i < whole; i += 4) {
-        const quint32 v = value(in[i]) << 18 | value(in[i + 1]) << 12 | value(in[i + 2]) << 6 |
-                          value(in[i + 3]);
+        const quint32 v =
+            value(in[i]) << 18 | value(in[i + 1]) << 12 | value(in[i + 2]) << 6 | value(in[i + 3]);
         out[0] = char(v >> 16);
         out[1] = char(v >> 8);
         out[2] = char(v);
@@ -594,7 +594,6 @@ QByteArray SpliceBulk(const QByteArray& document, const QByteArrayList& bulk)
     return out;
 }
 
-
 QByteArray ExtractBulk(QByteArray document, QByteArrayList& bulk)
 {
     const QList<TLQBulkRun> runs = findBulkRuns(document);
@@ -618,8 +617,8 @@ QByteArray ExtractBulk(QByteArray document, QByteArrayList& bulk)
         // decoded to the front of the buffer, straight from where the run lies
         QByteArray run = std::move(document);
         char* buffer = run.data();
-        run.truncate(decodeCanonicalBase64(buffer + runs.at(longest).begin,
-                                           runs.at(longest).size(), buffer));
+        run.truncate(decodeCanonicalBase64(buffer + runs.at(longest).begin, runs.at(longest).size(),
+                                           buffer));
         bulk[first + longest] = std::move(run);
     }
     return out;

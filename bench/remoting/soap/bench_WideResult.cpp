@@ -122,16 +122,15 @@ void BM_Server_SpliceAsPiecesJoined(benchmark::State& state)
     QByteArrayList bulk;
     writeResult(TLQDataPacket::ToVariant(wideSet().toPacket(false)), document, bulk);
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            LQValueCodec::SpliceBulkPieces(document, bulk).Join().constData());
+        benchmark::DoNotOptimize(LQValueCodec::SpliceBulkPieces(document, bulk).Join().constData());
 }
 BENCHMARK(BM_Server_SpliceAsPiecesJoined)->Unit(benchmark::kMillisecond);
 
 void BM_Client_ResponseIntoDataSet(benchmark::State& state)
 {
-    const QByteArray response = LQEnvelope::WriteResponse(
-        kNameSpace, QStringLiteral("SetSQL"), true,
-        TLQDataPacket::ToVariant(wideSet().toPacket(false)));
+    const QByteArray response =
+        LQEnvelope::WriteResponse(kNameSpace, QStringLiteral("SetSQL"), true,
+                                  TLQDataPacket::ToVariant(wideSet().toPacket(false)));
     for (auto _ : state) {
         QByteArray received = response;
         received.detach(); // as it comes off the link: a buffer of its own

@@ -47,9 +47,14 @@ QByteArray everyKindPacket(int rows)
                   DataField("d", FieldKind::DateTime)});
     ds.open();
     for (int r = 0; r < rows; ++r) {
-        const QVariantList values{QStringLiteral("客户%1").arg(r), QStringLiteral("𠀀😀%1").arg(r),
-                                  QString(r % 50, QChar(0x4E2D)), QByteArray(r % 7, char(r)),
-                                  r % 2 == 0, qlonglong(-r), r / 3.0, r * 100.25,
+        const QVariantList values{QStringLiteral("客户%1").arg(r),
+                                  QStringLiteral("𠀀😀%1").arg(r),
+                                  QString(r % 50, QChar(0x4E2D)),
+                                  QByteArray(r % 7, char(r)),
+                                  r % 2 == 0,
+                                  qlonglong(-r),
+                                  r / 3.0,
+                                  r * 100.25,
                                   QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(r)};
         QVariantList row;
         for (int c = 0; c < values.size(); ++c)
@@ -197,7 +202,8 @@ private slots:
         QTest::newRow("short packet stays inline") << packet("KDSP");
         QTest::newRow("null packet") << QVariant::fromValue(TLQDataPacket{});
         for (int pad : {0, 1, 2})
-            QTest::addRow("padding %d", pad) << TLQDataPacket::ToVariant(QByteArray(3000 + pad, 'x'));
+            QTest::addRow("padding %d", pad)
+                << TLQDataPacket::ToVariant(QByteArray(3000 + pad, 'x'));
         QTest::newRow("packets, text and bytes in an array") << QVariant(QVariantList{
             TLQDataPacket::ToVariant(everyKindPacket(30)), QString(2000, u'Q'),
             QByteArray(3001, 'b'), LQValue::Null(), TLQDataPacket::ToVariant(everyKindPacket(3))});
@@ -243,8 +249,8 @@ private slots:
         const QByteArray spliced = LQValueCodec::SpliceBulk(withBulk, bulk);
         QVERIFY(spliced == LQValueCodec::SpliceBulkPieces(withBulk, bulk).Join());
 
-        QByteArray response =
-            LQEnvelope::WriteResponse(QStringLiteral("urn:t"), QStringLiteral("SetSQL"), true, value);
+        QByteArray response = LQEnvelope::WriteResponse(QStringLiteral("urn:t"),
+                                                        QStringLiteral("SetSQL"), true, value);
         QVERIFY(response.size() <= frameLimit);
         QVERIFY(response.size() > frameLimit - 1000);
         QVERIFY(response.contains(spliced));

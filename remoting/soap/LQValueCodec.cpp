@@ -243,6 +243,20 @@ qsizetype decodeCanonicalBase64(const char* in, qsizetype size, char* out)
     return out - start;
 }
 
+// The end of the base64 characters from at on. A run of megabytes is mostly passed eight
+// characters at a time: any byte outside the alphabet makes their values' OR negative.
+qsizetype skipBase64(const char* data, qsizetype at, qsizetype size)
+{
+    const auto value = [data](qsizetype i) { return kBase64Values[size_t(quint8(data[i]))]; };
+    while (at + 8 <= size &&
+           (value(at) | value(at + 1) | value(at + 2) | value(at + 3) | value(at + 4) |
+            value(at + 5) | value(at + 6) | value(at + 7)) >= 0)
+        at += 8;
+    while (at < size && isBase64(data[at]))
+        ++at;
+    return at;
+}
+
 // The base64 runs ExtractBulk sets aside, in document order.
 QList<TLQBulkRun> findBulkRuns(const QByteArray& document)
 {
@@ -252,9 +266,7 @@ QList<TLQBulkRun> findBulkRuns(const QByteArray& document)
     for (qsizetype i = 0; i < size; ++i) {
         if (data[i] != '>')
             continue;
-        qsizetype end = i + 1;
-        while (end < size && isBase64(data[end]))
-            ++end;
+        qsizetype end = skipBase64(data, i + 1, size);
         if (end - (i + 1) >= BulkThreshold && end < size && data[end] == '<' &&
             isCanonicalBase64(data + i + 1, end - (i + 1)))
             runs.append({i + 1, end});

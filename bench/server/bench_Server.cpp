@@ -2,6 +2,9 @@
 // named query, a wide 5,000-row result loaded into the client's data set, a 1,000-row
 // insert delta, and the server's memory per idle connection. Server and clients run in
 // this process on loopback; run inside a throw-away cluster (PG* variables).
+//
+// Each read has two in-process baselines: the QPSQL driver the server uses today, and
+// libpq on its own, which is as fast as any fetch from PostgreSQL can be: the limit.
 #include "../../tests/server/LoopbackClient.h"
 #include "../../tests/server/LoopbackServer.h"
 #include "../../tests/server/PgAppDatabase.h"
@@ -25,6 +28,7 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 using namespace kestrel;
 
@@ -51,7 +55,33 @@ struct Bed
     std::unique_ptr<Client> client;
     int keySerial = 0;
 
+    PGconn* pq = nullptr;
+
     QSqlDatabase db() { return QSqlDatabase::database("bench"); }
+
+    bool connectLibpq()
+    {
+        const QByteArray host = TestPgCluster::host().toUtf8();
+        const QByteArray port = QByteArray::number(TestPgCluster::port());
+        const QByteArray user = TestPgCluster::user().toUtf8();
+        const QByteArray password = TestPgCluster::password().toUtf8();
+        const QByteArray dbname = database.toUtf8();
+        const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
+        const char* values[] = {host.constData(),     port.constData(),   user.constData(),
+                                password.constData(), dbname.constData(), nullptr};
+        pq = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(pq) != CONNECTION_OK) {
+            fprintf(stderr, "libpq: %s", PQerrorMessage(pq));
+            return false;
+        }
+        return true;
+    }
+
+    ~Bed()
+    {
+        if (pq)
+            PQfinish(pq);
+    }
 
     bool setUp()
     {
@@ -93,6 +123,8 @@ struct Bed
         server.context.writeRules = fixture::writeRules();
         QString error;
         if (!server.start(dir.path(), &error))
+            return false;
+        if (!connectLibpq())
             return false;
         client = connect();
         client->server().Login(QStringLiteral("系统管理员"), client->id(), "8001", "u1",
@@ -164,6 +196,24 @@ void BM_OneRowQuery_InProcess(benchmark::State& state)
 }
 BENCHMARK(BM_OneRowQuery_InProcess)->Unit(benchmark::kMicrosecond);
 
+void BM_OneRowQuery_InProcessLibpq(benchmark::State& state)
+{
+    const char* key = "k1";
+    for (auto _ : state) {
+        PGresult* res = PQexecParams(bed->pq,
+                                     "select * from (select Cust_ID, Cust_Name from Customer) c "
+                                     "where Cust_ID = $1 order by Cust_ID",
+                                     1, nullptr, &key, nullptr, nullptr, 0);
+        if (PQresultStatus(res) != PGRES_TUPLES_OK)
+            state.SkipWithError(PQresultErrorMessage(res));
+        for (int r = 0; r < PQntuples(res); ++r)
+            benchmark::DoNotOptimize(
+                QString::fromUtf8(PQgetvalue(res, r, 1), PQgetlength(res, r, 1)));
+        PQclear(res);
+    }
+}
+BENCHMARK(BM_OneRowQuery_InProcessLibpq)->Unit(benchmark::kMicrosecond);
+
 void BM_WideResult_LoopbackIntoDataSet(benchmark::State& state)
 {
     const QString sql = request("pmx_Wide");
@@ -194,6 +244,29 @@ void BM_WideResult_InProcess(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WideResult_InProcess)->Unit(benchmark::kMillisecond);
+
+// The rows as libpq hands them over (text format), every value looked at once and nothing
+// converted: no client of this database can fetch them faster.
+void BM_WideResult_InProcessLibpq(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PGresult* res = PQexec(bed->pq, "select * from Cust_Wide order by Cust_ID");
+        if (PQresultStatus(res) != PGRES_TUPLES_OK)
+            state.SkipWithError(PQresultErrorMessage(res));
+        const int rows = PQntuples(res);
+        const int columns = PQnfields(res);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                benchmark::DoNotOptimize(PQgetvalue(res, r, c));
+                benchmark::DoNotOptimize(PQgetlength(res, r, c));
+            }
+        }
+        PQclear(res);
+        if (rows != kWideRows)
+            state.SkipWithError("wrong row count");
+    }
+}
+BENCHMARK(BM_WideResult_InProcessLibpq)->Unit(benchmark::kMillisecond);
 
 void BM_Insert1000_UpdateDataTables(benchmark::State& state)
 {

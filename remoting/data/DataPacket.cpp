@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <QtEndian>
 #include <bit>
 #include <cstring>
 
@@ -280,6 +281,9 @@ public:
     }
     quint64 varint()
     {
+        // most lengths and flags are one byte
+        if (m_pos < m_size && m_data[m_pos] < 0x80)
+            return m_data[m_pos++];
         quint64 v = 0;
         for (int i = 0; i < 10; ++i) {
             const quint8 b = u8();
@@ -376,61 +380,144 @@ Header readHeader(Reader& r, const char* magic, const QString& what)
     return h;
 }
 
-// Reads one record. In the measuring pass (store == nullptr) it only checks and
-// counts the bytes of text and blob columns; in the filling pass it writes slot.
-void readRecord(Reader& r, const QList<DataField>& fields, DataStore* store, int slot,
-                std::vector<qsizetype>& columnBytes)
+// The rows of a data-set packet are read twice: once to check every byte and measure
+// what each text and blob column needs, once to copy the values into the store. The
+// second pass reads bytes the first one checked, so it does without bounds checks. Both
+// are written for speed: a whole result passes through them on every load.
+
+// One byte per column: its kind, looked up once instead of per value.
+std::vector<FieldKind> kindsOf(const QList<DataField>& fields)
 {
-    const int n = int(fields.size());
+    std::vector<FieldKind> kinds;
+    kinds.reserve(size_t(fields.size()));
+    for (const DataField& f : fields)
+        kinds.push_back(f.kind);
+    return kinds;
+}
+
+bool nullAt(const uchar* bits, int col)
+{
+    return (bits[col / 8] >> (col % 8)) & 1u;
+}
+
+// Checks one record and adds the lengths of its text and blob values to columnBytes.
+void checkRecord(Reader& r, const std::vector<FieldKind>& kinds,
+                 std::vector<qsizetype>& columnBytes)
+{
+    const int n = int(kinds.size());
     const qsizetype bitmapBytes = (n + 7) / 8;
     const uchar* bits = reinterpret_cast<const uchar*>(r.raw(bitmapBytes));
     if (n % 8 != 0 && (bits[bitmapBytes - 1] >> (n % 8)) != 0)
         r.fail(QStringLiteral("空值标记的多余位不为零"));
     for (int col = 0; col < n; ++col) {
-        if ((bits[col / 8] >> (col % 8)) & 1u)
-            continue; // NULL: the slot already holds NULL
-        switch (fields[col].kind) {
+        if (nullAt(bits, col))
+            continue;
+        switch (kinds[size_t(col)]) {
         case FieldKind::Text:
         case FieldKind::WideText:
         case FieldKind::Memo:
         case FieldKind::Blob: {
             const qsizetype len = r.length();
-            const char* data = r.raw(len);
-            if (store)
-                store->setBytes(col, slot, data, len);
-            else
-                columnBytes[col] += len;
+            (void)r.raw(len);
+            columnBytes[size_t(col)] += len;
             break;
         }
         case FieldKind::Boolean: {
             const quint8 b = r.u8();
             if (b > 1)
                 r.fail(QStringLiteral("布尔值 %1 无效").arg(b));
-            if (store)
-                store->setBoolean(col, slot, b != 0);
             break;
         }
-        case FieldKind::Integer: {
-            const qint64 v = r.zigzag();
-            if (store)
-                store->setInteger(col, slot, v);
+        case FieldKind::Integer:
+            (void)r.varint();
             break;
-        }
         case FieldKind::DateTime: {
             const qint64 v = r.zigzag();
             if (v < kMinMSecs || v > kMaxMSecs)
                 r.fail(QStringLiteral("日期时间超出范围"));
-            if (store)
-                store->setInteger(col, slot, v);
             break;
         }
         case FieldKind::Float:
-        case FieldKind::Currency: {
-            const double v = r.f64();
-            if (store)
-                store->setDouble(col, slot, v);
+        case FieldKind::Currency:
+            (void)r.raw(8);
             break;
         }
+    }
+}
+
+// Reads bytes that checkRecord accepted.
+class CheckedBytes
+{
+public:
+    explicit CheckedBytes(const char* at) : m_p(reinterpret_cast<const uchar*>(at)) {}
+
+    const uchar* take(qsizetype n)
+    {
+        const uchar* at = m_p;
+        m_p += n;
+        return at;
+    }
+    quint8 u8() { return *m_p++; }
+    quint64 varint()
+    {
+        quint64 v = *m_p++;
+        if (v < 0x80)
+            return v;
+        v &= 0x7f;
+        for (int shift = 7;; shift += 7) {
+            const quint64 b = *m_p++;
+            v |= (b & 0x7f) << shift;
+            if (b < 0x80)
+                return v;
+        }
+    }
+    qint64 zigzag()
+    {
+        const quint64 u = varint();
+        return qint64(u >> 1) ^ -qint64(u & 1);
+    }
+    quint64 u64()
+    {
+        quint64 v;
+        std::memcpy(&v, m_p, 8);
+        m_p += 8;
+        return qFromLittleEndian(v);
+    }
+
+private:
+    const uchar* m_p;
+};
+
+void fillRecord(CheckedBytes& r, const std::vector<FieldKind>& kinds, DataStore::Filler& fill,
+                int slot)
+{
+    const int n = int(kinds.size());
+    const uchar* bits = r.take((n + 7) / 8);
+    for (int col = 0; col < n; ++col) {
+        if (nullAt(bits, col)) {
+            fill.setNull(col, slot);
+            continue;
+        }
+        switch (kinds[size_t(col)]) {
+        case FieldKind::Text:
+        case FieldKind::WideText:
+        case FieldKind::Memo:
+        case FieldKind::Blob: {
+            const qsizetype len = qsizetype(r.varint());
+            fill.setBytes(col, slot, reinterpret_cast<const char*>(r.take(len)), len);
+            break;
+        }
+        case FieldKind::Boolean:
+            fill.setCell(col, slot, r.u8());
+            break;
+        case FieldKind::Integer:
+        case FieldKind::DateTime:
+            fill.setCell(col, slot, quint64(r.zigzag()));
+            break;
+        case FieldKind::Float:
+        case FieldKind::Currency:
+            fill.setCell(col, slot, r.u64()); // the double's bits, as the store keeps them
+            break;
         }
     }
 }
@@ -529,51 +616,51 @@ void DataPacket::decode(const QByteArray& packet, DataSet& ds)
     const Header h = readHeader(r, kDataSetMagic, QStringLiteral("数据集"));
     const bool withLog = h.flags & kFlagChangeLog;
     const qsizetype rowsStart = r.pos();
+    const std::vector<FieldKind> kinds = kindsOf(h.fields);
 
     // pass 1: check everything and measure
-    std::vector<qsizetype> columnBytes(size_t(h.fields.size()), 0);
+    std::vector<qsizetype> columnBytes(kinds.size(), 0);
     qsizetype slotCount = 0;
     for (quint32 i = 0; i < h.rowCount; ++i) {
-        quint8 status = 0;
         if (withLog) {
-            status = r.u8();
+            const quint8 status = r.u8();
             if (status > quint8(RowStatus::Deleted))
                 r.fail(QStringLiteral("记录状态 %1 无效").arg(status));
             if (status == quint8(RowStatus::Modified)) {
-                readRecord(r, h.fields, nullptr, -1, columnBytes);
+                checkRecord(r, kinds, columnBytes);
                 ++slotCount;
             }
         }
-        readRecord(r, h.fields, nullptr, -1, columnBytes);
+        checkRecord(r, kinds, columnBytes);
         ++slotCount;
     }
     if (r.remaining() != 0)
         r.fail(QStringLiteral("数据包末尾有多余的 %1 字节").arg(r.remaining()));
     if (slotCount > std::numeric_limits<int>::max() / 2)
         r.fail(QStringLiteral("记录太多"));
+    for (qsizetype bytes : columnBytes) {
+        if (bytes > DataStore::kMaxColumnBytes)
+            r.fail(QStringLiteral("一列的数据超过 %1 字节").arg(DataStore::kMaxColumnBytes));
+    }
 
     // pass 2: fill
     DataStore store;
     store.reset(h.fields);
-    for (int col = 0; col < int(h.fields.size()); ++col) {
-        if (columnBytes[col] > 0)
-            store.reserveBytes(col, columnBytes[col]);
-    }
     int slot = store.appendSlots(int(slotCount));
+    DataStore::Filler fill(store, slot, columnBytes);
     std::vector<DataSet::RowRec> rows(h.rowCount);
-    Reader fill(packet);
-    (void)fill.raw(rowsStart);
+    CheckedBytes in(packet.constData() + rowsStart);
     for (quint32 i = 0; i < h.rowCount; ++i) {
         DataSet::RowRec& rec = rows[i];
         if (withLog) {
-            rec.status = RowStatus(fill.u8());
+            rec.status = RowStatus(in.u8());
             if (rec.status == RowStatus::Modified) {
                 rec.origSlot = slot;
-                readRecord(fill, h.fields, &store, slot++, columnBytes);
+                fillRecord(in, kinds, fill, slot++);
             }
         }
         rec.slot = slot;
-        readRecord(fill, h.fields, &store, slot++, columnBytes);
+        fillRecord(in, kinds, fill, slot++);
     }
     ds.adoptRows(h.fields, std::move(store), std::move(rows));
 }

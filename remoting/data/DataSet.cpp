@@ -522,7 +522,8 @@ void DataSet::setFlagField(QStringView name, bool on)
 
 bool DataSet::isFlagField(int field) const
 {
-    return field >= 0 && field < fieldCount() &&
+    // asked for every cell a grid paints: most data sets have no flag fields at all
+    return !m_d->flagFields.isEmpty() && field >= 0 && field < fieldCount() &&
            m_d->flagFields.contains(m_d->fields[field].name.toLower());
 }
 

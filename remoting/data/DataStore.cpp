@@ -279,11 +279,6 @@ void DataStore::setBoolean(int column, int slot, bool v)
     setNullBit(c, slot, false);
 }
 
-void DataStore::reserveBytes(int column, qsizetype size)
-{
-    m_columns[column].arena.reserve(size_t(size));
-}
-
 void DataStore::setBytes(int column, int slot, const char* data, qsizetype size)
 {
     Column& c = m_columns[column];
@@ -334,6 +329,26 @@ bool DataStore::slotsEqual(int slotA, int slotB) const
             return false;
     }
     return true;
+}
+
+DataStore::Filler::Filler(DataStore& store, int firstSlot,
+                          const std::vector<qsizetype>& columnBytes)
+{
+    m_targets.reserve(store.m_columns.size());
+    for (size_t col = 0; col < store.m_columns.size(); ++col) {
+        Column& c = store.m_columns[col];
+        Q_ASSERT(c.arena.empty() && columnBytes[col] <= kMaxColumnBytes);
+        int slot = firstSlot;
+        for (; slot < store.m_slotCount && slot % 64 != 0; ++slot)
+            c.nullBits[size_t(slot / 64)] &= ~(quint64(1) << (slot % 64));
+        for (; slot + 64 <= store.m_slotCount; slot += 64)
+            c.nullBits[size_t(slot / 64)] = 0;
+        for (; slot < store.m_slotCount; ++slot)
+            c.nullBits[size_t(slot / 64)] &= ~(quint64(1) << (slot % 64));
+        // resize, not reserve: the bytes are written through a pointer
+        c.arena.resize(size_t(columnBytes[col]));
+        m_targets.push_back({c.cells.data(), c.nullBits.data(), c.arena.data(), 0});
+    }
 }
 
 qsizetype DataStore::memoryUsage() const

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <cstring>
 #include <vector>
 
 namespace kestrel {
@@ -48,13 +49,79 @@ public:
     void setDouble(int column, int slot, double v);
     void setBoolean(int column, int slot, bool v);
     void setBytes(int column, int slot, const char* data, qsizetype size);
-    void reserveBytes(int column, qsizetype size);
 
     bool cellsEqual(int column, int slotA, int slotB) const;
     bool slotsEqual(int slotA, int slotB) const;
 
     // Bytes held by the store (cells, null bits and arenas, by capacity).
     qsizetype memoryUsage() const;
+
+    // Fills slots that appendSlots just made, with values checked beforehand, the way a
+    // decoder of a whole result does: the single-value setters keep garbage counts and
+    // may compact an arena, which a fresh store never needs, and their cost per call is
+    // most of a load. Each variable-length column's arena is sized once, for exactly the
+    // bytes announced, and the bytes are copied in order.
+    class Filler
+    {
+    public:
+        // columnBytes: for each column, the bytes its values will take in all (0 for
+        // fixed-size columns); the store must hold no variable-length bytes yet, and
+        // every slot from firstSlot to its end must be filled, each cell once.
+        Filler(DataStore& store, int firstSlot, const std::vector<qsizetype>& columnBytes);
+
+        // Every slot from firstSlot on is taken to hold a value until setNull says it
+        // does not: far fewer cells are NULL than not.
+        void setNull(int column, int slot)
+        {
+            m_targets[size_t(column)].nullBits[slot / 64] |= quint64(1) << (slot % 64);
+        }
+        // A fixed-size value's 64-bit cell as the store keeps it (integer, milliseconds,
+        // the double's bits, 0/1).
+        void setCell(int column, int slot, quint64 cell)
+        {
+            m_targets[size_t(column)].cells[slot] = cell;
+        }
+        void setBytes(int column, int slot, const char* data, qsizetype size)
+        {
+            Target& t = m_targets[size_t(column)];
+            copyBytes(t.arena + t.used, data, size_t(size));
+            t.cells[slot] = (t.used << 32) | quint64(size);
+            t.used += quint64(size);
+        }
+
+    private:
+        // Most values are a few dozen bytes, where a call of memcpy costs more than the
+        // copy: two overlapping fixed-size moves do it inline.
+        static void copyBytes(char* to, const char* from, size_t n)
+        {
+            if (n > 32) {
+                std::memcpy(to, from, n);
+            } else if (n >= 16) {
+                std::memcpy(to, from, 16);
+                std::memcpy(to + n - 16, from + n - 16, 16);
+            } else if (n >= 8) {
+                std::memcpy(to, from, 8);
+                std::memcpy(to + n - 8, from + n - 8, 8);
+            } else if (n >= 4) {
+                std::memcpy(to, from, 4);
+                std::memcpy(to + n - 4, from + n - 4, 4);
+            } else {
+                for (size_t i = 0; i < n; ++i)
+                    to[i] = from[i];
+            }
+        }
+
+        struct Target
+        {
+            quint64* cells;
+            quint64* nullBits;
+            char* arena;
+            quint64 used;
+        };
+        std::vector<Target> m_targets;
+    };
+    // The most bytes one column's arena can address.
+    static constexpr qsizetype kMaxColumnBytes = qsizetype(0xffffffffu);
 
 private:
     struct Column

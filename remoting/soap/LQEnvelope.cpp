@@ -29,8 +29,20 @@ public:
                                 QLatin1String(LQValueCodec::SoapEncNs));
     }
     QXmlStreamWriter& Writer() { return m_writer; }
-    QByteArray Finish() { return FinishPieces().Join(); }
+    QByteArray Finish()
+    {
+        end();
+        return LQValueCodec::SpliceBulk(m_text, m_bulk);
+    }
     TLQOutgoingText FinishPieces()
+    {
+        end();
+        return LQValueCodec::SpliceBulkPieces(m_text, m_bulk);
+    }
+    QByteArrayList* Bulk() { return &m_bulk; }
+
+private:
+    void end()
     {
         m_writer.writeEndDocument();
         if (m_writer.hasError())
@@ -38,11 +50,8 @@ public:
         // The writer ends the document with a line break; the envelope stays one line.
         while (m_text.endsWith('\n'))
             m_text.chop(1);
-        return LQValueCodec::SpliceBulkPieces(m_text, m_bulk);
     }
-    QByteArrayList* Bulk() { return &m_bulk; }
 
-private:
     QByteArray m_text;
     QByteArrayList m_bulk;
     QXmlStreamWriter m_writer;

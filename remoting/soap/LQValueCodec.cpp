@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -170,22 +171,102 @@ struct TLQBulkRun
     qsizetype size() const { return end - begin; }
 };
 
+// Standard base64 (padded) of size bytes at data, written to out; returns Base64Size(size).
+qsizetype encodeBase64(const char* data, qsizetype size, char* out)
+{
+    static constexpr char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto* in = reinterpret_cast<const uchar*>(data);
+    char* const start = out;
+    qsizetype i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const quint32 v = quint32(in[i]) << 16 | quint32(in[i + 1]) << 8 | in[i + 2];
+        out[0] = alphabet[v >> 18];
+        out[1] = alphabet[(v >> 12) & 63];
+        out[2] = alphabet[(v >> 6) & 63];
+        out[3] = alphabet[v & 63];
+        out += 4;
+    }
+    if (i < size) {
+        const bool two = i + 1 < size;
+        const quint32 v = quint32(in[i]) << 16 | (two ? quint32(in[i + 1]) << 8 : 0);
+        out[0] = alphabet[v >> 18];
+        out[1] = alphabet[(v >> 12) & 63];
+        out[2] = two ? alphabet[(v >> 6) & 63] : '=';
+        out[3] = '=';
+        out += 4;
+    }
+    return out - start;
+}
+
+// The value of each base64 character, 64 for the padding '=', -1 for any other byte.
+constexpr std::array<qint8, 256> kBase64Values = [] {
+    std::array<qint8, 256> values{};
+    values.fill(-1);
+    const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i)
+        values[size_t(quint8(alphabet[i]))] = qint8(i);
+    values[size_t('=')] = 64;
+    return values;
+}();
+
+bool isBase64(char c)
+{
+    return kBase64Values[size_t(quint8(c))] >= 0;
+}
+
+// Decodes size characters that isCanonicalBase64 accepted, to out, which may be the very
+// buffer they are in, at their place or before it: three bytes are written for every four
+// characters read, so the writing never overtakes the reading.
+qsizetype decodeCanonicalBase64(const char* in, qsizetype size, char* out)
+{
+    const auto value = [](char c) { return quint32(kBase64Values[size_t(quint8(c))]); };
+    char* const start = out;
+    const qsizetype padding = in[size - 1] != '=' ? 0 : in[size - 2] == '=' ? 2 : 1;
+    const qsizetype whole = padding ? size - 4 : size;
+    for (qsizetype i = 0; i < whole; i += 4) {
+        const quint32 v =
+            value(in[i]) << 18 | value(in[i + 1]) << 12 | value(in[i + 2]) << 6 | value(in[i + 3]);
+        out[0] = char(v >> 16);
+        out[1] = char(v >> 8);
+        out[2] = char(v);
+        out += 3;
+    }
+    if (padding) {
+        const qsizetype i = whole;
+        const quint32 v = value(in[i]) << 18 | value(in[i + 1]) << 12 |
+                          (padding == 1 ? value(in[i + 2]) << 6 : 0);
+        *out++ = char(v >> 16);
+        if (padding == 1)
+            *out++ = char(v >> 8);
+    }
+    return out - start;
+}
+
+// The end of the base64 characters from at on. A run of megabytes is mostly passed eight
+// characters at a time: any byte outside the alphabet makes their values' OR negative.
+qsizetype skipBase64(const char* data, qsizetype at, qsizetype size)
+{
+    const auto value = [data](qsizetype i) { return kBase64Values[size_t(quint8(data[i]))]; };
+    while (at + 8 <= size &&
+           (value(at) | value(at + 1) | value(at + 2) | value(at + 3) | value(at + 4) |
+            value(at + 5) | value(at + 6) | value(at + 7)) >= 0)
+        at += 8;
+    while (at < size && isBase64(data[at]))
+        ++at;
+    return at;
+}
+
 // The base64 runs ExtractBulk sets aside, in document order.
 QList<TLQBulkRun> findBulkRuns(const QByteArray& document)
 {
-    static const auto isBase64 = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               c == '+' || c == '/' || c == '=';
-    };
     const char* data = document.constData();
     const qsizetype size = document.size();
     QList<TLQBulkRun> runs;
     for (qsizetype i = 0; i < size; ++i) {
         if (data[i] != '>')
             continue;
-        qsizetype end = i + 1;
-        while (end < size && isBase64(data[end]))
-            ++end;
+        qsizetype end = skipBase64(data, i + 1, size);
         if (end - (i + 1) >= BulkThreshold && end < size && data[end] == '<' &&
             isCanonicalBase64(data + i + 1, end - (i + 1)))
             runs.append({i + 1, end});
@@ -213,10 +294,11 @@ QByteArray withPlaceholders(const QByteArray& document, const QList<TLQBulkRun>&
     return out;
 }
 
-// Decodes a checked run; a run that is an array of its own is decoded in place.
-QByteArray decodeRun(QByteArray run)
+QByteArray decodeRun(const char* data, qsizetype size)
 {
-    return QByteArray::fromBase64Encoding(std::move(run)).decoded;
+    QByteArray out(size / 4 * 3, Qt::Uninitialized);
+    out.truncate(decodeCanonicalBase64(data, size, out.data()));
+    return out;
 }
 
 template <class T>
@@ -486,7 +568,42 @@ TLQOutgoingText SpliceBulkPieces(const QByteArray& document, const QByteArrayLis
 
 QByteArray SpliceBulk(const QByteArray& document, const QByteArrayList& bulk)
 {
-    return SpliceBulkPieces(document, bulk).Join();
+    // One buffer of the final size; each run's base64 is written straight into its place,
+    // so a packet of megabytes is neither encoded into a buffer of its own first nor
+    // copied once more when the pieces are joined.
+    struct Spot
+    {
+        qsizetype at;   // where the placeholder starts in document
+        qsizetype size; // its length
+    };
+    QList<Spot> spots;
+    spots.reserve(bulk.size());
+    qsizetype total = document.size();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < bulk.size(); ++i) {
+        // Text never yields a raw '<', so the placeholder cannot be forged by a value.
+        const QByteArray placeholder = "<LQBulk n=\"" + QByteArray::number(i) + "\"/>";
+        const qsizetype at = document.indexOf(placeholder, from);
+        if (at < 0)
+            throw ELQError(QStringLiteral("无法写出 SOAP 消息"));
+        spots.append({at, placeholder.size()});
+        total += TLQOutgoingText::Base64Size(bulk.at(i).size()) - placeholder.size();
+        from = at + placeholder.size();
+    }
+    if (spots.isEmpty())
+        return document;
+    QByteArray out(total, Qt::Uninitialized);
+    char* to = out.data();
+    from = 0;
+    for (qsizetype i = 0; i < spots.size(); ++i) {
+        const qsizetype literal = spots.at(i).at - from;
+        std::memcpy(to, document.constData() + from, size_t(literal));
+        to += literal;
+        to += encodeBase64(bulk.at(i).constData(), bulk.at(i).size(), to);
+        from = spots.at(i).at + spots.at(i).size;
+    }
+    std::memcpy(to, document.constData() + from, size_t(document.size() - from));
+    return out;
 }
 
 QByteArray ExtractBulk(QByteArray document, QByteArrayList& bulk)
@@ -506,14 +623,15 @@ QByteArray ExtractBulk(QByteArray document, QByteArrayList& bulk)
     for (qsizetype i = 0; i < runs.size(); ++i) {
         const bool later = inPlace && i == longest;
         bulk.append(later ? QByteArray()
-                          : decodeRun(QByteArray::fromRawData(
-                                document.constData() + runs.at(i).begin, runs.at(i).size())));
+                          : decodeRun(document.constData() + runs.at(i).begin, runs.at(i).size()));
     }
     if (inPlace) {
+        // decoded to the front of the buffer, straight from where the run lies
         QByteArray run = std::move(document);
-        run.truncate(runs.at(longest).end);
-        run.remove(0, runs.at(longest).begin);
-        bulk[first + longest] = decodeRun(std::move(run));
+        char* buffer = run.data();
+        run.truncate(decodeCanonicalBase64(buffer + runs.at(longest).begin, runs.at(longest).size(),
+                                           buffer));
+        bulk[first + longest] = std::move(run);
     }
     return out;
 }

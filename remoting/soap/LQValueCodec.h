@@ -41,6 +41,7 @@ void WriteText(QXmlStreamWriter& writer, const QString& text);
 void WriteValue(QXmlStreamWriter& writer, const QString& name, const QVariant& value,
                 QByteArrayList* bulk = nullptr);
 inline constexpr qsizetype BulkThreshold = 1024;
+// Made in one buffer of the document's final size, each base64 text written in its place.
 QByteArray SpliceBulk(const QByteArray& document, const QByteArrayList& bulk);
 // The same document in pieces, each base64 text left to be made while it is written.
 TLQOutgoingText SpliceBulkPieces(const QByteArray& document, const QByteArrayList& bulk);

@@ -43,6 +43,37 @@ QByteArray textHeader(quint32 rows, quint8 kind = 1)
     return b;
 }
 
+// A set with a column of every kind, built value by value: the slow, generic way into
+// the store that a decoded packet must reproduce exactly. Cells are NULL where
+// nullEvery divides row + column (0: never); texts hold 4-byte characters.
+void fillEveryKind(DataSet& ds, int rows, int nullEvery)
+{
+    ds.setFields({DataField("t", FieldKind::Text, 20), DataField("w", FieldKind::WideText, 20),
+                  DataField("m", FieldKind::Memo), DataField("b", FieldKind::Blob),
+                  DataField("o", FieldKind::Boolean), DataField("i", FieldKind::Integer),
+                  DataField("f", FieldKind::Float), DataField("c", FieldKind::Currency),
+                  DataField("d", FieldKind::DateTime)});
+    ds.open();
+    const QDateTime base(QDate(1999, 12, 31), QTime(23, 59, 59, 999));
+    for (int r = 0; r < rows; ++r) {
+        const QVariantList values{
+            QStringLiteral("客户%1").arg(r),
+            QStringLiteral("𠀀𝄞😀%1").arg(r),
+            QString(r * 7, QChar(0x4E2D)),
+            QByteArray(r % 5, char(r)),
+            r % 2 == 0,
+            qlonglong(r % 3 == 0 ? -r * 1000003LL : r),
+            r * 0.1 - 3,
+            r * 1234.5,
+            base.addSecs(qint64(r) * 86399),
+        };
+        QVariantList row;
+        for (int c = 0; c < values.size(); ++c)
+            row << (nullEvery && (r + c) % nullEvery == 0 ? QVariant() : values[c]);
+        ds.appendRecord(row);
+    }
+}
+
 } // namespace
 
 class TestDataPacket : public QObject
@@ -91,6 +122,69 @@ private slots:
         QCOMPARE(back.valueAt(0, 0), convertForField(back.field(0), value));
         QVERIFY(back.isNullAt(1, 0));
         QCOMPARE(back.toPacket(false), packet);
+    }
+
+    // Row counts around the 64 slots of one null-bit word, NULL patterns from none to
+    // all, with and without a change log.
+    void decodingMatchesValueByValueLoad_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("nullEvery");
+        QTest::addColumn<bool>("withLog");
+        QTest::newRow("empty result") << 0 << 0 << false;
+        QTest::newRow("one row, no NULLs") << 1 << 0 << false;
+        QTest::newRow("63 rows, every other NULL") << 63 << 2 << false;
+        QTest::newRow("64 rows, all NULL") << 64 << 1 << false;
+        QTest::newRow("65 rows, some NULLs") << 65 << 7 << false;
+        QTest::newRow("130 rows, with a change log") << 130 << 3 << true;
+    }
+
+    void decodingMatchesValueByValueLoad()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, nullEvery);
+        QFETCH(bool, withLog);
+        DataSet source;
+        fillEveryKind(source, rows, nullEvery);
+        if (withLog) {
+            source.mergeChangeLog();
+            source.setRecNo(5);
+            source.edit();
+            source.setValue(u"m", QStringLiteral("改𠀀"));
+            source.setValue(u"i", QVariant());
+            source.post();
+            source.setRecNo(70);
+            source.deleteRecord();
+            source.appendRecord({"新", QVariant(), "", QByteArray(), false, 1, 2.5, 3.0});
+        }
+        const QByteArray packet = source.toPacket(withLog);
+
+        DataSet back;
+        back.loadPacket(packet);
+        QCOMPARE(back.toPacket(withLog), packet);
+        QCOMPARE(back.recordCount(), source.recordCount());
+        for (int r = 0; r < source.recordCount(); ++r) {
+            for (int c = 0; c < source.fieldCount(); ++c) {
+                QCOMPARE(back.isNullAt(r, c), source.isNullAt(r, c));
+                QCOMPARE(back.valueAt(r, c), source.valueAt(r, c));
+            }
+        }
+        if (withLog) {
+            QCOMPARE(back.delta(), source.delta());
+            back.cancelUpdates();
+            source.cancelUpdates();
+            QCOMPARE(back.toPacket(false), source.toPacket(false));
+        }
+        if (rows > 0) {
+            // a loaded set goes on taking edits of every kind of cell
+            back.setRecNo(rows / 2);
+            back.edit();
+            back.setValue(u"w", QStringLiteral("后来的值😀"));
+            back.setValue(u"b", QVariant());
+            back.post();
+            QCOMPARE(back.text(u"w"), QStringLiteral("后来的值😀"));
+            QCOMPARE(back.textAt(0, 0), source.textAt(0, 0));
+        }
     }
 
     void manyFieldsAndNoRows()

@@ -8,6 +8,8 @@
 #include "TLQRIO.h"
 #include "TestValues.h"
 
+#include <DataSet.h>
+
 #include <QTest>
 
 #include <utility>
@@ -30,6 +32,36 @@ QVariant roundTrip(const QVariant& value, bool owned = false)
 QVariant packet(const char* bytes)
 {
     return TLQDataPacket::ToVariant(QByteArray(bytes));
+}
+
+// A data-set packet with a column of every kind; every third cell NULL, texts with
+// characters outside the BMP.
+QByteArray everyKindPacket(int rows)
+{
+    using namespace kestrel;
+    DataSet ds;
+    ds.setFields({DataField("t", FieldKind::Text, 20), DataField("w", FieldKind::WideText, 20),
+                  DataField("m", FieldKind::Memo), DataField("b", FieldKind::Blob),
+                  DataField("o", FieldKind::Boolean), DataField("i", FieldKind::Integer),
+                  DataField("f", FieldKind::Float), DataField("c", FieldKind::Currency),
+                  DataField("d", FieldKind::DateTime)});
+    ds.open();
+    for (int r = 0; r < rows; ++r) {
+        const QVariantList values{QStringLiteral("客户%1").arg(r),
+                                  QStringLiteral("𠀀😀%1").arg(r),
+                                  QString(r % 50, QChar(0x4E2D)),
+                                  QByteArray(r % 7, char(r)),
+                                  r % 2 == 0,
+                                  qlonglong(-r),
+                                  r / 3.0,
+                                  r * 100.25,
+                                  QDateTime(QDate(2026, 1, 1), QTime(8, 0)).addSecs(r)};
+        QVariantList row;
+        for (int c = 0; c < values.size(); ++c)
+            row << ((r + c) % 3 == 0 ? QVariant() : values[c]);
+        ds.appendRecord(row);
+    }
+    return ds.toPacket(false);
 }
 
 // A server object for in-process dispatch: echoes and fails on demand.
@@ -158,10 +190,28 @@ private slots:
         }
     }
 
+    // Results as the server sends them: real data packets (every field kind, NULLs,
+    // characters outside the BMP, no rows), a packet too short to be set aside, several in
+    // one array, and odd sizes for the base64 padding.
+    void setAsideBase64MakesTheSameDocument_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("every field kind with NULLs")
+            << TLQDataPacket::ToVariant(everyKindPacket(200));
+        QTest::newRow("empty result") << TLQDataPacket::ToVariant(everyKindPacket(0));
+        QTest::newRow("short packet stays inline") << packet("KDSP");
+        QTest::newRow("null packet") << QVariant::fromValue(TLQDataPacket{});
+        for (int pad : {0, 1, 2})
+            QTest::addRow("padding %d", pad)
+                << TLQDataPacket::ToVariant(QByteArray(3000 + pad, 'x'));
+        QTest::newRow("packets, text and bytes in an array") << QVariant(QVariantList{
+            TLQDataPacket::ToVariant(everyKindPacket(30)), QString(2000, u'Q'),
+            QByteArray(3001, 'b'), LQValue::Null(), TLQDataPacket::ToVariant(everyKindPacket(3))});
+    }
+
     void setAsideBase64MakesTheSameDocument()
     {
-        const QVariant value = QVariantList{TLQDataPacket::ToVariant(QByteArray(4000, 'p')),
-                                            QString(2000, u'Q'), QByteArray(3000, 'b')};
+        QFETCH(QVariant, value);
         QByteArray plain;
         {
             QXmlStreamWriter writer(&plain);
@@ -173,9 +223,39 @@ private slots:
             QXmlStreamWriter writer(&withBulk);
             LQValueCodec::WriteValue(writer, QStringLiteral("V"), value, &bulk);
         }
-        QCOMPARE(bulk.size(), 2);
-        QVERIFY(withBulk.size() < plain.size() - 9000); // both base64 runs set aside
         QCOMPARE(LQValueCodec::SpliceBulk(withBulk, bulk), plain);
+        QCOMPARE(LQValueCodec::SpliceBulkPieces(withBulk, bulk).Join(), plain);
+
+        const LQEnvelope::TLQResponse back = LQEnvelope::ReadResponse(LQEnvelope::WriteResponse(
+            QStringLiteral("urn:t"), QStringLiteral("SetSQL"), true, value));
+        QVERIFY(SameValue(back.result, value));
+    }
+
+    // A result whose envelope is as long as a frame may be: made in one buffer, the same
+    // text as the pieces a request is sent as, and read back whole.
+    void envelopeAtTheFrameLimit()
+    {
+        const qsizetype frameLimit = 64 * 1024 * 1024;
+        QByteArray data((frameLimit - 1000) / 4 * 3 + 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < data.size(); ++i)
+            data[i] = char((i * 7919) >> 3);
+        const QVariant value = TLQDataPacket::ToVariant(data);
+        QByteArray withBulk;
+        QByteArrayList bulk;
+        {
+            QXmlStreamWriter writer(&withBulk);
+            LQValueCodec::WriteValue(writer, QStringLiteral("return"), value, &bulk);
+        }
+        const QByteArray spliced = LQValueCodec::SpliceBulk(withBulk, bulk);
+        QVERIFY(spliced == LQValueCodec::SpliceBulkPieces(withBulk, bulk).Join());
+
+        QByteArray response = LQEnvelope::WriteResponse(QStringLiteral("urn:t"),
+                                                        QStringLiteral("SetSQL"), true, value);
+        QVERIFY(response.size() <= frameLimit);
+        QVERIFY(response.size() > frameLimit - 1000);
+        QVERIFY(response.contains(spliced));
+        const LQEnvelope::TLQResponse back = LQEnvelope::ReadResponse(std::move(response));
+        QVERIFY(back.result.value<TLQDataPacket>().Data == data);
     }
 
     void nullAndEmptyStayApart()

@@ -12,6 +12,7 @@
 #include "MailTable.h"
 
 #include <AreaOpeners.h>
+#include <DM_Tools.h>
 #include <DataSet.h>
 #include <DialogRecorder.h>
 #include <WindowRegistry.h>
@@ -19,6 +20,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -45,6 +48,7 @@ private slots:
     void saveRefusals();
     void openerOfOtherAreasOpensIt();
     void sendWithoutServerKeepsOneOutboxMail();
+    void opensInsideTheMainWindowAndTellsWhenNoAccountSends();
 
 private:
     TMailSendForm* open(int mode, const QString& idOrAccount, const QString& recipients = {});
@@ -330,6 +334,28 @@ void TestMailComposer::sendWithoutServerKeepsOneOutboxMail()
     QCOMPARE(m_dialogs->allTexts().size(), 2);
     QCOMPARE(m_dialogs->allTexts().last(), QStringLiteral("连接SMTP服务器失败!"));
     QCOMPARE(count("select count(*) from Mail_ReceiveInfo where Mail_ReceiveInfo_Type = 2"), 1);
+}
+
+void TestMailComposer::opensInsideTheMainWindowAndTellsWhenNoAccountSends()
+{
+    m_local->exec("delete from Mail_SendConfig");
+    for (const QString& name : TDM_ToolsForm::mailConfigDataSetNames())
+        m_local->tools().dataSet(name)->close();
+    QWidget main;
+    auto* area = new QMdiArea(&main);
+    main.show();
+    TMailSendForm* composer = open(0, m_accountId, "c@example.com");
+    QVERIFY(composer);
+    auto* frame = qobject_cast<QMdiSubWindow*>(composer->parentWidget());
+    QVERIFY(frame);
+    QCOMPARE(frame->mdiArea(), area);
+    // Opened again: the one composer comes to the front.
+    QCOMPARE(open(0, m_accountId, "d@example.com"), composer);
+    QCOMPARE(area->subWindowList().size(), 1);
+    composer->subjectEdit()->setText("通知");
+    composer->Send();
+    QCOMPARE(m_dialogs->allTexts(),
+             QStringList{"没有发现有任何的邮件帐户，邮件现在无法发送。请先新增邮件帐户！"});
 }
 
 int main(int argc, char** argv)

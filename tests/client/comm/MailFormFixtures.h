@@ -4,10 +4,10 @@
 // mail store must keep of it: the header texts, a piece of the letter and what must not be
 // taken for it, and the attachments by name.
 
+#include <QDebug>
 #include <QFile>
 #include <QList>
 #include <QString>
-#include <QtTest>
 
 namespace mailforms {
 
@@ -83,7 +83,7 @@ inline QList<Form> forms()
 
 inline QByteArray load(const QString& file)
 {
-    QFile f(QTest::qFindTestData(QStringLiteral("fixtures/mail/") + file, __FILE__, __LINE__));
+    QFile f(QStringLiteral(KESTREL_MAIL_FIXTURES "/") + file);
     if (!f.open(QIODevice::ReadOnly))
         qWarning() << "missing fixture" << file;
     return f.readAll();

@@ -541,6 +541,9 @@ void TMailManagerForm::ReceiveFrom(const QString& address)
                     return;
                 thread->wait();
                 progress->close();
+                // Over now, whenever the thread object itself goes: the next receive may
+                // start at once.
+                m_receive = nullptr;
                 thread->deleteLater();
                 receiveEnded(result);
             });

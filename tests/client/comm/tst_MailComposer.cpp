@@ -10,6 +10,7 @@
 #include "MailPasswordCipher.h"
 #include "MailSend.h"
 #include "MailTable.h"
+#include "WebViewTestMain.h"
 
 #include <AreaOpeners.h>
 #include <DM_Tools.h>
@@ -358,16 +359,5 @@ void TestMailComposer::opensInsideTheMainWindowAndTellsWhenNoAccountSends()
              QStringList{"没有发现有任何的邮件帐户，邮件现在无法发送。请先新增邮件帐户！"});
 }
 
-int main(int argc, char** argv)
-{
-    // The web view's sandbox cannot run as root, as the tests may.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestMailComposer test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KESTREL_WEB_VIEW_TEST_MAIN(TestMailComposer)
 #include "tst_MailComposer.moc"

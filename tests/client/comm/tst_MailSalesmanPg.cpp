@@ -11,6 +11,7 @@
 #include "MailRules.h"
 #include "MailView.h"
 #include "TestInstallation.h"
+#include "WebViewTestMain.h"
 
 #include <DM_Client.h>
 #include <DM_Tools.h>
@@ -150,16 +151,5 @@ void TestMailSalesman::receivesDeletesAndRemembers()
     QVERIFY2(m_dialogs->allTexts().isEmpty(), qPrintable(m_dialogs->allTexts().join('|')));
 }
 
-int main(int argc, char** argv)
-{
-    // The web view's sandbox cannot run as root, as the tests may.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestMailSalesman test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KESTREL_WEB_VIEW_TEST_MAIN(TestMailSalesman)
 #include "tst_MailSalesmanPg.moc"

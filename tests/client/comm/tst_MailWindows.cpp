@@ -13,6 +13,7 @@
 #include "MailRules.h"
 #include "MailView.h"
 #include "NoticePopup.h"
+#include "WebViewTestMain.h"
 
 #include <DM_Tools.h>
 #include <DataSet.h>
@@ -385,16 +386,7 @@ void TestMailWindows::managerReceivesAndDeletes()
     QVERIFY(server.start());
     server.addMessage("r1", message("第一封"));
     server.addMessage("r2", message("第二封"));
-    const QString id = m_local->addAccount("U1", "工作", "zs@example.com");
-    QString stored;
-    QString error;
-    QVERIFY(m_cipher->encrypt("pa'ss", &stored, &error));
-    m_local->exec("update Mail_ReceiveConfig set Mail_ReceiveConfig_Host = '127.0.0.1', "
-                  "Mail_ReceiveConfig_Port = ?, Mail_ReceiveConfig_Account = 'user', "
-                  "Mail_ReceiveConfig_Password = ?, Mail_ReceiveConfigKeepBackup = 0",
-                  {server.port(), stored});
-    for (const QString& name : TDM_ToolsForm::mailConfigDataSetNames())
-        m_local->tools().dataSet(name)->close();
+    receivingAccount(server);
     TMailManagerForm window(m_local->client.get());
     QCOMPARE(window.accountTree()->topLevelItemCount(), 1);
     QTreeWidgetItem* account = window.accountTree()->topLevelItem(0);
@@ -422,7 +414,6 @@ void TestMailWindows::managerReceivesAndDeletes()
     window.CountAllFolders();
     QCOMPARE(window.mailList()->topLevelItemCount(), 1);
     QCOMPARE(account->child(3)->text(0), QStringLiteral("垃圾箱(未读:1,总共:1)"));
-    Q_UNUSED(id);
 }
 
 void TestMailWindows::managerMarksReadAndEmptiesTrash()
@@ -697,16 +688,5 @@ void TestMailWindows::storedPagesShowAsWritten()
         pageText(viewer.browser(), [&](const QString& seen) { return !seen.contains(absent); }));
 }
 
-int main(int argc, char** argv)
-{
-    // The web view's sandbox cannot run as root, as the tests may.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestMailWindows test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KESTREL_WEB_VIEW_TEST_MAIN(TestMailWindows)
 #include "tst_MailWindows.moc"

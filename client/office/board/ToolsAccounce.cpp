@@ -7,6 +7,7 @@
 #include <DM_Client.h>
 #include <DM_Tools.h>
 #include <DataSet.h>
+#include <KestrelApplication.h>
 #include <LQDBGrid.h>
 
 #include <QAction>
@@ -185,10 +186,30 @@ void TToolsAccounceForm::forEachUserLeaf(const std::function<void(QTreeWidgetIte
     }
 }
 
+bool TToolsAccounceForm::onlineUserMissing(const QStringList& online) const
+{
+    QStringList known{m_client->CurrentUserID};
+    forEachUserLeaf(
+        [&](QTreeWidgetItem* leaf) { known << leaf->data(0, kUserKeyRole).toString(); });
+    for (const QString& user : online) {
+        if (!user.isEmpty() && !known.contains(user))
+            return true;
+    }
+    return false;
+}
+
 void TToolsAccounceForm::MarkOnlineUsers()
 {
     auto* tools = qobject_cast<TDM_ToolsForm*>(m_client->module(QStringLiteral("DM_ToolsForm")));
     const QStringList online = tools ? tools->OnlineUsers : QStringList();
+    if (!m_rebuilding && onlineUserMissing(online)) {
+        // Someone registered today came online: the tree learns of him first.
+        m_rebuilding = true;
+        KestrelApplication::guard([this] { m_book.ReloadUsers(); });
+        BuildUserTree();
+        m_rebuilding = false;
+        return;
+    }
     const QIcon icons[] = {treeIcon(ImageOffline, style()), treeIcon(ImageOnline, style())};
     forEachUserLeaf([&](QTreeWidgetItem* leaf) {
         const TreeImage image = UserImage(leaf->data(0, kUserKeyRole).toString(), online);
@@ -264,6 +285,10 @@ void TToolsAccounceForm::ShowStatus()
 
 void TToolsAccounceForm::RefreshData()
 {
+    m_book.ReloadUsers();
+    m_rebuilding = true;
+    BuildUserTree();
+    m_rebuilding = false;
     m_book.Reopen();
     m_grid->setDataSet(&m_book.affiches());
     ShowStatus();

@@ -77,6 +77,8 @@ TToolsAccounceForm::TToolsAccounceForm(TDM_ClientForm* client, QWidget* parent)
     splitter->addWidget(buildUserPane());
     splitter->addWidget(right);
     splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(0, 0); // the users keep their width; the announcements take the rest
+    splitter->setStretchFactor(1, 1);
     splitter->setSizes({200, 620});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -171,7 +173,31 @@ void TToolsAccounceForm::BuildUserTree()
         }
     }
     m_tree->expandAll();
+    fitUserPane();
     MarkOnlineUsers();
+}
+
+void TToolsAccounceForm::fitUserPane()
+{
+    // The pane is as wide as the longest name needs at its depth, so that no name is cut.
+    auto* box = m_tree->parentWidget();
+    int margins = 0;
+    if (const QLayout* layout = box->layout()) {
+        const QMargins m = layout->contentsMargins();
+        margins = m.left() + m.right();
+    }
+    int widest = 0;
+    for (QTreeWidgetItem* item :
+         m_tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
+        int depth = 1; // the root's own branch
+        for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+            ++depth;
+        widest = qMax(widest, depth * m_tree->indentation() + m_tree->iconSize().width() + 8 +
+                                  m_tree->fontMetrics().horizontalAdvance(item->text(0)));
+    }
+    const int needed = widest + 2 * m_tree->frameWidth() +
+                       m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins + 4;
+    box->setMinimumWidth(qMin(needed, 320));
 }
 
 void TToolsAccounceForm::forEachUserLeaf(const std::function<void(QTreeWidgetItem*)>& visit) const

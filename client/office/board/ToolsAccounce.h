@@ -61,6 +61,7 @@ private:
     void forEachUserLeaf(const std::function<void(QTreeWidgetItem*)>& visit) const;
     // Whether someone online has no leaf in the tree (registered after it was built).
     bool onlineUserMissing(const QStringList& online) const;
+    void fitUserPane();
 
     TDM_ClientForm* m_client;
     AfficheBook m_book;

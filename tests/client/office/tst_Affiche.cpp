@@ -52,6 +52,7 @@ private slots:
     void deleteTakesReaderRows();
     void boardTreeIconsAndRights();
     void userRegisteredTodayJoinsTheTree();
+    void namesInTheTreeAreWhole();
     void popupOfDeletedAnnouncement();
 
 private:
@@ -414,6 +415,26 @@ void TestAffiche::userRegisteredTodayJoinsTheTree()
     QVERIFY(leafOf("U-NEW2"));
     QCOMPARE(leafOf("U-NEW2")->data(0, Qt::UserRole).toInt(), int(ImageOffline));
     QCOMPARE(leafOf("U-NEW1")->data(0, Qt::UserRole).toInt(), int(ImageOnline));
+}
+
+void TestAffiche::namesInTheTreeAreWhole()
+{
+    QVERIFY(exec(db(),
+                 "update User_Sale_Man set User_Sale_Man_Name = '回收客户账号' where "
+                 "User_Sale_Man_ID = ?",
+                 {kOtherWang}));
+    login(m_rows.zhang, "张三");
+    TToolsAccounceForm board(m_client.get());
+    board.resize(420, 400); // as narrow as a child window may open
+    board.show();
+    QTreeWidget* tree = board.userTree();
+    QTRY_VERIFY(tree->viewport()->width() > 0);
+    for (QTreeWidgetItem* item : tree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive)) {
+        const QRect rect = tree->visualItemRect(item);
+        const int needed =
+            tree->fontMetrics().horizontalAdvance(item->text(0)) + tree->iconSize().width();
+        QVERIFY2(rect.left() + needed <= tree->viewport()->width(), qPrintable(item->text(0)));
+    }
 }
 
 void TestAffiche::popupOfDeletedAnnouncement()

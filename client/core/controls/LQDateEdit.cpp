@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace {
@@ -61,16 +62,17 @@ public:
     }
 
 protected:
-    // An empty edit has nothing to show: the calendar opens on today's month, selecting
-    // nothing, rather than on the empty date's December 1899. The page is turned once the
-    // pop-up stands, since the calendar turns back to its selected date while it is shown.
+    // An empty edit has nothing to show: the calendar opens on today, rather than on the
+    // empty date's December 1899. Only once the pop-up stands: the edit hands it its own
+    // (empty) date while showing it.
     void showEvent(QShowEvent* event) override
     {
         QCalendarWidget::showEvent(event);
         QTimer::singleShot(0, this, [this] {
             if (isVisible() && selectedDate() <= TLQDateEdit::emptyDate()) {
-                const QDate day = TLQDateEdit::today();
-                setCurrentPage(day.year(), day.month());
+                // Today stands marked; the edit hears nothing of it until a day is chosen.
+                const QSignalBlocker quiet(this);
+                setSelectedDate(TLQDateEdit::today());
             }
         });
     }

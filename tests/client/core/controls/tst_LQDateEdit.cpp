@@ -296,8 +296,10 @@ void TestLQDateEdit::emptyEditsCalendarOpensOnToday()
     dropDown();
     QTRY_COMPARE(edit.calendarWidget()->yearShown(), 2026);
     QCOMPARE(edit.calendarWidget()->monthShown(), 12);
+    QCOMPARE(edit.calendarWidget()->selectedDate(), QDate(2026, 12, 17));
     QVERIFY(edit.isCleared()); // opening chose nothing
     edit.calendarWidget()->window()->hide();
+    QVERIFY(edit.isCleared()); // nor did closing
     edit.setDateValue(QDate(2024, 5, 7));
     dropDown();
     QTest::qWait(20);

@@ -12,6 +12,7 @@
 #include <TestPgCluster.h>
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <atomic>
@@ -170,7 +171,14 @@ void TestFloodsPg::hungClientIsDroppedNotTheServersMemory()
     const int hungId = hung->id().toInt();
     QTRY_COMPARE(server.listener().core().connections().count(), 3);
     hung->state.hung = true;
+    // Whatever fails, the hung reader lets go before its client is destroyed.
+    const auto unhang = qScopeGuard([&] { hung->state.hung = false; });
 
+    const auto relayed = [&] {
+        const QStringList got = reader->messages();
+        return std::count_if(got.begin(), got.end(),
+                             [](const QString& m) { return m.startsWith(u"77"); });
+    };
     const QString payload(messageBytes, QLatin1Char('m'));
     qint64 mostWaiting = 0;
     for (int i = 0; i < messages; ++i) {
@@ -181,14 +189,11 @@ void TestFloodsPg::hungClientIsDroppedNotTheServersMemory()
             sender->id());
         QCoreApplication::processEvents(); // the relay runs on this thread
         mostWaiting = std::max(mostWaiting, server.listener().waitingBytes(hungId));
+        // The sender keeps pace with the reader: a reader that falls behind by the whole bound
+        // is dropped too, which on a loaded machine is not what this shows.
+        QVERIFY(QTest::qWaitFor([&] { return relayed() > i; }, 20000));
     }
-    // The one that reads gets every message; the hung one is dropped and logged.
-    const auto relayed = [&] {
-        const QStringList got = reader->messages();
-        return std::count_if(got.begin(), got.end(),
-                             [](const QString& m) { return m.startsWith(u"77"); });
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(relayed(), messages, 60000);
+    // The one that reads got every message; the hung one is dropped and logged.
     QTRY_VERIFY_WITH_TIMEOUT(server.listener().core().connections().indexOf(hungId) < 0, 10000);
     QVERIFY2(mostWaiting <= bound, qPrintable(QString::number(mostWaiting)));
     QCOMPARE(server.listener().waitingBytes(hungId), 0);

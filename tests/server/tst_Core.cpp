@@ -14,6 +14,7 @@
 #include <TCommBlock.h>
 #include <TDataModule3.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -191,6 +192,17 @@ void TestServerCore::onlineListUnderConnectionChurn()
     churn.join();
     QVERIFY(announced);
     QCOMPARE(received(*watcher, "00").last().recipients, QStringLiteral("u1,u2"));
+
+    // Users logging in and out faster than the delay, on and on, hold the list back no longer
+    // than the delay after the first of their changes.
+    sales.reset();
+    const int before = int(received(*watcher, "00").size());
+    QDeadlineTimer giveUp(8000);
+    while (received(*watcher, "00").size() == before && !giveUp.hasExpired()) {
+        auto passing = loggedIn(QStringLiteral("张三"), "u2", "sales-pw");
+        QTest::qWait(150);
+    }
+    QVERIFY(received(*watcher, "00").size() > before);
 }
 
 void TestServerCore::messagesFanOutToNamedUsers()

@@ -153,6 +153,7 @@ void TestFloodsPg::hungClientIsDroppedNotTheServersMemory_data()
     QTest::addColumn<qint64>("bound");
     QTest::newRow("1 MiB messages, the default bound") << (1 << 20) << 40 << qint64(16 << 20);
     QTest::newRow("small messages, a low bound") << (16 << 10) << 400 << qint64(1 << 20);
+    QTest::newRow("messages larger than the bound") << (2 << 20) << 10 << qint64(1 << 20);
 }
 
 void TestFloodsPg::hungClientIsDroppedNotTheServersMemory()
@@ -169,7 +170,12 @@ void TestFloodsPg::hungClientIsDroppedNotTheServersMemory()
     auto reader = loggedIn(server.port(), QStringLiteral("王五"), "u4", "plain-pw");
     QVERIFY(sender && hung && reader);
     const int hungId = hung->id().toInt();
+    const int readerId = reader->id().toInt();
     QTRY_COMPARE(server.listener().core().connections().count(), 3);
+    // The online list has gone out: nothing else waits for either of them.
+    QTRY_VERIFY(!server.listener().core().broadcastPending() &&
+                server.listener().waitingBytes(readerId) == 0 &&
+                server.listener().waitingBytes(hungId) == 0);
     hung->state.hung = true;
     // Whatever fails, the hung reader lets go before its client is destroyed.
     const auto unhang = qScopeGuard([&] { hung->state.hung = false; });
@@ -191,11 +197,15 @@ void TestFloodsPg::hungClientIsDroppedNotTheServersMemory()
         mostWaiting = std::max(mostWaiting, server.listener().waitingBytes(hungId));
         // The sender keeps pace with the reader: a reader that falls behind by the whole bound
         // is dropped too, which on a loaded machine is not what this shows.
-        QVERIFY(QTest::qWaitFor([&] { return relayed() > i; }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return relayed() > i && server.listener().waitingBytes(readerId) == 0; },
+            20000));
     }
     // The one that reads got every message; the hung one is dropped and logged.
     QTRY_VERIFY_WITH_TIMEOUT(server.listener().core().connections().indexOf(hungId) < 0, 10000);
-    QVERIFY2(mostWaiting <= bound, qPrintable(QString::number(mostWaiting)));
+    // One call alone may pass the bound; nothing waits behind it.
+    QVERIFY2(mostWaiting <= std::max<qint64>(bound, messageBytes + (64 << 10)),
+             qPrintable(QString::number(mostWaiting)));
     QCOMPARE(server.listener().waitingBytes(hungId), 0);
     hung->state.hung = false;
     QTRY_VERIFY(!hung->transport.Connected());

@@ -1,6 +1,6 @@
 // The application server under floods, with its default bounds: a new client's first call
-// (connect, Client ID, clock) on an idle server and while 1,000 silent peers from 40
-// addresses keep coming back to hold every slot before login; the server's resident memory
+// (connect, Client ID, clock) on an idle server, while 1,000 silent peers from 40 addresses
+// hold every slot before login, and while they keep coming back when ended; the server's resident memory
 // while a user sends 1 MiB messages to a client of his that has hung, and after one 1 MiB
 // message to 200 clients that have hung. Server and clients run in this process on loopback;
 // run inside a throw-away cluster (PG* variables) and report the medians
@@ -45,11 +45,12 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 20000)
     return true;
 }
 
-// Silent peers from 127.0.0.10 and up; each one the server ends comes back at once.
+// Silent peers from 127.0.0.10 and up; with comeBack, each one the server ends comes back
+// at once.
 class SilentCrowd
 {
 public:
-    explicit SilentCrowd(quint16 port)
+    SilentCrowd(quint16 port, bool comeBack) : m_comeBack(comeBack)
     {
         for (int a = 0; a < kAddresses; ++a)
             m_threads.emplace_back([this, port, a] { hold(port, a); });
@@ -61,6 +62,7 @@ public:
             t.join();
     }
     int reconnects() const { return m_reconnects.load(); }
+    bool allConnected() const { return m_connected.load() == kSilent; }
 
 private:
     void hold(quint16 port, int index)
@@ -69,7 +71,12 @@ private:
         std::vector<int> fds;
         for (int i = 0; i < kSilent / kAddresses; ++i)
             fds.push_back(figures::rawConnection(port, source.constData()));
+        m_connected += int(fds.size());
         while (!m_stop) {
+            if (!m_comeBack) {
+                QThread::msleep(20);
+                continue;
+            }
             for (int& fd : fds) {
                 if (fd >= 0 && !figures::closedByServer(fd))
                     continue;
@@ -85,6 +92,8 @@ private:
                 ::close(fd);
     }
 
+    const bool m_comeBack;
+    std::atomic<int> m_connected{0};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_reconnects{0};
     std::vector<std::thread> m_threads;
@@ -163,17 +172,34 @@ void BM_FirstCall_IdleServer(benchmark::State& state)
 }
 BENCHMARK(BM_FirstCall_IdleServer)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-void BM_FirstCall_With1000SilentFrom40Addresses(benchmark::State& state)
+void firstCallAmidSilentCrowd(benchmark::State& state, bool comeBack)
 {
-    SilentCrowd crowd(bed->server.port());
-    // Every slot before login is taken before the first newcomer.
-    spinUntil([] { return false; }, 2000);
+    SilentCrowd crowd(bed->server.port(), comeBack);
+    // Every slot before login is taken before the first newcomer (well within the time a
+    // silent peer is given).
+    spinUntil([&] { return crowd.allConnected(); }, 5000);
+    spinUntil([] { return false; }, 500);
     const int before = crowd.reconnects();
     firstCall(state);
     state.counters["silent_reconnects"] = crowd.reconnects() - before;
     state.counters["connections"] = bed->server.listener().connectionCount();
 }
+
+// The 1,000 stay connected and silent.
+void BM_FirstCall_With1000SilentFrom40Addresses(benchmark::State& state)
+{
+    firstCallAmidSilentCrowd(state, false);
+}
 BENCHMARK(BM_FirstCall_With1000SilentFrom40Addresses)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
+
+// Each one ended comes back at once, as fast as the machine lets 40 threads connect.
+void BM_FirstCall_With1000SilentFrom40AddressesComingBack(benchmark::State& state)
+{
+    firstCallAmidSilentCrowd(state, true);
+}
+BENCHMARK(BM_FirstCall_With1000SilentFrom40AddressesComingBack)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
 

@@ -178,7 +178,11 @@ void firstCallAmidSilentCrowd(benchmark::State& state, bool comeBack)
     // Every slot before login is taken before the first newcomer (well within the time a
     // silent peer is given).
     spinUntil([&] { return crowd.allConnected(); }, 5000);
-    spinUntil([] { return false; }, 500);
+    // The server has seen every arrival: its list holds what its transport holds.
+    auto& listener = bed->server.listener();
+    spinUntil([&] { return listener.core().connections().count() == listener.connectionCount(); },
+              5000);
+    spinUntil([] { return false; }, 200);
     const int before = crowd.reconnects();
     firstCall(state);
     state.counters["silent_reconnects"] = crowd.reconnects() - before;

@@ -21,10 +21,7 @@ bool ClientCallQueue::post(int clientId, qint64 bytes, std::function<void()> cal
     {
         QMutexLocker lock(&m_lock);
         Client& client = m_clients[clientId];
-        // A call larger than the bound still goes to a client that has taken everything
-        // before it: holding it up would drop a client that reads, for the sender's size.
-        if (m_maxWaitingBytes > 0 && !client.calls.empty() &&
-            client.bytes + bytes > m_maxWaitingBytes) {
+        if (m_maxWaitingBytes > 0 && client.bytes + bytes > m_maxWaitingBytes) {
             if (client.calls.empty())
                 m_clients.erase(clientId);
             return false;

@@ -24,8 +24,7 @@ public:
     ClientCallQueue(const ClientCallQueue&) = delete;
     ClientCallQueue& operator=(const ClientCallQueue&) = delete;
 
-    // False, with nothing queued, when the call would take the client past the bound (a
-    // client with nothing waiting takes one call of any size).
+    // False, with nothing queued, when the call would take the client past the bound.
     bool post(int clientId, qint64 bytes, std::function<void()> call);
     // Drops the client's calls that have not begun (the one being written runs to its end).
     void discard(int clientId);

@@ -153,7 +153,6 @@ void TestFloodsPg::hungClientIsDroppedNotTheServersMemory_data()
     QTest::addColumn<qint64>("bound");
     QTest::newRow("1 MiB messages, the default bound") << (1 << 20) << 40 << qint64(16 << 20);
     QTest::newRow("small messages, a low bound") << (16 << 10) << 400 << qint64(1 << 20);
-    QTest::newRow("messages larger than the bound") << (2 << 20) << 10 << qint64(1 << 20);
 }
 
 void TestFloodsPg::hungClientIsDroppedNotTheServersMemory()
@@ -203,9 +202,7 @@ void TestFloodsPg::hungClientIsDroppedNotTheServersMemory()
     }
     // The one that reads got every message; the hung one is dropped and logged.
     QTRY_VERIFY_WITH_TIMEOUT(server.listener().core().connections().indexOf(hungId) < 0, 10000);
-    // One call alone may pass the bound; nothing waits behind it.
-    QVERIFY2(mostWaiting <= std::max<qint64>(bound, messageBytes + (64 << 10)),
-             qPrintable(QString::number(mostWaiting)));
+    QVERIFY2(mostWaiting <= bound, qPrintable(QString::number(mostWaiting)));
     QCOMPARE(server.listener().waitingBytes(hungId), 0);
     hung->state.hung = false;
     QTRY_VERIFY(!hung->transport.Connected());

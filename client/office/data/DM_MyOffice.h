@@ -201,7 +201,6 @@ signals:
 private:
     class AllMemos;
     bool applyCalendar();
-    bool applyOrRevert(const QString& table, const QString& key, kestrel::DataSet& dataSet);
     void onAlarmTick();
 
     TDM_ClientForm& m_client;

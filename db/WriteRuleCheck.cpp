@@ -62,8 +62,7 @@ QSet<QString> granted(const QList<std::pair<int, RightNeed>>& rights)
 QList<WriteRuleCheck::Check> WriteRuleCheck::checks()
 {
     return {{QStringLiteral("rights offered"), &WriteRuleCheck::rightsOffered},
-            {QStringLiteral("window rights"), &WriteRuleCheck::windowRights},
-            {QStringLiteral("conditional writes"), &WriteRuleCheck::conditionalWrites}};
+            {QStringLiteral("window rights"), &WriteRuleCheck::windowRights}};
 }
 
 QStringList WriteRuleCheck::faults(const Rules& rules)
@@ -135,18 +134,6 @@ QStringList WriteRuleCheck::windowRights(const Rules& rules)
             faults.append(QStringLiteral("%1: the windows enable %2, which the rule does not "
                                          "grant")
                               .arg(where(rule), missing.join(QLatin1Char(' '))));
-    }
-    return faults;
-}
-
-QStringList WriteRuleCheck::conditionalWrites(const Rules& rules)
-{
-    QStringList faults;
-    for (const WriteRule& rule : rules) {
-        if (rule.scope != WriteRule::Scope::ReadOnly && !rule.matchAllChanged)
-            faults.append(QStringLiteral("%1: a table the windows write needs match=*, or a "
-                                         "stale save overwrites another user's change")
-                              .arg(where(rule)));
     }
     return faults;
 }

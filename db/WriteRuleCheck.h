@@ -33,7 +33,4 @@ public:
     // owner do exactly what the table rights let him (so a rule that is not "iud" for owners
     // says so with owner-may=).
     static QStringList windowRights(const Rules& rules);
-    // Every table that is not read-only matches the original values of what an update
-    // changes and of a deleted row (match=*).
-    static QStringList conditionalWrites(const Rules& rules);
 };

@@ -29,7 +29,7 @@ CREATE TABLE Mail_ReceiveInfo ( -- 邮件
 
 CREATE INDEX Mail_ReceiveInfo_Config ON Mail_ReceiveInfo (Mail_Config_ID);
 
--- write: Mail_AttachmentInfo owner=Mail_ReceiveInfo_ID>Mail_ReceiveInfo.Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser:d@Mail_ReceiveInfo_ID>Mail_ReceiveInfo.Mail_Config_ID>Mail_Config.User_Sale_Man_ID~User_Sale_Man match=*
+-- write: Mail_AttachmentInfo owner=Mail_ReceiveInfo_ID>Mail_ReceiveInfo.Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser:d@Mail_ReceiveInfo_ID>Mail_ReceiveInfo.Mail_Config_ID>Mail_Config.User_Sale_Man_ID~User_Sale_Man
 CREATE TABLE Mail_AttachmentInfo ( -- 邮件附件
     Mail_AttachmentInfo_ID varchar(50) NOT NULL PRIMARY KEY, -- 附件编号
     Mail_ReceiveInfo_ID varchar(50) NOT NULL,

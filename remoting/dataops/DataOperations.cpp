@@ -17,6 +17,7 @@
 #include <TextLists.h>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlQuery>
@@ -28,8 +29,15 @@ namespace {
 
 QString errorText(const QSqlError& error)
 {
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text() : text;
+    // A refused row's values (a password among them) stay out of what the client is told
+    // and of the log: the reason says which column, the row is the user's own input.
+    static const QRegularExpression failingRow(
+        QStringLiteral("\\s*DETAIL:\\s+Failing row contains \\(.*\\)\\.?"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text();
+    return text.remove(failingRow).trimmed();
 }
 
 void bindAll(QSqlQuery& query, const QVariantList& values)

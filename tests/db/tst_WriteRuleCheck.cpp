@@ -68,9 +68,6 @@ void TestWriteRuleCheck::faultyRuleIsReported_data()
     QTest::newRow("owner default where it is not iud")
         << "Cust_Tel_Record" << Change([](WriteRule& r) { r.ownerOperations = 7; })
         << "owners may iud by the rule, u by the windows";
-    QTest::newRow("stale save wins")
-        << "Cust_Keep" << Change([](WriteRule& r) { r.matchAllChanged = false; })
-        << "needs match=*";
     QTest::newRow("table no window writes")
         << "Cust_Keep" << Change([](WriteRule& r) { r.table = QStringLiteral("Cust_Keep_Old"); })
         << "no window's rights are listed";

@@ -22,6 +22,12 @@ const QRegularExpression& ruleLine()
     return re;
 }
 
+const QRegularExpression& lookupLine()
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*--\\s*lookup:\\s*(\\w+)\\s*(.*)$"));
+    return re;
+}
+
 bool isIdent(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -150,6 +156,10 @@ bool parseClause(const QString& clause, WriteRule* rule, bool* scopeSet)
     }
     if (key == QLatin1String("owner-may"))
         return WriteRules::operationsOf(value, &rule->ownerOperations);
+    if (key == QLatin1String("shared-may"))
+        return WriteRules::operationsOf(value, &rule->sharedOperations);
+    if (key == QLatin1String("owner-columns"))
+        return parseColumns(value, &rule->ownerColumns);
     if (key == QLatin1String("right-may"))
         return WriteRules::operationsOf(value, &rule->rightOperations);
     if (key == QLatin1String("right")) {
@@ -172,6 +182,13 @@ bool parseClause(const QString& clause, WriteRule* rule, bool* scopeSet)
         if (!parseRight(text, &grant.right))
             return false;
         rule->rights.append(grant);
+        return true;
+    }
+    if (key == QLatin1String("frozen-with")) {
+        RowUserLink link;
+        if (value.count(QLatin1Char('>')) != 1 || !parseLink(value, &link))
+            return false;
+        rule->frozenWith.append(link);
         return true;
     }
     if (key == QLatin1String("approved")) {
@@ -239,19 +256,26 @@ bool parseClause(const QString& clause, WriteRule* rule, bool* scopeSet)
     return false;
 }
 
+bool hasColumn(const QHash<QString, SchemaTable>& tables, const QString& table,
+               const QString& column)
+{
+    const auto it = tables.constFind(table.toLower());
+    if (it == tables.cend())
+        return false;
+    for (const SchemaColumn& c : it->columns)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // Every column a rule names must be a column of the table it names.
 QString unknownColumn(const WriteRule& rule, const QHash<QString, SchemaTable>& tables)
 {
     const auto has = [&](const QString& table, const QString& column) {
-        const auto it = tables.constFind(table.toLower());
-        if (it == tables.cend())
-            return false;
-        for (const SchemaColumn& c : it->columns)
-            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
+        return hasColumn(tables, table, column);
     };
-    QStringList named = rule.matchColumns + rule.signerColumns + rule.noteColumns;
+    QStringList named =
+        rule.matchColumns + rule.signerColumns + rule.noteColumns + rule.ownerColumns;
     for (const kestrel::Withdrawal& withdrawal : rule.withdrawals)
         named << withdrawal.flagColumn << withdrawal.approvedColumn;
     for (const ApprovalLink& link : rule.follows) {
@@ -287,7 +311,7 @@ QString unknownColumn(const WriteRule& rule, const QHash<QString, SchemaTable>& 
     }
     for (const GuardedColumns& guard : rule.guards)
         named += guard.columns;
-    for (const QList<RowUserLink>* links : {&rule.owners, &rule.shares}) {
+    for (const QList<RowUserLink>* links : {&rule.owners, &rule.shares, &rule.frozenWith}) {
         for (const RowUserLink& link : *links) {
             named.append(link.column);
             if (!link.isDirect() &&
@@ -324,6 +348,28 @@ QString unguardedFlag(const QList<WriteRule>& rules)
                     .arg(rule.sourceName)
                     .arg(rule.line)
                     .arg(rule.table, link.approvedTable, link.flagColumn);
+        }
+    }
+    return {};
+}
+
+// A row frozen with another table's row follows that row's approval: the flag must be the
+// approved= of its table's rule.
+QString unapprovedParent(const QList<WriteRule>& rules)
+{
+    for (const WriteRule& rule : rules) {
+        for (const RowUserLink& link : rule.frozenWith) {
+            bool approved = false;
+            for (const WriteRule& parent : rules)
+                approved = approved ||
+                           (parent.table.compare(link.viaTable, Qt::CaseInsensitive) == 0 &&
+                            parent.approvedColumn.compare(link.viaUser, Qt::CaseInsensitive) == 0);
+            if (!approved)
+                return QStringLiteral("%1:%2: the write rule for %3 is frozen with %4.%5, which "
+                                      "is not the approved= of %4")
+                    .arg(rule.sourceName)
+                    .arg(rule.line)
+                    .arg(rule.table, link.viaTable, link.viaUser);
         }
     }
     return {};
@@ -368,6 +414,99 @@ QString reviewerClauseFault(const WriteRule& rule)
             return QStringLiteral("note= of %1 names the guarded %2").arg(rule.table, column);
     }
     return {};
+}
+
+// "exist=<Col>,.. unique=<Col>,.. refs=<Col>><Table>,.. similar=<Col>,..": false on a
+// clause it does not know; *unknown names a column or table the sources do not create.
+bool parseLookups(const QString& table, const QStringList& clauses,
+                  const QHash<QString, SchemaTable>& tables, kestrel::TableLookups* lookups,
+                  QString* unknown)
+{
+    for (const QString& clause : clauses) {
+        const qsizetype eq = clause.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            return false;
+        const QString key = clause.left(eq);
+        QStringList columns;
+        if (key == QLatin1String("refs")) {
+            for (const QString& item : clause.mid(eq + 1).split(QLatin1Char(','))) {
+                const QStringList parts = item.split(QLatin1Char('>'));
+                if (parts.size() != 2 || !isIdent(parts[0]) || !isIdent(parts[1]))
+                    return false;
+                if (!tables.contains(parts[1].toLower())) {
+                    *unknown = parts[1];
+                    return true;
+                }
+                columns.append(parts[0]);
+                lookups->references.append({parts[0], tables.value(parts[1].toLower()).name});
+            }
+        } else if (!parseColumns(clause.mid(eq + 1), &columns)) {
+            return false;
+        } else if (key == QLatin1String("exist")) {
+            lookups->existColumns += columns;
+        } else if (key == QLatin1String("unique")) {
+            lookups->uniqueColumns += columns;
+        } else if (key == QLatin1String("similar")) {
+            lookups->similarColumns += columns;
+        } else {
+            return false;
+        }
+        for (const QString& column : columns) {
+            if (!hasColumn(tables, table, column)) {
+                *unknown = table + QLatin1Char('.') + column;
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
+// The "-- lookup:" lines, one per table at most, each in the file that creates its table,
+// put into the rules of their tables.
+bool parseLookupLines(const QList<SqlSourceFile>& schema, const QHash<QString, SchemaTable>& tables,
+                      QList<WriteRule>* rules, QString* error)
+{
+    for (const SqlSourceFile& source : schema) {
+        const QStringList lines = source.text.split(QLatin1Char('\n'));
+        for (qsizetype n = 0; n < lines.size(); ++n) {
+            const auto m = lookupLine().match(lines[n]);
+            if (!m.hasMatch())
+                continue;
+            const QString where = QStringLiteral("%1:%2").arg(source.name).arg(n + 1);
+            const auto table = tables.constFind(m.captured(1).toLower());
+            WriteRule* rule = nullptr;
+            for (WriteRule& r : *rules)
+                if (r.table.compare(m.captured(1), Qt::CaseInsensitive) == 0)
+                    rule = &r;
+            if (table == tables.cend() || table->sourceName != source.name || !rule) {
+                *error = QStringLiteral("%1: the lookup line names %2, which this file does not "
+                                        "create with a write rule")
+                             .arg(where, m.captured(1));
+                return false;
+            }
+            if (!rule->lookups.sourceName.isEmpty()) {
+                *error = QStringLiteral("%1: a second lookup line for %2").arg(where, rule->table);
+                return false;
+            }
+            QString unknown;
+            const QStringList clauses = m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (clauses.isEmpty() ||
+                !parseLookups(rule->table, clauses, tables, &rule->lookups, &unknown)) {
+                *error = QStringLiteral("%1: the lookup line of %2 is not understood")
+                             .arg(where, rule->table);
+                return false;
+            }
+            if (!unknown.isEmpty()) {
+                *error = QStringLiteral("%1: the lookup line names %2, which the sources do not "
+                                        "create")
+                             .arg(where, unknown);
+                return false;
+            }
+            rule->lookups.sourceName = source.name;
+            rule->lookups.line = int(n + 1);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -442,7 +581,11 @@ bool WriteRuleSource::parse(const QList<SqlSourceFile>& schema, QList<WriteRule>
         }
     }
     *error = unguardedFlag(*rules);
-    return error->isEmpty();
+    if (error->isEmpty())
+        *error = unapprovedParent(*rules);
+    if (!error->isEmpty())
+        return false;
+    return parseLookupLines(schema, tables, rules, error);
 }
 
 QStringList WriteRuleSource::tablesWithoutRule(const QList<SqlSourceFile>& schema,

@@ -14,6 +14,9 @@
 //   owner=<Column> | owner=<Column>><Table>.<UserColumn>   whose the row is
 //   shared=<Column>><Table>.<UserColumn>                  users it is shared with
 //   owner-may=<i|u|d...>                                  what owners may do (default iud)
+//   shared-may=<i|u|d...>                                 what shares may do of that
+//   owner-columns=<Col>,<Col>                              all an owner's or share's update
+//                                                          may change
 //   right=<rotClass>[/<kind>][:<i|u|d...>][@<scope>&...]    holders write the rows of the
 //                                                          scope (<path>=<value>, or
 //                                                          <path>~<Table>: a row of that
@@ -29,12 +32,16 @@
 //   adminrow=<Column>                                      the administrator's rows
 //   approved=<Flag>                                        an approved row is changed only
 //                                                          by its approval or cancellation
+//   frozen-with=<Column>><Table>.<Flag>                    frozen while that row is approved
 //   takeover=<OwnerColumn>[@<scope>&...]                   a share sets the owner to himself
 //   handover=<Table>/<Name>                                the seed user an owner may hand
 //                                                          his own row to
 //   match=*|<Col>,<Col>                                    conditional writes
 //   company                                                rows belong to the company
 //   readonly                                               no client writes
+// Beside it, at most one line of the lookups (IsExist, GetLikeName) the windows make on the
+// table, in the same file:
+//   -- lookup: <Table> exist=<Col>,.. unique=<Col>,.. refs=<Col>><Table>,.. similar=<Col>,..
 class WriteRuleSource
 {
 public:
@@ -45,7 +52,8 @@ public:
     // table names, a withdraw= whose approval flag no guard= of its right names (or whose
     // submission flag is guarded), a note= on a guarded column or without a guard=, an
     // approved= flag under no guard=, or a takeover= that is no direct owner column of a
-    // rule with shares.
+    // rule with shares; a lookup line for a table without a rule in that file, a second one,
+    // or one naming a column or table the sources lack.
     static bool parse(const QList<SqlSourceFile>& schema, QList<kestrel::WriteRule>* rules,
                       QString* error);
 

@@ -304,8 +304,10 @@ int TDataModule2::isExist(const QString& mainKey, const QString& mainKeyValue,
                           const QVariantList& fieldsValues)
 {
     requireLogin();
-    return readWithHealing(
-        [&] { return ops().isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues); });
+    const QString caller = userId();
+    return readWithHealing([&] {
+        return ops().isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues, caller);
+    });
 }
 
 bool TDataModule2::installationKeys(QList<QByteArray>* keys, QString* error) const
@@ -384,8 +386,8 @@ QString TDataModule2::getLikeName(const QString& findName, const QString& tableN
                                   const QString& fieldName)
 {
     requireLogin();
-    return SimilarNames::scrambleReply(
-        readWithHealing([&] { return ops().similarNames(findName, tableName, fieldName); }));
+    return SimilarNames::scrambleReply(readWithHealing(
+        [&] { return ops().similarNames(findName, tableName, fieldName, userId()); }));
 }
 
 void TDataModule2::login(const QString& userName, const QString& childPhone, const QString& userId,

@@ -318,7 +318,23 @@ select * from (select * from Cust_Bond_Man where 1=2) Cust_Bond_Man
 @where
 
 -- The names and telephones among those given (an "in" condition) that customers already
--- carry: the import's duplicate check of many source rows at once.
+-- carry: the import's duplicate check of many source rows at once. Only for the import's
+-- right, and over the customers the importer sees, as the import's row-by-row check counts
+-- them: his own, or every customer for the rights that write every customer.
 -- name: pmx_LoadDataExisting
-select Cust_Name, Cust_Phone from Customers
+-- session: @Own_User = user_id
+-- session: @Own_Group = right_group
+select * from (
+    select Cust_Name, Cust_Phone from Customers
+    where exists (select 1 from Right_Group g
+                  inner join Right_Class c on c.Right_Class_ID = g.Right_Class_ID
+                  where g.Right_Module_ID = @Own_Group and c.Right_Class_Name = 'rotDataIn'
+                    and (g.Right_Group_RightType / 16) % 2 = 1)
+      and (User_Sale_Man_ID = @Own_User
+           or exists (select 1 from Right_Group g
+                      inner join Right_Class c on c.Right_Class_ID = g.Right_Class_ID
+                      where g.Right_Module_ID = @Own_Group
+                        and c.Right_Class_Name in ('rotCustAssign', 'rotBaseData')
+                        and (g.Right_Group_RightType / 16) % 2 = 1))
+) Existing
 @where

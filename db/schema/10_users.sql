@@ -4,6 +4,7 @@
 -- since the client's delete sets remove parents before their children.
 
 -- write: User_Department company right=rotUser match=*
+-- lookup: User_Department exist=User_Department_ID,User_Department_Name
 CREATE TABLE User_Department ( -- 部门
     User_Department_ID varchar(50) NOT NULL PRIMARY KEY, -- 部门编号
     User_Department_Name varchar(100) NOT NULL, -- 部门名称
@@ -15,6 +16,7 @@ CREATE TABLE User_Department ( -- 部门
 );
 
 -- write: User_Sale_Man owner=User_Sale_Man_ID owner-may=u right=rotUser guard=rotUser:User_Sale_Man_Name,User_Department_ID,User_Func_ID,User_Sale_Man_IfDepartment_Mgr adminrow=User_Sale_Man_ID match=*
+-- lookup: User_Sale_Man exist=User_Sale_Man_ID,User_Sale_Man_Name refs=User_Department_ID>User_Department,User_Func_ID>User_Func
 CREATE TABLE User_Sale_Man ( -- 用户
     User_Sale_Man_ID varchar(50) NOT NULL PRIMARY KEY, -- 用户编号
     User_Sale_Man_Name varchar(50) NOT NULL, -- 用户名
@@ -46,6 +48,7 @@ CREATE TABLE User_Action ( -- 人事记录
 );
 
 -- write: Right_Module company right=rotRightSet match=*
+-- lookup: Right_Module exist=Right_Module_ID,Right_Module_Name
 CREATE TABLE Right_Module ( -- 权限组
     Right_Module_ID varchar(50) NOT NULL PRIMARY KEY, -- 权限组编号
     Right_Module_Name varchar(50) NOT NULL, -- 权限组名称
@@ -74,6 +77,7 @@ CREATE INDEX Right_Group_Module ON Right_Group (Right_Module_ID);
 -- One operator account per user. The password column holds a salted one-way
 -- hash (or nothing until one is set); no named query ever returns it.
 -- write: Right_UserRight owner=User_Sale_Man_ID owner-may=u right=rotRightSet right=rotUser:d@User_Sale_Man_ID~User_Sale_Man guard=rotRightSet:Right_Module_ID,Right_UserRight_IsForbid adminrow=User_Sale_Man_ID
+-- lookup: Right_UserRight exist=Right_UserRight_ID,User_Sale_Man_ID
 CREATE TABLE Right_UserRight ( -- 操作员
     Right_UserRight_ID varchar(50) NOT NULL PRIMARY KEY, -- 操作员编号
     User_Sale_Man_ID varchar(50) NOT NULL UNIQUE
@@ -95,6 +99,7 @@ CREATE TABLE Right_QueryRight ( -- 查询权限
 CREATE INDEX Right_QueryRight_Module ON Right_QueryRight (Right_Module_ID);
 
 -- write: Company_Info company right=rotCompanyInfo match=*
+-- lookup: Company_Info refs=Base_Cust_Area_ID>Base_Cust_Area
 CREATE TABLE Company_Info ( -- 本单位信息
     Company_Info_ID varchar(50) NOT NULL PRIMARY KEY, -- 单位编号
     Company_Info_Name varchar(200), -- 单位名称

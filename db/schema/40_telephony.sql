@@ -7,6 +7,7 @@
 -- An owner does not delete his customer: his delete hands it to the recycle account; only
 -- the administrator removes a customer for good.
 -- write: Customers owner=User_Sale_Man_ID owner-may=iu right-may=iu handover=User_Sale_Man/回收客户 right=rotCustAssign right=rotBaseData match=*
+-- lookup: Customers unique=Cust_ID exist=Cust_Name,Cust_Phone similar=Cust_Name refs=User_Sale_Man_ID>User_Sale_Man,Base_Cust_Rate_ID>Base_Cust_Rate,Base_Cust_Type_ID>Base_Cust_Type,Base_Cust_Source_ID>Base_Cust_Source,Base_Cust_Habit_ID>Base_Cust_Habit,Base_Cust_Trade_ID>Base_Cust_Trade,Base_Cust_Credit_ID>Base_Cust_Credit,Base_Cust_Region_ID>Base_Cust_Region,Base_Cust_Area_ID>Base_Cust_Area,Base_Cust_Select1_ID>Base_Cust_Select1,Base_Cust_Select2_ID>Base_Cust_Select2,Base_Cust_Select3_ID>Base_Cust_Select3,Base_Cust_Select4_ID>Base_Cust_Select4,Base_Cust_Select5_ID>Base_Cust_Select5,Base_Cust_Select6_ID>Base_Cust_Select6
 CREATE TABLE Customers ( -- 客户
     Cust_ID varchar(50) NOT NULL PRIMARY KEY, -- 客户编号
     Cust_Name varchar(200), -- 客户名称
@@ -72,6 +73,7 @@ CREATE TABLE Customers ( -- 客户
 );
 
 -- write: Cust_Bond_Man owner=User_Sale_Man_ID right=rotCustAssign right=rotBaseData match=*
+-- lookup: Cust_Bond_Man exist=Cust_Bond_Man_ID,Cust_ID,Cust_Bond_Man_Name refs=Cust_Bond_Man_SelectCustom1ID>Cust_Bond_Man_SelectCustom1,Cust_Bond_Man_SelectCustom2ID>Cust_Bond_Man_SelectCustom2
 CREATE TABLE Cust_Bond_Man ( -- 联系人
     Cust_Bond_Man_ID varchar(50) NOT NULL PRIMARY KEY, -- 联系人编号
     Cust_ID varchar(50),
@@ -106,6 +108,7 @@ CREATE TABLE Cust_Bond_Man ( -- 联系人
 -- bit deletes; linking a call to a contact record is for those who may make contact
 -- records.
 -- write: Cust_Tel_Record owner=User_Sale_Man_ID owner-may=u right=rotCTIRecord/edit:u right=rotCTIRecord/delete:d guard=rotCTIRecord:Cust_Tel_Record_Readed guard=rotCust_Keep/insert:Cust_Keep_ID,Cust_ID
+-- lookup: Cust_Tel_Record refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Cust_Tel_Record ( -- 通话记录
     Cust_Tel_Record_ID varchar(50) NOT NULL PRIMARY KEY, -- 通话记录编号
     Cust_Keep_ID varchar(50), -- 联系记录编号
@@ -127,6 +130,7 @@ CREATE TABLE Cust_Tel_Record ( -- 通话记录
 -- still has extensions cannot be deleted (the key reference, checked at
 -- commit, backs the windows' refusal).
 -- write: ACD_Type company right=rotACD
+-- lookup: ACD_Type exist=ACD_Type_ID,ACD_Type_Name
 CREATE TABLE ACD_Type ( -- ACD组
     ACD_Type_ID varchar(50) NOT NULL PRIMARY KEY, -- ACD组编号
     ACD_Type_Name varchar(50) NOT NULL UNIQUE, -- ACD组名称
@@ -134,6 +138,7 @@ CREATE TABLE ACD_Type ( -- ACD组
 );
 
 -- write: ACD_Detail company right=rotACD
+-- lookup: ACD_Detail exist=ACD_Detail_ID,ACD_Detail_Phone
 CREATE TABLE ACD_Detail ( -- ACD分机号
     ACD_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- ACD分机编号
     ACD_Detail_Phone varchar(20) NOT NULL UNIQUE, -- 分机号

@@ -5,6 +5,7 @@
 -- them with its reversible cipher, never in the clear.
 
 -- write: Mail_Config owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- lookup: Mail_Config exist=Mail_Config_ID,User_Sale_Man_ID,Mail_Config_Name
 CREATE TABLE Mail_Config ( -- 邮件帐户
     Mail_Config_ID varchar(50) NOT NULL PRIMARY KEY, -- 邮件帐户编号
     User_Sale_Man_ID varchar(50) NOT NULL,
@@ -71,7 +72,9 @@ CREATE TABLE Affiche ( -- 公告
     Affiche_ReaderList text -- 阅读人列表
 );
 
--- write: Affiche_ReaderList owner=User_Sale_Man_ID right=rotAffiche
+-- The publisher (the right of the board) names the readers; a reader marks his own row
+-- read and changes nothing else, so no user makes himself the reader of an announcement.
+-- write: Affiche_ReaderList owner=User_Sale_Man_ID owner-may=u owner-columns=Affiche_ReaderList_Readed right=rotAffiche
 CREATE TABLE Affiche_ReaderList ( -- 公告阅读人
     Affiche_ReaderList_ID varchar(50) NOT NULL PRIMARY KEY, -- 阅读记录编号
     Affiche_ID varchar(50) NOT NULL,
@@ -86,6 +89,7 @@ CREATE INDEX Affiche_ReaderList_User ON Affiche_ReaderList (User_Sale_Man_ID);
 -- holders of its right, "Fax" for fax, kept in 传真管理 likewise; the one right does
 -- not reach the other account.
 -- write: Node_Users company right=rotNode:iu@Node_Type=Node right=rotFax:iu@Node_Type=Fax
+-- lookup: Node_Users unique=Node_User
 CREATE TABLE Node_Users ( -- 短信传真帐户
     Node_User varchar(100) NOT NULL PRIMARY KEY, -- 用户帐号
     Node_Password varchar(255), -- 用户密码 [secret]
@@ -111,6 +115,7 @@ CREATE INDEX Node_Info_User ON Node_Info (User_Sale_Man_ID);
 -- The categories of the automatic-SMS rules, a tree by parent key ("-1" under the
 -- root). Names are unique over the whole table.
 -- write: NodeSet_Type company
+-- lookup: NodeSet_Type exist=NodeSet_Type_ID,NodeSet_Type_Name
 CREATE TABLE NodeSet_Type ( -- 智能短信类别
     NodeSet_Type_ID varchar(50) NOT NULL PRIMARY KEY, -- 类别编号
     NodeSet_Type_ParentID varchar(50) NOT NULL, -- 上级类别

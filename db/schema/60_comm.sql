@@ -4,7 +4,7 @@
 -- to the owner of its mail. Bodies and attachments are kept as they came, not
 -- compressed.
 --
--- write: Mail_ReceiveInfo owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser:d@Mail_Config_ID>Mail_Config.User_Sale_Man_ID~User_Sale_Man
+-- write: Mail_ReceiveInfo owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser:d@Mail_Config_ID>Mail_Config.User_Sale_Man_ID~User_Sale_Man match=*
 CREATE TABLE Mail_ReceiveInfo ( -- 邮件
     Mail_ReceiveInfo_ID varchar(50) NOT NULL PRIMARY KEY, -- 邮件编号
     Mail_Config_ID varchar(50) NOT NULL,

@@ -62,7 +62,8 @@ CREATE TABLE Cust_Document ( -- 相关文件
 CREATE INDEX Cust_Document_Cust ON Cust_Document (Cust_ID);
 CREATE INDEX Cust_Document_User ON Cust_Document (User_Sale_Man_ID);
 
--- write: Cust_Keep owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID
+-- write: Cust_Keep owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID match=*
+-- lookup: Cust_Keep unique=Cust_Keep_ID refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Cust_Keep ( -- 联系记录
     Cust_Keep_ID varchar(50) NOT NULL PRIMARY KEY,
     Cust_ID varchar(50),
@@ -277,6 +278,7 @@ CREATE INDEX Cust_Stop_Cust ON Cust_Stop (Cust_ID);
 CREATE INDEX Cust_Stop_User ON Cust_Stop (User_Sale_Man_ID);
 
 -- write: Cust_Contract owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID
+-- lookup: Cust_Contract unique=Cust_Contract_ID
 CREATE TABLE Cust_Contract ( -- 合同管理
     Cust_Contract_ID varchar(50) NOT NULL PRIMARY KEY, -- 合同编号
     Cust_ID varchar(50),
@@ -334,6 +336,7 @@ CREATE INDEX Competitor_CustList_Cust ON Competitor_CustList (Cust_ID);
 -- also sends a pending order back to its maker (withdraws the submission) and
 -- writes the memo with the cancelling of an approval, on any user's order.
 -- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Order_Checked,Sale_Order_Audit_Man,Sale_Order_Audit_Date signer=Sale_Order_Audit_Man match=Sale_Order_Checked approved=Sale_Order_Checked withdraw=rotReviewSale_Order/review:Sale_Order_Refered,Sale_Order_Checked note=Sale_Order_Memo
+-- lookup: Sale_Order unique=Sale_Order_ID refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Sale_Order ( -- 销售记录
     Sale_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 单据编号
     Cust_ID varchar(50),
@@ -360,7 +363,7 @@ CREATE TABLE Sale_Order ( -- 销售记录
 CREATE INDEX Sale_Order_Cust ON Sale_Order (Cust_ID);
 CREATE INDEX Sale_Order_User ON Sale_Order (User_Sale_Man_ID);
 
--- write: Sale_Order_Detail owner=Sale_Order_ID>Sale_Order.User_Sale_Man_ID
+-- write: Sale_Order_Detail owner=Sale_Order_ID>Sale_Order.User_Sale_Man_ID frozen-with=Sale_Order_ID>Sale_Order.Sale_Order_Checked match=*
 CREATE TABLE Sale_Order_Detail ( -- 销售单明细
     Sale_Order_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- 销售单明细编号
     Sale_Order_ID varchar(50),
@@ -383,7 +386,7 @@ CREATE TABLE Sale_Order_Detail ( -- 销售单明细
 
 CREATE INDEX Sale_Order_Detail_Order ON Sale_Order_Detail (Sale_Order_ID);
 
--- write: Sale_Order_Files owner=Sale_Order_ID>Sale_Order.User_Sale_Man_ID
+-- write: Sale_Order_Files owner=Sale_Order_ID>Sale_Order.User_Sale_Man_ID frozen-with=Sale_Order_ID>Sale_Order.Sale_Order_Checked
 CREATE TABLE Sale_Order_Files ( -- 销售单文件
     Sale_Order_Files_ID varchar(50) NOT NULL PRIMARY KEY, -- 销售单文件编号
     Sale_Order_ID varchar(50),
@@ -418,6 +421,7 @@ CREATE TABLE Sale_Gathering ( -- 收款记录
 CREATE INDEX Sale_Gathering_Order ON Sale_Gathering (Sale_Order_ID);
 
 -- write: Sale_Return_Goods owner=User_Sale_Man_ID
+-- lookup: Sale_Return_Goods refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Sale_Return_Goods ( -- 销售退货
     Sale_Return_Goods_ID varchar(50) NOT NULL PRIMARY KEY, -- 销售退货编号
     Cust_ID varchar(50),
@@ -437,6 +441,7 @@ CREATE TABLE Sale_Return_Goods_Detail ( -- 销售退货明细
 CREATE INDEX Sale_Return_Goods_Detail_Return ON Sale_Return_Goods_Detail (Sale_Return_Goods_ID);
 
 -- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Order_Checked,Stock_Order_Audit_Man,Stock_Order_Audit_Date signer=Stock_Order_Audit_Man match=Stock_Order_Checked approved=Stock_Order_Checked withdraw=rotReviewStock_Order/review:Stock_Order_Refered,Stock_Order_Checked note=Stock_Order_Memo
+-- lookup: Stock_Order unique=Stock_Order_ID refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Stock_Order ( -- 采购记录
     Stock_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单编号
     Cust_ID varchar(50),
@@ -456,7 +461,7 @@ CREATE TABLE Stock_Order ( -- 采购记录
 CREATE INDEX Stock_Order_Cust ON Stock_Order (Cust_ID);
 CREATE INDEX Stock_Order_User ON Stock_Order (User_Sale_Man_ID);
 
--- write: Stock_Order_Detail owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID
+-- write: Stock_Order_Detail owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID frozen-with=Stock_Order_ID>Stock_Order.Stock_Order_Checked
 CREATE TABLE Stock_Order_Detail ( -- 采购单明细
     Stock_Order_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单明细编号
     Stock_Order_ID varchar(50),
@@ -472,7 +477,7 @@ CREATE TABLE Stock_Order_Detail ( -- 采购单明细
 
 CREATE INDEX Stock_Order_Detail_Order ON Stock_Order_Detail (Stock_Order_ID);
 
--- write: Stock_Order_Files owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID
+-- write: Stock_Order_Files owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID frozen-with=Stock_Order_ID>Stock_Order.Stock_Order_Checked
 CREATE TABLE Stock_Order_Files ( -- 采购单文件
     Stock_Order_Files_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单文件编号
     Stock_Order_ID varchar(50),
@@ -507,6 +512,7 @@ CREATE TABLE Stock_Gathering ( -- 付款记录
 CREATE INDEX Stock_Gathering_Order ON Stock_Gathering (Stock_Order_ID);
 
 -- write: Stock_Return_Goods owner=User_Sale_Man_ID
+-- lookup: Stock_Return_Goods refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Stock_Return_Goods ( -- 采购退货
     Stock_Return_Goods_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购退货编号
     Cust_ID varchar(50),
@@ -527,6 +533,7 @@ CREATE INDEX Stock_Return_Goods_Detail_Return ON Stock_Return_Goods_Detail (Stoc
 
 -- Expense sheets name their customer by Cust_Name, not by key.
 -- write: Cust_Expenses owner=User_Sale_Man_ID guard=rotReViewCust_Expenses/review:Cust_Expenses_IsReView,Cust_Expenses_ReViewDate,Cust_Expenses_ReViewMan signer=Cust_Expenses_ReViewMan match=Cust_Expenses_IsReView approved=Cust_Expenses_IsReView
+-- lookup: Cust_Expenses unique=Cust_Expenses_ID refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Cust_Expenses ( -- 收费记录
     Cust_Expenses_ID varchar(50) NOT NULL PRIMARY KEY, -- 费用单编号
     User_Sale_Man_ID varchar(50),

@@ -4,7 +4,7 @@
 
 -- Dates are "yyyy-MM-dd" and times "HH:mm:ss" text: the due test compares them
 -- as text. Calendar_Title is empty for the memos of the calendar window.
--- write: Plan_Calendar owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Plan_Calendar owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=*
 CREATE TABLE Plan_Calendar ( -- 日程备忘
     Calendar_ID varchar(50) NOT NULL PRIMARY KEY, -- 备忘编号
     User_Sale_Man_ID varchar(50) NOT NULL,
@@ -26,6 +26,7 @@ CREATE INDEX Plan_Calendar_User ON Plan_Calendar (User_Sale_Man_ID);
 CREATE INDEX Plan_Calendar_Cust ON Plan_Calendar (Cust_ID);
 
 -- write: Comm_LinkMan_Genre owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- lookup: Comm_LinkMan_Genre exist=Comm_LinkMan_Genre_ID,Comm_LinkMan_Genre_Name,User_Sale_Man_ID
 CREATE TABLE Comm_LinkMan_Genre ( -- 联系人类别
     Comm_LinkMan_Genre_ID varchar(50) NOT NULL PRIMARY KEY, -- 类别编号
     User_Sale_Man_ID varchar(50) NOT NULL,
@@ -35,7 +36,8 @@ CREATE TABLE Comm_LinkMan_Genre ( -- 联系人类别
 
 CREATE INDEX Comm_LinkMan_Genre_User ON Comm_LinkMan_Genre (User_Sale_Man_ID);
 
--- write: Comm_LinkMan owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Comm_LinkMan owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=*
+-- lookup: Comm_LinkMan exist=Comm_LinkMan_ID,Comm_LinkMan_Genre_ID,Comm_LinkMan_Name,User_Sale_Man_ID
 CREATE TABLE Comm_LinkMan ( -- 通讯录
     Comm_LinkMan_ID varchar(50) NOT NULL PRIMARY KEY, -- 联系人编号
     User_Sale_Man_ID varchar(50) NOT NULL,
@@ -61,6 +63,7 @@ CREATE INDEX Comm_LinkMan_Genre_Entries ON Comm_LinkMan (Comm_LinkMan_Genre_ID);
 -- holder of the shared-document right, whoever made them. A folder directly under
 -- a page's root has the parent "-1".
 -- write: Document_Dir owner=User_Sale_Man_ID right=rotShareDoc/insert:i@Document_Class=1 right=rotShareDoc/edit:u@Document_Class=1 right=rotShareDoc/delete:d@Document_Class=1 right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- lookup: Document_Dir exist=Document_Dir_ID,Document_Dir_ParentID,Document_Dir_Name,Document_Class,User_Sale_Man_ID
 CREATE TABLE Document_Dir ( -- 文档目录
     Document_Dir_ID varchar(50) NOT NULL PRIMARY KEY, -- 目录编号
     Document_Dir_ParentID varchar(50) NOT NULL, -- 上级目录
@@ -76,6 +79,7 @@ CREATE INDEX Document_Dir_User ON Document_Dir (User_Sale_Man_ID);
 -- Document_Size is the blob's length, not the file's.
 -- The document fields are captioned once, in the customers' link table.
 -- write: Document owner=Document_Dir_ID>Document_Dir.User_Sale_Man_ID right=rotShareDoc/insert:i@Document_Dir_ID>Document_Dir.Document_Class=1 right=rotShareDoc/edit:u@Document_Dir_ID>Document_Dir.Document_Class=1 right=rotShareDoc/delete:d@Document_Dir_ID>Document_Dir.Document_Class=1 right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- lookup: Document exist=Document_ID,Document_Dir_ID,Document_Name
 CREATE TABLE Document ( -- 文档
     Document_ID varchar(50) NOT NULL PRIMARY KEY,
     Document_Dir_ID varchar(50) NOT NULL,
@@ -116,8 +120,10 @@ CREATE TABLE Plan_WorkPlan ( -- 任务/计划
 
 CREATE INDEX Plan_WorkPlan_User ON Plan_WorkPlan (User_Sale_Man_ID);
 
--- One row per addressee of a plan; the addressee marks his own row read.
--- write: Plan_WorkPlan_UserList owner=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID shared=User_Sale_Man_ID right=rotReviewrotPlan_WorkPlan/review:id right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- One row per addressee of a plan. The plan's owner (or the reviewer who approves it)
+-- chooses the addressees; an addressee marks his own row read and changes nothing else,
+-- so no user makes himself an addressee of another's plan.
+-- write: Plan_WorkPlan_UserList owner=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID shared=User_Sale_Man_ID shared-may=u owner-columns=Plan_WorkPlan_UserList_Readed right=rotReviewrotPlan_WorkPlan/review:id right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
 CREATE TABLE Plan_WorkPlan_UserList ( -- 计划接收人
     Plan_WorkPlan_UserList_ID varchar(50) NOT NULL PRIMARY KEY, -- 接收记录编号
     Plan_WorkPlan_ID varchar(50) NOT NULL,
@@ -159,9 +165,9 @@ CREATE TABLE Plan_WorkReport ( -- 工作报告
 
 CREATE INDEX Plan_WorkReport_User ON Plan_WorkReport (User_Sale_Man_ID);
 
--- One row per reader of a work report; the writer sets them, a reader may drop
--- his own.
--- write: Plan_WorkReport_UserList owner=Plan_WorkReport_ID>Plan_WorkReport.User_Sale_Man_ID shared=User_Sale_Man_ID
+-- One row per reader of a work report; the writer sets them, a reader may only drop
+-- his own (the report leaves his review list), never add one.
+-- write: Plan_WorkReport_UserList owner=Plan_WorkReport_ID>Plan_WorkReport.User_Sale_Man_ID shared=User_Sale_Man_ID shared-may=d
 CREATE TABLE Plan_WorkReport_UserList ( -- 工作报告查阅人
     Plan_WorkReport_UserList_ID varchar(50) NOT NULL PRIMARY KEY, -- 查阅记录编号
     Plan_WorkReport_ID varchar(50) NOT NULL,

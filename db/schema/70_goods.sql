@@ -5,6 +5,7 @@
 -- branches and agents are in 35_basedata.sql.
 
 -- write: Product_Type company right=rotProduct match=*
+-- lookup: Product_Type exist=Product_Type_ID,Product_Type_Name
 CREATE TABLE Product_Type ( -- 商品类别
     Product_Type_ID varchar(50) NOT NULL PRIMARY KEY, -- 商品类别编号
     Product_Type_ParentID varchar(50) NOT NULL, -- 上级类别
@@ -16,6 +17,7 @@ CREATE TABLE Product_Type ( -- 商品类别
 -- adjustments and order approval: the reviewer who approves an order, or cancels
 -- its approval, writes the stock of the order's products in the same call.
 -- write: Product company right=rotProduct guard=rotProduct_ChangeStorage:Product_Storage follows=Product_ID>Sale_Order_Detail.Sale_Order_ID>Sale_Order.Sale_Order_Checked follows=Product_ID>Stock_Order_Detail.Stock_Order_ID>Stock_Order.Stock_Order_Checked match=Product_Storage
+-- lookup: Product exist=Product_ID,Product_Name
 CREATE TABLE Product ( -- 商品
     Product_ID varchar(50) NOT NULL PRIMARY KEY, -- 商品编号
     Product_Type_ID varchar(50) NOT NULL,
@@ -55,6 +57,7 @@ CREATE TABLE Competitor_Sale_Man_List ( -- 竞争对手共享用户
 );
 
 -- write: Competitor_Product company right=rotCompetitor_Product/insert:i right=rotCompetitor_Product/edit:u right=rotCompetitor_Product/delete:d right=rotCompetitor/delete:d
+-- lookup: Competitor_Product exist=Competitor_Product_ID,Competitor_ID,Competitor_Product_Name
 CREATE TABLE Competitor_Product ( -- 竞争对手产品
     Competitor_Product_ID varchar(50) NOT NULL PRIMARY KEY, -- 竞争对手产品编号
     Competitor_ID varchar(50) NOT NULL,

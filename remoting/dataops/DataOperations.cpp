@@ -3,6 +3,7 @@
 #include "DataOpsError.h"
 #include "DataOpsLog.h"
 #include "DeltaStatements.h"
+#include "LookupGuard.h"
 #include "QueryRequestCheck.h"
 #include "SqlIdentifiers.h"
 #include "WriteGuard.h"
@@ -17,6 +18,7 @@
 #include <TextLists.h>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlQuery>
@@ -350,7 +352,7 @@ void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFi
 
 int DataOperations::isExist(const QString& mainKey, const QString& mainKeyValue,
                             const QString& tableName, const QString& fieldsName,
-                            const QVariantList& fieldsValues)
+                            const QVariantList& fieldsValues, const QString& callerId)
 {
     const QString table = tableName.trimmed();
     const QString key = mainKey.trimmed();
@@ -389,6 +391,12 @@ int DataOperations::isExist(const QString& mainKey, const QString& mainKeyValue,
     }
     conditions.append(key + QLatin1String("<>?"));
     binds.append(nonNull(mainKeyValue));
+    if (m_rules) {
+        const QString scope =
+            LookupGuard(*m_rules, m_db, callerId).existScope(table, key, names, &binds);
+        if (!scope.isEmpty())
+            conditions.append(scope);
+    }
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.prepare(QLatin1String("select count(*) as RowsCount from ") + table +
@@ -401,13 +409,17 @@ int DataOperations::isExist(const QString& mainKey, const QString& mainKeyValue,
 }
 
 QString DataOperations::similarNames(const QString& findName, const QString& tableName,
-                                     const QString& fieldName)
+                                     const QString& fieldName, const QString& callerId)
 {
     const QString table = tableName.trimmed();
     const QString field = fieldName.trimmed();
     requireColumn(table, field);
     if (SqlIdentifiers::isSecretColumn(field))
         throw DataOpsError(QStringLiteral("不能按字段“%1”查询").arg(field));
+    QVariantList scopeBinds;
+    const QString scope =
+        m_rules ? LookupGuard(*m_rules, m_db, callerId).similarScope(table, field, &scopeBinds)
+                : QString();
 
     QSqlQuery areas(m_db);
     areas.setForwardOnly(true);
@@ -424,7 +436,14 @@ QString DataOperations::similarNames(const QString& findName, const QString& tab
     SimilarNames::Collector collector(stripped.remainder);
     QSqlQuery scan(m_db);
     scan.setForwardOnly(true);
-    if (!scan.exec(QLatin1String("select ") + field + QLatin1String(" from ") + table))
+    const bool ran = [&] {
+        if (!scan.prepare(QLatin1String("select ") + field + QLatin1String(" from ") + table +
+                          (scope.isEmpty() ? QString() : QLatin1String(" where ") + scope)))
+            return false;
+        bindAll(scan, scopeBinds);
+        return scan.exec();
+    }();
+    if (!ran)
         throw DataOpsError(errorText(scan.lastError()));
     while (!collector.isFull() && scan.next()) {
         if (!scan.isNull(0))

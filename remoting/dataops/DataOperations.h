@@ -104,13 +104,16 @@ public:
 
     // The number of rows of tableName, other than the one whose mainKey is mainKeyValue,
     // whose fields hold the given values (null: "is null"; numbers and texts: equal;
-    // other kinds: no condition).
+    // other kinds: no condition). With write rules, only the columns the table's lookup
+    // line declares, counted over the rows callerId may see (LookupGuard).
     int isExist(const QString& mainKey, const QString& mainKeyValue, const QString& tableName,
-                const QString& fieldsName, const QVariantList& fieldsValues);
+                const QString& fieldsName, const QVariantList& fieldsValues,
+                const QString& callerId = QString());
 
-    // The similar-name report (plain text; the server scrambles it for the wire).
+    // The similar-name report (plain text; the server scrambles it for the wire); with
+    // write rules, as isExist.
     QString similarNames(const QString& findName, const QString& tableName,
-                         const QString& fieldName);
+                         const QString& fieldName, const QString& callerId = QString());
 
     // Raises DataOpsError unless table is a plain identifier naming a table of the schema.
     void requireTable(const QString& table);

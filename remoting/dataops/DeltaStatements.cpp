@@ -25,21 +25,22 @@ QVariant boundKey(const DataDelta& delta, int row, const QString& keyField)
 }
 
 // The fields whose original values the statement of row r matches: the declared ones the
-// delta carries, or (matchAllChanged) the changed ones of an update and every field of a
+// delta carries and (matchAllChanged) the changed ones of an update, every field of a
 // delete.
 QList<int> matchedFields(const DataDelta& delta, int r, const StatementConditions& conditions)
 {
     QList<int> fields;
     if (conditions.matchAllChanged) {
-        if (delta.row(r).kind == ChangeKind::Modified)
-            return delta.changedFields(r);
-        for (int f = 0; f < delta.fields().size(); ++f)
-            fields.append(f);
-        return fields;
+        if (delta.row(r).kind != ChangeKind::Modified) {
+            for (int f = 0; f < delta.fields().size(); ++f)
+                fields.append(f);
+            return fields;
+        }
+        fields = delta.changedFields(r);
     }
     for (const QString& name : conditions.matchColumns) {
         const int f = delta.fieldIndex(name);
-        if (f >= 0)
+        if (f >= 0 && !fields.contains(f))
             fields.append(f);
     }
     return fields;

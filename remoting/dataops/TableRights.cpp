@@ -79,7 +79,7 @@ Mail_ProxyConfig iud d:rotUser | 邮件管理 (own settings); 用户档案 delet
 Mail_ReceiveInfo iud d:rotUser | 邮件管理 (own mails); 用户档案 deleting a user
 Mail_AttachmentInfo iud d:rotUser | 邮件管理 (own mails); 用户档案 deleting a user
 Affiche u iud:rotAffiche | 公告 (readers mark read)
-Affiche_ReaderList iud iud:rotAffiche | 公告
+Affiche_ReaderList u iud:rotAffiche | 公告 (readers mark read)
 Node_Users - iu:rotNode iu:rotFax | 短信管理 帐户; 传真管理 帐户
 Node_Info i | 发送短信; 发送传真 (the sender's log)
 NodeSet_Type - | 智能短信管理

@@ -155,6 +155,42 @@ QList<const RightGrant*> WriteGuard::grantsFor(const WriteRule& rule, int operat
     return held;
 }
 
+QString WriteGuard::visibleRows(const WriteRule& rule, QVariantList* binds)
+{
+    if (isAdministrator() || rule.scope != WriteRule::Scope::Owned)
+        return {};
+    QStringList alternatives{ownershipCondition(rule, binds)};
+    for (const RightGrant& grant : rule.rights) {
+        if (!holds(grant.right))
+            continue;
+        bool fixed = true;
+        for (const RowScope& scope : grant.scopes)
+            fixed = fixed && scope.test == RowScope::Test::Equals;
+        // A right over rows that an update call names (a user deleted with his rows) shows
+        // nothing outside that call.
+        if (!fixed)
+            continue;
+        if (grant.scopes.isEmpty()) {
+            binds->clear();
+            return {};
+        }
+        alternatives.append(scopeCondition(rule, grant.scopes, WriteRule::Update, binds));
+    }
+    return QLatin1Char('(') + alternatives.join(QLatin1String(" or ")) + QLatin1Char(')');
+}
+
+bool WriteGuard::mayDeleteRowsOf(const QString& table)
+{
+    const WriteRule* rule = m_rules.find(table);
+    if (!rule || rule->scope == WriteRule::Scope::ReadOnly)
+        return false;
+    if (isAdministrator())
+        return true;
+    if (rule->scope == WriteRule::Scope::Company && rule->rights.isEmpty())
+        return true;
+    return !grantsFor(*rule, WriteRule::Delete).isEmpty();
+}
+
 void WriteGuard::noteCall(const QStringList& tables, const QStringList& keyFields,
                           const QList<std::optional<DataDelta>>& deltas)
 {
@@ -416,6 +452,32 @@ DataDelta WriteGuard::signedDelta(const QString& table, const DataDelta& delta)
     });
 }
 
+void WriteGuard::freezeWithParents(const WriteRule& rule, const DataDelta& delta, int row,
+                                   StatementConditions& conditions)
+{
+    const DataDelta::Row& r = delta.row(row);
+    for (const RowUserLink& link : rule.frozenWith) {
+        const int f = delta.fieldIndex(link.column);
+        // The row it is put under (an insert, or a line moved to another order) must not be
+        // approved either; the row it stays under is matched in the database.
+        if (r.kind != ChangeKind::Deleted && f >= 0 && !r.values.value(f).isNull() &&
+            (r.kind == ChangeKind::Inserted ||
+             !sameValue(r.values.value(f), r.original.value(f))) &&
+            linkedRows(link, r.values.value(f).toString(), {1}) > 0)
+            throw DataOpsError(
+                QStringLiteral("单据已经审核，不能修改它的明细（表“%1”）").arg(rule.table));
+        if (r.kind == ChangeKind::Inserted)
+            continue;
+        const QString state = QLatin1String("not exists (select 1 from ") + link.viaTable +
+                              QLatin1String(" where ") + link.viaTable + QLatin1Char('.') +
+                              link.viaKey + QLatin1Char('=') + rule.table + QLatin1Char('.') +
+                              link.column + QLatin1String(" and ") + link.viaTable +
+                              QLatin1Char('.') + link.viaUser + QLatin1String("<>0)");
+        QString& current = conditions.rowState[row];
+        current = current.isEmpty() ? state : current + QLatin1String(" and ") + state;
+    }
+}
+
 bool WriteGuard::onlyGuardedColumns(const WriteRule& rule, const DataDelta& delta, int row,
                                     const QStringList& fieldColumns, const QStringList& changed)
 {
@@ -492,7 +554,8 @@ int WriteGuard::linkedRows(const RowUserLink& link, const QString& key, const QV
     return query.value(0).toInt();
 }
 
-bool WriteGuard::ownsInsertedRow(const WriteRule& rule, const DataDelta& delta, int row)
+bool WriteGuard::ownsInsertedRow(const WriteRule& rule, const DataDelta& delta, int row,
+                                 bool asShare)
 {
     // A row given to a user other than the caller is never the caller's, whatever else
     // links it to him: the owner columns must all name the caller.
@@ -505,7 +568,7 @@ bool WriteGuard::ownsInsertedRow(const WriteRule& rule, const DataDelta& delta, 
         owned = owned || holdsLink;
     }
     for (const RowUserLink& link : rule.shares)
-        owned = owned || linkHolds(link, delta, row);
+        owned = owned || (asShare && linkHolds(link, delta, row));
     return owned;
 }
 
@@ -556,10 +619,13 @@ bool WriteGuard::claimsOtherOwner(const WriteRule& rule, const DataDelta& delta,
     return anyDirect;
 }
 
-QString WriteGuard::ownershipCondition(const WriteRule& rule, QVariantList* binds) const
+QString WriteGuard::ownershipCondition(const WriteRule& rule, QVariantList* binds,
+                                       bool withShares) const
 {
     QStringList alternatives;
     for (const QList<RowUserLink>* links : {&rule.owners, &rule.shares}) {
+        if (links == &rule.shares && !withShares)
+            continue;
         for (const RowUserLink& link : *links) {
             if (link.isDirect()) {
                 alternatives.append(rule.table + QLatin1Char('.') + link.column +
@@ -598,10 +664,21 @@ int WriteGuard::ownerLimit(const WriteRule& rule, const DataDelta& delta, int r,
     const QString& table = rule.table;
     if (rule.scope == WriteRule::Scope::Company || !(rule.ownerOperations & operation))
         throw DataOpsError(refusal(table));
+    // A user a row is shared with (an addressee, a reader) may do less than its owner: the
+    // statement then matches the owner alone.
+    const bool sharesMay = rule.sharedOperations < 0 || (rule.sharedOperations & operation) != 0;
     if (operation == WriteRule::Insert) {
-        if (!ownsInsertedRow(rule, delta, r))
+        if (!ownsInsertedRow(rule, delta, r, sharesMay))
             throw DataOpsError(QStringLiteral("不能在表“%1”中为其他用户新建记录").arg(table));
         return -1;
+    }
+    if (operation == WriteRule::Update && !rule.ownerColumns.isEmpty()) {
+        for (const QString& column : changed) {
+            if (!containsName(rule.ownerColumns, column))
+                throw DataOpsError(
+                    QStringLiteral("您没有修改表“%1”中字段“%2”的权限，请与系统管理员联系！")
+                        .arg(table, column));
+        }
     }
     // A row the delta itself says is another user's (the statement would not find it
     // anyway: it matches the owner in the database, not the one the delta claims).
@@ -612,7 +689,7 @@ int WriteGuard::ownerLimit(const WriteRule& rule, const DataDelta& delta, int r,
     const RowUserLink* handOverLink = handOverColumn(rule);
     if (handOverLink && handsOver(*handOverLink, rule.handOverTo, delta, r, fieldColumns))
         return 2;
-    int limit = 1;
+    int limit = sharesMay ? 1 : 3;
     for (const RowUserLink& link : rule.owners) {
         if (!containsName(changed, link.column))
             continue;
@@ -683,7 +760,14 @@ StatementConditions WriteGuard::check(const QString& table, const DataDelta& del
                                           : QLatin1String(" and ") + notAdmin.condition);
         handedOver.binds.prepend(m_callerId);
     }
-    conditions.limits = {notAdmin, owned, handedOver};
+    // Limit 3: the owner alone, for what shares may not do.
+    StatementConditions::Limit ownerAlone;
+    ownerAlone.condition = ownershipCondition(*rule, &ownerAlone.binds, false);
+    if (!notAdmin.condition.isEmpty()) {
+        ownerAlone.condition += QLatin1String(" and ") + notAdmin.condition;
+        ownerAlone.binds += notAdmin.binds;
+    }
+    conditions.limits = {notAdmin, owned, handedOver, ownerAlone};
     const int common = notAdmin.condition.isEmpty() ? -1 : 0;
     const QStringList fieldColumns = DeltaStatements::fieldColumns(delta, columns);
     for (int r = 0; r < delta.rowCount(); ++r) {
@@ -712,6 +796,8 @@ StatementConditions WriteGuard::check(const QString& table, const DataDelta& del
             conditions.rowState[r] = QLatin1Char('(') + flag + QLatin1String(" is null or ") +
                                      flag + QLatin1String("=0)");
         }
+        if (!cascade)
+            freezeWithParents(*rule, delta, r, conditions);
         if (unscoped)
             continue;
         if (!granted.isEmpty() && kind == ChangeKind::Inserted) {

@@ -41,6 +41,16 @@ public:
     bool isAdministrator() const;
     bool holds(const RightNeed& need);
 
+    // The condition on the rule's table ("?" places in binds) that keeps a read to the rows
+    // the caller may see: his own and shared rows, and the rows of the rights of the rule he
+    // holds (a right without a scope: every row). Empty when he sees every row: the
+    // administrator, and the company's and read-only tables.
+    QString visibleRows(const WriteRule& rule, QVariantList* binds);
+    // Whether the caller may delete any user's rows of the table (the administrator, a
+    // right of its rule that deletes, a company table without rights), so needs to know
+    // which rows of other users still name one.
+    bool mayDeleteRowsOf(const QString& table);
+
 private:
     void loadRights();
     // The rights of the rule the caller holds that let him make that operation.
@@ -71,7 +81,8 @@ private:
     // The rows of the link's tables whose key column holds key and whose far end holds one
     // of ends.
     int linkedRows(const RowUserLink& link, const QString& key, const QVariantList& ends);
-    bool ownsInsertedRow(const WriteRule& rule, const DataDelta& delta, int row);
+    // asShare: a row shared with the caller counts as his.
+    bool ownsInsertedRow(const WriteRule& rule, const DataDelta& delta, int row, bool asShare);
     bool linkHolds(const RowUserLink& link, const DataDelta& delta, int row);
     QStringList changedColumns(const DataDelta& delta, int row,
                                const QStringList& fieldColumns) const;
@@ -84,6 +95,10 @@ private:
     QString callerName();
     // Whether a reviewer may make the row's change on any user's row: guarded columns only,
     // and the rule's remark columns when he cancels what he holds the right of.
+    // Keeps a row whose parent is approved (an approved order's line) as it is: an insert
+    // under such a parent is refused, an update or delete matches the parent unapproved.
+    void freezeWithParents(const WriteRule& rule, const DataDelta& delta, int row,
+                           StatementConditions& conditions);
     bool onlyGuardedColumns(const WriteRule& rule, const DataDelta& delta, int row,
                             const QStringList& fieldColumns, const QStringList& changed);
     bool clearsHeldGuard(const WriteRule& rule, const DataDelta& delta, int row,
@@ -91,7 +106,8 @@ private:
     // The withdrawal of the rule the row's change is, if the caller may make it.
     const Withdrawal* withdrawal(const WriteRule& rule, const DataDelta& delta, int row,
                                  const QStringList& fieldColumns, const QStringList& changed);
-    QString ownershipCondition(const WriteRule& rule, QVariantList* binds) const;
+    QString ownershipCondition(const WriteRule& rule, QVariantList* binds,
+                               bool withShares = true) const;
     // The owner column a row may be handed over in (to the rule's hand-over user), if any.
     static const RowUserLink* handOverColumn(const WriteRule& rule);
     // Whether the row's update sets that column, and only to handOverTo.

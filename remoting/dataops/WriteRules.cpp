@@ -2,6 +2,18 @@
 
 namespace kestrel {
 
+bool TableLookups::allowsExist(const QString& column) const
+{
+    if (existColumns.contains(column, Qt::CaseInsensitive) ||
+        uniqueColumns.contains(column, Qt::CaseInsensitive))
+        return true;
+    for (const LookupReference& reference : references) {
+        if (reference.column.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 WriteRules::WriteRules(const QList<WriteRule>& rules, QString administratorId)
     : m_administratorId(std::move(administratorId))
 {

@@ -114,6 +114,43 @@ struct ApprovalLink
     bool operator==(const ApprovalLink&) const = default;
 };
 
+// A column of one table that another table's rows name by its key (the rows of
+// Customers that name a Base_Cust_Rate row): counted over every row for a caller who may
+// delete rows of that table, so that a delete is refused while rows still name the row.
+struct LookupReference
+{
+    QString column;
+    QString referredTable;
+
+    bool operator==(const LookupReference&) const = default;
+};
+
+// The lookups the windows make on a table (IsExist and GetLikeName), declared beside its
+// write rule: the columns they may name, and how far they reach.
+struct TableLookups
+{
+    QStringList existColumns;  // counted over the rows the caller may see
+    QStringList uniqueColumns; // unique over the table (keys, document numbers): a lookup
+                               // of the one column counts every row, as an insert meets it
+    QList<LookupReference> references;
+    QStringList similarColumns; // the similar-name report, over the rows the caller may see
+    QString sourceName;
+    int line = 0;
+
+    bool isEmpty() const
+    {
+        return existColumns.isEmpty() && uniqueColumns.isEmpty() && references.isEmpty() &&
+               similarColumns.isEmpty();
+    }
+    // Whether a lookup may name the column as its key or a field.
+    bool allowsExist(const QString& column) const;
+    bool allowsSimilar(const QString& column) const
+    {
+        return similarColumns.contains(column, Qt::CaseInsensitive);
+    }
+    bool operator==(const TableLookups&) const = default;
+};
+
 // Who may write one table through the data calls (UpdateDataTables and the local run
 // mode's update), declared beside the table's schema.
 struct WriteRule
@@ -136,6 +173,9 @@ struct WriteRule
     QList<RowUserLink> owners;                      // any one of them makes the row the caller's
     QList<RowUserLink> shares;                      // users a row is shared with write it as well
     int ownerOperations = Insert | Update | Delete; // what owners (and shares) may do
+    int sharedOperations = -1;                      // what shares may do of that (-1: as owners)
+    QStringList ownerColumns; // the columns an owner's or share's update may change
+                              // (empty: any)
     QList<RightGrant> rights;                       // holders write the rows of their scope
     int rightOperations = Insert | Update | Delete; // what a right without its own letters
                                                     // lets its holders do
@@ -150,11 +190,15 @@ struct WriteRule
     QStringList noteColumns;        // a reviewer's remark, changed only with cancelling
     QString approvedColumn;         // a row whose stored flag is set is frozen but for its
                                     // approval columns (the flag's guard=), never deleted
+    QList<RowUserLink> frozenWith;  // the row is frozen while the row of another table that
+                                    // a column names is approved (an approved order's
+                                    // lines): viaUser is that table's approved= flag
     QString takeOverColumn;         // an owner column a user the row is shared with may set
                                     // to himself (taking the row over) on the rows of
     QList<RowScope> takeOverScopes; // these scopes
     bool matchAllChanged = false;   // conditional writes on every changed field
     QStringList matchColumns;       // conditional writes on these fields
+    TableLookups lookups;           // what the windows' lookups may ask of the table
     QString sourceName;
     int line = 0;
 

@@ -3,6 +3,7 @@
 // lets owners or right holders do other than what the windows offer, is reported with its
 // file and line.
 #include <DbSources.h>
+#include <LookupCallCheck.h>
 #include <WriteRuleCheck.h>
 #include <WriteRuleSource.h>
 
@@ -21,6 +22,9 @@ private slots:
     void builtInRulesPass();
     void faultyRuleIsReported_data();
     void faultyRuleIsReported();
+    void windowsLookUpOnlyDeclaredPairs();
+    void undeclaredLookupIsReported_data();
+    void undeclaredLookupIsReported();
 
 private:
     QList<WriteRule> m_rules;
@@ -87,6 +91,62 @@ void TestWriteRuleCheck::faultyRuleIsReported()
     QVERIFY2(std::any_of(faults.cbegin(), faults.cend(),
                          [&](const QString& f) { return f.contains(fault); }),
              qPrintable(faults.join('\n')));
+}
+
+// The client of this build: every lookup a window makes names declared pairs.
+void TestWriteRuleCheck::windowsLookUpOnlyDeclaredPairs()
+{
+    const QString client = qEnvironmentVariable("KESTREL_SOURCE_DIR") + "/client";
+    QVERIFY2(QFileInfo(client).isDir(), qPrintable(client));
+    QStringList faults;
+    QVERIFY(!LookupCallCheck::calls(client, &faults).isEmpty());
+    faults += LookupCallCheck::faults(m_rules, client);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+}
+
+void TestWriteRuleCheck::undeclaredLookupIsReported_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("fault"); // empty: the call passes
+    const QString head = "const QString kTable = QStringLiteral(\"Customers\");\n";
+    QTest::newRow("declared, from the file's constants")
+        << head + "int f() { return m_client.CheckExists(QStringLiteral(\"Cust_ID\"), id, "
+                  "kTable,\n    QStringLiteral(\"Cust_Name\"), {name}); }"
+        << "";
+    QTest::newRow("private column") << head + "int f() { return m_client.CheckExists("
+                                              "QStringLiteral(\"Cust_ID\"), id, kTable, "
+                                              "QStringLiteral(\"Cust_Memo\"), {name}); }"
+                                    << "Customers.Cust_Memo is not declared";
+    QTest::newRow("similar names of a counted column")
+        << "void f() { c->FindSimilarNames(n, QStringLiteral(\"Customers\"), "
+           "QStringLiteral(\"Cust_Phone\")); }"
+        << "Customers.Cust_Phone is not declared for the similar-name report";
+    QTest::newRow("names the check cannot read")
+        << "int f() { return m_client.CheckExists(key, id, table, field, {v}); }"
+        << "cannot be read";
+    QTest::newRow("comment naming an undeclared pair")
+        << "int f() {\n    // lookup: Mail_ReceiveInfo.Mail_ReceiveInfo_Subject\n"
+           "    return m_client.CheckExists(key, id, table, field, {v}); }"
+        << "Mail_ReceiveInfo.Mail_ReceiveInfo_Subject is not declared";
+}
+
+void TestWriteRuleCheck::undeclaredLookupIsReported()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("Window.cpp"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(source.toUtf8());
+    file.close();
+    const QStringList faults = LookupCallCheck::faults(m_rules, dir.path());
+    if (fault.isEmpty()) {
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        return;
+    }
+    QCOMPARE(faults.size(), 1);
+    QVERIFY2(faults.first().startsWith("Window.cpp:") && faults.first().contains(fault),
+             qPrintable(faults.first()));
 }
 
 QTEST_GUILESS_MAIN(TestWriteRuleCheck)

@@ -446,7 +446,17 @@ void TestDataModule::companyInfoNeedsItsRight()
 
 void TestDataModule::similarNamesAreScrambled()
 {
+    // The lookups this schema's own customer table declares.
+    const auto builtIn = m_context.writeRules;
+    QList<WriteRule> rules = builtIn->rules();
+    WriteRule customers;
+    customers.table = QStringLiteral("Customer");
+    customers.scope = WriteRule::Scope::Company;
+    customers.lookups.similarColumns = {QStringLiteral("Cust_Name")};
+    rules.append(customers);
+    m_context.writeRules = std::make_shared<const WriteRules>(rules, builtIn->administratorId());
     auto m = module();
+    m_context.writeRules = builtIn;
     m->login("张三", "8002", "u2", "sales-pw");
     const QString reply = m->getLikeName(QStringLiteral("Alphabet"), "Customer", "Cust_Name");
     QCOMPARE(SimilarNames::unscrambleReply(reply), QStringLiteral("相似结果如下:\r\nAlpha\r\n"));

@@ -5,6 +5,7 @@
 #include <AccountPassword.h>
 #include <DbSources.h>
 #include <KeyRingFile.h>
+#include <LookupCallCheck.h>
 #include <NamedQuerySource.h>
 #include <PgDatabaseSetup.h>
 #include <QueryCatalogueFile.h>
@@ -549,6 +550,10 @@ int AdminTool::buildCatalogue(const QStringList& arguments)
          QStringLiteral("A folder of named-query sources (*.sql) to use instead of the "
                         "built-in ones."),
          QStringLiteral("folder")},
+        {{QStringLiteral("client-sources")},
+         QStringLiteral("The client's source folder: every lookup a window makes must name "
+                        "pairs the schema declares."),
+         QStringLiteral("folder")},
     });
     int exitCode = Done;
     if (!parse(parser, arguments, &exitCode))
@@ -580,6 +585,14 @@ int AdminTool::buildCatalogue(const QStringList& arguments)
     if (const QStringList faults = WriteRuleCheck::faults(rules); !faults.isEmpty())
         return failure(QStringLiteral("the write rules of the schema fail their check:\n  ") +
                        faults.join(QStringLiteral("\n  ")));
+    if (parser.isSet(QStringLiteral("client-sources"))) {
+        const QString folder = parser.value(QStringLiteral("client-sources"));
+        if (!QFileInfo(folder).isDir())
+            return failure(QStringLiteral("there is no folder %1").arg(folder));
+        if (const QStringList faults = LookupCallCheck::faults(rules, folder); !faults.isEmpty())
+            return failure(QStringLiteral("the windows' lookups fail their check:\n  ") +
+                           faults.join(QStringLiteral("\n  ")));
+    }
     if (!QueryCatalogueFile::write(queries, output, &error))
         return failure(error);
     m_out << "Wrote " << queries.size() << " named queries to " << output << "\n";

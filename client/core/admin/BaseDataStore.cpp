@@ -74,12 +74,15 @@ bool BaseDataStore::isDefaultCurrentRow(const BaseDataTable& table) const
 int BaseDataStore::sameNameCount(const BaseDataTable& table, const QString& keyValue,
                                  const QString& name)
 {
+    // lookup: *.*ID *.*Name
     return m_client.CheckExists(table.keyField, keyValue, table.table, table.nameField, {name});
 }
 
 int BaseDataStore::sameAreaCount(const QString& keyValue, const QString& country,
                                  const QString& province, const QString& city)
 {
+    // lookup: Base_Cust_Area.Base_Cust_Area_ID Base_Cust_Area.Base_Cust_Area_Country
+    //   Base_Cust_Area.Base_Cust_Area_Province Base_Cust_Area.Base_Cust_Area_City
     return m_client.CheckExists(QStringLiteral("Base_Cust_Area_ID"), keyValue,
                                 BaseDataRules::kAreaTable,
                                 QStringLiteral("Base_Cust_Area_Country,Base_Cust_Area_Province,"
@@ -92,6 +95,7 @@ QString BaseDataStore::referringTable(const BaseDataTable& table, const QString&
     for (const QString& other : BaseDataRules::deleteRule(table.table).searchedTables) {
         // The referring column carries the lookup's key field name; no row is excluded
         // (an empty key value matches no row that refers to anything).
+        // lookup: *.*ID
         if (m_client.CheckExists(table.keyField, QString(), other, table.keyField, {key}) > 0) {
             return other;
         }

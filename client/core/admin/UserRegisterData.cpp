@@ -74,6 +74,7 @@ QStringList UserRegisterData::referencesInUse(TDM_ClientForm& client, const QStr
 {
     QStringList whats;
     for (const UserReference& r : references) {
+        // lookup: *.User_Sale_Man_ID
         if (client.CheckExists(r.field, QString(), r.table, r.field, {userId}) > 0)
             whats.append(r.what);
     }

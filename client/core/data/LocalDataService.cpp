@@ -252,14 +252,17 @@ int LocalDataService::isExist(const QString& mainKey, const QString& mainKeyValu
                               const QString& tableName, const QString& fieldsName,
                               const QVariantList& fieldsValues)
 {
-    return translated(
-        [&] { return m_ops->isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues); });
+    return translated([&] {
+        return m_ops->isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues,
+                              m_session.userId);
+    });
 }
 
 QString LocalDataService::getLikeName(const QString& findName, const QString& tableName,
                                       const QString& fieldName)
 {
-    return translated([&] { return m_ops->similarNames(findName, tableName, fieldName); });
+    return translated(
+        [&] { return m_ops->similarNames(findName, tableName, fieldName, m_session.userId); });
 }
 
 QDateTime LocalDataService::getDateTime()

@@ -336,6 +336,8 @@ QString DocumentStore::CheckFolder(Page page, const QString& typedName)
         fields += QStringLiteral(",User_Sale_Man_ID");
         values.append(client().CurrentUserID);
     }
+    // lookup: Document_Dir.Document_Dir_ID Document_Dir.Document_Dir_ParentID
+    //   Document_Dir.Document_Dir_Name Document_Dir.Document_Class Document_Dir.User_Sale_Man_ID
     return CheckName(typedName, client().CheckExists(kFolderKey, dirs.text(kFolderKey),
                                                      kFolderTable, fields, values));
 }

@@ -268,6 +268,8 @@ int CompetitorData::sameNamesInCompetitor(int tab, const QString& nameField, con
 {
     const DataSet* list = tabList(tab);
     const QString key = CompetitorRules::tabKey(tab);
+    // lookup: Competitor_*.Competitor_*_ID Competitor_*.Competitor_ID
+    //   Competitor_*.Competitor_*_Name
     return m_client.CheckExists(key, list->text(key), CompetitorRules::tabTable(tab),
                                 kCompetitorKey + QLatin1Char(',') + nameField,
                                 {list->text(kCompetitorKey), name});

@@ -314,6 +314,7 @@ OrderRules::OrderCheck OrderStore::checkInput(const DataSet& orders, const QStri
     if (!c.lineCount || !c.everyLineComputed || c.paymentsSum > c.orderTotal)
         return c;
     const QString number = orders.text(m_kind.key());
+    // lookup: Sale_Order.Sale_Order_ID Stock_Order.Stock_Order_ID
     c.numberTaken =
         m_client.CheckExists(m_kind.key(), loadedId, m_kind.order, m_kind.key(), {number}) > 0;
     // The stored order is asked about, not the number in the edit: a renamed order must
@@ -360,6 +361,7 @@ void OrderStore::cancel(DataSet& orders)
 
 bool OrderStore::isStored(const QString& orderId)
 {
+    // lookup: Sale_Order.Sale_Order_ID Stock_Order.Stock_Order_ID
     return m_client.CheckExists(m_kind.key(), QString(), m_kind.order, m_kind.key(), {orderId}) > 0;
 }
 

@@ -267,6 +267,7 @@ QString CustomerImport::ImportCustomerRow(const QStringList& row, Result& result
     if (name.isEmpty())
         return {};
     const DuplicateCheck check = duplicateCheck(row);
+    // lookup: Customers.Cust_ID Customers.Cust_Phone Customers.Cust_Name
     if (!check.field.isEmpty() &&
         m_client.CheckExists(QStringLiteral("Cust_ID"), QString(), QStringLiteral("Customers"),
                              check.field, {check.value}) > 0) {

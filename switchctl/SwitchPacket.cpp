@@ -1,5 +1,7 @@
 #include "SwitchPacket.h"
 
+#include <GbkText.h>
+
 namespace SwitchPacket {
 
 QByteArray BuildPackHead()
@@ -74,12 +76,18 @@ QString readText(const QByteArray& frame, int offset, int width)
     int stop = offset;
     while (stop < end && frame.at(stop) != '\0')
         ++stop;
-    return QString::fromUtf8(frame.constData() + offset, stop - offset).trimmed();
+    return kestrel::GbkText::decode(QByteArrayView(frame.constData() + offset, stop - offset))
+        .trimmed();
 }
 
 QByteArray textBytes(const QString& text)
 {
-    return text.toUtf8();
+    return kestrel::GbkText::encode(text);
+}
+
+QByteArray textBytes(const QString& text, int maxBytes)
+{
+    return kestrel::GbkText::leftEncoded(textBytes(text), maxBytes);
 }
 
 bool writeBytes(QByteArray& frame, int offset, int width, const QByteArray& bytes)

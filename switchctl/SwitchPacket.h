@@ -55,8 +55,10 @@ VOCALINEOCX_EXPORT void writeI16(QByteArray& frame, int offset, qint16 value);
 // Text field of a fixed width: bytes up to the first zero (within the field and the
 // frame), decoded, blanks trimmed at both ends.
 VOCALINEOCX_EXPORT QString readText(const QByteArray& frame, int offset, int width);
-// The wire bytes of a text (the system's text encoding on the wire is UTF-8).
+// The wire bytes of a text: the switch reads and writes GBK.
 VOCALINEOCX_EXPORT QByteArray textBytes(const QString& text);
+// The same, cut to at most maxBytes without splitting a character.
+VOCALINEOCX_EXPORT QByteArray textBytes(const QString& text, int maxBytes);
 // Copies bytes to the field start; returns false (and writes nothing) when they do not fit.
 VOCALINEOCX_EXPORT bool writeBytes(QByteArray& frame, int offset, int width,
                                    const QByteArray& bytes);

@@ -193,7 +193,7 @@ SwitchRequest cmdIVRPlayReq(qint16 ID, const QString& voiceID)
     if (value < 0 || value > 32)
         return refuse(ID, 19504, label + "voiceID[" + voiceID + "]should be between 0 and 32!");
     QByteArray frame = withSubType(VoiceUnit, ID, 40, 5, 6);
-    writeBytes(frame, 16, 24, textBytes(voiceID).left(24));
+    writeBytes(frame, 16, 24, textBytes(voiceID, 24));
     return finished(frame);
 }
 
@@ -225,7 +225,7 @@ SwitchRequest cmdIVRCallDivert(qint16 ID, const QString& phone)
         return refuse(ID, 19604,
                       label + "call Diverting phone[" + phone + "] length is more than 20");
     QByteArray frame = withSubType(VoiceUnit, ID, 40, 6, 6);
-    writeBytes(frame, 16, 24, textBytes(phone).left(24));
+    writeBytes(frame, 16, 24, textBytes(phone, 24));
     return finished(frame);
 }
 
@@ -279,10 +279,12 @@ SwitchRequest cmdSMSSendData(qint16 ID, qint16 /*UserType*/, qint16 GSMID, const
 {
     QByteArray frame = withSubType(Sms, ID, 220, 2, 0);
     writeI16(frame, 16, GSMID);
-    const QByteArray bytes = textBytes(data);
-    const int k = bytes.size() > 200 ? 199 : int(bytes.size()) - 1;
+    // The count is of GBK bytes, one less than their number. At the 200-byte limit a
+    // Chinese character that does not fit whole is left out, not sent in half.
+    const QByteArray bytes = textBytes(data, 200);
+    const int k = int(bytes.size()) - 1;
     writeI16(frame, 18, static_cast<qint16>(k));
-    writeBytes(frame, 20, 200, bytes.left(k + 1));
+    writeBytes(frame, 20, 200, bytes);
     return finished(frame);
 }
 

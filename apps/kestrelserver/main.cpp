@@ -26,12 +26,46 @@
 
 namespace {
 
-bool wantsHeadless(int argc, char** argv)
+struct ServerArguments
 {
+    bool help = false;
+    bool headless = false;
+    const char* unknown = nullptr; // the first argument the server does not know
+};
+
+// Read before any application object exists: help and mistakes need neither a display nor
+// the instance lock.
+ServerArguments parseArguments(int argc, char** argv)
+{
+    ServerArguments result;
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--headless") == 0)
-            return true;
+        const QByteArrayView argument(argv[i]);
+        if (argument == "--headless")
+            result.headless = true;
+        else if (argument == "-h" || argument == "--help")
+            result.help = true;
+        else if (!result.unknown)
+            result.unknown = argv[i];
     }
+    return result;
+}
+
+const char* usage()
+{
+    return "Usage: KestrelServer [--headless]\n\n"
+           "Starts the application server. It reads ConfigServer.ini, BackUpConfig.ini and\n"
+           "ClientCtrl.dll from its own folder and writes ActiveLog.log there. With a display\n"
+           "it lives behind a tray icon; without one, or with --headless, it runs without\n"
+           "window and writes its events to standard output as well. SIGINT and SIGTERM end\n"
+           "a headless server.\n\n"
+           "  --headless   run without window and tray\n"
+           "  -h, --help   show this text and end\n";
+}
+
+bool wantsHeadless(const ServerArguments& arguments)
+{
+    if (arguments.headless)
+        return true;
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (platform == "offscreen" || platform == "minimal")
         return true;
@@ -66,7 +100,17 @@ void installQuitOnSignals(QCoreApplication& app)
 int main(int argc, char** argv)
 {
     using namespace kestrel;
-    const bool headless = wantsHeadless(argc, argv);
+    const ServerArguments arguments = parseArguments(argc, argv);
+    if (arguments.help) {
+        std::fputs(usage(), stdout);
+        return 0;
+    }
+    if (arguments.unknown) {
+        std::fprintf(stderr, "KestrelServer: unknown argument \"%s\"\n%s", arguments.unknown,
+                     usage());
+        return 2;
+    }
+    const bool headless = wantsHeadless(arguments);
     std::unique_ptr<QCoreApplication> app;
     if (headless)
         app = std::make_unique<QCoreApplication>(argc, argv);
@@ -112,11 +156,8 @@ int main(int argc, char** argv)
     }
     log.note(QStringLiteral("应用服务器在端口 %1 上等待连接").arg(listener.port()));
 
-    // The command service, then the switch login when the switch section is there.
     ServerTelephonyHost telephony(core, log, ServerStartup::kMainConnection,
                                   startup.settings().financeLink());
-    telephony.start(startup.telephonySettings());
-
     std::unique_ptr<TForm1> window;
     if (headless) {
         installQuitOnSignals(*app);
@@ -134,6 +175,9 @@ int main(int argc, char** argv)
             QObject::connect(relay, &TDataModule3::RelayStatus, window.get(),
                              &TForm1::showRelayStatus);
     }
+    // The command service, then the switch login when the switch section is there; the
+    // window listens already, so it shows the login under way.
+    telephony.start(startup.telephonySettings());
     const int rc = app->exec();
     telephony.stop();
     // The tunnel's links and a running backup end before the listener does.

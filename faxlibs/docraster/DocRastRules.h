@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -37,5 +38,14 @@ int pageLimit(SourceKind kind);
 
 // A fax target is a file whose suffix starts with "tif".
 bool isTiffTarget(const QString& path);
+
+// Word-processor documents are printed with no page margin below this many points: the
+// printer cannot reach the paper's very edge, and a fax page starts right there.
+constexpr double MinimumMarginPt = 2.85;
+
+// A flat XML text document (.fodt) with every page layout's top, bottom, left and right
+// margin below MinimumMarginPt raised to it; a margin the layout does not give counts as
+// 0. Null when no margin needed raising.
+QByteArray raiseNarrowMargins(const QByteArray& flatDocument);
 
 } // namespace DocRastRules

@@ -46,6 +46,20 @@ bool OfficeConverter::convertToPdf(const QString& source, const QString& pdfTarg
                                    const QString& exportFilter, int lastPage,
                                    const QString& importFilter)
 {
+    return convert(source, pdfTarget, convertToArgument(exportFilter, lastPage),
+                   QStringLiteral("pdf"), "%PDF-", importFilter);
+}
+
+bool OfficeConverter::convertToFlatText(const QString& source, const QString& fodtTarget)
+{
+    return convert(source, fodtTarget, QStringLiteral("fodt"), QStringLiteral("fodt"), "<?xml",
+                   QString());
+}
+
+bool OfficeConverter::convert(const QString& source, const QString& target,
+                              const QString& convertTo, const QString& suffix,
+                              const QByteArray& signature, const QString& importFilter)
+{
     m_error.clear();
     if (!available())
         return fail(QStringLiteral("LibreOffice is not installed"));
@@ -79,8 +93,8 @@ bool OfficeConverter::convertToPdf(const QString& source, const QString& pdfTarg
     };
     if (!importFilter.isEmpty())
         arguments << QStringLiteral("--infilter=") + importFilter;
-    arguments << QStringLiteral("--convert-to") << convertToArgument(exportFilter, lastPage)
-              << QStringLiteral("--outdir") << outDir << input;
+    arguments << QStringLiteral("--convert-to") << convertTo << QStringLiteral("--outdir") << outDir
+              << input;
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), temp);
@@ -92,14 +106,15 @@ bool OfficeConverter::convertToPdf(const QString& source, const QString& pdfTarg
     }
 
     // LibreOffice reports a file it could not load on its output but still exits with 0.
-    QFile produced(outDir + QStringLiteral("/source.pdf"));
-    if (!produced.open(QIODevice::ReadOnly) || !produced.read(5).startsWith("%PDF-")) {
+    QFile produced(outDir + QStringLiteral("/source.") + suffix);
+    if (!produced.open(QIODevice::ReadOnly) ||
+        !produced.read(signature.size()).startsWith(signature)) {
         qCDebug(lcSlideRaster) << run.output;
         return fail(QStringLiteral("LibreOffice could not convert %1").arg(source));
     }
     produced.close();
-    QFile::remove(pdfTarget);
-    if (!produced.rename(pdfTarget))
-        return fail(QStringLiteral("cannot write %1").arg(pdfTarget));
+    QFile::remove(target);
+    if (!produced.rename(target))
+        return fail(QStringLiteral("cannot write %1").arg(target));
     return true;
 }

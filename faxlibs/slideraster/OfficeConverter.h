@@ -22,6 +22,9 @@ public:
     // named filter) limits the PDF to pages 1..lastPage. importFilter is optional.
     bool convertToPdf(const QString& source, const QString& pdfTarget, const QString& exportFilter,
                       int lastPage = 0, const QString& importFilter = {});
+    // The document as LibreOffice's flat XML text document (.fodt): one XML file that a
+    // caller can change before converting it further.
+    bool convertToFlatText(const QString& source, const QString& fodtTarget);
 
     QString errorString() const { return m_error; }
 
@@ -32,6 +35,10 @@ public:
 
 private:
     bool fail(const QString& message);
+    // One run of LibreOffice: source converted with --convert-to convertTo; the result
+    // (named after suffix) must start with signature to count.
+    bool convert(const QString& source, const QString& target, const QString& convertTo,
+                 const QString& suffix, const QByteArray& signature, const QString& importFilter);
 
     QString m_workFolder;
     ConverterTools m_tools;

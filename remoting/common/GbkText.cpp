@@ -1,5 +1,8 @@
 #include "GbkText.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 namespace kestrel {
 
 qsizetype GbkText::byteLength(QStringView text)
@@ -53,6 +56,47 @@ qsizetype GbkText::advance(QStringView text, qsizetype from, qsizetype bytes)
     if (counted != bytes || !isBoundary(text, i))
         return -1;
     return i;
+}
+
+namespace {
+
+// Qt reaches code page 936 through ICU under the name "GBK" (the same table as Windows,
+// 0x80 being the euro sign).
+constexpr const char* kGbkName = "GBK";
+
+// A byte that opens a double-byte GBK character; everything else stands alone.
+bool isLeadByte(char byte)
+{
+    const auto b = static_cast<quint8>(byte);
+    return b >= 0x81 && b <= 0xFE;
+}
+
+} // namespace
+
+QByteArray GbkText::encode(QStringView text)
+{
+    QStringEncoder encoder(kGbkName);
+    Q_ASSERT(encoder.isValid());
+    return encoder.encode(text);
+}
+
+QString GbkText::decode(QByteArrayView bytes)
+{
+    QStringDecoder decoder(kGbkName);
+    Q_ASSERT(decoder.isValid());
+    return decoder.decode(bytes);
+}
+
+QByteArray GbkText::leftEncoded(const QByteArray& bytes, qsizetype maxBytes)
+{
+    qsizetype end = 0;
+    while (end < bytes.size()) {
+        const qsizetype next = end + (isLeadByte(bytes.at(end)) ? 2 : 1);
+        if (next > maxBytes || next > bytes.size())
+            break;
+        end = next;
+    }
+    return bytes.left(end);
 }
 
 } // namespace kestrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -28,6 +30,16 @@ public:
 
     // True when a cut at index does not split a surrogate pair.
     static bool isBoundary(QStringView text, qsizetype index);
+
+    // The GBK bytes of text (code page 936, the ANSI code page of Chinese Windows), for
+    // peers that speak it, such as the telephone switch. A character GBK lacks becomes "?".
+    static QByteArray encode(QStringView text);
+    // Text from GBK bytes: a sequence that is not GBK becomes U+FFFD, and half a character
+    // at the end (a field cut short) is dropped.
+    static QString decode(QByteArrayView bytes);
+    // The longest prefix of GBK bytes that fits into maxBytes without splitting a
+    // double-byte character.
+    static QByteArray leftEncoded(const QByteArray& bytes, qsizetype maxBytes);
 };
 
 } // namespace kestrel

@@ -10,11 +10,31 @@ namespace kestrel {
 
 // Writes the rows of an item model to an Excel workbook (.xlsx): row 1 holds the column
 // captions (horizontal header, display role), then one row per model row with the cells of
-// the chosen columns. Numbers stay numbers, empty and null cells stay empty, everything
-// else is written as its text.
+// the chosen columns. A cell's value is its edit role (the stored value) and its shown text
+// the display role: numbers are written as numbers in a number format that shows them as
+// the grid does, money in a currency format, dates and date-times as dates; text stays
+// text even where it looks like a number (telephones, post codes, keys); a number whose
+// shown text is no number (a code shown as its name) is written as the shown text. Empty
+// and null cells stay empty.
 class XlsxExport
 {
 public:
+    // What a column holds; a model tells it through the header's ColumnKindRole (an int).
+    // Auto: from the values (a text column whose every value is a date is a date column).
+    enum class ColumnKind
+    {
+        Auto,
+        Text,
+        Number,
+        Money,
+        Date,
+    };
+    static constexpr int ColumnKindRole = Qt::UserRole + 0x4B58;
+
+    // The kind of a field by its name: amounts, prices, fees, balances and profits are
+    // money when the field holds numbers.
+    static ColumnKind kindOfField(const QString& fieldName, bool numeric);
+
     // Called once per written model row with (rows done, rows in all).
     using Progress = std::function<void(int done, int total)>;
 

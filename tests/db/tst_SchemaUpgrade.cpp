@@ -1,14 +1,12 @@
 // Upgrading a database made by an earlier build (the frozen copy of its schema sources under
-// fixtures/schema-v1), with rows in it: on SQLite, and on PostgreSQL when built so.
+// fixtures/schema-v1), with rows in it: on SQLite, and on PostgreSQL in its PostgreSQL run.
 #include <DbSources.h>
 #include <SchemaInstaller.h>
 #include <SchemaUpgrader.h>
 #include <SeedKeys.h>
 #include <WriteRuleSource.h>
 
-#ifdef KESTREL_UPGRADE_ON_PG
 #include <TestPgCluster.h>
-#endif
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -84,15 +82,15 @@ private:
 void TestSchemaUpgrade::init()
 {
     m_connection = QStringLiteral("upgrade%1").arg(++m_round);
-#ifdef KESTREL_UPGRADE_ON_PG
-    KESTREL_REQUIRE_PG();
-    m_database = TestPgCluster::createScratchDatabase(QStringLiteral("upgrade"));
-    QVERIFY(!m_database.isEmpty());
-    TestPgCluster::addConnection(m_connection, m_database);
-#else
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection)
-        .setDatabaseName(m_dir.filePath(m_connection + QStringLiteral(".dll")));
-#endif
+    if (TestPgCluster::runOnPg()) {
+        KESTREL_REQUIRE_PG();
+        m_database = TestPgCluster::createScratchDatabase(QStringLiteral("upgrade"));
+        QVERIFY(!m_database.isEmpty());
+        TestPgCluster::addConnection(m_connection, m_database);
+    } else {
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection)
+            .setDatabaseName(m_dir.filePath(m_connection + QStringLiteral(".dll")));
+    }
     QVERIFY(db().open());
     QSqlDatabase d = db();
     QString error;
@@ -113,10 +111,8 @@ void TestSchemaUpgrade::cleanup()
 {
     QSqlDatabase::database(m_connection, false).close();
     QSqlDatabase::removeDatabase(m_connection);
-#ifdef KESTREL_UPGRADE_ON_PG
     if (!m_database.isEmpty())
         TestPgCluster::dropDatabase(m_database);
-#endif
 }
 
 int TestSchemaUpgrade::count(const QString& sql)
@@ -128,12 +124,11 @@ int TestSchemaUpgrade::count(const QString& sql)
 QStringList TestSchemaUpgrade::tables()
 {
     QSqlQuery q(db());
-#ifdef KESTREL_UPGRADE_ON_PG
-    q.exec("select table_name from information_schema.tables where table_schema = "
-           "current_schema() order by 1");
-#else
-    q.exec("select lower(name) from sqlite_master where type = 'table' order by 1");
-#endif
+    if (TestPgCluster::runOnPg())
+        q.exec("select table_name from information_schema.tables where table_schema = "
+               "current_schema() order by 1");
+    else
+        q.exec("select lower(name) from sqlite_master where type = 'table' order by 1");
     QStringList out;
     while (q.next())
         out.append(q.value(0).toString());
@@ -306,7 +301,8 @@ void TestSchemaUpgrade::voucherViewTakesATablesPlace()
     QVERIFY2(SchemaUpgrader().upgrade(d, &report, &error), qPrintable(error));
     for (const char* table : {"kis_glvch", "kis_voucherentry", "gl_accvouch"})
         QVERIFY2(tables().contains(QLatin1String(table)), table);
-#ifdef KESTREL_UPGRADE_ON_PG
+    if (!TestPgCluster::runOnPg())
+        return;
     // A view onto the package's books in a table's place, as db/README.md shows it, is left
     // alone by a later upgrade.
     QSqlQuery q(d);
@@ -321,7 +317,6 @@ void TestSchemaUpgrade::voucherViewTakesATablesPlace()
     QVERIFY2(SchemaUpgrader().upgrade(d, &report, &error), qPrintable(error));
     QVERIFY2(!report.tables.contains(QStringLiteral("Kis_Glvch")), qPrintable(report.summary()));
     QCOMPARE(count("select count(*) from Kis_Glvch where FAcctName = '差旅费'"), 1);
-#endif
 }
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)

@@ -1,5 +1,5 @@
-// A connection's data module with the server's checks, on SQLite, and on PostgreSQL when
-// built with KESTREL_SERVER_ON_PG (there logged in as an application role of its own).
+// A connection's data module with the server's checks, on SQLite, and in the PostgreSQL run
+// in the test cluster (there logged in as an application role of its own).
 #include "ServerFixture.h"
 
 #include <DataOpsError.h>
@@ -94,35 +94,35 @@ QSqlDatabase TestDataModule::setupDb()
 
 void TestDataModule::initTestCase()
 {
-#ifdef KESTREL_SERVER_ON_PG
-    KESTREL_REQUIRE_PG();
-    m_pgDatabase = TestPgCluster::createScratchDatabase("servermodule");
-    QVERIFY(!m_pgDatabase.isEmpty());
-    TestPgCluster::addConnection("setup", m_pgDatabase);
-    QVERIFY(setupDb().open());
-    m_role = "kestrel_app_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    QVERIFY(fixture::run(setupDb(), fixture::schemaStatements()));
-    QVERIFY(fixture::run(setupDb(), fixture::seedStatements()));
-    QVERIFY(fixture::run(setupDb(),
-                         {QStringLiteral("create role %1 login password 'app-pw'").arg(m_role),
-                          QStringLiteral("grant select, insert, update, delete on all tables in "
-                                         "schema public to %1")
-                              .arg(m_role)}));
-    m_context.database.driver = "QPSQL";
-    m_context.database.host = TestPgCluster::host();
-    m_context.database.port = TestPgCluster::port();
-    m_context.database.database = m_pgDatabase;
-    m_context.database.user = m_role;
-    m_context.database.password = "app-pw";
-#else
-    const QString path = m_dir.filePath("data.db");
-    QSqlDatabase::addDatabase("QSQLITE", "setup").setDatabaseName(path);
-    QVERIFY(setupDb().open());
-    QVERIFY(fixture::run(setupDb(), fixture::schemaStatements()));
-    QVERIFY(fixture::run(setupDb(), fixture::seedStatements()));
-    m_context.database.driver = "QSQLITE";
-    m_context.database.database = path;
-#endif
+    if (TestPgCluster::runOnPg()) {
+        KESTREL_REQUIRE_PG();
+        m_pgDatabase = TestPgCluster::createScratchDatabase("servermodule");
+        QVERIFY(!m_pgDatabase.isEmpty());
+        TestPgCluster::addConnection("setup", m_pgDatabase);
+        QVERIFY(setupDb().open());
+        m_role = "kestrel_app_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        QVERIFY(fixture::run(setupDb(), fixture::schemaStatements()));
+        QVERIFY(fixture::run(setupDb(), fixture::seedStatements()));
+        QVERIFY(fixture::run(
+            setupDb(), {QStringLiteral("create role %1 login password 'app-pw'").arg(m_role),
+                        QStringLiteral("grant select, insert, update, delete on all tables in "
+                                       "schema public to %1")
+                            .arg(m_role)}));
+        m_context.database.driver = "QPSQL";
+        m_context.database.host = TestPgCluster::host();
+        m_context.database.port = TestPgCluster::port();
+        m_context.database.database = m_pgDatabase;
+        m_context.database.user = m_role;
+        m_context.database.password = "app-pw";
+    } else {
+        const QString path = m_dir.filePath("data.db");
+        QSqlDatabase::addDatabase("QSQLITE", "setup").setDatabaseName(path);
+        QVERIFY(setupDb().open());
+        QVERIFY(fixture::run(setupDb(), fixture::schemaStatements()));
+        QVERIFY(fixture::run(setupDb(), fixture::seedStatements()));
+        m_context.database.driver = "QSQLITE";
+        m_context.database.database = path;
+    }
     m_context.catalogue = fixture::catalogue(m_dir);
     m_context.writeRules = fixture::writeRules();
     QVERIFY(m_context.catalogue.size() == 3);
@@ -138,7 +138,6 @@ void TestDataModule::cleanupTestCase()
 {
     QSqlDatabase::database("setup", false).close();
     QSqlDatabase::removeDatabase("setup");
-#ifdef KESTREL_SERVER_ON_PG
     if (!m_pgDatabase.isEmpty()) {
         TestPgCluster::dropDatabase(m_pgDatabase);
         TestPgCluster::addConnection("drop-role", TestPgCluster::maintenanceDatabase());
@@ -148,7 +147,6 @@ void TestDataModule::cleanupTestCase()
         }
         QSqlDatabase::removeDatabase("drop-role");
     }
-#endif
 }
 
 std::unique_ptr<TDataModule2> TestDataModule::module(int id)
@@ -268,9 +266,8 @@ void TestDataModule::injectedInListIsRefused()
 
 void TestDataModule::backslashCannotEndALiteral()
 {
-#ifndef KESTREL_SERVER_ON_PG
-    QSKIP("the escape rule of string literals is PostgreSQL's setting");
-#else
+    if (!TestPgCluster::runOnPg())
+        QSKIP("the escape rule of string literals is PostgreSQL's setting");
     // The database's default is the old rule, under which a backslash escapes the quote
     // that follows it: the server's sessions set their own.
     QSqlQuery alter(setupDb());
@@ -302,7 +299,6 @@ void TestDataModule::backslashCannotEndALiteral()
     QCOMPARE(count.value(0).toInt(), 3);
     QVERIFY(alter.exec(
         QStringLiteral("alter database %1 reset standard_conforming_strings").arg(m_pgDatabase)));
-#endif
 }
 
 void TestDataModule::rightsTablesNeedTheSystemRight()
@@ -486,7 +482,8 @@ void TestDataModule::featureDigits()
 
 void TestDataModule::superuserLoginIsRefused()
 {
-#ifdef KESTREL_SERVER_ON_PG
+    if (!TestPgCluster::runOnPg())
+        QSKIP("PostgreSQL only");
     ServerContext context = m_context;
     context.database.user = TestPgCluster::user();
     context.database.password = TestPgCluster::password();
@@ -495,9 +492,6 @@ void TestDataModule::superuserLoginIsRefused()
     QVERIFY(!m.openDatabase(&error));
     QVERIFY(error.contains(QStringLiteral("超级用户")));
     QVERIFY(!m.isDatabaseOpen());
-#else
-    QSKIP("PostgreSQL only");
-#endif
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)

@@ -23,6 +23,8 @@ private slots:
     void connectionLimits();
     void activityLogIsPrivateAndRotates();
     void secondServerSaysSoAndFails();
+    void helpAndUnknownArgumentsStartNothing_data();
+    void helpAndUnknownArgumentsStartNothing();
 };
 
 void TestServerSettings::defaults()
@@ -176,25 +178,86 @@ void TestServerSettings::activityLogIsPrivateAndRotates()
     QVERIFY(QString::fromUtf8(current.readAll()).endsWith(QStringLiteral("已登陆 39\r\n")));
 }
 
-void TestServerSettings::secondServerSaysSoAndFails()
+namespace {
+
+QString serverProgram()
 {
     const QString program =
         qEnvironmentVariable("KESTREL_BINARY_DIR") + "/apps/kestrelserver/KestrelServer";
-    if (!QFile::exists(program))
+    return QFile::exists(program) ? program : QString();
+}
+
+// KestrelServer run while its instance lock is held already, as if a server ran; the lock
+// lives in the user's runtime folder, a private one here.
+struct ServerBesideLock
+{
+    QTemporaryDir runtime;
+    InstanceLock running;
+    QProcess server;
+
+    bool run(const QString& program, const QStringList& arguments)
+    {
+        if (!running.acquire(runtime.filePath("Plover_AppServer_V3.lock")))
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        server.setProcessEnvironment(env);
+        server.start(program, arguments);
+        return server.waitForFinished(20000);
+    }
+};
+
+} // namespace
+
+void TestServerSettings::secondServerSaysSoAndFails()
+{
+    const QString program = serverProgram();
+    if (program.isEmpty())
         QSKIP("KestrelServer is not built");
-    QTemporaryDir runtime; // the lock lives in the user's runtime folder
-    InstanceLock first;
-    QVERIFY(first.acquire(runtime.filePath("Plover_AppServer_V3.lock")));
-    QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    second.setProcessEnvironment(env);
-    second.start(program, {"--headless"});
-    QVERIFY(second.waitForFinished(20000));
-    QCOMPARE(second.exitCode(), 1);
-    QVERIFY2(
-        QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("已经在运行")),
-        "the second server must say that one already runs");
+    ServerBesideLock second;
+    QVERIFY(second.run(program, {"--headless"}));
+    QCOMPARE(second.server.exitCode(), 1);
+    QVERIFY2(QString::fromUtf8(second.server.readAllStandardError())
+                 .contains(QStringLiteral("已经在运行")),
+             "the second server must say that one already runs");
+}
+
+void TestServerSettings::helpAndUnknownArgumentsStartNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "";
+    QTest::newRow("-h with --headless") << QStringList{"--headless", "-h"} << 0 << "";
+    QTest::newRow("unknown option")
+        << QStringList{"--port=1"} << 2 << "KestrelServer: unknown argument \"--port=1\"";
+    QTest::newRow("stray word") << QStringList{"--headless", "start"} << 2
+                                << "KestrelServer: unknown argument \"start\"";
+}
+
+void TestServerSettings::helpAndUnknownArgumentsStartNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString program = serverProgram();
+    if (program.isEmpty())
+        QSKIP("KestrelServer is not built");
+    // A server that went on to start would meet the lock and say so instead.
+    ServerBesideLock run;
+    QVERIFY(run.run(program, arguments));
+    QProcess& server = run.server;
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), exitCode);
+    const QString out = QString::fromLocal8Bit(server.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(server.readAllStandardError());
+    const QString usage = exitCode == 0 ? out : err;
+    QVERIFY2(usage.contains("Usage: KestrelServer [--headless]"), qPrintable(out + err));
+    if (message.isEmpty())
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+    else
+        QVERIFY2(err.startsWith(message), qPrintable(err));
+    QVERIFY(!(out + err).contains(QStringLiteral("已经在运行")));
 }
 
 QTEST_GUILESS_MAIN(TestServerSettings)

@@ -43,6 +43,11 @@ bool TestPgCluster::available()
     return !qEnvironmentVariable("PGPORT").isEmpty() && QSqlDatabase::isDriverAvailable("QPSQL");
 }
 
+bool TestPgCluster::runOnPg()
+{
+    return qEnvironmentVariable("KESTREL_TEST_DATABASE") == QLatin1String("pg");
+}
+
 QString TestPgCluster::host() { return env("PGHOST", QStringLiteral("127.0.0.1")); }
 int TestPgCluster::port() { return env("PGPORT", QStringLiteral("5432")).toInt(); }
 QString TestPgCluster::user() { return env("PGUSER", QStringLiteral("postgres")); }

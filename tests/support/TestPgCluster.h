@@ -9,6 +9,9 @@ class TestPgCluster
 {
 public:
     static bool available();
+    // True in the PostgreSQL run of a test that runs the same cases on SQLite and in the
+    // cluster: one executable, two CTest tests (kestrel_add_test's PG_RUN).
+    static bool runOnPg();
     static QString host();
     static int port();
     static QString user();

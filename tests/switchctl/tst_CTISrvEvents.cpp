@@ -321,6 +321,37 @@ private slots:
         QVERIFY(rec.events.isEmpty());
     }
 
+    // Frames as the switch writes them, names in GBK bytes, not built by our own helpers.
+    void chineseNamesArriveFromGbk()
+    {
+        auto s = store(false);
+        CTISrv cti(s.get());
+        EventRecorder rec(&cti);
+        QByteArray other = SwitchPacket::makeFrame(SwitchPacket::OtherLine, 0, 68);
+        SwitchPacket::writeI16(other, 12, 1);
+        SwitchPacket::writeI16(other, 16, 3);
+        SwitchPacket::writeI16(other, 18, 4);
+        other[20] = 1;
+        QVERIFY(SwitchPacket::writeBytes(other, 21, 21, "8003"));
+        QVERIFY(SwitchPacket::writeBytes(other, 42, 21, "\xc7\xb0\xcc\xa8")); // 前台
+        SwitchPacket::FillPackSum(other);
+        QByteArray state = SwitchPacket::makeFrame(SwitchPacket::CallControl, 3, 100);
+        SwitchPacket::writeI16(state, 12, 133);
+        SwitchPacket::writeI16(state, 14, 4);
+        state[16] = 3;
+        SwitchPacket::writeI16(state, 18, 9);
+        QVERIFY(SwitchPacket::writeBytes(state, 23, 21, "8002"));
+        QVERIFY(SwitchPacket::writeBytes(state, 44, 21, "\xcf\xfa\xca\xdb")); // 销售
+        SwitchPacket::FillPackSum(state);
+
+        cti.cmdGetOtherIDTisStatu(0, 1, 0);
+        cti.zorvikToCTISrvResProcess(other);
+        cti.zorvikToCTISrvResProcess(state);
+        QCOMPARE(rec.only("otherIDTisInfoArrival"),
+                 QStringList{"otherIDTisInfoArrival(0,4,3,4,1,0,8003,前台,0)"});
+        QCOMPARE(rec.only("backRing"), QStringList{"backRing(3,4,9,0,8002,销售,0,0,0,)"});
+    }
+
     void udpLineState()
     {
         auto s = store(false);

@@ -218,7 +218,7 @@ private slots:
             << Operator << QString(21, 'p')
             << "errorOccur(-1,-1,[login]the password's length is  more than 20)";
         QTest::newRow("name beyond its 21 bytes")
-            << QString(8, QChar(u'张')) << Secret
+            << QString(11, QChar(u'张')) << Secret
             << "errorOccur(-1,-1,[login]The user's Name is longer than 21 bytes)";
     }
 
@@ -245,6 +245,33 @@ private slots:
         cti->login(QString(20, 'u'), Secret);
         QTRY_COMPARE(rec.events.size(), 1);
         QCOMPARE(SwitchPacket::readText(m_switch->received().first(), 12, 21), QString(20, 'u'));
+    }
+
+    // The switch speaks GBK both ways: a Chinese login name, the names of the line walk and
+    // the bytes and count of an SMS.
+    void chineseTextCrossesTheLinkInGbk()
+    {
+        const QString name = QStringLiteral("总机");
+        m_switch->addAccount(name, Secret);
+        auto cti = control();
+        EventRecorder rec(cti.get());
+        QStringList names;
+        rec.onEvent = [&](const QString& event, const QVariantList& args) {
+            if (event == "loginOK")
+                cti->cmdGetOtherIDTisStatu(0, 1, 1);
+            if (event == "otherIDTisInfoArrival")
+                names << args.at(7).toString();
+        };
+        cti->login(name, Secret);
+        QTRY_COMPARE(names, QStringList{"前台"});
+        QCOMPARE(m_switch->receivedOf(SwitchPacket::Login).first().mid(12, 5).toHex(),
+                 QByteArray("d7dcbbfa00"));
+
+        cti->cmdSMSSendData(3, 7, 1, "你好");
+        QTRY_COMPARE(m_switch->receivedOf(SwitchPacket::Sms, 2).size(), 1);
+        const QByteArray sms = m_switch->receivedOf(SwitchPacket::Sms, 2).first();
+        QCOMPARE(SwitchPacket::readI16(sms, 18), qint16(3));
+        QCOMPARE(sms.mid(20, 5).toHex(), QByteArray("c4e3bac300"));
     }
 
     void loginOnAnOpenLinkReusesIt()

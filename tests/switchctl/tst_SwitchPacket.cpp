@@ -78,7 +78,8 @@ private slots:
         QTest::newRow("blanks trimmed") << QByteArray("  8001 \0", 8) << 8 << "8001";
         QTest::newRow("width ends") << QByteArray("80012345") << 4 << "8001";
         QTest::newRow("frame end ends") << QByteArray("80") << 10 << "80";
-        QTest::newRow("chinese") << QString("张三").toUtf8() << 21 << "张三";
+        QTest::newRow("chinese is gbk") << QByteArray("\xd5\xc5\xc8\xfd\0\0", 6) << 21 << "张三";
+        QTest::newRow("chinese padded") << QByteArray(" \xc7\xb0\xcc\xa8 \0x", 7) << 7 << "前台";
     }
 
     void textFieldsStopAtZeroAndAreTrimmed()
@@ -87,6 +88,34 @@ private slots:
         QFETCH(int, width);
         QFETCH(QString, text);
         QCOMPARE(readText(bytes, 0, width), text);
+    }
+
+    // The switch reads GBK: every Chinese character two bytes, never split at a field's end.
+    void textGoesOutAsGbk_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<QByteArray>("gbk");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("chinese") << "你好" << 21 << QByteArray("c4e3bac3") << "你好";
+        QTest::newRow("mixed") << "8001前台" << 21 << QByteArray("38303031c7b0cca8") << "8001前台";
+        QTest::newRow("cut before a character") << "你好" << 3 << QByteArray("c4e3") << "你";
+        QTest::newRow("cut after ascii") << "a你" << 2 << QByteArray("61") << "a";
+        QTest::newRow("euro sign") << "€" << 21 << QByteArray("80") << "€";
+        QTest::newRow("outside gbk") << "😀" << 21 << QByteArray("3f") << "?";
+    }
+
+    void textGoesOutAsGbk()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxBytes);
+        QFETCH(QByteArray, gbk);
+        QFETCH(QString, readBack);
+        const QByteArray bytes = textBytes(text, maxBytes);
+        QCOMPARE(bytes.toHex(), gbk);
+        QByteArray frame(30, '\0');
+        QVERIFY(writeBytes(frame, 12, maxBytes, bytes));
+        QCOMPARE(readText(frame, 12, maxBytes), readBack);
     }
 
     void writeBytesRefusesWhatDoesNotFit()

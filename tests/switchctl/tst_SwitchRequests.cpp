@@ -67,6 +67,9 @@ private slots:
             << R::cmdSMSRequest(2, 7, 3) << frame("2100 0200 1400 0100", 20);
         QTest::newRow("sms data") << R::cmdSMSSendData(2, 7, 3, "hi")
                                   << frame("2100 0200 dc00 0200 0000 0300 0100 6869", 220);
+        QTest::newRow("sms data chinese")
+            << R::cmdSMSSendData(2, 7, 3, "你好")
+            << frame("2100 0200 dc00 0200 0000 0300 0300 c4e3bac3", 220);
         QTest::newRow("sms empty")
             << R::cmdSMSSendData(2, 7, 3, "") << frame("2100 0200 dc00 0200 0000 0300 ffff", 220);
         QTest::newRow("other line")
@@ -96,6 +99,11 @@ private slots:
             << R::cmdConnectControlPBX(1, 2, 3, " 10.0.0.9 ", 4)
             << frame("2700 0000 3000 0100 0000 0100 0200 0300 31302e302e302e39"
                      "0000000000000000000000000000 0400",
+                     48);
+        QTest::newRow("connect pbx chinese")
+            << R::cmdConnectControlPBX(1, 2, 3, "总机", 4)
+            << frame("2700 0000 3000 0100 0000 0100 0200 0300 d7dcbbfa"
+                     "000000000000000000000000000000000000 0400",
                      48);
         QTest::newRow("disconnect pbx")
             << R::cmdDisconnectControlPBX(1, 2) << frame("2700 0000 1400 0200 0000 0100 0200", 20);
@@ -243,6 +251,10 @@ private slots:
         QTest::newRow("connect pbx address")
             << R::cmdConnectControlPBX(1, 2, 3, "123456789012345678901", 4) << 2 << 28124
             << "[cmdConnectControlPBX]connectAddress [123456789012345678901] is more than 20";
+        QTest::newRow("connect pbx address beyond its bytes")
+            << R::cmdConnectControlPBX(1, 2, 3, QString(12, QChar(u'总')), 4) << 2 << 28124
+            << "[cmdConnectControlPBX]connectAddress [" + QString(12, QChar(u'总')) +
+                   "] is more than 20";
         QTest::newRow("pbx data 300")
             << R::cmdSendDataToRemotePBX(1, 2, 300, QByteArray(300, 'x')) << 2 << -1
             << "[cmdSendDataToRemotePBX] dataLength is invalid,length=300";
@@ -271,11 +283,28 @@ private slots:
         QVERIFY(r.frame.isEmpty());
     }
 
+    void smsDataIsCutAtTwoHundredBytes_data()
+    {
+        const QString ni(QChar(u'你'));
+        const QByteArray niGbk("\xc4\xe3");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("250 letters")
+            << QString(250, QLatin1Char('z')) << 199 << QByteArray(200, 'z');
+        QTest::newRow("100 characters fill it") << ni.repeated(100) << 199 << niGbk.repeated(100);
+        QTest::newRow("no half character at the end")
+            << "z" + ni.repeated(100) << 198 << "z" + niGbk.repeated(99);
+    }
+
     void smsDataIsCutAtTwoHundredBytes()
     {
-        const SwitchRequest r = R::cmdSMSSendData(1, 7, 2, QString(250, QLatin1Char('z')));
-        QCOMPARE(readI16(r.frame, 18), qint16(199));
-        QCOMPARE(r.frame.mid(20, 200), QByteArray(200, 'z'));
+        QFETCH(QString, data);
+        QFETCH(int, count);
+        QFETCH(QByteArray, sent);
+        const SwitchRequest r = R::cmdSMSSendData(1, 7, 2, data);
+        QCOMPARE(readI16(r.frame, 18), qint16(count));
+        QCOMPARE(r.frame.mid(20, 200).toHex(), sent.leftJustified(200, '\0').toHex());
     }
 
     void numbers_data()
@@ -324,10 +353,12 @@ private slots:
         QVERIFY(CheckPackSum(f));
     }
 
-    void loginFrameRefusesNamesBeyondTheirField()
+    void loginFrameCarriesAChineseNameInGbk()
     {
-        QVERIFY(R::BuildLoginPack(QString(20, QChar(u'张')), "x", 15).isEmpty());
-        QVERIFY(!R::BuildLoginPack(QString(7, QChar(u'张')), "x", 15).isEmpty());
+        // Ten Chinese characters are the 20 GBK bytes the field holds before its zero.
+        const QByteArray f = R::BuildLoginPack(QString(10, QChar(u'张')), "x", 15);
+        QCOMPARE(f.mid(12, 21).toHex(), QByteArray("\xd5\xc5").repeated(10).append('\0').toHex());
+        QVERIFY(R::BuildLoginPack(QString(11, QChar(u'张')), "x", 15).isEmpty());
     }
 };
 

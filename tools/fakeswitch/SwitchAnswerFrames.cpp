@@ -18,7 +18,7 @@ QByteArray body(qint16 type, qint16 lineId, int length, qint16 subType, qint16 w
 
 void text(QByteArray& frame, int offset, int width, const QString& value)
 {
-    writeBytes(frame, offset, width, textBytes(value).left(width));
+    writeBytes(frame, offset, width, textBytes(value, width));
 }
 
 QByteArray done(QByteArray frame)

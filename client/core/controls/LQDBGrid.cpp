@@ -5,6 +5,7 @@
 #include "FieldDisplay.h"
 #include "IniFile.h"
 #include "UiStyle.h"
+#include "XlsxExport.h"
 
 #include "DataSet.h"
 #include "DataSetModel.h"
@@ -43,6 +44,19 @@ FieldDisplay::FieldKind displayKind(kestrel::FieldKind kind)
 }
 
 // The model of a grid: the data set's rows with the grid's own column titles.
+// How the spreadsheet export writes a field: flags and Booleans as their "是"/"否".
+kestrel::XlsxExport::ColumnKind exportKind(const DataField& field, bool flag)
+{
+    using Kind = kestrel::XlsxExport::ColumnKind;
+    if (flag || field.kind == kestrel::FieldKind::Boolean)
+        return Kind::Text;
+    if (field.kind == kestrel::FieldKind::DateTime)
+        return Kind::Date;
+    if (field.kind == kestrel::FieldKind::Currency)
+        return Kind::Money;
+    return kestrel::XlsxExport::kindOfField(field.name, kestrel::isNumericKind(field.kind));
+}
+
 class GridModel : public DataSetModel
 {
 public:
@@ -63,6 +77,10 @@ public:
         }
         if (orientation == Qt::Vertical && role == Qt::TextAlignmentRole) {
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        }
+        if (orientation == Qt::Horizontal && role == kestrel::XlsxExport::ColumnKindRole &&
+            dataSet() && section >= 0 && section < columnCount()) {
+            return int(exportKind(dataSet()->field(section), dataSet()->isFlagField(section)));
         }
         return DataSetModel::headerData(section, orientation, role);
     }

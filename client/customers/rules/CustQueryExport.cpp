@@ -1,6 +1,7 @@
 #include "CustQueryExport.h"
 
 #include <DataSet.h>
+#include <XlsxExport.h>
 
 #include <QStandardItemModel>
 
@@ -33,12 +34,32 @@ void fillColumns(QStandardItemModel& model, const DataSet& data, const QList<Col
                  int first)
 {
     QList<int> fields;
+    QList<bool> flags;
     for (const Column& c : written)
         fields << data.fieldIndex(c.field);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        flags << false;
+        if (fields[i] < 0)
+            continue;
+        const kestrel::DataField& field = data.field(fields[i]);
+        const bool flag = data.isFlagField(fields[i]) || field.kind == kestrel::FieldKind::Boolean;
+        flags[i] = flag;
+        model.setHeaderData(first + int(i), Qt::Horizontal,
+                            int(flag ? kestrel::XlsxExport::ColumnKind::Text
+                                     : kestrel::XlsxExport::kindOfField(
+                                           field.name, kestrel::isNumericKind(field.kind))),
+                            kestrel::XlsxExport::ColumnKindRole);
+    }
     for (int row = 0; row < data.recordCount(); ++row) {
         for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (fields[i] >= 0)
-                setCell(model, row, first + int(i), data.valueAt(row, fields[i]));
+            if (fields[i] < 0)
+                continue;
+            const QVariant value = data.valueAt(row, fields[i]);
+            // a flag as the grid shows it
+            setCell(model, row, first + int(i),
+                    flags[i] && !value.isNull()
+                        ? QVariant(value.toBool() ? QStringLiteral("是") : QStringLiteral("否"))
+                        : value);
         }
     }
 }

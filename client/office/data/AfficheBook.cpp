@@ -6,6 +6,7 @@
 #include <DM_Client.h>
 #include <DM_User.h>
 #include <DataSet.h>
+#include <QueryValue.h>
 #include <RightsModel.h>
 #include <TCommBlock.h>
 
@@ -27,9 +28,7 @@ constexpr int kSystemKind = 2;
 
 QString quoted(const QString& text)
 {
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+    return kestrel::QueryValue::sqlLiteral(text);
 }
 
 // The row of the user's unread reader row of the announcement, -1 when none.

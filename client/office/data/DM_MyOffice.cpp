@@ -2,6 +2,7 @@
 
 #include "AddressBookRules.h"
 #include "OfficeLog.h"
+#include "OfficeSave.h"
 #include "PlanBook.h"
 #include "WorkReportBook.h"
 
@@ -332,7 +333,7 @@ bool TDM_MyOfficeForm::SaveMemo(const MemoValues& values)
     if (values.soundChecked)
         memos.setValue(u"Calendar_Alarm_Music", values.soundPath);
     memos.post();
-    return applyCalendar();
+    return OfficeSave::saveForEditor(m_client, kCalendarTable, kCalendarKey, {&memos});
 }
 
 void TDM_MyOfficeForm::CancelMemo()
@@ -347,18 +348,7 @@ void TDM_MyOfficeForm::CancelMemo()
 
 bool TDM_MyOfficeForm::applyCalendar()
 {
-    return applyOrRevert(kCalendarTable, kCalendarKey, *pmx_Plan_Calendar);
-}
-
-// A refused change is undone, so that the lists show what is stored and the change does
-// not ride along with the next save.
-bool TDM_MyOfficeForm::applyOrRevert(const QString& table, const QString& key, DataSet& dataSet)
-{
-    if (m_client.ApplyUpdates(table, key, {&dataSet}))
-        return true;
-    dataSet.cancel();
-    dataSet.cancelUpdates();
-    return false;
+    return OfficeSave::applyOrRevert(m_client, kCalendarTable, kCalendarKey, {pmx_Plan_Calendar});
 }
 
 bool TDM_MyOfficeForm::CompleteMemo(const QString& memoId, const QString* contents)
@@ -472,7 +462,7 @@ QString TDM_MyOfficeForm::CheckGenre(const QString& name)
 
 bool TDM_MyOfficeForm::SaveGenre()
 {
-    return m_client.ApplyUpdates(kGenreTable, kGenreKey, {pmx_Comm_LinkMan_Genre});
+    return OfficeSave::saveForEditor(m_client, kGenreTable, kGenreKey, {pmx_Comm_LinkMan_Genre});
 }
 
 void TDM_MyOfficeForm::CancelGenre()
@@ -519,7 +509,7 @@ QString TDM_MyOfficeForm::CheckEntry(const QString& name, const QString& mail)
 
 bool TDM_MyOfficeForm::SaveEntry()
 {
-    return m_client.ApplyUpdates(kEntryTable, kEntryKey, {pmx_Comm_LinkMan});
+    return OfficeSave::saveForEditor(m_client, kEntryTable, kEntryKey, {pmx_Comm_LinkMan});
 }
 
 void TDM_MyOfficeForm::CancelEntry()
@@ -537,5 +527,5 @@ bool TDM_MyOfficeForm::DeleteEntry(const QString& entryId)
     if (!entries.isActive() || !entries.locate(kEntryKey, entryId))
         return false;
     entries.deleteRecord();
-    return applyOrRevert(kEntryTable, kEntryKey, entries);
+    return OfficeSave::applyOrRevert(m_client, kEntryTable, kEntryKey, {&entries});
 }

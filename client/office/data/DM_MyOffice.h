@@ -204,7 +204,6 @@ signals:
 
 private:
     bool applyCalendar();
-    bool applyOrRevert(const QString& table, const QString& key, kestrel::DataSet& dataSet);
     void onAlarmTick();
 
     TDM_ClientForm& m_client;

@@ -2,6 +2,7 @@
 
 #include "BaseSets.h"
 #include "DM_MyOffice.h"
+#include "OfficeSave.h"
 
 #include <ClientError.h>
 #include <DM_Client.h>
@@ -26,9 +27,7 @@ const QString kUserMacro = QStringLiteral("&User_Sale_Man_ID");
 
 QString filterText(const QString& field, const QString& value)
 {
-    QString quoted = value;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return field + QLatin1String("='") + quoted + QLatin1Char('\'');
+    return field + u'=' + kestrel::QueryValue::sqlLiteral(value);
 }
 
 } // namespace
@@ -48,20 +47,6 @@ DataSet& PlanBook::reports() const
 QString PlanBook::ownerMacro() const
 {
     return kestrel::QueryValue::sqlLiteral(m_client.CurrentUserID);
-}
-
-// A refused change is undone, so that the lists show what is stored and the change does
-// not ride along with the next save.
-bool PlanBook::applyOrRevert(const QString& tables, const QString& keys,
-                             const QList<DataSet*>& dataSets)
-{
-    if (m_client.ApplyUpdates(tables, keys, dataSets))
-        return true;
-    for (DataSet* dataSet : dataSets) {
-        dataSet->cancel();
-        dataSet->cancelUpdates();
-    }
-    return false;
 }
 
 // --- the plan window -----------------------------------------------------------------
@@ -248,9 +233,9 @@ bool PlanBook::SavePlan(bool asApproval, bool becomesMine)
         list.setValue(kOwner, m_client.CurrentUserID);
         list.setValue(kOwnerName, m_client.CurrentUserName);
     }
-    const bool saved = applyOrRevert(kPlanTable, kPlanKey, {&list});
+    OfficeSave::saveForEditor(m_client, kPlanTable, kPlanKey, {&list});
     FilterReports();
-    return saved;
+    return true;
 }
 
 bool PlanBook::ApprovePlanAsTask()
@@ -276,8 +261,8 @@ bool PlanBook::ApprovePlanAsTask()
     addressees.setValue(u"Plan_WorkPlan_UserList_Readed", 0);
     addressees.post();
     const bool saved =
-        applyOrRevert(kPlanTable + QLatin1Char(',') + kUserListTable,
-                      kPlanKey + QLatin1Char(',') + kUserListKey, {&list, &addressees});
+        OfficeSave::applyOrRevert(m_client, kPlanTable + QLatin1Char(',') + kUserListTable,
+                                  kPlanKey + QLatin1Char(',') + kUserListKey, {&list, &addressees});
     addressees.close();
     FilterReports();
     return saved;
@@ -361,8 +346,8 @@ bool PlanBook::SaveAllotment(const QList<OfficeUser>& chosen)
     list.setValue(u"Plan_WorkPlan_Executor", names.join(QStringLiteral("、")));
     list.post();
     const bool notify = list.value(u"Plan_WorkPlan_Priority").toInt() != PlanRules::PriorityQuiet;
-    if (!applyOrRevert(kPlanTable + QLatin1Char(',') + kUserListTable,
-                       kPlanKey + QLatin1Char(',') + kUserListKey, {&list, &executors}))
+    if (!OfficeSave::applyOrRevert(m_client, kPlanTable + QLatin1Char(',') + kUserListTable,
+                                   kPlanKey + QLatin1Char(',') + kUserListKey, {&list, &executors}))
         return false;
     // Only a stored allotment is announced; the server splits its recipients at ",".
     if (notify && !ids.isEmpty())
@@ -399,7 +384,7 @@ bool PlanBook::ConfirmNotice()
     DataSet& shown = *m_office.pmx_ShowPlan_WorkPlan;
     if (!shown.isActive() || !shown.hasChanges())
         return true;
-    return applyOrRevert(kUserListTable, kUserListKey, {&shown});
+    return OfficeSave::applyOrRevert(m_client, kUserListTable, kUserListKey, {&shown});
 }
 
 void PlanBook::CancelNotice()
@@ -469,7 +454,7 @@ void PlanBook::SetReportReviewed(bool reviewed)
 
 bool PlanBook::SaveReport()
 {
-    return applyOrRevert(kReportTable, kReportKey, {&reports()});
+    return OfficeSave::saveForEditor(m_client, kReportTable, kReportKey, {&reports()});
 }
 
 void PlanBook::CancelReport()
@@ -484,5 +469,5 @@ bool PlanBook::DeleteReport()
     if (!list.isActive() || list.isEmpty() || !OwnsCurrentPlan())
         return false;
     list.deleteRecord();
-    return applyOrRevert(kReportTable, kReportKey, {&list});
+    return OfficeSave::applyOrRevert(m_client, kReportTable, kReportKey, {&list});
 }

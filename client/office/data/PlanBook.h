@@ -96,8 +96,6 @@ public:
 private:
     kestrel::DataSet& plans() const;
     kestrel::DataSet& reports() const;
-    bool applyOrRevert(const QString& tables, const QString& keys,
-                       const QList<kestrel::DataSet*>& dataSets);
     QString ownerMacro() const;
 
     TDM_MyOfficeForm& m_office;

@@ -2,12 +2,15 @@
 
 #include "BaseSets.h"
 #include "DM_MyOffice.h"
+#include "OfficeSave.h"
 
 #include <DM_Client.h>
 #include <DataSet.h>
 
 #include <memory>
 #include <OfficeFlags.h>
+
+#include <QueryValue.h>
 
 using kestrel::DataSet;
 
@@ -28,15 +31,6 @@ const QString kReviewed = QStringLiteral("Plan_WorkReport_ReViewed");
 WorkReportBook::WorkReportBook(TDM_MyOfficeForm& office)
     : m_office(office), m_client(office.client())
 {
-}
-
-bool WorkReportBook::applyOrRevert(const QString& table, const QString& key, DataSet& dataSet)
-{
-    if (m_client.ApplyUpdates(table, key, {&dataSet}))
-        return true;
-    dataSet.cancel();
-    dataSet.cancelUpdates();
-    return false;
 }
 
 void WorkReportBook::LoadReportLists()
@@ -156,13 +150,14 @@ void WorkReportBook::LoadReport(int action)
     reports.append();
     reports.setValue(kReportKey, TDM_ClientForm::NewGuid());
     reports.setValue(kOwner, m_client.CurrentUserID);
-    reports.setValue(kReviewed, 0);
+    // The reviewed flag is left to the column's default: only a reviewer writes it, and a
+    // writer's first report (in a list that cannot tell the flag's type yet) would carry
+    // it as the text "0", which is a value like any other.
 }
 
 bool WorkReportBook::SaveReport()
 {
-    if (!applyOrRevert(kReportTable, kReportKey, *m_office.pmx_Plan_WorkReport))
-        return false;
+    OfficeSave::saveForEditor(m_client, kReportTable, kReportKey, {m_office.pmx_Plan_WorkReport});
     // Only a stored report makes the others reload.
     m_client.SendUserMessage(QStringLiteral("77"), m_client.CurrentUserID,
                              QStringLiteral("pmx_Plan_WorkReport"), m_client.OnlineUserNames());
@@ -233,33 +228,35 @@ bool WorkReportBook::SaveReaders(const QList<OfficeUser>& readers)
         list.setValue(kOwnerName, reader.name);
         list.post();
     }
-    return applyOrRevert(kReaderTable, kReaderKey, list);
+    return OfficeSave::applyOrRevert(m_client, kReaderTable, kReaderKey, {&list});
 }
 
-bool WorkReportBook::Review(const QString& reviewText)
+bool WorkReportBook::Review(const QString& reportText, const QString& reviewText)
 {
     DataSet& review = *m_office.pmx_Plan_WorkReportReview;
     if (!review.isActive() || review.isEmpty())
         return false;
     review.edit();
+    review.setValue(u"Plan_WorkReport_Content", reportText);
     review.setValue(kReviewed, 1);
     review.setValue(u"Plan_WorkReport_ReView_Man", m_client.CurrentUserName);
     review.setValue(u"Plan_WorkReport_ReView", reviewText);
     review.post();
-    return applyOrRevert(kReportTable, kReportKey, review);
+    return OfficeSave::applyOrRevert(m_client, kReportTable, kReportKey, {&review});
 }
 
-bool WorkReportBook::Unreview()
+bool WorkReportBook::Unreview(const QString& reportText)
 {
     DataSet& review = *m_office.pmx_Plan_WorkReportReview;
     if (!review.isActive() || review.isEmpty())
         return false;
     review.edit();
+    review.setValue(u"Plan_WorkReport_Content", reportText);
     review.setValue(kReviewed, 0);
     review.setValue(u"Plan_WorkReport_ReView_Man", QString());
     review.setValue(u"Plan_WorkReport_ReView", QString());
     review.post();
-    return applyOrRevert(kReportTable, kReportKey, review);
+    return OfficeSave::applyOrRevert(m_client, kReportTable, kReportKey, {&review});
 }
 
 bool WorkReportBook::DropFromReview()
@@ -268,7 +265,7 @@ bool WorkReportBook::DropFromReview()
     if (!review.isActive() || review.isEmpty())
         return false;
     review.deleteRecord();
-    return applyOrRevert(kReaderTable, kReaderKey, review);
+    return OfficeSave::applyOrRevert(m_client, kReaderTable, kReaderKey, {&review});
 }
 
 WorkReportRules::ReviewButtons WorkReportBook::ReviewButtons() const

@@ -47,15 +47,15 @@ public:
     bool SaveReaders(const QList<OfficeUser>& readers);
 
     // --- review ------------------------------------------------------------------------------
-    bool Review(const QString& reviewText);
-    bool Unreview();
+    // The reviewer may correct the report's text on the review page: it is saved with the
+    // review (and with its withdrawal).
+    bool Review(const QString& reportText, const QString& reviewText);
+    bool Unreview(const QString& reportText);
     // Drops the user's reader row of the current report; the report stays.
     bool DropFromReview();
     WorkReportRules::ReviewButtons ReviewButtons() const;
 
 private:
-    bool applyOrRevert(const QString& table, const QString& key, kestrel::DataSet& dataSet);
-
     TDM_MyOfficeForm& m_office;
     TDM_ClientForm& m_client;
 };

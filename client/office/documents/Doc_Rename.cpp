@@ -1,4 +1,5 @@
 #include "Doc_Rename.h"
+#include "OfficeSave.h"
 
 #include <ClientDialogs.h>
 #include <DataSet.h>
@@ -46,6 +47,7 @@ bool TDoc_RenameForm::CheckData()
 void TDoc_RenameForm::SaveData()
 {
     kestrel::DataSet& documents = m_store.documents(m_page);
+    OfficeSave::editAgain(documents);
     documents.setValue(kName, m_name->text());
     documents.post();
     Saved = m_store.SaveRename(m_page);

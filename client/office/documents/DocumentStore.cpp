@@ -2,6 +2,7 @@
 
 #include "DM_MyOffice.h"
 #include "OfficeLog.h"
+#include "OfficeSave.h"
 
 #include <ClientTempDir.h>
 #include <DM_Client.h>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QueryValue.h>
 
 using kestrel::DataSet;
 using namespace DocumentRules;
@@ -35,9 +37,7 @@ constexpr int kKindOperation = 0;
 
 QString quoted(const QString& value)
 {
-    QString text = value;
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+    return kestrel::QueryValue::sqlLiteral(value);
 }
 
 void tell(const DocumentStore::Prompts& prompts, const QString& message)
@@ -188,7 +188,7 @@ DocumentStore::Outcome DocumentStore::UploadDocument(Page page, const QString& f
     carrier.setValue(kBody, blob);
     carrier.setValue(kSize, qlonglong(blob.size()));
     blob.clear();
-    if (!applyOrRevert(kDocumentTable, kDocumentKey, carrier))
+    if (!OfficeSave::applyOrRevert(client(), kDocumentTable, kDocumentKey, {&carrier}))
         return Outcome::Failed;
     CopyUploadedRow(page, replacement);
     qCInfo(lcOffice) << "document stored" << carrier.text(kDocumentKey);
@@ -270,22 +270,13 @@ DocumentStore::Outcome DocumentStore::OpenDocument(const QString& folder,
     return Outcome::Done;
 }
 
-bool DocumentStore::applyOrRevert(const QString& table, const QString& key, DataSet& dataSet)
-{
-    if (client().ApplyUpdates(table, key, {&dataSet}))
-        return true;
-    dataSet.cancel();
-    dataSet.cancelUpdates();
-    return false;
-}
-
 bool DocumentStore::DeleteDocument(Page page)
 {
     DataSet& list = documents(page);
     if (list.isEmpty())
         return false;
     list.deleteRecord();
-    return applyOrRevert(kDocumentTable, kDocumentKey, list);
+    return OfficeSave::applyOrRevert(client(), kDocumentTable, kDocumentKey, {&list});
 }
 
 void DocumentStore::LoadRename(Page page)
@@ -306,7 +297,7 @@ QString DocumentStore::CheckRename(Page page, const QString& typedName)
 
 bool DocumentStore::SaveRename(Page page)
 {
-    return applyOrRevert(kDocumentTable, kDocumentKey, documents(page));
+    return OfficeSave::saveForEditor(client(), kDocumentTable, kDocumentKey, {&documents(page)});
 }
 
 void DocumentStore::CancelRename(Page page)
@@ -351,7 +342,7 @@ QString DocumentStore::CheckFolder(Page page, const QString& typedName)
 
 bool DocumentStore::SaveFolder(Page page)
 {
-    return applyOrRevert(kFolderTable, kFolderKey, folders(page));
+    return OfficeSave::saveForEditor(client(), kFolderTable, kFolderKey, {&folders(page)});
 }
 
 void DocumentStore::CancelFolder(Page page)

@@ -89,7 +89,6 @@ public:
     DocumentRules::PickedDocument CurrentDocument(Page page) const;
 
 private:
-    bool applyOrRevert(const QString& table, const QString& key, kestrel::DataSet& dataSet);
     void prepareUploadRow(const QString& folderKey, const QString& name, bool replacement);
 
     TDM_MyOfficeForm& m_module;

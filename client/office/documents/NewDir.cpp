@@ -1,4 +1,5 @@
 #include "NewDir.h"
+#include "OfficeSave.h"
 
 #include <ClientDialogs.h>
 #include <DataSet.h>
@@ -33,6 +34,8 @@ void TNewDirForm::FormShow()
     m_store.LoadFolder(m_page, ActionCode, m_folderKey);
     m_name->setText(m_store.folders(m_page).text(kName));
     m_name->selectAll();
+    // The name is all there is to type: the caret waits in it, not on OK.
+    m_name->setFocus(Qt::OtherFocusReason);
 }
 
 bool TNewDirForm::CheckData()
@@ -48,6 +51,7 @@ bool TNewDirForm::CheckData()
 void TNewDirForm::SaveData()
 {
     kestrel::DataSet& folders = m_store.folders(m_page);
+    OfficeSave::editAgain(folders);
     folders.setValue(kName, m_name->text().trimmed());
     folders.post();
     Saved = m_store.SaveFolder(m_page);

@@ -1,6 +1,8 @@
 #include "Set_MyOfficePlan.h"
 
 #include "DM_MyOffice.h"
+#include "OfficeFlags.h"
+#include "OfficeSave.h"
 #include "PlanBook.h"
 #include "PlanRules.h"
 
@@ -25,12 +27,6 @@ using kestrel::DataSet;
 namespace {
 const QString kReviewRight = QStringLiteral("rotReviewrotPlan_WorkPlan");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
-bool flagOf(const QVariant& value)
-{
-    return value.toString() == QLatin1String("1") ||
-           value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-}
 } // namespace
 
 TSet_MyOfficePlanForm::TSet_MyOfficePlanForm(TDM_MyOfficeForm& module, QWidget* parent)
@@ -123,8 +119,8 @@ void TSet_MyOfficePlanForm::FormShow()
     loadFields();
     const DataSet& plan = *m_module.pmx_Plan_WorkPlan;
     const int type = plan.value(u"Plan_WorkPlan_Type").toInt();
-    const bool approved = flagOf(plan.value(u"Plan_WorkPlan_ReView"));
-    const bool alloted = flagOf(plan.value(u"Plan_WorkPlan_Alloted"));
+    const bool approved = officeFlagOf(plan.value(u"Plan_WorkPlan_ReView"));
+    const bool alloted = officeFlagOf(plan.value(u"Plan_WorkPlan_Alloted"));
     const QString owner = plan.text(u"User_Sale_Man_ID");
     const bool mine = owner.isEmpty() || owner == client.CurrentUserID;
     m_notify->setChecked(plan.value(u"Plan_WorkPlan_Priority").toInt() != PlanRules::PriorityQuiet);
@@ -257,11 +253,12 @@ void TSet_MyOfficePlanForm::SaveData()
 {
     Ready = false;
     DataSet& plan = *m_module.pmx_Plan_WorkPlan;
+    OfficeSave::editAgain(plan);
     const QString owner = plan.text(u"User_Sale_Man_ID");
     const bool mine = owner.isEmpty() || owner == m_module.client().CurrentUserID;
     const bool reviewing = !m_review->isHidden();
     const bool asApproval = ActionCode == SetFormProtocol::ActionEdit && !mine && reviewing &&
-                            flagOf(plan.value(u"Plan_WorkPlan_ReView"));
+                            officeFlagOf(plan.value(u"Plan_WorkPlan_ReView"));
     if (!ViewMode)
         storeFields();
     else

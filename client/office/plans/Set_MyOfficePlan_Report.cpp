@@ -1,6 +1,7 @@
 #include "Set_MyOfficePlan_Report.h"
 
 #include "DM_MyOffice.h"
+#include "OfficeSave.h"
 #include "PlanBook.h"
 
 #include <DataSet.h>
@@ -71,8 +72,10 @@ void TSet_MyOfficePlan_ReportForm::ReviewClicked()
 
 void TSet_MyOfficePlan_ReportForm::SaveData()
 {
-    if (!ViewOnly)
+    if (!ViewOnly) {
+        OfficeSave::editAgain(*m_module.pmx_Plan_WorkPlan_Report);
         m_module.pmx_Plan_WorkPlan_Report->setValue(kContent, m_content->toPlainText());
+    }
     Saved = m_module.plans().SaveReport();
 }
 

@@ -342,7 +342,7 @@ void TMyOfficeReportForm::ReviewClick()
     if (!review.isActive() || review.isEmpty() ||
         !ClientDialogs::QuestionDialog(QStringLiteral("确实要审核该记录吗？")))
         return;
-    m_module->workReports().Review(m_reviewReview->toPlainText());
+    m_module->workReports().Review(m_reviewText->toPlainText(), m_reviewReview->toPlainText());
     UpdateReviewButtons();
 }
 
@@ -352,7 +352,7 @@ void TMyOfficeReportForm::UnreviewClick()
     if (!review.isActive() || review.isEmpty() ||
         !ClientDialogs::QuestionDialog(QStringLiteral("确实要取消审核该记录吗？")))
         return;
-    m_module->workReports().Unreview();
+    m_module->workReports().Unreview(m_reviewText->toPlainText());
     UpdateReviewButtons();
 }
 

@@ -1,6 +1,7 @@
 #include "Set_Plan_WorkReport.h"
 
 #include "DM_MyOffice.h"
+#include "OfficeSave.h"
 #include "WorkReportBook.h"
 #include "WorkReportRules.h"
 
@@ -96,6 +97,7 @@ bool TSet_Plan_WorkReportForm::CheckData()
 void TSet_Plan_WorkReportForm::SaveData()
 {
     kestrel::DataSet& report = *m_module.pmx_Plan_WorkReport;
+    OfficeSave::editAgain(report);
     report.setValue(kClassKey, m_class->currentData().toString());
     const QDate date = m_date->dateValue();
     report.setValue(kTime, date.isValid() ? QVariant(date.toString(kDateFormat)) : QVariant());

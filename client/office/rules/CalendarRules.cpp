@@ -128,6 +128,10 @@ QString CheckMemo(const MemoInput& input)
         return QStringLiteral("日期不能为空，请检查！");
     if (!IsValidTime(input.time))
         return QStringLiteral("时间的格式不正确，请检查！");
+    // Ticking the box is not choosing a sound: say what is missing, not that a file of
+    // no name does not exist.
+    if (input.soundChecked && !input.soundChosen)
+        return QStringLiteral("请选择闹钟提醒的声音文件！");
     if (input.soundChecked && !input.soundFileExists)
         return QStringLiteral("所选择的文件不存在，请检查！");
     return {};

@@ -76,6 +76,7 @@ struct MemoInput
     QString date;
     QString time;
     bool soundChecked = false;
+    bool soundChosen = false; // a sound file was named
     bool soundFileExists = false;
 };
 // The first failed check's message, or empty.

@@ -1,5 +1,7 @@
 #include "WorkReportRules.h"
 
+#include <QueryValue.h>
+
 namespace WorkReportRules {
 
 ReportMenus UpdateMenuRights(bool listEmpty, const MenuRights& rights)
@@ -36,9 +38,7 @@ QString ClassFilter(const QString& classId)
 {
     if (classId.isEmpty())
         return {};
-    QString quoted = classId;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QStringLiteral("Plan_WorkReport_Class_ID='") + quoted + QLatin1Char('\'');
+    return QStringLiteral("Plan_WorkReport_Class_ID=") + kestrel::QueryValue::sqlLiteral(classId);
 }
 
 QString StatusText(int count)

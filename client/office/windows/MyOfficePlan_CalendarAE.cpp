@@ -227,6 +227,7 @@ bool TMyOfficePlan_CalendarAEForm::CheckData()
     input.date = m_date->isCleared() ? QString() : m_date->date().toString(DateFormat);
     input.time = m_time->text();
     input.soundChecked = m_sound->isChecked();
+    input.soundChosen = !m_path->text().trimmed().isEmpty();
     input.soundFileExists = QFile::exists(m_path->text());
     const QString problem = CalendarRules::CheckMemo(input);
     if (problem.isEmpty())

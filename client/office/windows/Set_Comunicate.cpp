@@ -1,6 +1,7 @@
 #include "Set_Comunicate.h"
 
 #include "DM_MyOffice.h"
+#include "OfficeSave.h"
 
 #include <ClientDialogs.h>
 #include <DataSet.h>
@@ -82,6 +83,7 @@ bool TSet_ComunicateForm::CheckData()
 void TSet_ComunicateForm::SaveData()
 {
     kestrel::DataSet& entries = *m_module.pmx_Comm_LinkMan;
+    OfficeSave::editAgain(entries);
     Fields.store(entries);
     entries.setValue(kName, Fields.text(kName).trimmed());
     entries.setValue(kSex, m_sex->currentText());

@@ -1,6 +1,7 @@
 #include "Set_Comunicate_Genre.h"
 
 #include "DM_MyOffice.h"
+#include "OfficeSave.h"
 
 #include <ClientDialogs.h>
 #include <DataSet.h>
@@ -44,6 +45,7 @@ bool TSet_Comunicate_GenreForm::CheckData()
 void TSet_Comunicate_GenreForm::SaveData()
 {
     kestrel::DataSet& genres = *m_module.pmx_Comm_LinkMan_Genre;
+    OfficeSave::editAgain(genres);
     Fields.store(genres);
     genres.setValue(kName, Fields.text(kName).trimmed());
     genres.post();

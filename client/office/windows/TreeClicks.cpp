@@ -18,7 +18,9 @@ bool TreeClicks::eventFilter(QObject* watched, QEvent* event)
         if (QTreeWidgetItem* item = m_tree->itemAt(mouse->position().toPoint()))
             m_tree->setCurrentItem(item);
         m_click();
-        return true;
+        // The tree still gets the press: its branch arrows and double-clicks open and
+        // close nodes only when it saw the press that started them.
+        return false;
     }
     if (event->type() == QEvent::KeyRelease && watched == m_tree) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -92,10 +92,14 @@ void UserChooser::load(const QList<OfficeUser>& users, const QList<OfficeUser>& 
     SourceUserDataSet.first();
     AllotDataSet.first();
     m_departments = departments;
-    const QSignalBlocker quiet(m_department);
-    for (const auto& department : departments)
-        m_department->addItem(department.second);
-    m_department->setCurrentIndex(selectFirst ? 0 : -1);
+    {
+        const QSignalBlocker quiet(m_department);
+        for (const auto& department : departments)
+            m_department->addItem(department.second);
+        m_department->setCurrentIndex(selectFirst ? 0 : -1);
+    }
+    // The list shows the users of the department the box shows, from the start.
+    DepartmentChanged();
 }
 
 QList<OfficeUser> UserChooser::chosenUsers() const

@@ -1,6 +1,10 @@
 #include "OrderReport.h"
 
+#include "PrintFont.h"
+
 #include <XlsxExport.h>
+
+#include <QAbstractTextDocumentLayout>
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,16 +45,28 @@ QString OrderReport::variable(const QString& name) const
     return m_variables.value(name.toLower());
 }
 
-QString OrderReport::cellText(int row, int column) const
+QVariant OrderReport::cellValue(int row, int column) const
 {
     const OrderTemplate::Column& c = m_layout.columns.value(column);
     if (c.field.isEmpty() || row < 0 || row >= m_lines.size())
         return {};
+    // A template made before lines carried the product's code names the product key; the
+    // key means nothing on paper, the code does.
+    const QString field = c.field.compare(QLatin1String("Product_ID"), Qt::CaseInsensitive) == 0
+                              ? QStringLiteral("Product_BarCode")
+                              : c.field;
     QVariant value;
     for (auto it = m_lines[row].cbegin(); it != m_lines[row].cend(); ++it) {
-        if (it.key().compare(c.field, Qt::CaseInsensitive) == 0)
+        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
             value = it.value();
     }
+    return value;
+}
+
+QString OrderReport::cellText(int row, int column) const
+{
+    const OrderTemplate::Column& c = m_layout.columns.value(column);
+    const QVariant value = cellValue(row, column);
     if (value.isNull())
         return {};
     if (c.format == QLatin1String("left10"))
@@ -60,21 +76,25 @@ QString OrderReport::cellText(int row, int column) const
     return value.toString();
 }
 
-QString OrderReport::totalText(int column) const
+QVariant OrderReport::totalValue(int column) const
 {
     const OrderTemplate::Column& c = m_layout.columns.value(column);
     if (c.total.isEmpty() || c.field.isEmpty())
-        return column == 0 ? QStringLiteral("合计") : QString();
+        return {};
     double sum = 0;
-    for (const QVariantMap& line : m_lines) {
-        for (auto it = line.cbegin(); it != line.cend(); ++it) {
-            if (it.key().compare(c.field, Qt::CaseInsensitive) == 0)
-                sum += it.value().toDouble();
-        }
-    }
-    const double value =
-        c.total == QLatin1String("avg") ? (m_lines.isEmpty() ? 0 : sum / m_lines.size()) : sum;
-    return number(value) + (c.format == QLatin1String("money") ? QStringLiteral("￥") : QString());
+    for (int row = 0; row < rowCount(); ++row)
+        sum += cellValue(row, column).toDouble();
+    return c.total == QLatin1String("avg") ? (m_lines.isEmpty() ? 0 : sum / m_lines.size()) : sum;
+}
+
+QString OrderReport::totalText(int column) const
+{
+    const OrderTemplate::Column& c = m_layout.columns.value(column);
+    const QVariant value = totalValue(column);
+    if (!value.isValid())
+        return column == 0 ? QStringLiteral("合计") : QString();
+    return number(value.toDouble()) +
+           (c.format == QLatin1String("money") ? QStringLiteral("￥") : QString());
 }
 
 QString OrderReport::pageLine(int page, int pages) const
@@ -94,8 +114,10 @@ QString OrderReport::html() const
                        .arg(escaped(item.caption), escaped(variable(item.variable)));
         return out + QStringLiteral("</tr></table>");
     };
-    QString out =
-        QStringLiteral("<html><body><h2 align='center'>%1</h2>").arg(escaped(m_layout.title));
+    QString out = QStringLiteral("<html><body><p align='center' style='font-size:%1pt; "
+                                 "font-weight:bold'>%2</p>")
+                      .arg(kTitlePoints)
+                      .arg(escaped(m_layout.title));
     out += items(m_layout.head);
     out += QStringLiteral("<table width='100%' border='1' cellspacing='0' cellpadding='3'><tr>");
     for (const OrderTemplate::Column& c : m_layout.columns)
@@ -118,30 +140,68 @@ QString OrderReport::html() const
 
 QStandardItemModel* OrderReport::tableModel() const
 {
+    // Values, not their printed texts: the spreadsheet gets numbers it can add up, and
+    // the money columns say so for the currency format.
+    auto item = [](const QVariant& value) {
+        auto* cell = new QStandardItem;
+        if (!value.isNull() && value.isValid())
+            cell->setData(value, Qt::EditRole);
+        return cell;
+    };
     auto* model = new QStandardItemModel(rowCount() + 1, int(m_layout.columns.size()));
     for (int col = 0; col < m_layout.columns.size(); ++col) {
-        model->setHorizontalHeaderItem(col, new QStandardItem(m_layout.columns[col].caption));
-        for (int row = 0; row < rowCount(); ++row)
-            model->setItem(row, col, new QStandardItem(cellText(row, col)));
-        model->setItem(rowCount(), col, new QStandardItem(totalText(col)));
+        const OrderTemplate::Column& c = m_layout.columns[col];
+        model->setHorizontalHeaderItem(col, new QStandardItem(c.caption));
+        const bool money = c.format == QLatin1String("money");
+        if (money)
+            model->setHeaderData(col, Qt::Horizontal, int(kestrel::XlsxExport::ColumnKind::Money),
+                                 kestrel::XlsxExport::ColumnKindRole);
+        for (int row = 0; row < rowCount(); ++row) {
+            const QVariant value = cellValue(row, col);
+            model->setItem(
+                row, col, item(money || c.format.isEmpty() ? value : QVariant(cellText(row, col))));
+        }
+        const QVariant total = totalValue(col);
+        model->setItem(rowCount(), col, item(total.isValid() ? total : QVariant(totalText(col))));
     }
     return model;
 }
 
+void OrderReport::layOut(QTextDocument& doc) const
+{
+    doc.setDefaultFont(PrintFont::chinese(kBodyPoints));
+    doc.setHtml(html());
+}
+
 int OrderReport::print(QPagedPaintDevice& device) const
 {
+    // The document is laid out at a fixed resolution, whatever the screen's, and the
+    // painter scaled from it to the device's: laid out at the device's own 1200 dpi the
+    // table's widths would be dots, and painted unscaled the order would be a smudge.
+    QImage layoutDevice(1, 1, QImage::Format_RGB32);
+    const int dotsPerMeter = qRound(kLayoutDpi / 0.0254);
+    layoutDevice.setDotsPerMeterX(dotsPerMeter);
+    layoutDevice.setDotsPerMeterY(dotsPerMeter);
     QTextDocument doc;
-    doc.setHtml(html());
+    doc.documentLayout()->setPaintDevice(&layoutDevice);
+    layOut(doc);
+
     QPainter painter(&device);
     const QRect page = painter.viewport();
+    const double scaleX = device.logicalDpiX() / kLayoutDpi;
+    const double scaleY = device.logicalDpiY() / kLayoutDpi;
+    // The page line is Latin: its digits set in the CJK face would not copy from the PDF.
+    const QFont footFont = PrintFont::latinFirst(QStringLiteral("Liberation Sans"), kBodyPoints);
+    painter.setFont(footFont);
     const int footer = painter.fontMetrics().height() * 2;
-    const QSizeF body(page.width(), page.height() - footer);
+    const QSizeF body(page.width() / scaleX, (page.height() - footer) / scaleY);
     doc.setPageSize(body);
     const int pages = std::max(1, doc.pageCount());
     for (int p = 0; p < pages; ++p) {
         if (p > 0)
             device.newPage();
         painter.save();
+        painter.scale(scaleX, scaleY);
         painter.translate(0, -p * body.height());
         doc.drawContents(&painter, QRectF(0, p * body.height(), body.width(), body.height()));
         painter.restore();
@@ -177,7 +237,7 @@ bool OrderReport::writeText(const QString& path, QChar separator, QString* error
 bool OrderReport::writeImage(const QString& path, QString* error) const
 {
     QTextDocument doc;
-    doc.setHtml(html());
+    layOut(doc);
     doc.setTextWidth(800);
     QImage image(doc.size().toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -2,6 +2,7 @@
 
 #include "ClientDialogs.h"
 #include "DM_Client.h"
+#include "DM_User.h"
 #include "LQDateEdit.h"
 #include "OrderDesigner.h"
 #include "OrderPreview.h"
@@ -94,12 +95,27 @@ OrderReport TSet_SaleMangerform::BuildReport()
     if (row >= 0)
         v.insert(QStringLiteral("User_Sale_Man_Depart"),
                  users.textAt(row, users.indexOf(u"User_Department_Name")));
+    // A line names its product by key; the printed code is the one the user gave the
+    // product (its bar code), never a piece of the key.
+    const DataSet* products = nullptr;
+    if (TDM_UserForm* goods = store().client().module(QStringLiteral("DM_GoodsForm"))) {
+        DataSet* list = goods->addDataSet(QStringLiteral("pmx_Product"));
+        if (!list->isActive())
+            store().client().OpenNamedQuery(*list, list->objectName());
+        products = list;
+    }
     QList<QVariantMap> lines;
     const DataSet& l = Lines();
     for (int r = 0; l.isActive() && r < l.recordCount(); ++r) {
         QVariantMap line;
         for (int f = 0; f < l.fieldCount(); ++f)
             line.insert(l.field(f).name, l.valueAt(r, f));
+        const int product = products ? products->findRow({QStringLiteral("Product_ID")},
+                                                         {l.valueAt(r, l.indexOf(u"Product_ID"))})
+                                     : -1;
+        line.insert(QStringLiteral("Product_BarCode"),
+                    product >= 0 ? products->textAt(product, products->indexOf(u"Product_BarCode"))
+                                 : QString());
         lines.append(line);
     }
     const QString path = OrderPrintSetup::templatePath(store().client());

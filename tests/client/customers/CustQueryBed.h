@@ -47,8 +47,9 @@ inline bool fill(QSqlDatabase db, const QString& me, const QString& group)
         "('Q-B3', 'Q3', 'Q-OTHER', '李三', 0, '13900000003', '0351-3')",
         "insert into Cust_Contract (Cust_Contract_ID, Cust_ID, User_Sale_Man_ID, "
         "Cust_Contract_Name) values ('Q-HT1', 'Q2', :me, '年度合同')",
-        "insert into Sale_Order (Sale_Order_ID, Cust_ID, User_Sale_Man_ID) values "
-        "('Q-SO1', 'Q1', :me), ('Q-SO2', 'Q3', 'Q-OTHER')",
+        "insert into Sale_Order (Sale_Order_ID, Cust_ID, User_Sale_Man_ID, Sale_Order_Date, "
+        "Sale_Order_Sum_Money) values ('Q-SO1', 'Q1', :me, '2026-12-02', 854.55), "
+        "('Q-SO2', 'Q3', 'Q-OTHER', null, null)",
         "insert into Cust_Sale_Man_List (Cust_Sale_Man_List_ID, Cust_ID, User_Sale_Man_ID) "
         "values ('Q-L4', 'Q4', :me), ('Q-L2', 'Q2', 'Q-OTHER')",
         "insert into Customers (Cust_ID, Cust_Name, User_Sale_Man_ID, Base_Cust_Rate_ID, "

@@ -7,6 +7,7 @@
 #include "CustQueryBed.h"
 #include "DialogRecorder.h"
 #include "RightsFixture.h"
+#include "SpreadsheetText.h"
 #include "ZipEntries.h"
 
 #include <ConditionRows.h>
@@ -280,6 +281,26 @@ void TestCustQueryWindow::exportsResultAndTab()
     QCOMPARE(cell(orders, "A2"), QString("华方科技"));
     QCOMPARE(cell(orders, "B2"), QString("Q-SO1"));
     QVERIFY(prompts.errors.isEmpty());
+
+    // Read back as a spreadsheet program reads them: telephones text, dates and date-times
+    // dates, amounts money.
+    if (!sheettest::officeAvailable())
+        return;
+    const auto sheets = sheettest::readWorkbooks({path, orders});
+    const sheettest::Sheet& customers = sheets.value(path);
+    QCOMPARE(sheettest::at(customers, q1 - 1, 2), (sheettest::Cell{"13900000002", true}));
+    QCOMPARE(sheettest::at(customers, q1 - 1, 4), (sheettest::Cell{"2026-12-15 09:30:00", false}));
+    const sheettest::Sheet& tab = sheets.value(orders);
+    auto columnOf = [&](const char* title) {
+        const QList<sheettest::Cell> titles = tab.value(0);
+        for (qsizetype i = 0; i < titles.size(); ++i) {
+            if (titles[i].text == QString::fromUtf8(title))
+                return int(i);
+        }
+        return -1;
+    };
+    QCOMPARE(sheettest::at(tab, 1, columnOf("开单日期")), (sheettest::Cell{"2026-12-02", false}));
+    QCOMPARE(sheettest::at(tab, 1, columnOf("金额合计")), (sheettest::Cell{"¥854.55", false}));
 }
 
 void TestCustQueryWindow::queryByCustomerNameReplacesTheWindow()

@@ -9,6 +9,7 @@
 #include <AreaModuleRegistry.h>
 #include <Comunicate.h>
 #include <DM_MyOffice.h>
+#include <DataBaseLoadData.h>
 #include <Document.h>
 #include <DocumentListView.h>
 #include <KestrelApplication.h>
@@ -29,17 +30,16 @@
 #include <ToolsAccounce.h>
 #include <ToolsAccounceMsg.h>
 #include <ToolsCalc.h>
+#include <ToolsPrintLabel.h>
 #include <UserChooser.h>
 #include <fcCalculator.h>
-#include <DataBaseLoadData.h>
-#include <ToolsPrintLabel.h>
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QSqlQuery>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -232,6 +232,7 @@ int main(int argc, char** argv)
     office->pmx_Plan_WorkPlan->locate(u"Plan_WorkPlan_ID", QStringLiteral("P1"));
     TMyOfficePlan_AllotTaskForm allot(*office);
     allot.setWindowTitle(QStringLiteral("分配任务"));
+    demo::save(&allot, out, QStringLiteral("office_plan_allot_first"));
     allot.chooser()->AddAll();
     demo::save(&allot, out, QStringLiteral("office_plan_allot"));
     allot.reject();
@@ -300,10 +301,11 @@ int main(int argc, char** argv)
                            "Base_Cust_Area_Country, Base_Cust_Area_Province, "
                            "Base_Cust_Area_City) values ('SZ', '中国', '广东', '深圳'), "
                            "('GZ', '中国', '广东', '广州')");
-    usersfixture::exec(db, "insert into Customers (Cust_ID, Cust_Name, Cust_Address, "
-                           "Cust_PostCode, User_Sale_Man_ID, Base_Cust_Area_ID) values "
-                           "('C1', '甲公司', '深南大道1号', '518000', ?, 'SZ'), "
-                           "('C2', '乙公司', '天河路2号', '510000', ?, 'GZ')",
+    usersfixture::exec(db,
+                       "insert into Customers (Cust_ID, Cust_Name, Cust_Address, "
+                       "Cust_PostCode, User_Sale_Man_ID, Base_Cust_Area_ID) values "
+                       "('C1', '甲公司', '深南大道1号', '518000', ?, 'SZ'), "
+                       "('C2', '乙公司', '天河路2号', '510000', ?, 'GZ')",
                        {me, me});
     usersfixture::exec(db, "insert into Cust_Bond_Man (Cust_Bond_Man_ID, Cust_ID, "
                            "Cust_Bond_Man_Name, Cust_Bond_Man_IfMain) values ('B1', 'C1', "
@@ -330,8 +332,10 @@ int main(int argc, char** argv)
                         client->fieldCaption(QStringLiteral("Cust_Phone")),
                         client->fieldCaption(QStringLiteral("Cust_Address")),
                         client->fieldCaption(QStringLiteral("Cust_Bond_Man_Name"))));
-        q.exec(QStringLiteral("insert into 客户资料 values ('丁公司', '020-7', '中山路4号', '周九'), "
-                              "('甲公司', '020-8', '深南大道1号', '王五')"));
+        q.exec(
+            QStringLiteral("insert into 客户资料 values ('丁公司', '020-7', '中山路4号', '周九'), "
+                           "('甲公司', '020-8', '深南大道1号', '王五'), ('', '020-9', '', ''), "
+                           "('　', '020-10', '', '')"));
         source.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("demo-source"));
@@ -339,9 +343,20 @@ int main(int argc, char** argv)
         TDataBaseLoadDataForm import(client.get());
         import.show();
         demo::save(&import, out, QStringLiteral("office_import_kind"));
+        import.chooseKind(LoadDataRules::SqlServer);
+        import.NextClick();
+        demo::save(&import, out, QStringLiteral("office_import_sqlserver"));
+        import.PriorClick();
+        import.chooseKind(LoadDataRules::Other);
+        import.NextClick();
+        import.edit(QStringLiteral("connection"))
+            ->setText(QStringLiteral("DRIVER={PostgreSQL ANSI};SERVER=localhost;DATABASE=crm;"));
+        demo::save(&import, out, QStringLiteral("office_import_other"));
+        import.PriorClick();
         import.chooseKind(LoadDataRules::Access);
         import.NextClick();
-        import.edit(QStringLiteral("accessFile"))->setText(dir.filePath(QStringLiteral("source.db")));
+        import.edit(QStringLiteral("accessFile"))
+            ->setText(dir.filePath(QStringLiteral("source.db")));
         demo::save(&import, out, QStringLiteral("office_import_access"));
         import.NextClick();
         import.tableBox()->setCurrentText(QStringLiteral("客户资料"));

@@ -186,29 +186,34 @@ void TestCalendarRules::memoChecks_data()
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("time");
     QTest::addColumn<bool>("sound");
+    QTest::addColumn<bool>("chosen");
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QString>("message");
     QTest::newRow("all wrong: kind first") << ""
                                            << " "
                                            << ""
-                                           << "25:00:00" << true << false << "重复不能空!";
+                                           << "25:00:00" << true << true << false << "重复不能空!";
     QTest::newRow("blank contents") << Once << " \n "
                                     << ""
-                                    << "" << true << false << "内容不能为空";
+                                    << "" << true << true << false << "内容不能为空";
     QTest::newRow("no date") << Once << "x"
                              << ""
-                             << "" << true << false << "日期不能为空，请检查！";
+                             << "" << true << true << false << "日期不能为空，请检查！";
     QTest::newRow("bad time, no reminder")
         << Once << "x"
         << "2026-12-07"
-        << "25:61:00" << false << false << "时间的格式不正确，请检查！";
+        << "25:61:00" << false << true << false << "时间的格式不正确，请检查！";
     QTest::newRow("missing sound file")
         << Once << "x"
         << "2026-12-07"
-        << "09:30:00" << true << false << "所选择的文件不存在，请检查！";
+        << "09:30:00" << true << true << false << "所选择的文件不存在，请检查！";
+    QTest::newRow("sound ticked, none chosen")
+        << Once << "x"
+        << "2026-12-07"
+        << "09:30:00" << true << false << false << "请选择闹钟提醒的声音文件！";
     QTest::newRow("accepted") << Once << "x"
                               << "2026-12-07"
-                              << "09:30:00" << true << true << "";
+                              << "09:30:00" << true << true << true << "";
 }
 
 void TestCalendarRules::memoChecks()
@@ -218,9 +223,10 @@ void TestCalendarRules::memoChecks()
     QFETCH(QString, date);
     QFETCH(QString, time);
     QFETCH(bool, sound);
+    QFETCH(bool, chosen);
     QFETCH(bool, exists);
     QFETCH(QString, message);
-    QCOMPARE(CheckMemo({kind, contents, date, time, sound, exists}), message);
+    QCOMPARE(CheckMemo({kind, contents, date, time, sound, chosen, exists}), message);
 }
 
 void TestCalendarRules::entryChecks_data()

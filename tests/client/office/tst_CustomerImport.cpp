@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -43,6 +44,7 @@ private slots:
     void refusedCustomerListedWithoutContact();
     void refusalsInAChunkStayWithTheirRows_data();
     void refusalsInAChunkStayWithTheirRows();
+    void badRowsRefusedAndCounted();
     void tableOutsideTheListRefused();
     void wizardRunsThroughItsPages();
 
@@ -72,7 +74,7 @@ void TestCustomerImport::init()
     QVERIFY(exec(db(), "insert into Base_Cust_Rate (Base_Cust_Rate_ID, Base_Cust_Rate_Name) "
                        "values ('R-KEY', '重要')"));
     m_rows = {{"甲公司", "020-1", "VIP", "", "王五", ""},
-              {"乙公司", "020-2", "重要", "2006-05-01", "赵六", "女"},
+              {"乙公司", "911100000000000000", "重要", "2006-05-01", "赵六", "女"},
               {"", "020-9", "", "", "无名", ""},
               {"丙公司", "020-4", "", "", "孙八", ""},
               {"丁公司", "020-3", "", "", "", ""}};
@@ -200,8 +202,22 @@ void TestCustomerImport::importsFromSource()
                    "Base_Cust_Rate_ID = ? and Cust_Phone = '020-1' and Cust_Prompt = 0",
                    {m_office->rows.zhang, undecided.isEmpty() ? QString("-1") : undecided}),
              1);
+    // An 18-digit number (a number cell in the workbook) comes whole.
     QCOMPARE(count(db(), "select count(*) from Customers where Cust_Name = '乙公司' and "
-                         "Cust_RegTime = '2006-05-01' and Base_Cust_Rate_ID = 'R-KEY'"),
+                         "Cust_RegTime = '2006-05-01' and Base_Cust_Rate_ID = 'R-KEY' and "
+                         "Cust_Phone = '911100000000000000'"),
+             1);
+    // The row without a name is listed with its number, not dropped without a word.
+    QCOMPARE(result.refused.size(), 1);
+    QCOMPARE(result.refused.first().row, 3);
+    // Lookups the source does not map take their default, as a hand-made customer's do.
+    const QString undecidedHabit = scalar(
+        db(),
+        "select Base_Cust_Habit_ID from Base_Cust_Habit where Base_Cust_Habit_Name = '未确定'");
+    QCOMPARE(count(db(),
+                   "select count(*) from Customers where Cust_Name = '甲公司' and "
+                   "Base_Cust_Habit_ID = ?",
+                   {undecidedHabit.isEmpty() ? QString("-1") : undecidedHabit}),
              1);
     // Every contact is its customer's main one; "男" when the source has no sex.
     QCOMPARE(count(db(), "select count(*) from Cust_Bond_Man b join Customers c on "
@@ -321,6 +337,117 @@ void TestCustomerImport::refusalsInAChunkStayWithTheirRows()
     QCOMPARE(count(db(), "select count(*) from Cust_Bond_Man"), total - 5);
     QVERIFY(!import.customerRows()->hasChanges());
     QVERIFY(!import.contactRows()->hasChanges());
+}
+
+// One source with every kind of row a real customer list holds: each bad one is refused
+// and listed with its number and reason, a date written another way is converted, the
+// rest imported; the counts add up.
+void TestCustomerImport::badRowsRefusedAndCounted()
+{
+    const QString path = m_dir->filePath("bad.db");
+    CustomerImport import(*m_client);
+    const auto caption = [&](int target) { return import.customerTargets[target].caption; };
+    const QStringList columns{caption(0), caption(1), caption(4),
+                              caption(3), caption(7), import.contactTargets[0].caption};
+    const QVariant null;
+    const QString longName = QString(201, QChar(u'长'));
+    const QString longMail = QString(95, u'm') + QStringLiteral("@a.com");
+    struct Row
+    {
+        QVariantList values;
+        QString refusal; // empty: imported (or a duplicate)
+    };
+    QList<Row> rows;
+    for (int i = 1; i <= 20; ++i)
+        rows << Row{{QStringLiteral("好公司%1").arg(i), QStringLiteral("0755-%1").arg(i), "518000",
+                     "a@b.cn", "2026-01-15", QStringLiteral("联系人%1").arg(i)},
+                    {}};
+    rows << Row{{"", "1", "", "", "", ""}, caption(0) + "为空"}    // 21
+         << Row{{null, "2", "", "", "", ""}, caption(0) + "为空"}  // 22
+         << Row{{"   ", "3", "", "", "", ""}, caption(0) + "为空"} // 23
+         << Row{{"　", "4", "", "", "", ""}, caption(0) + "为空"}  // 24
+         << Row{{"日期一", "5", "", "", "昨天", ""}, caption(7) + "“昨天”不是有效的日期"}
+         << Row{{"日期二", "6", "", "", "2026-13-45", ""},
+                caption(7) + "“2026-13-45”不是有效的日期"}
+         << Row{{"日期三", "7", "", "", "2026-02-30", ""},
+                caption(7) + "“2026-02-30”不是有效的日期"}
+         << Row{{"日期四", "8", "", "", "2026/3/5", ""}, {}} // 28
+         << Row{{longName, "9", "", "", "", ""}, caption(0) + "超过200个字符（有201个）"}
+         << Row{{"邮编公司", "10", QString(21, u'1'), "", "", ""},
+                caption(4) + "超过20个字符（有21个）"}
+         << Row{{"邮件公司", "11", "", longMail, "", ""}, caption(3) + "超过100个字符（有101个）"}
+         << Row{{"联系人公司", "12", "", "", "", QString(51, u'联')},
+                import.contactTargets[0].caption + "超过50个字符（有51个）"}
+         << Row{{"丙公司", "13", "", "", "", ""}, {}}   // 33: stored already
+         << Row{{"好公司1", "14", "", "", "", ""}, {}}; // 34: earlier in the file
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase("QSQLITE", "make-bad");
+        source.setDatabaseName(path);
+        QVERIFY(source.open());
+        QStringList defs;
+        for (const QString& name : columns)
+            defs << '"' + name + "\" text";
+        QSqlQuery q(source);
+        QVERIFY(q.exec("create table 客户 (" + defs.join(',') + ")"));
+        for (const Row& row : rows) {
+            q.prepare("insert into 客户 values (?, ?, ?, ?, ?, ?)");
+            for (const QVariant& value : row.values)
+                q.addBindValue(value);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        source.close();
+    }
+    QSqlDatabase::removeDatabase("make-bad");
+    Rules::SourceInput in;
+    in.kind = Rules::Access;
+    in.file = path;
+    QString error;
+    auto source = ImportSource::open(in, &error);
+    QVERIFY2(source, qPrintable(error));
+    import.mapColumns(source->columns("客户"));
+    m_client->ClientType = 1;
+    DialogRecorder dialogs;
+    const CustomerImport::Result result = import.RunImport(*source, "客户", "张三");
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.allTexts().join('\n')));
+
+    QList<Rules::Refusal> expected;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows[i].refusal.isEmpty())
+            expected.append({i + 1, rows[i].values.first().toString(), rows[i].refusal});
+    }
+    QCOMPARE(result.refused.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(result.refused[i].row, expected[i].row);
+        QCOMPARE(result.refused[i].reason, expected[i].reason);
+    }
+    QCOMPARE(result.duplicates, (QStringList{"丙公司", "好公司1"}));
+    const Rules::Counts counts = result.counts();
+    QCOMPARE(counts.read, int(rows.size()));
+    QCOMPARE(counts.imported, 21);
+    QCOMPARE(counts.refused, int(expected.size()));
+    QCOMPARE(counts.duplicates, 2);
+    QCOMPARE(counts.read, counts.imported + counts.refused + counts.duplicates);
+    QCOMPARE(count(db(), "select count(*) from Customers"), 1 + 21);
+    QCOMPARE(count(db(), "select count(*) from Customers where Cust_Name = '日期四' and "
+                         "Cust_RegTime = '2026-03-05'"),
+             1);
+    QCOMPARE(count(db(), "select count(*) from Customers where Cust_Name like '日期%'"), 1);
+    // Nothing over its column's length and no blank name got in.
+    QCOMPARE(count(db(), "select count(*) from Customers where length(Cust_Name) > 200 or "
+                         "length(Cust_PostCode) > 20 or length(Cust_Mail) > 100 or "
+                         "trim(Cust_Name, ' 　') = ''"),
+             0);
+    QCOMPARE(count(db(), "select count(*) from Cust_Bond_Man"), 20);
+
+    // The result page says what happened, row by row.
+    const QString text =
+        Rules::resultText(result.duplicates, result.failed, result.refused, counts);
+    QVERIFY2(text.contains(QStringLiteral("共读取34行，导入21行，拒绝11行，重复2行。")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("第21行：") + caption(0) + "为空"), qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("第25行（日期一）：") + caption(7) + "“昨天”不是有效的日期"),
+        qPrintable(text));
 }
 
 void TestCustomerImport::tableOutsideTheListRefused()

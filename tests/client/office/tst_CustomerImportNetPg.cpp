@@ -1,6 +1,7 @@
 // Customers with their main contacts imported through the application server on
-// PostgreSQL, from a database on the same cluster read by the PostgreSQL driver and by the
-// PostgreSQL ODBC driver; a customer the server refuses is listed and gets no contact.
+// PostgreSQL, from a database on the same cluster read through the PostgreSQL ODBC driver;
+// a customer the server refuses is listed and gets no contact; bad rows are refused and
+// counted as on a local client.
 #include "BaseDataFixture.h"
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
@@ -35,6 +36,7 @@ private slots:
     void importsThroughServer_data();
     void importsThroughServer();
     void serverRefusalListed();
+    void badRowsRefusedThroughServer();
 
 private:
     QSqlDatabase db() const { return QSqlDatabase::database("import_net"); }
@@ -130,32 +132,23 @@ void TestCustomerImportNet::init()
 
 Rules::SourceInput TestCustomerImportNet::input(const QString& kind) const
 {
+    // PostgreSQL is read through the "其它" page with its Unicode ODBC driver.
     Rules::SourceInput in;
     const QString host = TestPgCluster::host();
     const QString port = QString::number(TestPgCluster::port());
-    if (kind == "odbc") {
-        in.kind = Rules::Other;
-        in.connection = QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;"
-                                       "DATABASE=%3;UID=%4;PWD=%5;")
-                            .arg(host, port, m_source, Rules::odbcValue(TestPgCluster::user()),
-                                 Rules::odbcValue(TestPgCluster::password()));
-    } else {
-        in.kind = Rules::SqlServer;
-        in.server = host + ':' + port;
-        in.database = m_source;
-        in.user = TestPgCluster::user();
-        in.password = TestPgCluster::password();
-        in.owner = QStringLiteral("public");
-    }
+    in.kind = Rules::Other;
+    in.connection = QStringLiteral("DRIVER={%1};SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;PWD=%6;")
+                        .arg(kind == "ansi" ? QStringLiteral("PostgreSQL ANSI")
+                                            : QStringLiteral("PostgreSQL Unicode"),
+                             host, port, m_source, Rules::odbcValue(TestPgCluster::user()),
+                             Rules::odbcValue(TestPgCluster::password()));
     return in;
 }
 
 void TestCustomerImportNet::importsThroughServer_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("PostgreSQL driver") << "pg";
-    if (QSqlDatabase::isDriverAvailable("QODBC"))
-        QTest::newRow("ODBC connection string") << "odbc";
+    QTest::newRow("Unicode ODBC driver") << "odbc";
 }
 
 void TestCustomerImportNet::importsThroughServer()
@@ -189,7 +182,7 @@ void TestCustomerImportNet::serverRefusalListed()
     QVERIFY(q.exec("create trigger refuse_customer before insert on Customers for each row "
                    "execute function refuse_customer()"));
     QString error;
-    auto source = ImportSource::open(input("pg"), &error);
+    auto source = ImportSource::open(input("odbc"), &error);
     QVERIFY2(source, qPrintable(error));
     CustomerImport import(*m_client);
     import.mapColumns(source->columns("客户表"));
@@ -202,6 +195,54 @@ void TestCustomerImportNet::serverRefusalListed()
     QCOMPARE(result.imported, 1);
     QCOMPARE(count("select count(*) from Cust_Bond_Man where Cust_Bond_Man_Name = '赵六'"), 0);
     QCOMPARE(count("select count(*) from Cust_Bond_Man where Cust_Bond_Man_Name = '王五'"), 1);
+}
+
+void TestCustomerImportNet::badRowsRefusedThroughServer()
+{
+    CustomerImport import(*m_client);
+    const QString name = import.customerTargets[0].caption;
+    const QString postCode = import.customerTargets[4].caption;
+    const QString regTime = import.customerTargets[7].caption;
+    {
+        TestPgCluster::addConnection("import_bad", m_source);
+        QSqlDatabase src = QSqlDatabase::database("import_bad");
+        QVERIFY(src.open());
+        QSqlQuery q(src);
+        const auto id = [&](const QString& column) {
+            return src.driver()->escapeIdentifier(column, QSqlDriver::FieldName);
+        };
+        QVERIFY(q.exec(QStringLiteral("create table 坏行 (%1 text, %2 text, %3 text)")
+                           .arg(id(name), id(postCode), id(regTime))));
+        QVERIFY(q.exec(QStringLiteral(
+            "insert into 坏行 values ('好一', '100001', '2026-01-02'), (null, '1', ''), "
+            "('　', '2', ''), ('坏日期', '3', '2026-02-30'), ('换日期', '4', '2026/3/5'), "
+            "('长邮编', '123456789012345678901', ''), ('丙公司', '5', ''), ('好二', '', '')")));
+        src.close();
+    }
+    QSqlDatabase::removeDatabase("import_bad");
+    QString error;
+    auto source = ImportSource::open(input("odbc"), &error);
+    QVERIFY2(source, qPrintable(error));
+    import.mapColumns(source->columns("坏行"));
+    QCOMPARE(import.customerMapping[7].source, regTime);
+    m_client->ClientType = 1;
+    DialogRecorder dialogs;
+    const CustomerImport::Result result = import.RunImport(*source, "坏行", "系统管理员");
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.allTexts().join('\n')));
+    QList<int> rows;
+    for (const Rules::Refusal& refusal : result.refused)
+        rows << refusal.row;
+    QCOMPARE(rows, (QList<int>{2, 3, 4, 6}));
+    QCOMPARE(result.refused[2].reason, regTime + QStringLiteral("“2026-02-30”不是有效的日期"));
+    QCOMPARE(result.duplicates, QStringList{"丙公司"});
+    const Rules::Counts counts = result.counts();
+    QCOMPARE(counts.read, 8);
+    QCOMPARE(counts.imported, 3);
+    QCOMPARE(counts.refused, 4);
+    QCOMPARE(count("select count(*) from Customers where Cust_Name = '换日期' and "
+                   "Cust_RegTime = '2026-03-05'"),
+             1);
+    QCOMPARE(count("select count(*) from Customers"), 4);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestCustomerImportNet)

@@ -11,10 +11,12 @@
 #include <Document.h>
 #include <DocumentListView.h>
 #include <DocumentStore.h>
-#include <Sel_Document.h>
+#include <NewDir.h>
 #include <OfficeWindows.h>
+#include <Sel_Document.h>
 #include <WindowRegistry.h>
 
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -454,6 +456,13 @@ void TestDocumentStore::windowListsFolderAndMenuFollowsSelection()
     QCOMPARE(window.list(DocumentStore::Personal)->count(), 0);
     window.DeleteFolderClick();
     QCOMPARE(dialogs.texts(DialogKind::Information), QStringList{"不能删除根目录！"});
+    {
+        // A new folder's name is typed at once: the caret waits in the name box.
+        TNewDirForm newFolder(*store, DocumentStore::Personal, 0, QStringLiteral("-1"), &window);
+        newFolder.show();
+        QCOMPARE(newFolder.focusWidget(), newFolder.nameEdit());
+        newFolder.reject();
+    }
 
     QVERIFY(window.selectFolder(DocumentStore::Personal, folder));
     window.TreeClick();

@@ -31,6 +31,7 @@ struct Word
     QString text;
     double left;
     double top;
+    double bottom;
 };
 
 QList<Word> pdfWords(const QString& pdf)
@@ -42,8 +43,8 @@ QList<Word> pdfWords(const QString& pdf)
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
     QList<Word> words;
     int page = 0;
-    static const QRegularExpression word(
-        QStringLiteral(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re"));
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re"));
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         if (m.captured(0).startsWith(QStringLiteral("<page"))) {
@@ -51,8 +52,8 @@ QList<Word> pdfWords(const QString& pdf)
             continue;
         }
         const double ptToMm = 25.4 / 72;
-        words << Word{page, m.captured(3), m.captured(1).toDouble() * ptToMm,
-                      m.captured(2).toDouble() * ptToMm};
+        words << Word{page, m.captured(4), m.captured(1).toDouble() * ptToMm,
+                      m.captured(2).toDouble() * ptToMm, m.captured(3).toDouble() * ptToMm};
     }
     return words;
 }
@@ -177,7 +178,9 @@ void tst_LabelPrint::senderBlockOnlyWithSenderText()
     }
     QVERIFY(!find(pdfWords(without), QStringLiteral("SenderCo")));
     report.texts.companyName = QStringLiteral("SenderCo");
+    report.texts.companyAddress = QStringLiteral("发信地址");
     report.texts.sender = QStringLiteral("Li");
+    report.texts.companyPostCode = QStringLiteral("200001");
     const QString with = dir.filePath(QStringLiteral("with.pdf"));
     {
         QPdfWriter writer(with);
@@ -189,6 +192,22 @@ void tst_LabelPrint::senderBlockOnlyWithSenderText()
     QVERIFY(std::abs(company->left - TLabelReport::fieldRect(TLabelReport::CompanyName, 0).left()) <
             1.0);
     QVERIFY(find(words, QStringLiteral("Li")));
+    // The block's four lines stand one below the other, at least a line of 12 pt apart, so
+    // that none prints over the next.
+    const QStringList block{QStringLiteral("SenderCo"), QStringLiteral("发信地址"),
+                            QStringLiteral("Li"), QStringLiteral("200001")};
+    for (qsizetype i = 0; i + 1 < block.size(); ++i) {
+        const Word* upper = find(words, block[i]);
+        const Word* lower = find(words, block[i + 1]);
+        QVERIFY2(upper && lower, qPrintable(block[i] + block[i + 1]));
+        const double pointMm = 25.4 / 72;
+        QVERIFY2(lower->top - upper->top >= 12 * 1.2 * pointMm,
+                 qPrintable(QStringLiteral("%1 at %2 mm, %3 at %4 mm")
+                                .arg(block[i])
+                                .arg(upper->top)
+                                .arg(block[i + 1])
+                                .arg(lower->top)));
+    }
 }
 
 void tst_LabelPrint::zoomCycleAndPages()

@@ -22,6 +22,9 @@ private slots:
     void lookupKeys();
     void startChecks();
     void resultText();
+    void datesAndLengths_data();
+    void datesAndLengths();
+    void odbcDriverChoices();
 };
 
 void tst_LoadDataRules::sourcePageChecks_data()
@@ -84,12 +87,17 @@ void tst_LoadDataRules::odbcValues_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("written");
-    QTest::newRow("plain") << "scott" << "scott";
-    QTest::newRow("inner blank") << "my db" << "my db";
+    QTest::newRow("plain") << "scott"
+                           << "scott";
+    QTest::newRow("inner blank") << "my db"
+                                 << "my db";
     // A ";" would start another attribute: the value goes in braces.
-    QTest::newRow("semicolon") << "pw;UID=admin" << "{pw;UID=admin}";
-    QTest::newRow("closing brace doubled") << "a}b" << "{a}}b}";
-    QTest::newRow("leading blank") << " x" << "{ x}";
+    QTest::newRow("semicolon") << "pw;UID=admin"
+                               << "{pw;UID=admin}";
+    QTest::newRow("closing brace doubled") << "a}b"
+                                           << "{a}}b}";
+    QTest::newRow("leading blank") << " x"
+                                   << "{ x}";
 }
 
 void tst_LoadDataRules::odbcValues()
@@ -107,6 +115,11 @@ void tst_LoadDataRules::connectionStrings()
              QString("DRIVER=MDBTools;DBQ=/data/a.mdb;"));
     QCOMPARE(Rules::accessConnection("MDBTools", "/data/a.mdb", "s}e"),
              QString("DRIVER=MDBTools;DBQ=/data/a.mdb;PWD={s}}e};"));
+    QCOMPARE(Rules::sqlServerConnection("FreeTDS", "db1.local,1433", " 客户库 ", "sa", "p;w"),
+             QString("DRIVER=FreeTDS;SERVER=db1.local;PORT=1433;DATABASE=客户库;UID=sa;"
+                     "PWD={p;w};ClientCharset=UTF-8;"));
+    QCOMPARE(Rules::sqlServerConnection("FreeTDS", "db1", "crm", "sa", ""),
+             QString("DRIVER=FreeTDS;SERVER=db1;DATABASE=crm;UID=sa;PWD=;ClientCharset=UTF-8;"));
 }
 
 void tst_LoadDataRules::captionsToColumns()
@@ -176,11 +189,92 @@ void tst_LoadDataRules::startChecks()
 
 void tst_LoadDataRules::resultText()
 {
-    QCOMPARE(Rules::resultText({"甲", "乙"}, {"丙"}),
-             QString("甲\n乙\n上述客户在系统中已经存在，所以无法导入上述客户的资料!\n\n成功导入数据！"
-                     "\n\n但下列客户在导入时出现错误，所以无法导入下列客户的资料：\n丙"));
-    QCOMPARE(Rules::resultText({}, {}), QString("\n成功导入数据！"));
+    QCOMPARE(
+        Rules::resultText({"甲", "乙"}, {"丙"}, {{4, "", "客户名称为空"}, {7, "丁", "x"}},
+                          {10, 5, 3, 2}),
+        QString("甲\n乙\n上述客户在系统中已经存在，所以无法导入上述客户的资料!\n\n成功导入数据！"
+                "\n共读取10行，导入5行，拒绝3行，重复2行。\n\n下列行没有导入：\n"
+                "第4行：客户名称为空\n第7行（丁）：x"
+                "\n\n但下列客户在导入时出现错误，所以无法导入下列客户的资料：\n丙"));
+    QCOMPARE(Rules::resultText({}, {}, {}, {}),
+             QString("\n成功导入数据！\n共读取0行，导入0行，拒绝0行，重复0行。"));
     QCOMPARE(Rules::progressText(20, 3), QString("共有20笔, 系统正在处理第3笔。 请稍等..."));
+}
+
+void tst_LoadDataRules::datesAndLengths_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("date as stored") << "Cust_RegTime"
+                                    << "2026-03-05"
+                                    << "2026-03-05"
+                                    << "";
+    QTest::newRow("date with slashes") << "Cust_RegTime"
+                                       << "2026/3/5"
+                                       << "2026-03-05"
+                                       << "";
+    QTest::newRow("date with dots") << "Cust_RegTime"
+                                    << "2026.12.31"
+                                    << "2026-12-31"
+                                    << "";
+    QTest::newRow("date in digits") << "Cust_RegTime"
+                                    << "20260305"
+                                    << "2026-03-05"
+                                    << "";
+    QTest::newRow("date and time") << "Cust_RegTime"
+                                   << "2026-03-05 08:30:00"
+                                   << "2026-03-05"
+                                   << "";
+    QTest::newRow("empty date") << "Cust_RegTime"
+                                << ""
+                                << ""
+                                << "";
+    QTest::newRow("word for a date") << "Cust_RegTime"
+                                     << "昨天"
+                                     << ""
+                                     << "登记“昨天”不是有效的日期";
+    QTest::newRow("month 13") << "Cust_RegTime"
+                              << "2026-13-45"
+                              << ""
+                              << "登记“2026-13-45”不是有效的日期";
+    QTest::newRow("30 February") << "Cust_RegTime"
+                                 << "2026-02-30"
+                                 << ""
+                                 << "登记“2026-02-30”不是有效的日期";
+    QTest::newRow("name at its length")
+        << "Cust_Name" << QString(200, u'名') << QString(200, u'名') << "";
+    QTest::newRow("name too long") << "Cust_Name" << QString(201, u'名') << ""
+                                   << "登记超过200个字符（有201个）";
+    QTest::newRow("post code too long") << "Cust_PostCode" << QString(21, u'1') << ""
+                                        << "登记超过20个字符（有21个）";
+    QTest::newRow("memo has no limit")
+        << "Cust_Memo" << QString(5000, u'记') << QString(5000, u'记') << "";
+}
+
+void tst_LoadDataRules::datesAndLengths()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    QFETCH(QString, problem);
+    QString found;
+    QCOMPARE(Rules::columnValue(column, QStringLiteral("登记"), text, &found), stored);
+    QCOMPARE(found, problem);
+}
+
+void tst_LoadDataRules::odbcDriverChoices()
+{
+    const QStringList choices{"DRIVER={PostgreSQL ANSI};", "DRIVER={MDBTools};",
+                              "DRIVER={PostgreSQL Unicode};", "DSN=crm;"};
+    QCOMPARE(Rules::preferUnicodeDrivers(choices),
+             (QStringList{"DRIVER={PostgreSQL Unicode};", "DRIVER={MDBTools};", "DSN=crm;",
+                          "DRIVER={PostgreSQL ANSI};"}));
+    QVERIFY(Rules::ansiDriverNote("DRIVER={PostgreSQL Unicode};SERVER=x;").isEmpty());
+    QVERIFY(Rules::ansiDriverNote("DRIVER={PostgreSQL ANSI};SERVER=x;").contains("Unicode"));
+    QVERIFY(Rules::isBlankName(QStringLiteral("　 ")));
+    QVERIFY(!Rules::isBlankName(QStringLiteral(" 甲 ")));
 }
 
 QTEST_APPLESS_MAIN(tst_LoadDataRules)

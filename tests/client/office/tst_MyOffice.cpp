@@ -53,6 +53,8 @@ private slots:
     void editorReminderControls();
     void calendarMarksAndDayList();
     void addressBookChecksAndDelete();
+    void refusedEditorSaveKeepsTheDialog();
+    void treeOpensOnDoubleClick();
 
 private:
     TDM_MyOfficeForm* login(const QString& userName);
@@ -596,6 +598,83 @@ void TestMyOffice::addressBookChecksAndDelete()
     other->ReloadAddressBook();
     QCOMPARE(other->pmx_Comm_LinkMan->recordCount(), 0);
     QCOMPARE(other->pmx_Comm_LinkMan_Genre->recordCount(), 0);
+}
+
+// The database refuses a new address-book entry: the editor stays open with what was
+// typed and says why; put right, the same OK stores it once.
+void TestMyOffice::refusedEditorSaveKeepsTheDialog()
+{
+    TDM_MyOfficeForm* office = login(QStringLiteral("张三"));
+    QVERIFY(office);
+    DialogRecorder dialogs;
+    TComunicateForm window(m_client.get());
+    window.show();
+    {
+        TSet_Comunicate_GenreForm genre(*office);
+        genre.ActionCode = 0;
+        genre.show();
+        genre.Fields.setText(QStringLiteral("Comm_LinkMan_Genre_Name"), QStringLiteral("客户"));
+        genre.Confirm();
+        QVERIFY(genre.Saved);
+    }
+    QVERIFY(exec(db(), "create trigger refuse_entry before insert on Comm_LinkMan begin "
+                       "select raise(abort, '通讯录已满'); end"));
+    TSet_ComunicateForm editor(*office);
+    editor.ActionCode = 0;
+    editor.show();
+    editor.Fields.setText(QStringLiteral("Comm_LinkMan_Name"), QStringLiteral("王五"));
+    editor.Fields.setText(QStringLiteral("Comm_LinkMan_Mail"), QStringLiteral("w@x.cn"));
+    editor.Confirm();
+    QVERIFY(editor.isVisible());
+    QVERIFY(!editor.Saved);
+    const QStringList errors = dialogs.texts(DialogKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("更新数据出错，错误信息如下：")) &&
+                 errors.first().contains(QStringLiteral("通讯录已满")),
+             qPrintable(errors.first()));
+    QCOMPARE(editor.Fields.text(QStringLiteral("Comm_LinkMan_Name")), QStringLiteral("王五"));
+    QCOMPARE(count(db(), "select count(*) from Comm_LinkMan"), 0);
+
+    QVERIFY(exec(db(), "drop trigger refuse_entry"));
+    editor.Confirm();
+    QVERIFY(editor.Saved);
+    QVERIFY(!editor.isVisible());
+    QCOMPARE(count(db(), "select count(*) from Comm_LinkMan where Comm_LinkMan_Name = '王五' and "
+                         "Comm_LinkMan_Mail = 'w@x.cn'"),
+             1);
+}
+
+// The category tree's own mouse handling works: a double-click opens and closes a node.
+void TestMyOffice::treeOpensOnDoubleClick()
+{
+    TDM_MyOfficeForm* office = login(QStringLiteral("张三"));
+    QVERIFY(office);
+    QVERIFY(exec(db(),
+                 "insert into Comm_LinkMan_Genre (Comm_LinkMan_Genre_ID, "
+                 "Comm_LinkMan_Genre_Name, User_Sale_Man_ID) values ('G1', '朋友', ?)",
+                 {m_rows.zhang}));
+    TComunicateForm window(m_client.get());
+    window.show();
+    window.RefreshData();
+    QTreeWidget* tree = window.personalTree();
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    QVERIFY(root && root->childCount() == 1);
+    const bool open = root->isExpanded();
+    const QRect rect = tree->visualItemRect(root);
+    // A double-click as a mouse makes it: a click, then the second press.
+    auto doubleClick = [&] {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    doubleClick();
+    QCOMPARE(root->isExpanded(), !open);
+    doubleClick();
+    QCOMPARE(root->isExpanded(), open);
+    QCOMPARE(tree->currentItem(), root);
+    // The branch arrow left of the node.
+    const QPoint arrow(rect.left() - tree->indentation() / 2, rect.center().y());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, arrow);
+    QCOMPARE(root->isExpanded(), !open);
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestMyOffice)

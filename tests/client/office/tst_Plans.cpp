@@ -11,11 +11,13 @@
 #include <DataSet.h>
 #include <LQDateEdit.h>
 #include <MyOfficePlan.h>
+#include <MyOfficePlan_AllotTask.h>
 #include <OfficeWindows.h>
 #include <PlanBook.h>
 #include <PlanRowDelegate.h>
 #include <Set_MyOfficePlan.h>
 #include <Show_MyOfficePlan_Report.h>
+#include <UserChooser.h>
 #include <WindowRegistry.h>
 #include <WorkReportBook.h>
 
@@ -173,6 +175,22 @@ void TestPlans::planSubmittedAndApprovedBecomesTask()
              PlanRules::SubmitCaption);
     // He is never offered to himself.
     QVERIFY(users(*office, {QStringLiteral("张三")}).isEmpty());
+    {
+        // The hand-out dialog lists the users of the department its box shows, from the
+        // first look on.
+        TMyOfficePlan_AllotTaskForm allot(*office);
+        UserChooser* chooser = allot.chooser();
+        const QString shown = chooser->departmentBox()->currentText();
+        QVERIFY(!shown.isEmpty());
+        const QString shownId = scalar(
+            db(), "select User_Department_ID from User_Department where User_Department_Name = ?",
+            {shown});
+        const DataSet& listed = chooser->SourceUserDataSet;
+        for (int row = 0; row < listed.recordCount(); ++row)
+            QCOMPARE(listed.textAt(row, listed.indexOf(u"User_Department_ID")), shownId);
+        chooser->departmentBox()->setCurrentText(QStringLiteral("销售部"));
+        QCOMPARE(listed.recordCount(), 1); // 李四; 张三 is never offered to himself
+    }
     QVERIFY(office->plans().SaveAllotment(users(*office, {QStringLiteral("李四")})));
     QCOMPARE(scalar(db(), "select Plan_WorkPlan_Executor || '|' || Plan_WorkPlan_Alloted || '|' "
                           "|| User_Sale_Man_ID from Plan_WorkPlan"),
@@ -468,13 +486,14 @@ void TestPlans::workReportsReadersAndReview()
     his.FilterByClass(true, QStringLiteral("C-WEEK"));
     QCOMPARE(review.recordCount(), 1);
     QVERIFY(his.ReviewButtons().reviewEnabled);
-    QVERIFY(his.Review(QStringLiteral("写得好")));
+    // The report text as the reviewer corrected it goes with the review text.
+    QVERIFY(his.Review(QStringLiteral("本周拜访三家客户"), QStringLiteral("写得好")));
     QCOMPARE(scalar(db(), "select Plan_WorkReport_ReViewed || '|' || Plan_WorkReport_ReView_Man "
-                          "|| '|' || Plan_WorkReport_ReView from Plan_WorkReport where "
-                          "Plan_WorkReport_Class_ID = 'C-WEEK'"),
-             QStringLiteral("1|李四|写得好"));
+                          "|| '|' || Plan_WorkReport_ReView || '|' || Plan_WorkReport_Content "
+                          "from Plan_WorkReport where Plan_WorkReport_Class_ID = 'C-WEEK'"),
+             QStringLiteral("1|李四|写得好|本周拜访三家客户"));
     QVERIFY(his.ReviewButtons().unreviewEnabled);
-    QVERIFY(his.Unreview());
+    QVERIFY(his.Unreview(review.text(u"Plan_WorkReport_Content")));
     QCOMPARE(scalar(db(), "select Plan_WorkReport_ReViewed || '|' || "
                           "coalesce(Plan_WorkReport_ReView_Man, '') || '|' || "
                           "coalesce(Plan_WorkReport_ReView, '') from Plan_WorkReport where "

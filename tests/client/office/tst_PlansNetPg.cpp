@@ -333,7 +333,8 @@ void TestPlansNet::workReportsReachReaders()
     QCOMPARE(li.office->pmx_Plan_WorkReport_UserList->recordCount(), 0);
     li.office->workReports().OpenReviewList();
     QCOMPARE(li.office->pmx_Plan_WorkReportReview->recordCount(), 1);
-    QVERIFY(li.office->workReports().Review("好"));
+    QVERIFY(li.office->workReports().Review(
+        li.office->pmx_Plan_WorkReportReview->text(u"Plan_WorkReport_Content"), "好"));
     QCOMPARE(scalar(db(), "select Plan_WorkReport_ReView_Man from Plan_WorkReport"),
              QStringLiteral("李四"));
     QVERIFY(li.office->workReports().DropFromReview());

@@ -1,5 +1,5 @@
-// The order editors, payment dialog, order lists and print preview as PNG files (run
-// under Xvfb); not a test.
+// The order editors, payment dialog, order lists and print preview as PNG files, and the
+// printed order as PDF and workbook (run under Xvfb); not a test.
 #include "DemoShots.h"
 #include "RightsFixture.h"
 #include "SalesFixture.h"
@@ -89,8 +89,11 @@ int main(int argc, char** argv)
         }
         editor.pages()->setCurrentIndex(1);
         demo::save(&editor, out, "order_editor_payments");
-        TOrderPreviewForm preview(editor.BuildReport(), &editor);
+        const OrderReport report = editor.BuildReport();
+        TOrderPreviewForm preview(report, &editor);
         demo::save(&preview, out, "order_preview");
+        report.exportTo(out.filePath("order.pdf"), nullptr);
+        report.exportTo(out.filePath("order.xlsx"), nullptr);
         preview.reject();
         TOrderDesignerForm designer(*client, OrderTemplate::builtIn(), &editor);
         demo::save(&designer, out, "order_designer");

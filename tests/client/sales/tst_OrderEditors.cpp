@@ -4,6 +4,7 @@
 #include "DialogRecorder.h"
 #include "RightsFixture.h"
 #include "SalesFixture.h"
+#include "SpreadsheetText.h"
 
 #include <AreaOpeners.h>
 #include <ClientError.h>
@@ -504,10 +505,51 @@ QString pdfText(const QString& path)
     return QString::fromUtf8(run.readAllStandardOutput());
 }
 
+// A word of a PDF page and its box in points (pdftotext -bbox).
+struct PdfWord
+{
+    QString text;
+    QRectF box;
+};
+
+QList<PdfWord> pdfWords(const QString& path, QSizeF* page)
+{
+    QProcess run;
+    run.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    run.waitForFinished(20000);
+    const QString html = QString::fromUtf8(run.readAllStandardOutput());
+    static const QRegularExpression pageSize(
+        QStringLiteral(R"re(<page width="([\d.]+)" height="([\d.]+)")re"));
+    const auto size = pageSize.match(html);
+    *page = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<PdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words << PdfWord{m.captured(5),
+                         QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
+    }
+    return words;
+}
+
+const PdfWord* wordWith(const QList<PdfWord>& words, const QString& text)
+{
+    for (const PdfWord& w : words) {
+        if (w.text.contains(text))
+            return &w;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void TestOrderEditors::builtInTemplatePrintsToPdf()
 {
+    salesfixture::exec(
+        m_local->db(),
+        "update Product set Product_BarCode = '6901234567892' where Product_ID = 'P1'");
     newSavedOrder(12.5, 4);
     DataSet& orders = module("pmx_Sale_Order");
     QVERIFY(orders.locate(u"Sale_Order_ID", "XS000001"));
@@ -524,15 +566,60 @@ void TestOrderEditors::builtInTemplatePrintsToPdf()
     const QString pdf = dir.filePath("order.pdf");
     QString error;
     QVERIFY2(report.exportTo(pdf, &error), qPrintable(error));
+    // The text copies as the characters printed ("金" not a radical look-alike).
     const QString text = pdfText(pdf);
-    for (const char* expected :
-         {"销售订单", "华联商厦", "南京路1号", "螺栓", "12.50￥", "50.00￥", "合计"})
-        QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
+    for (const char* expected : {"销售订单", "华联商厦", "南京路1号", "螺栓", "12.50￥", "50.00￥",
+                                 "合计", "金额", "生产批号", "6901234567892"})
+        QVERIFY2(text.contains(QString::fromUtf8(expected)),
+                 qPrintable(QString::fromUtf8(expected) + QStringLiteral(" not in:\n") + text));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Page 1 of\\s+1"))));
+
+    // Laid out for the page: the title at its point size across the top, centred; the
+    // lines at theirs, below it; all of it on the page.
+    QSizeF page;
+    const QList<PdfWord> words = pdfWords(pdf, &page);
+    QCOMPARE(page.toSize(), QSize(595, 842));
+    const PdfWord* title = wordWith(words, QStringLiteral("销售订单"));
+    const PdfWord* product = wordWith(words, QStringLiteral("螺栓"));
+    const PdfWord* pageLine = wordWith(words, QStringLiteral("Page"));
+    QVERIFY(title && product && pageLine);
+    const double points = OrderReport::kTitlePoints;
+    QVERIFY2(title->box.height() > points && title->box.height() < points * 1.8,
+             qPrintable(QString::number(title->box.height())));
+    QVERIFY2(product->box.height() > OrderReport::kBodyPoints &&
+                 product->box.height() < OrderReport::kBodyPoints * 1.8,
+             qPrintable(QString::number(product->box.height())));
+    QVERIFY2(std::abs(title->box.center().x() - page.width() / 2) < 30,
+             qPrintable(QString::number(title->box.center().x())));
+    QVERIFY(title->box.top() > 30 && title->box.bottom() < product->box.top());
+    QVERIFY(pageLine->box.bottom() < page.height() && pageLine->box.top() > page.height() / 2);
+    for (const PdfWord& w : words)
+        QVERIFY2(QRectF(QPointF(0, 0), page).contains(w.box), qPrintable(w.text));
+
+    // The code the user gave the product, not its key; the total sums the quantity and
+    // the amount and leaves the per-unit columns empty.
     QVERIFY2(report.exportTo(dir.filePath("order.csv"), &error), qPrintable(error));
     QFile csv(dir.filePath("order.csv"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
-    QVERIFY(QString::fromUtf8(csv.readAll()).contains(QStringLiteral("P1;螺栓;;;个;12.50￥")));
+    const QString lines = QString::fromUtf8(csv.readAll());
+    QVERIFY2(lines.contains(QStringLiteral("6901234567892;螺栓;;;个;12.50￥;100;4;50.00￥")),
+             qPrintable(lines));
+    QVERIFY2(lines.contains(QStringLiteral("合计;;;;;;;4.00;50.00￥")), qPrintable(lines));
+
+    // The spreadsheet export holds numbers a spreadsheet program adds up.
+    const QString xlsx = dir.filePath("order.xlsx");
+    QVERIFY2(report.exportTo(xlsx, &error), qPrintable(error));
+    if (!sheettest::officeAvailable())
+        return;
+    const sheettest::Sheet sheet = sheettest::readWorkbooks({xlsx}).value(xlsx);
+    QCOMPARE(sheettest::at(sheet, 1, 0), (sheettest::Cell{"6901234567892", true}));
+    QCOMPARE(sheettest::at(sheet, 1, 1), (sheettest::Cell{"螺栓", true}));
+    QCOMPARE(sheettest::at(sheet, 1, 5), (sheettest::Cell{"¥12.50", false}));
+    QCOMPARE(sheettest::at(sheet, 1, 7), (sheettest::Cell{"4", false}));
+    QCOMPARE(sheettest::at(sheet, 1, 8), (sheettest::Cell{"¥50.00", false}));
+    QCOMPARE(sheettest::at(sheet, 2, 0), (sheettest::Cell{"合计", true}));
+    QCOMPARE(sheettest::at(sheet, 2, 5), sheettest::Cell{});
+    QCOMPARE(sheettest::at(sheet, 2, 8), (sheettest::Cell{"¥50.00", false}));
     editor.reject();
 }
 

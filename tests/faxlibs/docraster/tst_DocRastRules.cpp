@@ -23,6 +23,8 @@ private slots:
     void sourceKind();
     void tiffTarget_data();
     void tiffTarget();
+    void narrowMarginsRaised_data();
+    void narrowMarginsRaised();
     void landscape_data();
     void landscape();
     void scaledPageSize_data();
@@ -108,6 +110,89 @@ void tst_DocRastRules::tiffTarget()
     QFETCH(QString, path);
     QFETCH(bool, accepted);
     QCOMPARE(DocRastRules::isTiffTarget(path), accepted);
+}
+
+namespace {
+
+// A flat text document around the given page layouts, as LibreOffice writes one.
+QByteArray flatDocument(const QString& layouts)
+{
+    return (QStringLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document>"
+                "<office:styles><style:default-page-layout>\n"
+                "<style:page-layout-properties style:layout-grid-standard-mode=\"true\"/>"
+                "</style:default-page-layout></office:styles>"
+                "<office:automatic-styles>") +
+            layouts +
+            QStringLiteral("</office:automatic-styles><office:body>传真</office:body>"
+                           "</office:document>"))
+        .toUtf8();
+}
+
+QString layout(const QString& name, const QString& attributes, const QString& close = "/>")
+{
+    return QStringLiteral("<style:page-layout style:name=\"%1\">\n   "
+                          "<style:page-layout-properties fo:page-width=\"8.2681in\"%2%3"
+                          "</style:page-layout>")
+        .arg(name, attributes, close);
+}
+
+} // namespace
+
+void tst_DocRastRules::narrowMarginsRaised_data()
+{
+    QTest::addColumn<QString>("layouts");
+    QTest::addColumn<QString>("raised"); // empty: nothing to raise
+
+    const QString wide = R"( fo:margin-top="1in" fo:margin-bottom="2cm" fo:margin-left="3pt")"
+                         R"( fo:margin-right="1mm")";
+    QTest::newRow("only the narrow one (1 mm is 2.83 pt)")
+        << layout("pm1", wide) << layout("pm1", wide).replace(R"("1mm")", R"("2.85pt")");
+    QTest::newRow("narrow ones in any unit")
+        << layout("pm1",
+                  R"( fo:margin-top="0in" fo:margin-bottom="0.05cm")"
+                  R"( fo:margin-left="0.0209in" fo:margin-right="0.2pc")",
+                  R"(><style:footnote-sep/></style:page-layout-properties>)")
+        << layout("pm1",
+                  R"( fo:margin-top="2.85pt" fo:margin-bottom="2.85pt")"
+                  R"( fo:margin-left="2.85pt" fo:margin-right="2.85pt")",
+                  R"(><style:footnote-sep/></style:page-layout-properties>)");
+    QTest::newRow("2.85 pt and more stay")
+        << layout("pm1", R"( fo:margin-top="2.85pt" fo:margin-bottom="0.04in")"
+                         R"( fo:margin-left="1pc" fo:margin-right="4px")")
+        << "";
+    QTest::newRow("missing margins are none")
+        << layout("pm1", R"( fo:margin-top="1in")")
+        << layout("pm1", R"( fo:margin-top="1in" fo:margin-bottom="2.85pt")"
+                         R"( fo:margin-left="2.85pt" fo:margin-right="2.85pt")");
+    QTest::newRow("shorthand stands for the missing ones")
+        << layout("pm1", R"( fo:margin="1mm" fo:margin-left="1in")")
+        << layout("pm1", R"( fo:margin="1mm" fo:margin-left="1in" fo:margin-top="2.85pt")"
+                         R"( fo:margin-bottom="2.85pt" fo:margin-right="2.85pt")");
+    QTest::newRow("unreadable length stays")
+        << layout("pm1", R"( fo:margin-top="1in" fo:margin-bottom="1in")"
+                         R"( fo:margin-left="wide" fo:margin-right="1in")")
+        << "";
+    const QString narrowLeft = R"( fo:margin-top="1in" fo:margin-bottom="1in")"
+                               R"( fo:margin-left="0in" fo:margin-right="1in")";
+    const QString raisedLeft = R"( fo:margin-top="1in" fo:margin-bottom="1in")"
+                               R"( fo:margin-left="2.85pt" fo:margin-right="1in")";
+    QTest::newRow("each page layout on its own")
+        << layout("pm1", R"( fo:margin="1in")") + layout("pm2", narrowLeft) +
+               layout("pm3", narrowLeft)
+        << layout("pm1", R"( fo:margin="1in")") + layout("pm2", raisedLeft) +
+               layout("pm3", raisedLeft);
+}
+
+void tst_DocRastRules::narrowMarginsRaised()
+{
+    QFETCH(QString, layouts);
+    QFETCH(QString, raised);
+    const QByteArray result = DocRastRules::raiseNarrowMargins(flatDocument(layouts));
+    if (raised.isEmpty())
+        QVERIFY2(result.isNull(), result.constData());
+    else
+        QCOMPARE(QString::fromUtf8(result), QString::fromUtf8(flatDocument(raised)));
 }
 
 void tst_DocRastRules::landscape_data()

@@ -34,7 +34,8 @@ private slots:
     void convertsPicture();
     void joinsSourcesInOrder();
     void convertsOfficeDocuments();
-    void documentWithoutMarginsKeepsItsEdge();
+    void narrowMarginsAreRaisedOnDocumentsOnly_data();
+    void narrowMarginsAreRaisedOnDocumentsOnly();
     void failureGivesZeroAndNoTarget_data();
     void failureGivesZeroAndNoTarget();
     void nonTiffTargetIsLeftAlone();
@@ -272,15 +273,23 @@ void tst_DocRaster::convertsOfficeDocuments()
     QVERIFY(!QFile::exists(src(QStringLiteral("PWNED"))));
 }
 
-void tst_DocRaster::documentWithoutMarginsKeepsItsEdge()
+void tst_DocRaster::narrowMarginsAreRaisedOnDocumentsOnly_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("edgeInked");
+    // Text set at the very edge of a page without margins reaches the first 8 columns of
+    // the fax page (2.85 pt) unless the margins are raised, as they are for documents.
+    QTest::newRow("document") << "margins.doc" << false;
+    QTest::newRow("rich text keeps its margins") << "margins.rtf" << true;
+}
+
+void tst_DocRaster::narrowMarginsAreRaisedOnDocumentsOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, edgeInked);
     if (ConverterTools::current().officeProgram.isEmpty())
         QSKIP("LibreOffice is not installed");
-    // Printed to a printer, text within 2.85 pt of the paper's edge was cut off, so the
-    // margins of a document were raised to that first. Printed through PDF nothing is
-    // cut: text set at the very edge of a page without margins reaches the first
-    // columns of the fax page (8 columns are 2.85 pt there).
-    const QString doc = src(QStringLiteral("margins.doc"));
+    const QString doc = src(name);
     QFile file(doc);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{\\rtf1\\ansi\\paperw11906\\paperh16838\\margl0\\margr0\\margt0\\margb0\n");
@@ -291,8 +300,12 @@ void tst_DocRaster::documentWithoutMarginsKeepsItsEdge()
     QCOMPARE(convert(doc, target()), 1);
     const QList<TestTiffPage> pages = readTestTiff(target());
     QCOMPARE(pages.size(), 1);
-    QVERIFY2(pages[0].blackShareLeftEdge > 0.01,
-             qPrintable(QString::number(pages[0].blackShareLeftEdge)));
+    const double edge = pages[0].blackShareLeftEdge;
+    if (edgeInked)
+        QVERIFY2(edge > 0.01, qPrintable(QString::number(edge)));
+    else
+        QVERIFY2(edge < 0.001, qPrintable(QString::number(edge)));
+    QVERIFY(pages[0].blackShare > 0.01); // the text itself is still there
 }
 
 void tst_DocRaster::failureGivesZeroAndNoTarget_data()

@@ -1,10 +1,13 @@
 // Spreadsheet export of a model, and the export flow with its questions: an existing file
 // is replaced only by a finished workbook.
 #include "GridExportFlow.h"
+#include "SpreadsheetText.h"
 #include "TestRegistry.h"
 #include "XlsxExport.h"
 #include "ZipEntries.h"
 
+#include <QAbstractTableModel>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStandardItemModel>
@@ -52,6 +55,45 @@ QStandardItemModel* sampleModel(QObject* parent)
     return model;
 }
 
+// A grid as the client's grids are: the stored value (edit role) beside the shown text
+// (display role), and a column kind where the grid knows one.
+class GridLikeModel : public QAbstractTableModel
+{
+public:
+    struct Column
+    {
+        QString title;
+        int kind = -1;                             // XlsxExport::ColumnKind, -1 for none said
+        QList<std::pair<QVariant, QString>> cells; // value, shown
+    };
+    QList<Column> columns;
+
+    int rowCount(const QModelIndex& = {}) const override
+    {
+        return columns.isEmpty() ? 0 : int(columns.first().cells.size());
+    }
+    int columnCount(const QModelIndex& = {}) const override { return int(columns.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto& cell = columns[index.column()].cells[index.row()];
+        if (role == Qt::EditRole)
+            return cell.first;
+        if (role == Qt::DisplayRole)
+            return cell.second;
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal)
+            return {};
+        if (role == Qt::DisplayRole)
+            return columns[section].title;
+        if (role == XlsxExport::ColumnKindRole && columns[section].kind >= 0)
+            return columns[section].kind;
+        return {};
+    }
+};
+
 QByteArray sheetXml(const QString& path)
 {
     return ziptest::readZip(path).value(QStringLiteral("xl/worksheets/sheet1.xml"));
@@ -74,6 +116,10 @@ private slots:
     void acceptedOverwriteReplacesFile();
     void failedExportKeepsOldFile();
     void newFileGetsExtension();
+    void cellsReadBackAsTheyAre_data();
+    void cellsReadBackAsTheyAre();
+    void moneyFieldsByName_data();
+    void moneyFieldsByName();
 };
 
 void TestXlsxExport::writesCaptionsAndCells()
@@ -221,6 +267,103 @@ void TestXlsxExport::newFileGetsExtension()
     QCOMPARE(prompts.finished, dir.filePath(QStringLiteral("新报表.xlsx")));
     QVERIFY(QFile::exists(prompts.finished));
     QVERIFY(QFile::permissions(prompts.finished).testFlag(QFileDevice::ReadOther));
+}
+
+// What a grid shows, exported and opened in a spreadsheet program: every kind of cell in
+// its own column, two rows.
+void TestXlsxExport::cellsReadBackAsTheyAre_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<bool>("firstIsText");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("secondIsText");
+
+    QTest::newRow("Chinese text") << 0 << "华联商厦" << true << "O'Brien & Co" << true;
+    QTest::newRow("phone stays text") << 1 << "013800138000" << true << "025-2" << true;
+    QTest::newRow("post code stays text") << 2 << "200001" << true << "" << false;
+    QTest::newRow("money in currency format") << 3 << "¥854.55" << false << "¥1,250.00" << false;
+    QTest::newRow("quantity as shown") << 4 << "4.5" << false << "12" << false;
+    QTest::newRow("rate shown as percent") << 5 << "25.00%" << false << "74.07%" << false;
+    QTest::newRow("percentage shown without sign") << 6 << "48.15" << false << "0.00" << false;
+    QTest::newRow("date text") << 7 << "2026-03-05" << false << "2025-12-31" << false;
+    QTest::newRow("date-time") << 8 << "2026-03-05 14:30:00" << false << "2026-03-06" << false;
+    QTest::newRow("code shown as its name") << 9 << "合同" << true << "订单" << true;
+    QTest::newRow("key of digits") << 10 << "0012" << true << "1e5" << true;
+}
+
+void TestXlsxExport::cellsReadBackAsTheyAre()
+{
+    if (!sheettest::officeAvailable())
+        QSKIP("LibreOffice is not installed");
+    static sheettest::Sheet sheet;
+    if (sheet.isEmpty()) {
+        using Kind = XlsxExport::ColumnKind;
+        GridLikeModel model;
+        model.columns = {
+            {QStringLiteral("客户名称"),
+             -1,
+             {{"华联商厦", "华联商厦"}, {"O'Brien & Co", "O'Brien & Co"}}},
+            {QStringLiteral("电话"), -1, {{"013800138000", "013800138000"}, {"025-2", "025-2"}}},
+            {QStringLiteral("邮编"), int(Kind::Text), {{"200001", "200001"}, {QVariant(), ""}}},
+            {QStringLiteral("金额"), int(Kind::Money), {{854.55, "854.55"}, {1250.0, "1250"}}},
+            {QStringLiteral("数量"), int(Kind::Number), {{4.5, "4.5"}, {12, "12"}}},
+            {QStringLiteral("毛利率"),
+             int(Kind::Number),
+             {{0.25, "25.00%"}, {20.0 / 27.0, "74.07%"}}},
+            {QStringLiteral("总毛利率"),
+             int(Kind::Number),
+             {{13.0 / 27.0, "48.15"}, {0.0, "0.00"}}},
+            {QStringLiteral("开单日期"),
+             -1,
+             {{"2026-03-05", "2026-03-05"}, {"2025-12-31", "2025-12-31"}}},
+            {QStringLiteral("最后联系"),
+             -1,
+             {{QDateTime(QDate(2026, 3, 5), QTime(14, 30)), "2026-03-05 14:30:00"},
+              {QDateTime(QDate(2026, 3, 6), QTime(0, 0)), "2026-03-06"}}},
+            {QStringLiteral("单据类型"), int(Kind::Number), {{2, "合同"}, {3, "订单"}}},
+            {QStringLiteral("编号"), -1, {{"0012", "0012"}, {"1e5", "1e5"}}},
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("grid.xlsx"));
+        QString error;
+        QVERIFY2(XlsxExport::writeModel(model, XlsxExport::allColumns(model), path, {}, &error),
+                 qPrintable(error));
+        sheet = sheettest::readWorkbooks({path}).value(path);
+        QVERIFY2(sheet.size() == 3, "LibreOffice did not read the workbook back");
+        QCOMPARE(sheettest::at(sheet, 0, 0), (sheettest::Cell{QStringLiteral("客户名称"), true}));
+    }
+    QFETCH(int, column);
+    QFETCH(QString, first);
+    QFETCH(bool, firstIsText);
+    QFETCH(QString, second);
+    QFETCH(bool, secondIsText);
+    QCOMPARE(sheettest::at(sheet, 1, column), (sheettest::Cell{first, firstIsText}));
+    QCOMPARE(sheettest::at(sheet, 2, column), (sheettest::Cell{second, secondIsText}));
+}
+
+void TestXlsxExport::moneyFieldsByName_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("numeric");
+    QTest::addColumn<int>("kind");
+    using Kind = XlsxExport::ColumnKind;
+    QTest::newRow("order total") << "Sale_Order_Sum_Money" << true << int(Kind::Money);
+    QTest::newRow("price") << "Product_Price" << true << int(Kind::Money);
+    QTest::newRow("line expense") << "Sale_Order_Detail_fee" << true << int(Kind::Money);
+    QTest::newRow("profit") << "Sale_Order_Sum_profit" << true << int(Kind::Money);
+    QTest::newRow("account debit") << "FDebit" << true << int(Kind::Money);
+    QTest::newRow("rate is no money") << "Sale_Order_Sum_rate" << true << int(Kind::Number);
+    QTest::newRow("quantity") << "Sale_Order_Detail_Num" << true << int(Kind::Number);
+    QTest::newRow("text field") << "Cust_Phone" << false << int(Kind::Auto);
+}
+
+void TestXlsxExport::moneyFieldsByName()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, numeric);
+    QFETCH(int, kind);
+    QCOMPARE(int(XlsxExport::kindOfField(field, numeric)), kind);
 }
 
 KESTREL_TEST_CLASS(TestXlsxExport)

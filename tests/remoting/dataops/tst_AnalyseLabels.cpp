@@ -1,8 +1,8 @@
 // The label texts of the analysis windows (AnalyseRawForms) run as the server and the local
 // run mode run them: sent in an "&" slot that declares the form, checked, and evaluated by
 // the database. Each dialect's text gives the same labels; a forged text never reaches the
-// database. The "未联系" condition picks the same customers on both. SQLite; with
-// KESTREL_DATAOPS_ON_PG the same cases in the test cluster.
+// database. The "未联系" condition picks the same customers on both. SQLite; in the
+// PostgreSQL run the same cases in the test cluster.
 #include <AnalyseRawForms.h>
 #include <DataOperations.h>
 #include <DataOpsError.h>
@@ -57,26 +57,22 @@ private:
 
 int TestAnalyseLabels::dbKind() const
 {
-#ifdef KESTREL_DATAOPS_ON_PG
-    return 1;
-#else
-    return 0;
-#endif
+    return TestPgCluster::runOnPg() ? 1 : 0;
 }
 
 void TestAnalyseLabels::initTestCase()
 {
-#ifdef KESTREL_DATAOPS_ON_PG
-    KESTREL_REQUIRE_PG();
-    m_pgDatabase = TestPgCluster::createScratchDatabase(QStringLiteral("labels"));
-    QVERIFY(!m_pgDatabase.isEmpty());
-    TestPgCluster::addConnection(m_connection, m_pgDatabase);
-    const auto choice = QueryCatalogue::TextChoice::Query;
-#else
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection)
-        .setDatabaseName(m_dir.filePath(QStringLiteral("UserData.dll")));
-    const auto choice = QueryCatalogue::TextChoice::MemoOrQuery;
-#endif
+    auto choice = QueryCatalogue::TextChoice::MemoOrQuery;
+    if (TestPgCluster::runOnPg()) {
+        KESTREL_REQUIRE_PG();
+        m_pgDatabase = TestPgCluster::createScratchDatabase(QStringLiteral("labels"));
+        QVERIFY(!m_pgDatabase.isEmpty());
+        TestPgCluster::addConnection(m_connection, m_pgDatabase);
+        choice = QueryCatalogue::TextChoice::Query;
+    } else {
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection)
+            .setDatabaseName(m_dir.filePath(QStringLiteral("UserData.dll")));
+    }
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     QVERIFY(db.open());
     QSqlQuery q(db);
@@ -141,10 +137,8 @@ void TestAnalyseLabels::cleanupTestCase()
     m_ops.reset();
     QSqlDatabase::database(m_connection, false).close();
     QSqlDatabase::removeDatabase(m_connection);
-#ifdef KESTREL_DATAOPS_ON_PG
     if (!m_pgDatabase.isEmpty())
         TestPgCluster::dropDatabase(m_pgDatabase);
-#endif
 }
 
 QVariant TestAnalyseLabels::label(const QString& text, const QString& day)

@@ -1,5 +1,5 @@
-// The data operations on a real database: SQLite here, PostgreSQL when built with
-// KESTREL_DATAOPS_ON_PG (the same cases, run in the test cluster).
+// The data operations on a real database: SQLite, and in the PostgreSQL run the same cases
+// in the test cluster.
 #include "DataOpsFixture.h"
 
 #include <DataOperations.h>
@@ -19,11 +19,10 @@ const auto U = FieldChange::Unchanged;
 const auto S = FieldChange::SetValue;
 const auto N = FieldChange::SetNull;
 
-#ifdef KESTREL_DATAOPS_ON_PG
-const char* const kBlobType = "bytea";
-#else
-const char* const kBlobType = "blob";
-#endif
+const char* blobType()
+{
+    return TestPgCluster::runOnPg() ? "bytea" : "blob";
+}
 
 QList<DataField> customerFields()
 {
@@ -75,15 +74,15 @@ private:
 
 void TestDataOperations::initTestCase()
 {
-#ifdef KESTREL_DATAOPS_ON_PG
-    KESTREL_REQUIRE_PG();
-    m_pgDatabase = TestPgCluster::createScratchDatabase(QStringLiteral("dataops"));
-    QVERIFY(!m_pgDatabase.isEmpty());
-    TestPgCluster::addConnection(m_connection, m_pgDatabase);
-#else
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(m_dir.filePath(QStringLiteral("data.db")));
-#endif
+    if (TestPgCluster::runOnPg()) {
+        KESTREL_REQUIRE_PG();
+        m_pgDatabase = TestPgCluster::createScratchDatabase(QStringLiteral("dataops"));
+        QVERIFY(!m_pgDatabase.isEmpty());
+        TestPgCluster::addConnection(m_connection, m_pgDatabase);
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("data.db")));
+    }
     QVERIFY2(QSqlDatabase::database(m_connection).open(),
              qPrintable(QSqlDatabase::database(m_connection).lastError().text()));
 }
@@ -96,7 +95,7 @@ void TestDataOperations::init()
     exec(QStringLiteral("create table Customer (Cust_ID varchar(50) not null primary key, "
                         "Cust_Name varchar(100) not null, Cust_Memo text, Cust_Count integer, "
                         "Cust_Photo %1)")
-             .arg(QLatin1String(kBlobType)));
+             .arg(QLatin1String(blobType())));
     exec("create table Cust_Link (Link_ID integer not null primary key, Cust_ID varchar(50), "
          "Link_Note varchar(20))");
     exec("create table Base_Cust_Area (Base_Cust_Area_ID varchar(50) primary key, "
@@ -117,10 +116,8 @@ void TestDataOperations::cleanupTestCase()
 {
     QSqlDatabase::database(m_connection, false).close();
     QSqlDatabase::removeDatabase(m_connection);
-#ifdef KESTREL_DATAOPS_ON_PG
     if (!m_pgDatabase.isEmpty())
         TestPgCluster::dropDatabase(m_pgDatabase);
-#endif
 }
 
 void TestDataOperations::exec(const QString& sql)

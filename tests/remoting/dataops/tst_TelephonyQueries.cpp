@@ -2,7 +2,7 @@
 // and the local run mode open them: the session decides whose calls are seen, the statistics
 // windows' filters are plain conditions on the derived marks, the grouping field is one of
 // the declared names, and the dialect forms of raw conditions are refused.
-// SQLite; with KESTREL_DATAOPS_ON_PG the same cases in the test cluster.
+// SQLite; in the PostgreSQL run the same cases in the test cluster.
 #include <DataOperations.h>
 #include <DataOpsError.h>
 #include <DataSet.h>
@@ -92,17 +92,17 @@ void TestTelephonyQueries::exec(const QString& sql, const QVariantList& binds)
 
 void TestTelephonyQueries::initTestCase()
 {
-#ifdef KESTREL_DATAOPS_ON_PG
-    KESTREL_REQUIRE_PG();
-    m_pgDatabase = TestPgCluster::createScratchDatabase(QStringLiteral("telqueries"));
-    QVERIFY(!m_pgDatabase.isEmpty());
-    TestPgCluster::addConnection(m_connection, m_pgDatabase);
-    const auto choice = QueryCatalogue::TextChoice::Query;
-#else
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection)
-        .setDatabaseName(m_dir.filePath(QStringLiteral("UserData.dll")));
-    const auto choice = QueryCatalogue::TextChoice::MemoOrQuery;
-#endif
+    auto choice = QueryCatalogue::TextChoice::MemoOrQuery;
+    if (TestPgCluster::runOnPg()) {
+        KESTREL_REQUIRE_PG();
+        m_pgDatabase = TestPgCluster::createScratchDatabase(QStringLiteral("telqueries"));
+        QVERIFY(!m_pgDatabase.isEmpty());
+        TestPgCluster::addConnection(m_connection, m_pgDatabase);
+        choice = QueryCatalogue::TextChoice::Query;
+    } else {
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection)
+            .setDatabaseName(m_dir.filePath(QStringLiteral("UserData.dll")));
+    }
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     QVERIFY(db.open());
     QString error;
@@ -141,10 +141,8 @@ void TestTelephonyQueries::cleanupTestCase()
     m_ops.reset();
     QSqlDatabase::database(m_connection, false).close();
     QSqlDatabase::removeDatabase(m_connection);
-#ifdef KESTREL_DATAOPS_ON_PG
     if (!m_pgDatabase.isEmpty())
         TestPgCluster::dropDatabase(m_pgDatabase);
-#endif
 }
 
 void TestTelephonyQueries::open(const QString& name, const QString& fields,

@@ -100,14 +100,73 @@ CustomerImport::Result CustomerImport::RunImport(ImportSource& source, const QSt
         m_client.OpenNamedQuery(*set, set->objectName());
     }
     Result result;
+    result.read = int(rows.size());
     for (qsizetype first = 0; first < rows.size(); first += kChunkRows) {
-        const QList<QStringList> chunk = rows.mid(first, kChunkRows);
+        const QList<QStringList> read = rows.mid(first, kChunkRows);
+        const QList<QStringList> chunk = acceptedRows(read, int(first) + 1, result);
         if (!importChunk(chunk, result))
             importRowByRow(chunk, result);
-        for (qsizetype i = first; progress && i < first + chunk.size(); ++i)
+        for (qsizetype i = first; progress && i < first + read.size(); ++i)
             progress(int(rows.size()), int(i + 1));
     }
     return result;
+}
+
+LoadDataRules::Counts CustomerImport::Result::counts() const
+{
+    return {read, imported, int(refused.size() + failed.size()), int(duplicates.size())};
+}
+
+QStringList CustomerImport::prepareRow(const QStringList& row, QString* problem) const
+{
+    problem->clear();
+    const QString nameColumn = customerMapping.value(0).source;
+    const QString name = hasColumn(nameColumn) ? sourceValue(row, nameColumn) : QString();
+    if (Rules::isBlankName(name)) {
+        *problem = customerTargets.value(0).caption + QStringLiteral("为空");
+        return row;
+    }
+    QStringList prepared = row;
+    auto check = [&](const QString& source, const QString& column, const QString& caption) {
+        const qsizetype at = sourceColumns.indexOf(source);
+        if (at < 0 || column.isEmpty() || !problem->isEmpty())
+            return;
+        prepared[at] = Rules::columnValue(column, caption, row.value(at), problem);
+    };
+    for (const Rules::MappingRow& mapping : customerMapping) {
+        const QString column = Rules::customerColumnOf(mapping.target, customerTargets);
+        const auto target =
+            std::find_if(customerTargets.cbegin(), customerTargets.cend(),
+                         [&](const Rules::Target& t) { return t.column == column; });
+        if (target != customerTargets.cend() && !target->isLookup())
+            check(mapping.source, column, mapping.target);
+    }
+    // The contact goes with the customer: a contact value that cannot be stored refuses
+    // the row rather than import half of it.
+    if (hasColumn(contactMapping.value(0).source)) {
+        for (int i = 0; i < contactMapping.size() && i < contactTargets.size(); ++i)
+            check(contactMapping[i].source, contactTargets[i].column, contactMapping[i].target);
+    }
+    return prepared;
+}
+
+QList<QStringList> CustomerImport::acceptedRows(const QList<QStringList>& rows, int first,
+                                                Result& result) const
+{
+    QList<QStringList> accepted;
+    const QString nameColumn = customerMapping.value(0).source;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QString problem;
+        const QStringList prepared = prepareRow(rows[i], &problem);
+        if (problem.isEmpty()) {
+            accepted << prepared;
+            continue;
+        }
+        result.refused.append({first + int(i),
+                               hasColumn(nameColumn) ? sourceValue(rows[i], nameColumn) : QString(),
+                               problem});
+    }
+    return accepted;
 }
 
 CustomerImport::DuplicateCheck CustomerImport::duplicateCheck(const QStringList& row) const
@@ -235,13 +294,17 @@ QString CustomerImport::appendCustomer(const QStringList& row)
     customers->append();
     for (const Rules::MappingRow& mapping : customerMapping) {
         const QString column = Rules::customerColumnOf(mapping.target, customerTargets);
-        if (mapping.source.isEmpty() || column.isEmpty())
+        if (column.isEmpty())
             continue;
-        const bool known = hasColumn(mapping.source);
-        const QString value = known ? sourceValue(row, mapping.source) : QString();
         const auto target =
             std::find_if(customerTargets.cbegin(), customerTargets.cend(),
                          [&](const Rules::Target& t) { return t.column == column; });
+        // A lookup left unmapped takes its default ("未确定"), as a customer entered by
+        // hand does; other unmapped columns stay empty.
+        if (mapping.source.isEmpty() && !target->isLookup())
+            continue;
+        const bool known = hasColumn(mapping.source);
+        const QString value = known ? sourceValue(row, mapping.source) : QString();
         customers->setValue(column, target->isLookup() ? lookupKey(*target, value, known) : value);
     }
     if (customers->text(u"Cust_Name").isEmpty()) {

@@ -41,7 +41,11 @@ public:
     {
         QStringList duplicates;
         QStringList failed;
+        // Rows not imported for what they hold (no name, a value the column cannot take).
+        QList<LoadDataRules::Refusal> refused;
+        int read = 0;
         int imported = 0;
+        LoadDataRules::Counts counts() const;
     };
     using Progress = std::function<void(int total, int current)>;
     // Reads every row of table and imports it for the owner named ownerName. Raises
@@ -50,8 +54,11 @@ public:
                      const Progress& progress = {});
 
     // The customer of one source row: its new key, or empty when the row was skipped or
-    // failed (then listed in result).
+    // failed (then listed in result). The row as prepareRow left it.
     QString ImportCustomerRow(const QStringList& row, Result& result);
+    // The row with its mapped values as their columns store them, or the reason it is
+    // refused (a blank name, a value a column cannot take).
+    QStringList prepareRow(const QStringList& row, QString* problem) const;
     // The row's contact as main contact of the customer; a refusal drops it silently.
     void ImportContactRow(const QStringList& row, const QString& custId);
 
@@ -80,6 +87,10 @@ private:
     // refused.
     bool importChunk(const QList<QStringList>& rows, Result& result);
     void importRowByRow(const QList<QStringList>& rows, Result& result);
+    // The chunk's rows that may be imported; the others go to result as refused. first
+    // is the number of the chunk's first row.
+    QList<QStringList> acceptedRows(const QList<QStringList>& rows, int first,
+                                    Result& result) const;
 
     QString sourceValue(const QStringList& row, const QString& column) const;
     bool hasColumn(const QString& column) const { return sourceColumns.contains(column); }

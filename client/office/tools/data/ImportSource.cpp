@@ -8,24 +8,17 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-namespace {
-
-// "host", "host:port" or "host,port".
-void setServer(QSqlDatabase& db, const QString& server)
-{
-    const qsizetype split = server.lastIndexOf(QRegularExpression(QStringLiteral("[:,]")));
-    bool ok = false;
-    const int port = split > 0 ? server.mid(split + 1).toInt(&ok) : 0;
-    db.setHostName(ok ? server.left(split) : server);
-    if (ok)
-        db.setPort(port);
-}
-
-} // namespace
-
 QString ImportSource::oracleDriver()
 {
-    return QSettings().value(QStringLiteral("Import/OracleDriver"), QStringLiteral("Oracle"))
+    return QSettings()
+        .value(QStringLiteral("Import/OracleDriver"), QStringLiteral("Oracle"))
+        .toString();
+}
+
+QString ImportSource::sqlServerDriver()
+{
+    return QSettings()
+        .value(QStringLiteral("Import/SqlServerDriver"), QStringLiteral("FreeTDS"))
         .toString();
 }
 
@@ -66,14 +59,14 @@ std::unique_ptr<ImportSource> ImportSource::open(const LoadDataRules::SourceInpu
     std::unique_ptr<SqlImportSource> sql;
     switch (in.kind) {
     case Rules::SqlServer:
-        sql = std::make_unique<SqlImportSource>(QStringLiteral("QPSQL"), in.owner);
-        setServer(sql->database(), in.server);
-        sql->database().setDatabaseName(in.database.trimmed());
-        // The system login: the driver logs in as the user running the client.
-        if (!in.systemLogin) {
-            sql->database().setUserName(in.user);
-            sql->database().setPassword(in.password);
+        if (in.systemLogin) {
+            if (error)
+                *error = Rules::windowsLoginNote();
+            return nullptr;
         }
+        sql = std::make_unique<SqlImportSource>(QStringLiteral("QODBC"), in.owner);
+        sql->database().setDatabaseName(Rules::sqlServerConnection(
+            sqlServerDriver(), in.server, in.database, in.user, in.password));
         break;
     case Rules::Access:
         if (in.file.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)) {

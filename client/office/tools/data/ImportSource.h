@@ -26,6 +26,9 @@ public:
                                               QString* error);
     // The ODBC driver the Oracle page uses (a setting of the client, "Oracle" when unset).
     static QString oracleDriver();
+    // The ODBC driver the SQL Server page uses (a setting of the client, "FreeTDS" when
+    // unset: Debian's tdsodbc registers it under that name).
+    static QString sqlServerDriver();
     static QString accessDriver() { return QStringLiteral("MDBTools"); }
     // The installed ODBC drivers and data sources as the start of a connection string
     // ("DRIVER={..};", "DSN=..;"), from the ODBC set-up files.

@@ -4,6 +4,7 @@
 #include "DM_User.h"
 
 #include <DataSet.h>
+#include <QueryValue.h>
 
 using kestrel::DataSet;
 
@@ -116,7 +117,9 @@ void LabelCustomers::QueryCustomers(const PrintLabelRules::Conditions& condition
         });
     DataSet* list = customers();
     list->close();
-    const auto quoted = [](const QString& key) { return QVariant(u'\'' + key + u'\''); };
+    const auto quoted = [](const QString& key) {
+        return QVariant(kestrel::QueryValue::sqlLiteral(key));
+    };
     m_client.OpenNamedQueryEx(*list, kCustomers, query.condFields, query.values,
                               QStringLiteral("&User_Sale_Man_ID,&Right_Module_ID"),
                               {quoted(m_client.CurrentUserID),

@@ -4,6 +4,10 @@
 
 #include <freexl.h>
 
+#include <QLocale>
+
+#include <cmath>
+
 namespace {
 
 QString cellText(const FreeXL_CellValue& cell)
@@ -11,8 +15,14 @@ QString cellText(const FreeXL_CellValue& cell)
     switch (cell.type) {
     case FREEXL_CELL_INT:
         return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return QString::number(cell.value.double_value, 'g', 15);
+    case FREEXL_CELL_DOUBLE: {
+        // Whole numbers come whole (an 18-digit account number, not "9.111e+17"); the
+        // others with every digit the cell holds.
+        const double value = cell.value.double_value;
+        if (std::isfinite(value) && value == std::floor(value) && std::abs(value) < 1e21)
+            return QString::number(value, 'f', 0);
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    }
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
     case FREEXL_CELL_DATE:

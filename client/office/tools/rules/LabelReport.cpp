@@ -1,5 +1,7 @@
 #include "LabelReport.h"
 
+#include "PrintFont.h"
+
 #include <QFont>
 #include <QPageSize>
 #include <QPainter>
@@ -17,20 +19,18 @@ const Box kBoxes[TLabelReport::FieldCount] = {
     {10.319, 5.556, 119.327},  // address
     {10.054, 10.848, 120.915}, // customer name
     {10.054, 16.140, 17.992},  // recipient line
+    // The sender block keeps its corner but takes the address block's line pitch: 12 pt
+    // lines 3.5 mm apart would print over each other.
     {110.596, 1.588, 92.340},  // company name
-    {110.596, 5.292, 92.340},  // company address
-    {116.681, 8.731, 66.675},  // sender
-    {116.681, 12.171, 66.675}, // company post code
+    {110.596, 6.880, 92.340},  // company address
+    {116.681, 12.171, 66.675}, // sender
+    {116.681, 17.463, 66.675}, // company post code
 };
 
 QFont labelFont()
 {
-    // Arial's metrics; the CJK face covers the Chinese texts.
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("Noto Sans CJK SC")});
-    font.setPointSizeF(12);
-    return font;
+    // Arial's metrics (Liberation Sans has them); the CJK face covers the Chinese texts.
+    return PrintFont::latinFirst(QStringLiteral("Liberation Sans"), 12);
 }
 
 } // namespace

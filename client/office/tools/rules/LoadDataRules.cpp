@@ -1,5 +1,11 @@
 #include "LoadDataRules.h"
 
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace {
 
 const QString kExists = QStringLiteral("'并不存在！请检查。");
@@ -117,6 +123,48 @@ QString LoadDataRules::oracleConnection(const QString& driver, const QString& us
         .arg(odbcValue(driver), odbcValue(user), odbcValue(password), odbcValue(service));
 }
 
+QString LoadDataRules::sqlServerConnection(const QString& driver, const QString& server,
+                                           const QString& database, const QString& user,
+                                           const QString& password)
+{
+    static const QRegularExpression portSplit(QStringLiteral("[:,](\\d+)$"));
+    const QRegularExpressionMatch port = portSplit.match(server);
+    const QString host = port.hasMatch() ? server.left(port.capturedStart()) : server;
+    QString text = QStringLiteral("DRIVER=%1;SERVER=%2;").arg(odbcValue(driver), odbcValue(host));
+    if (port.hasMatch())
+        text += QStringLiteral("PORT=%1;").arg(port.captured(1));
+    // The server's texts arrive as UTF-8, whatever the server's own code page.
+    text += QStringLiteral("DATABASE=%1;UID=%2;PWD=%3;ClientCharset=UTF-8;")
+                .arg(odbcValue(database.trimmed()), odbcValue(user), odbcValue(password));
+    return text;
+}
+
+QString LoadDataRules::windowsLoginNote()
+{
+    return QStringLiteral("Linux上不能使用Windows身份验证，请输入SQL Server的用户名和密码。");
+}
+
+QStringList LoadDataRules::preferUnicodeDrivers(QStringList choices)
+{
+    auto rank = [](const QString& choice) {
+        if (choice.contains(QLatin1String("PostgreSQL Unicode"), Qt::CaseInsensitive))
+            return 0;
+        if (choice.contains(QLatin1String("PostgreSQL ANSI"), Qt::CaseInsensitive))
+            return 2;
+        return 1;
+    };
+    std::stable_sort(choices.begin(), choices.end(),
+                     [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
+    return choices;
+}
+
+QString LoadDataRules::ansiDriverNote(const QString& connection)
+{
+    if (!connection.contains(QLatin1String("PostgreSQL ANSI"), Qt::CaseInsensitive))
+        return {};
+    return QStringLiteral("PostgreSQL ANSI驱动读不出中文列名，请选择PostgreSQL Unicode驱动。");
+}
+
 QString LoadDataRules::accessConnection(const QString& driver, const QString& file,
                                         const QString& password)
 {
@@ -206,17 +254,106 @@ QString LoadDataRules::noContactQuestion()
         "联系人信息中[姓名]的源字段还没有确定，联系人的信息将无法导入！是否继续？");
 }
 
+bool LoadDataRules::isBlankName(const QString& name)
+{
+    return name.trimmed().isEmpty();
+}
+
+int LoadDataRules::columnLength(const QString& column)
+{
+    // As the schema declares them.
+    static const QHash<QString, int> lengths{
+        {QStringLiteral("cust_name"), 200},
+        {QStringLiteral("cust_phone"), 500},
+        {QStringLiteral("cust_fax"), 100},
+        {QStringLiteral("cust_mail"), 100},
+        {QStringLiteral("cust_postcode"), 20},
+        {QStringLiteral("cust_regtime"), 10},
+        {QStringLiteral("cust_back"), 50},
+        {QStringLiteral("cust_back_open"), 50},
+        {QStringLiteral("cust_homepage"), 200},
+        {QStringLiteral("cust_taxno"), 50},
+        {QStringLiteral("cust_address"), 200},
+        {QStringLiteral("cust_bond_man_name"), 50},
+        {QStringLiteral("cust_bond_man_sex"), 10},
+        {QStringLiteral("cust_bond_man_func"), 50},
+        {QStringLiteral("cust_bond_man_department"), 100},
+        {QStringLiteral("cust_bond_man_phonework"), 50},
+        {QStringLiteral("cust_bond_man_phonehome"), 50},
+        {QStringLiteral("cust_bond_man_mobile"), 50},
+        {QStringLiteral("cust_bond_man_mail"), 100},
+        {QStringLiteral("cust_bond_man_msn"), 100},
+        {QStringLiteral("cust_bond_man_address"), 200},
+    };
+    return lengths.value(column.toLower());
+}
+
+QString LoadDataRules::normalDate(const QString& text)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ "
+                       "T]\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    const QString trimmed = text.trimmed();
+    QRegularExpressionMatch m = shape.match(trimmed);
+    if (!m.hasMatch())
+        m = compact.match(trimmed);
+    if (!m.hasMatch())
+        return {};
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString LoadDataRules::columnValue(const QString& column, const QString& caption,
+                                   const QString& text, QString* problem)
+{
+    problem->clear();
+    if (column.compare(QLatin1String("Cust_RegTime"), Qt::CaseInsensitive) == 0 &&
+        !text.trimmed().isEmpty()) {
+        const QString date = normalDate(text);
+        if (date.isEmpty())
+            *problem = QStringLiteral("%1“%2”不是有效的日期").arg(caption, text);
+        return date;
+    }
+    const int length = columnLength(column);
+    if (length > 0 && text.size() > length) {
+        *problem =
+            QStringLiteral("%1超过%2个字符（有%3个）").arg(caption).arg(length).arg(text.size());
+        return {};
+    }
+    return text;
+}
+
+QString LoadDataRules::refusalLine(const Refusal& refusal)
+{
+    QString line = QStringLiteral("第%1行").arg(refusal.row);
+    if (!isBlankName(refusal.name))
+        line += QStringLiteral("（%1）").arg(refusal.name);
+    return line + QStringLiteral("：") + refusal.reason;
+}
+
 QString LoadDataRules::progressText(int total, int current)
 {
     return QStringLiteral("共有%1笔, 系统正在处理第%2笔。 请稍等...").arg(total).arg(current);
 }
 
-QString LoadDataRules::resultText(const QStringList& duplicates, const QStringList& failed)
+QString LoadDataRules::resultText(const QStringList& duplicates, const QStringList& failed,
+                                  const QList<Refusal>& refused, const Counts& counts)
 {
     QStringList lines = duplicates;
     if (!duplicates.isEmpty())
         lines << QStringLiteral("上述客户在系统中已经存在，所以无法导入上述客户的资料!");
-    lines << QString() << QStringLiteral("成功导入数据！");
+    lines << QString() << QStringLiteral("成功导入数据！")
+          << QStringLiteral("共读取%1行，导入%2行，拒绝%3行，重复%4行。")
+                 .arg(counts.read)
+                 .arg(counts.imported)
+                 .arg(counts.refused)
+                 .arg(counts.duplicates);
+    if (!refused.isEmpty()) {
+        lines << QString() << QStringLiteral("下列行没有导入：");
+        for (const Refusal& refusal : refused)
+            lines << refusalLine(refusal);
+    }
     if (!failed.isEmpty())
         lines << QString() << QStringLiteral("但下列客户在导入时出现错误，所以无法导入下列客户的资料：")
               << failed;

@@ -15,7 +15,7 @@ public:
     // The source kinds in the order page 0 lists them.
     enum SourceKind
     {
-        SqlServer, // a PostgreSQL server
+        SqlServer, // a Microsoft SQL Server, through ODBC and FreeTDS
         Access,    // a file database: SQLite, or .mdb through ODBC
         Oracle,    // ODBC, the driver named in a setting
         Excel,     // an .xls workbook
@@ -48,6 +48,18 @@ public:
     // "DRIVER={driver};UID=..;PWD=..;SERVER=..;" with each value escaped.
     static QString oracleConnection(const QString& driver, const QString& user,
                                     const QString& password, const QString& service);
+    // SQL Server through the FreeTDS ODBC driver, with the login typed on the page;
+    // server is "host", "host:port" or "host,port".
+    static QString sqlServerConnection(const QString& driver, const QString& server,
+                                       const QString& database, const QString& user,
+                                       const QString& password);
+    // Shown on the SQL Server page: the system login of Windows has no counterpart here.
+    static QString windowsLoginNote();
+    // The ODBC choices with the Unicode PostgreSQL driver before the ANSI one.
+    static QStringList preferUnicodeDrivers(QStringList choices);
+    // The note for a connection string that names the ANSI PostgreSQL driver (its column
+    // names lose their Chinese characters); empty otherwise.
+    static QString ansiDriverNote(const QString& connection);
     // The .mdb file through the mdbtools driver.
     static QString accessConnection(const QString& driver, const QString& file,
                                     const QString& password);
@@ -55,11 +67,11 @@ public:
     // --- targets -----------------------------------------------------------------------
     struct Target
     {
-        QString caption;      // the custom caption shown in the grid
-        QString column;       // the column written
-        QString lookupSet;    // a lookup target: the base data set of keys
-        QString lookupName;   // ... its name field
-        QString lookupKey;    // ... its key field
+        QString caption;    // the custom caption shown in the grid
+        QString column;     // the column written
+        QString lookupSet;  // a lookup target: the base data set of keys
+        QString lookupName; // ... its name field
+        QString lookupKey;  // ... its key field
         bool isLookup() const { return !lookupSet.isEmpty(); }
     };
     using Caption = std::function<QString(const QString& name)>;
@@ -92,7 +104,39 @@ public:
                               const QStringList& sourceColumns, const QString& owner);
     static QString noContactQuestion();
 
+    // --- values ------------------------------------------------------------------------
+    // Whether a name is empty or blanks only (full-width blanks too).
+    static bool isBlankName(const QString& name);
+    // The longest text a column of Customers or Cust_Bond_Man stores; 0 for no limit.
+    static int columnLength(const QString& column);
+    // The date of a text the date columns store ("yyyy-MM-dd"), from the ways a date is
+    // commonly written ("2026/3/5", "2026.3.5", "20260305", with or without a time after
+    // it); empty when the text is no real date.
+    static QString normalDate(const QString& text);
+    // The value column stores for a source text: converted where the column allows it,
+    // or empty with the reason in problem when the column cannot take it. caption names
+    // the column in the reason.
+    static QString columnValue(const QString& column, const QString& caption, const QString& text,
+                               QString* problem);
+
+    struct Refusal
+    {
+        int row = 0; // the source row's number, the first row after the titles being 1
+        QString name;
+        QString reason;
+        bool operator==(const Refusal&) const = default;
+    };
+    struct Counts
+    {
+        int read = 0;
+        int imported = 0;
+        int refused = 0;
+        int duplicates = 0;
+    };
+
     static QString progressText(int total, int current);
+    static QString refusalLine(const Refusal& refusal);
     // The result page's text.
-    static QString resultText(const QStringList& duplicates, const QStringList& failed);
+    static QString resultText(const QStringList& duplicates, const QStringList& failed,
+                              const QList<Refusal>& refused, const Counts& counts);
 };

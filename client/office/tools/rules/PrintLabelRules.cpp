@@ -22,6 +22,16 @@ const char* const kDateFields[PrintLabelRules::DateRowCount] = {
 
 } // namespace
 
+QString PrintLabelRules::textField(TextBox box)
+{
+    return QString::fromLatin1(kTextFields[box]);
+}
+
+QString PrintLabelRules::lookupTable(Lookup lookup)
+{
+    return QString::fromLatin1(kLookupTables[lookup]);
+}
+
 PrintLabelRules::Query PrintLabelRules::QueryCustomers(const Conditions& c, const Locate& locate)
 {
     QStringList fields;

@@ -76,6 +76,11 @@ public:
         QVariantList values; // always ValueSlots long, unused slots empty
     };
 
+    // The field of each text box and the table of each lookup list, in the order above:
+    // the window captions its boxes with them, the query conditions name them.
+    static QString textField(TextBox box);
+    static QString lookupTable(Lookup lookup);
+
     static Query QueryCustomers(const Conditions& conditions, const Locate& locate);
     // Whether an area row belongs in the city list: both texts occur in the row's country
     // and province; an empty text occurs nowhere.

@@ -138,17 +138,19 @@ QWidget* TDataBaseLoadDataForm::sqlServerPage()
     m_server->setEditable(true);
     form->addRow(QStringLiteral("服务器："), m_server);
     addEdit(form, QStringLiteral("database"), QStringLiteral("数据库："));
+    // The box stays, off and disabled, with the reason beside it: a user who looks for
+    // the Windows login learns why it is not there.
     m_systemLogin = new QCheckBox(QStringLiteral("使用Windows身份验证"), body);
+    m_systemLogin->setEnabled(false);
     form->addRow(QString(), m_systemLogin);
-    QLineEdit* user = addEdit(form, QStringLiteral("sqlUser"), QStringLiteral("用户名："));
-    QLineEdit* password =
-        addEdit(form, QStringLiteral("sqlPassword"), QStringLiteral("密码："), true);
-    connect(m_systemLogin, &QCheckBox::toggled, this, [user, password](bool on) {
-        user->setEnabled(!on);
-        password->setEnabled(!on);
-    });
+    auto* note = new QLabel(Rules::windowsLoginNote(), body);
+    note->setObjectName(QStringLiteral("windowsLoginNote"));
+    note->setWordWrap(true);
+    form->addRow(QString(), note);
+    addEdit(form, QStringLiteral("sqlUser"), QStringLiteral("用户名："));
+    addEdit(form, QStringLiteral("sqlPassword"), QStringLiteral("密码："), true);
     addEdit(form, QStringLiteral("sqlOwner"), QStringLiteral("所有者："))
-        ->setText(QStringLiteral("public"));
+        ->setText(QStringLiteral("dbo"));
     return sourcePage(QStringLiteral("从MS SQLServer导入数据"), body);
 }
 
@@ -204,12 +206,19 @@ QWidget* TDataBaseLoadDataForm::otherPage()
     connect(open, &QPushButton::clicked, this, [this] { otherChoices(); });
     row->addWidget(open);
     layout->addLayout(row);
+    m_driverNote = new QLabel(body);
+    m_driverNote->setObjectName(QStringLiteral("driverNote"));
+    m_driverNote->setWordWrap(true);
+    m_driverNote->setStyleSheet(QStringLiteral("color: #b00000"));
+    layout->addWidget(m_driverNote);
+    connect(connection, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_driverNote->setText(Rules::ansiDriverNote(text)); });
     return sourcePage(QStringLiteral("从其它数据源导入数据"), body);
 }
 
 void TDataBaseLoadDataForm::otherChoices()
 {
-    const QStringList choices = ImportSource::odbcChoices();
+    const QStringList choices = Rules::preferUnicodeDrivers(ImportSource::odbcChoices());
     if (choices.isEmpty()) {
         ClientDialogs::MessageDialog(QStringLiteral("没有找到已安装的ODBC驱动程序或数据源！"));
         return;
@@ -470,7 +479,8 @@ void TDataBaseLoadDataForm::RunImport()
     }
     m_running = false;
     if (finished) {
-        m_result->setPlainText(Rules::resultText(result.duplicates, result.failed));
+        m_result->setPlainText(
+            Rules::resultText(result.duplicates, result.failed, result.refused, result.counts()));
         showPage(ResultPage);
     }
     if (m_closeAfterRun)

@@ -105,6 +105,7 @@ private:
     QTableWidget* m_contactGrid = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_progressText = nullptr;
+    QLabel* m_driverNote = nullptr;
     QPlainTextEdit* m_result = nullptr;
     QPushButton* m_prior = nullptr;
     QPushButton* m_next = nullptr;

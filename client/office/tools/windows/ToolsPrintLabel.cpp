@@ -29,12 +29,6 @@ using Rules = PrintLabelRules;
 
 namespace {
 
-const char* const kTextFields[Rules::TextBoxCount] = {
-    "Cust_Name",    "Cust_Phone",    "Cust_Fax",       "Cust_Mail", "Cust_PostCode",
-    "Cust_Address", "Cust_HomePage", "Cust_Back_Open", "Cust_Back"};
-const char* const kLookupTables[Rules::LookupCount] = {
-    "Base_Cust_Rate",   "Base_Cust_Habit", "Base_Cust_Type",
-    "Base_Cust_Source", "Base_Cust_Trade", "Base_Cust_Region"};
 const char* const kDateCaptions[Rules::DateRowCount] = {"Cust_NextTime", "Cust_RegTime",
                                                        "Cust_Keep_TrackDate"};
 constexpr int kEditorWidth = 130;
@@ -169,8 +163,8 @@ QWidget* TToolsPrintLabelForm::conditionPage()
     basic->setMinimumHeight(kFirstRow + 3 * kRowHeight + 6);
     for (int i = 0; i < Rules::TextBoxCount; ++i) {
         m_texts[i] = new QLineEdit(basic);
-        m_texts[i]->setObjectName(QString::fromLatin1(kTextFields[i]));
-        addPair(basic, fieldCaption(QString::fromLatin1(kTextFields[i])), m_texts[i], i / 3, i % 3);
+        m_texts[i]->setObjectName(Rules::textField(Rules::TextBox(i)));
+        addPair(basic, fieldCaption(Rules::textField(Rules::TextBox(i))), m_texts[i], i / 3, i % 3);
     }
     layout->addWidget(basic);
 
@@ -178,7 +172,7 @@ QWidget* TToolsPrintLabelForm::conditionPage()
     detail->setMinimumHeight(kFirstRow + 3 * kRowHeight + 6);
     for (int i = 0; i < Rules::LookupCount; ++i) {
         m_lookups[i] = newCombo(detail);
-        addPair(detail, tableCaption(QString::fromLatin1(kLookupTables[i])), m_lookups[i], i / 3,
+        addPair(detail, tableCaption(Rules::lookupTable(Rules::Lookup(i))), m_lookups[i], i / 3,
                 i % 3);
     }
     m_country = newCombo(detail);
@@ -322,7 +316,7 @@ void TToolsPrintLabelForm::FillConditionLists()
         combo->setCurrentIndex(-1);
     };
     for (int i = 0; i < Rules::LookupCount; ++i) {
-        const QString table = QString::fromLatin1(kLookupTables[i]);
+        const QString table = Rules::lookupTable(Rules::Lookup(i));
         fill(m_lookups[i], m_data.names(QStringLiteral("pmx_") + table.mid(5), table + QStringLiteral("_Name")),
              true);
     }

@@ -6,11 +6,9 @@
 
 #include <DM_Client.h>
 #include <DataSet.h>
-
-#include <memory>
 #include <OfficeFlags.h>
 
-#include <QueryValue.h>
+#include <memory>
 
 using kestrel::DataSet;
 

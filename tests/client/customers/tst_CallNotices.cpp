@@ -354,20 +354,24 @@ void TestCallNotices::customerClickOpensEditorOnCaller()
 
     m_telephony->HandleDatagram(call(tel::CustomerCall, "C1", "", "075512345678"));
     QString editorCustomer;
-    bool windowTabsOnCaller = false;
+    QString editorContacts;
+    int windowContacts = -1;
     QTimer::singleShot(0, this, [&] {
         auto* editor = qobject_cast<TSet_CustomerForm*>(QApplication::activeModalWidget());
         if (!editor)
             return;
         editorCustomer = editor->CustomerData->text(u"Cust_Name");
-        DataSet* contacts = window.tabs()->tabData(1);
-        windowTabsOnCaller = contacts && contacts->recordCount() == 1 &&
-                             contacts->text(u"Cust_Bond_Man_Name") == u"王五";
+        // The caller's records come in tabs of the editor's own; the window keeps its own.
+        if (DataSet* contacts = editor->relatedTabs()->tabData(1); contacts && !contacts->isEmpty())
+            editorContacts = contacts->text(u"Cust_Bond_Man_Name");
+        windowContacts = window.tabs()->tabData(1)->recordCount();
         editor->reject();
     });
     emit m_telephony->suiMSNPopForm1->clicked();
     QCOMPARE(editorCustomer, QStringLiteral("华为"));
-    QVERIFY(windowTabsOnCaller);
+    QCOMPARE(editorContacts, QStringLiteral("王五"));
+    QCOMPARE(windowContacts, 0);
+    QCOMPARE(window.Customers().text(u"Cust_ID"), QStringLiteral("C3"));
     QVERIFY(!m_telephony->suiMSNPopForm1->isShowingPop());
 }
 

@@ -108,20 +108,24 @@ void TestCallNoticesNet::callPopsNoticeAndClickOpensCaller()
     QCOMPARE(notice->text(), "客户华为来电\r\r来电号码:" + kCaller + ";\r\r来电地区:广东深圳");
 
     QString editing;
-    QString windowContacts;
+    QString editorContacts;
+    QString windowCustomer;
     QTimer::singleShot(0, this, [&] {
         auto* editor = qobject_cast<TSet_CustomerForm*>(QApplication::activeModalWidget());
         if (!editor)
             return;
         editing = editor->CustomerData->text(u"Cust_ID");
-        DataSet* contacts = window.tabs()->tabData(1);
+        // The caller's records in the editor's own tabs; the window stays on its customer.
+        DataSet* contacts = editor->relatedTabs()->tabData(1);
         for (int row = 0; contacts && row < contacts->recordCount(); ++row)
-            windowContacts += contacts->textAt(row, contacts->indexOf(u"Cust_Bond_Man_Name"));
+            editorContacts += contacts->textAt(row, contacts->indexOf(u"Cust_Bond_Man_Name"));
+        windowCustomer = window.Customers().text(u"Cust_ID");
         editor->reject();
     });
     emit notice->clicked();
     QCOMPARE(editing, QStringLiteral("N1"));
-    QCOMPARE(windowContacts, QStringLiteral("王五"));
+    QCOMPARE(editorContacts, QStringLiteral("王五"));
+    QCOMPARE(windowCustomer, QStringLiteral("N2"));
     QVERIFY(!notice->isShowingPop());
 
     // The answered call is written for the salesman at his extension.

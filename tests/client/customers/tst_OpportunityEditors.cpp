@@ -81,6 +81,7 @@ private:
 
     std::unique_ptr<LocalClient> m_local;
     std::unique_ptr<DialogRecorder> m_dialogs;
+    std::unique_ptr<DataSet> m_records;
 };
 
 void TestOpportunityEditors::initTestCase()
@@ -120,9 +121,10 @@ void TestOpportunityEditors::init()
     QVERIFY(customers.locate(u"Cust_ID", "C1"));
     openSet("pmx_Cust_Bond_Man");
     openSet("pmx_Cust_SaleWren");
-    DataSet& records = openSet("pmx_Cust_Keep");
-    records.setFilter("Cust_ID = 'C1'");
-    records.setFiltered(true);
+    // The customer window's record tab: a view of the records on the customer.
+    m_records.reset(openSet("pmx_Cust_Keep").createView());
+    m_records->setFilter("Cust_ID = 'C1'");
+    m_records->setFiltered(true);
     m_local->form->clock().setTestClock([] { return QDateTime(QDate(2026, 12, 17), QTime(9, 30)); });
 }
 
@@ -130,6 +132,7 @@ void TestOpportunityEditors::cleanup()
 {
     TSet_Cust_SaleWrenForm::quoteEditor = {};
     TSet_Cust_SaleWrenForm::keepEditor = {};
+    m_records.reset();
     m_local.reset();
     m_dialogs.reset();
 }
@@ -165,7 +168,7 @@ std::unique_ptr<TSet_Cust_SaleWrenForm> TestOpportunityEditors::openOpportunity(
     editor->ActionCode = actionCode;
     editor->OpportunityData = &module().set("pmx_Cust_SaleWren");
     editor->CustomerData = &module().set(TDM_CustManageForm::customerListName());
-    editor->KeepData = &module().set("pmx_Cust_Keep");
+    editor->KeepData = m_records.get();
     editor->ContactData = &module().set("pmx_Cust_Bond_Man");
     editor->QuoteMeData = module().addDataSet("pmx_Cust_SaleWren_QuoteMe");
     editor->QuoteMeGoodsData = module().addDataSet("pmx_Cust_SaleWren_QuoteMeGoods");
@@ -189,14 +192,16 @@ std::unique_ptr<TSet_Cust_SaleWren_QuoteMeForm> TestOpportunityEditors::openQuot
 
 void TestOpportunityEditors::newOpportunityOpensItsPagesOnApply()
 {
-    DataSet& records = module().set("pmx_Cust_Keep");
+    DataSet& records = *m_records;
     auto editor = openOpportunity(0);
     QVERIFY(!editor->lowerPages()->isEnabled());
     QCOMPARE(editor->oddsEdit()->value(), 0);
     QCOMPARE(editor->dateEdit()->dateValue(), QDate(2026, 12, 17));
-    // The follow-up page shows the customer's records entered as follow-ups.
-    QCOMPARE(records.recordCount(), 1);
-    QCOMPARE(records.text(u"Cust_Keep_ID"), QString("K1"));
+    // The follow-up page shows the customer's records entered as follow-ups, in a view of
+    // its own: the window's records keep their filter.
+    QCOMPARE(editor->KeepData->recordCount(), 1);
+    QCOMPARE(editor->KeepData->text(u"Cust_Keep_ID"), QString("K1"));
+    QCOMPARE(records.filter(), QString("Cust_ID = 'C1'"));
 
     editor->oddsEdit()->setValue(150);
     QCOMPARE(editor->oddsEdit()->value(), 100);
@@ -232,7 +237,6 @@ void TestOpportunityEditors::newOpportunityOpensItsPagesOnApply()
     QCOMPARE(count(m_local->db(), "select count(*) from Cust_SaleWren"), 1);
     QCOMPARE(scalar(m_local->db(), "select Cust_SaleWren_Name from Cust_SaleWren").toString(),
              QString("测试机会"));
-    // Closing gave the contact records their filter back.
     QCOMPARE(records.filter(), QString("Cust_ID = 'C1'"));
     QCOMPARE(records.recordCount(), 2);
 }

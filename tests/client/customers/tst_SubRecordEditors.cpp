@@ -257,7 +257,8 @@ void TestSubRecordEditors::contactNames()
         QVERIFY(!contacts.hasChanges());
         return;
     }
-    const QString id = editedId.isEmpty() ? contacts.text(u"Cust_Bond_Man_ID") : editedId;
+    // The editor held the new row in its own view: the opener's list did not move.
+    const QString id = editedId.isEmpty() ? editor.ContactData->text(u"Cust_Bond_Man_ID") : editedId;
     QCOMPARE(count(m_local->db(), "select count(*) from Cust_Bond_Man where Cust_Bond_Man_ID = '"
                                       + id + "' and Cust_Bond_Man_Name = '" + name + "'"),
              1);

@@ -20,7 +20,9 @@
 
 #include <Cust_ExpensesManger.h>
 #include <DM_Client.h>
+#include <DataError.h>
 #include <DataSet.h>
+#include <DM_User.h>
 #include <LQDBGrid.h>
 #include <Review.h>
 #include <ReviewQueue.h>
@@ -112,6 +114,7 @@ private slots:
     void init() { m_dialogs = std::make_unique<DialogRecorder>(); }
     void cleanup() { m_dialogs.reset(); }
 
+    void everySharedSetRefusesWindowFilters();
     void callEditorWritesOnlyItsCustomer_data() { modes(); }
     void callEditorWritesOnlyItsCustomer();
     void cancelledEditorLeavesWindowTabsOnItsCustomer_data() { modes(); }
@@ -198,6 +201,30 @@ bool TestWindowViews::addCustomer(TestInstallation& s, const QString& id, const 
         KESTREL_REQUIRE_PG();                                                                      \
     TestInstallation* s = site(mode);                                                              \
     QVERIFY2(s->ok() && s->error().isEmpty(), qPrintable(s->error()))
+
+// Every data set an area module shares refuses a filter, a sort or a grid of its own, so a
+// window that tried would fail at once instead of narrowing another window's rows.
+void TestWindowViews::everySharedSetRefusesWindowFilters()
+{
+    TestInstallation* s = site(Mode::Local);
+    QVERIFY2(s->ok() && s->error().isEmpty(), qPrintable(s->error()));
+    const RightsProfile salesman = rightsprofiles::salesman();
+    auto client = login(*s, &salesman);
+    QVERIFY2(client, qPrintable(s->error()));
+    TCustManageForm window(client.get());
+    window.show();
+    QStringList open;
+    for (TDM_UserForm* module : client->areaModules()) {
+        for (DataSet* set : module->dataSets()) {
+            QVERIFY2(set->viewsOnly(), qPrintable(module->objectName() + "/" + set->objectName()));
+            if (set->isActive())
+                open << set->objectName();
+        }
+    }
+    QVERIFY(open.contains(TDM_CustManageForm::customerListName()));
+    DataSet& customers = *client->areaModules().first()->dataSets().first();
+    QVERIFY_THROWS_EXCEPTION(kestrel::DataError, customers.setFiltered(true));
+}
 
 // A call notice's editor is on customer X while the customer window stands on Y; X is given
 // Y's telephone and saved with "继续添加": X changes, Y stays as it was.

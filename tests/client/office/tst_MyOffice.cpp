@@ -207,8 +207,9 @@ void TestMyOffice::customerFilterHidesNoMemo()
     addMemo("M-OTHER", CalendarRules::Once, "2026-12-07", "09:00:00", true, "C-2", "乙公司");
     addMemo("M-SHOWN", CalendarRules::Once, "2026-12-20", "09:00:00", true, "C-1", "甲公司");
     office->LoadStartupNotices();
-    // A customer window shows only its customer's memos.
-    DataSet& memos = *office->pmx_Plan_Calendar;
+    // A customer window shows only its customer's memos, in a view of its own.
+    std::unique_ptr<DataSet> shown(office->pmx_Plan_Calendar->createView());
+    DataSet& memos = *shown;
     memos.setFilter(QStringLiteral("Cust_ID = 'C-1'"));
     memos.setFiltered(true);
     QCOMPARE(memos.recordCount(), 1);

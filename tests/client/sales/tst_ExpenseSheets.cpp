@@ -266,13 +266,16 @@ void TestExpenseSheets::listFilterAndTotal()
     window.toDate()->setDate(QDate(2026, 3, 31));
     window.customerBox()->setText(QStringLiteral("O'Brien's"));
     window.suiButton1Click();
-    QCOMPARE(sheets().recordCount(), 2);
+    // The window's own view of the sheets; the shared set stays whole.
+    const DataSet& listed = *window.data().sheets();
+    QCOMPARE(listed.recordCount(), 2);
+    QCOMPARE(sheets().recordCount(), 3);
     QCOMPARE(window.totalLabel()->text(), QStringLiteral("107.00"));
     window.typeChoice()->setCurrentText(QStringLiteral("差旅费"));
     window.fromDate()->setDate(QDate(2026, 3, 1));
     window.suiButton1Click();
-    QCOMPARE(sheets().recordCount(), 1);
-    QCOMPARE(sheets().text(u"Cust_Expenses_ID"), QStringLiteral("FY01"));
+    QCOMPARE(listed.recordCount(), 1);
+    QCOMPARE(listed.text(u"Cust_Expenses_ID"), QStringLiteral("FY01"));
     window.close();
     QVERIFY(!sheets().isFiltered());
 }

@@ -211,9 +211,10 @@ void TestGoodsData::typeGoesWithSubTypesAndTheirProducts()
     goods->openIfClosed(*goods->productTypes());
     goods->openIfClosed(*goods->products());
     // The window lists the type's own products: A has none, so it may go.
-    goods->products()->setFilter("Product_Type_ID='A'");
-    goods->products()->setFiltered(true);
-    QVERIFY(goods->products()->isEmpty());
+    std::unique_ptr<DataSet> shown(goods->products()->createView());
+    shown->setFilter("Product_Type_ID='A'");
+    shown->setFiltered(true);
+    QVERIFY(shown->isEmpty());
     const int calls = local.service->applyCalls;
     DialogRecorder dialogs;
     QVERIFY(goods->deleteTypeBranch("A"));

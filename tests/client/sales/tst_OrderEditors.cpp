@@ -148,16 +148,17 @@ void TestOrderEditors::linesComputeTotalsAndSaveInOneCall()
     editor.OrderData = &orders;
     editor.CustomerData = &customers();
     editor.show();
+    // The editor works on the order in a view of its own (OrderData after the show).
     QCOMPARE(editor.numberEdit()->text(), QStringLiteral("XS000001"));
     QCOMPARE(editor.limitBox()->value(), 15);
-    QCOMPARE(orders.text(u"Cust_Name"), QStringLiteral("华联商厦"));
+    QCOMPARE(editor.OrderData->text(u"Cust_Name"), QStringLiteral("华联商厦"));
 
     editor.N1Click();
     QCOMPARE(editor.Lines().recordCount(), 1);
     editor.N1Click(); // the same product again adds nothing
     QCOMPARE(editor.Lines().recordCount(), 1);
     // The new line at the standard price 1.5, quantity 1: computed at once.
-    QCOMPARE(orders.value(u"Sale_Order_Sum_Money").toDouble(), 1.5);
+    QCOMPARE(editor.OrderData->value(u"Sale_Order_Sum_Money").toDouble(), 1.5);
 
     DataSet& lines = editor.Lines();
     setLine(lines, "Product_Price", 10);
@@ -168,8 +169,8 @@ void TestOrderEditors::linesComputeTotalsAndSaveInOneCall()
     QCOMPARE(lines.value(u"Sale_Order_Detail_profit").toDouble(), 20.0);
     QCOMPARE(lines.value(u"Sale_Order_Detail_rate").toDouble(), 20.0 / 27.0);
     editor.agioBox()->setValue(50);
-    QCOMPARE(orders.value(u"Sale_Order_Sum_Money").toDouble(), 13.5);
-    QCOMPARE(orders.value(u"Sale_Order_Sum_profit").toDouble(), 6.5);
+    QCOMPARE(editor.OrderData->value(u"Sale_Order_Sum_Money").toDouble(), 13.5);
+    QCOMPARE(editor.OrderData->value(u"Sale_Order_Sum_profit").toDouble(), 6.5);
     QCOMPARE(editor.rateEdit()->text(), QStringLiteral("48.15"));
     editor.agioBox()->setValue(200);
     QCOMPARE(editor.agioBox()->value(), 100);
@@ -186,7 +187,7 @@ void TestOrderEditors::linesComputeTotalsAndSaveInOneCall()
     DataSet& payments = editor.Collections();
     payments.append();
     payments.setValue(u"Sale_Gathering_ID", "G1");
-    payments.setValue(u"Sale_Order_ID", orders.text(u"Sale_Order_ID"));
+    payments.setValue(u"Sale_Order_ID", editor.OrderData->text(u"Sale_Order_ID"));
     payments.setValue(u"Sale_Gathering_Money", 20.0);
     payments.post();
     editor.responsibleBox()->setCurrentIndex(0);
@@ -226,9 +227,9 @@ void TestOrderEditors::typedTotalSetsTheDiscount()
     editor.suiDBEdit5Exit();
     QCOMPARE(editor.agioBox()->value(), 83);
     // Total, discount and profit agree: the total is snapped to the whole percent.
-    QCOMPARE(orders.value(u"Sale_Order_Agio").toInt(), 83);
-    QCOMPARE(orders.value(u"Sale_Order_Sum_Money").toDouble(), 249.0);
-    QCOMPARE(orders.value(u"Sale_Order_Sum_profit").toDouble(), 249.0);
+    QCOMPARE(editor.OrderData->value(u"Sale_Order_Agio").toInt(), 83);
+    QCOMPARE(editor.OrderData->value(u"Sale_Order_Sum_Money").toDouble(), 249.0);
+    QCOMPARE(editor.OrderData->value(u"Sale_Order_Sum_profit").toDouble(), 249.0);
     editor.reject();
     QVERIFY(!orders.hasChanges());
     QVERIFY(!editor.Lines().hasChanges());
@@ -302,7 +303,7 @@ void TestOrderEditors::approvedMeanwhileRefusesTheSave()
     // Approved after the check: the write matches the approval flag as read and fails.
     salesfixture::exec(db, "update Sale_Order set Sale_Order_Checked = 1");
     try {
-        editor.store().save(orders, editor.LoadedOrderID);
+        editor.store().save(*editor.OrderData, editor.LoadedOrderID);
         QFAIL("an approved order was overwritten");
     } catch (const ClientError&) {
     }
@@ -329,11 +330,11 @@ void TestOrderEditors::purchaseLineAndPaymentsAboveTotal()
     setLine(lines, "Stock_Order_Detail_Agio", 90);
     setLine(lines, "Stock_Order_Detail_Num", 4);
     QCOMPARE(lines.value(u"Stock_Order_Detail_Money").toDouble(), 90.0);
-    QCOMPARE(orders.value(u"Stock_Order_Sum_Money").toDouble(), 90.0);
+    QCOMPARE(editor.OrderData->value(u"Stock_Order_Sum_Money").toDouble(), 90.0);
     // A cleared price clears the amount and leaves the total.
     setLine(lines, "Product_Price", QVariant());
     QVERIFY(lines.isNull(u"Stock_Order_Detail_Money"));
-    QCOMPARE(orders.value(u"Stock_Order_Sum_Money").toDouble(), 90.0);
+    QCOMPARE(editor.OrderData->value(u"Stock_Order_Sum_Money").toDouble(), 90.0);
     setLine(lines, "Product_Price", 25);
     DataSet& payments = editor.Collections();
     payments.append();

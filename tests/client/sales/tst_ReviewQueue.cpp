@@ -322,8 +322,9 @@ void TestReviewQueue::queueWindowPages()
            orders->columnOfModelColumn(flag) != orders->findColumn("Sale_Order_Checked"))
         ++flag;
     QCOMPARE(orders->model()->index(0, flag).data().toString(), QStringLiteral("否"));
-    // The expense window finds the shared sheets unfiltered once the queue is closed.
-    QCOMPARE(list(ReviewRules::Expenses).recordCount(), 1);
+    // The window filters a view of its own: the sheets stay whole for everyone else.
+    QCOMPARE(window.queue().list(ReviewRules::Expenses)->recordCount(), 1);
+    QCOMPARE(list(ReviewRules::Expenses).recordCount(), 3);
     window.close();
     QCOMPARE(list(ReviewRules::Expenses).recordCount(), 3);
 }

@@ -104,10 +104,13 @@ void TestSalesWindows::goodsTreeListsTheExactType()
     QTreeWidgetItem* a = findNode(tree, "A");
     QVERIFY(a && findNode(tree, "A1") && findNode(tree, "AB"));
     QCOMPARE(findNode(tree, "A1")->parent(), a);
+    // The window narrows its own view of the products; the module's set stays whole.
+    const DataSet& shown = *window.productGrid()->dataSet();
     tree->setCurrentItem(a);
-    QCOMPARE(names(*goods()->products(), "Product_Name"), QStringList{"螺栓"});
-    tree->setCurrentItem(tree->topLevelItem(0));
+    QCOMPARE(names(shown, "Product_Name"), QStringList{"螺栓"});
     QCOMPARE(goods()->products()->recordCount(), 3);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QCOMPARE(shown.recordCount(), 3);
     window.close();
     QVERIFY(!goods()->products()->isFiltered());
 }
@@ -205,18 +208,21 @@ void TestSalesWindows::stockFiltersByContainedTexts()
 {
     TGoods_ChangeStorageForm window(m_local->form.get());
     window.show();
+    // The window's own views of the products and their adjustments.
+    const DataSet& products = *window.productGrid()->dataSet();
+    const DataSet& adjustments = *window.historyGrid()->dataSet();
     window.typeBox()->setCurrentText("A");
     // "A" also lists the products of "A1" and "AB".
-    QCOMPARE(goods()->products()->recordCount(), 3);
+    QCOMPARE(products.recordCount(), 3);
     window.typeBox()->setCurrentText("AB");
-    QCOMPARE(names(*goods()->products(), "Product_Name"), QStringList{"垫片"});
+    QCOMPARE(names(products, "Product_Name"), QStringList{"垫片"});
     window.productNameBox()->setText("螺");
-    QCOMPARE(goods()->products()->recordCount(), 0);
+    QCOMPARE(products.recordCount(), 0);
 
     window.dateBox()->setText("2006-05");
-    QCOMPARE(goods()->adjustments()->recordCount(), 1);
+    QCOMPARE(adjustments.recordCount(), 1);
     window.dateBox()->setText("2006-06");
-    QCOMPARE(goods()->adjustments()->recordCount(), 0);
+    QCOMPARE(adjustments.recordCount(), 0);
 
     window.pages()->setCurrentIndex(0);
     window.suiPopupMenu1Popup();

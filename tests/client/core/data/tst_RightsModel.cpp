@@ -157,9 +157,9 @@ void TestRights::groupExOpenedOnFirstCheck()
     QVERIFY(model.UserHasRight(QStringLiteral("u1"), QStringLiteral("rotSale_Order"), 0, 0));
     QCOMPARE(opened, 1);
     QCOMPARE(classesOpened, 1);
-    // The group filter of the last check stays in force.
-    QVERIFY(closed.isFiltered());
-    QCOMPARE(closed.recordCount(), 4);
+    // The checks find the group's row without narrowing the shared rights rows.
+    QVERIFY(!closed.isFiltered());
+    QCOMPARE(closed.recordCount(), m_groupEx.recordCount());
 }
 
 void TestRights::queryRightUserList_data()

@@ -16,6 +16,7 @@
 #include "Set_Cust_ReVisit.h"
 #include "Set_Cust_SaleWren.h"
 #include "Set_Cust_Service.h"
+#include "SelectCust_Bond_Man.h"
 #include "Set_Cust_Share.h"
 #include "Set_Cust_Stop.h"
 #include <CustomerRules.h>
@@ -236,15 +237,13 @@ void RegisterCustomersWindows()
                                           customers.text(u"Cust_Name"));
             };
     });
-    CustomerEditors::share = [](const QStringList& custIds) {
+    CustomerEditors::share = [](const QString& custId, const QStringList& custIds) {
         TDM_CustManageForm* module = TDM_CustManageForm::current();
-        if (!module || custIds.isEmpty())
+        if (!module || (custId.isEmpty() && custIds.isEmpty()))
             return;
         TSet_Cust_ShareForm editor(*module);
-        if (custIds.size() == 1)
-            editor.CustID = custIds.first();
-        else
-            editor.CustIDs = custIds;
+        editor.CustID = custId;
+        editor.CustIDs = custIds;
         editor.exec();
     };
     CustomerEditors::chooseColumns = [](QWidget* parent) {
@@ -262,6 +261,15 @@ void RegisterCustomersWindows()
     AreaOpeners::pickCustomer = [](QWidget* parent, QString& custId, QString& custName) {
         TDM_CustManageForm* module = TDM_CustManageForm::current();
         return module && TSelectCustomerForm::SelectCustomer(*module, parent, custId, custName);
+    };
+    AreaOpeners::pickOpportunity = [](QWidget* parent, QString& name) {
+        TDM_CustManageForm* module = TDM_CustManageForm::current();
+        return module && TSelectCust_SaleWrenForm::SelectOpportunity(*module, parent, name);
+    };
+    AreaOpeners::pickStaff = [](QWidget* parent, const QString& caption, QString& names) {
+        TDM_CustManageForm* module = TDM_CustManageForm::current();
+        return module &&
+               TSelectCust_Bond_ManForm::SelectStaff(module->client(), parent, caption, names);
     };
     AreaOpeners::queryCustomerByName = [](const QString& custName) {
         TCustQueryForm::QueryByCustomerName(custName);

@@ -163,7 +163,9 @@ where w.Cust_ID in (select Cust_ID from Customers @where
 -- name: pmx_Sale_Order
 -- session: @Own_User = user_id
 -- session: @Own_Group = right_group
-select o.*, c.Cust_Name, u.User_Sale_Man_Name as User_Sale_Man_Name1
+select o.*, c.Cust_Name, u.User_Sale_Man_Name as User_Sale_Man_Name1,
+       (select min(d.Product_Name) || case when count(distinct d.Product_Name) > 1 then ' 等' else '' end
+        from Sale_Order_Detail d where d.Sale_Order_ID = o.Sale_Order_ID) as product_name
 from Sale_Order o
 left join Customers c on c.Cust_ID = o.Cust_ID
 left join User_Sale_Man u on u.User_Sale_Man_ID = o.User_Sale_Man_ID

@@ -403,7 +403,9 @@ where w.Cust_ID in (select Cust.Cust_ID
 -- name: pmx_Sale_OrderQuery
 -- session: @User_Sale_Man_ID = user_id
 -- session: @Right_Module_ID = right_group
-select o.*, u.User_Sale_Man_Name
+select o.*, u.User_Sale_Man_Name,
+       (select min(d.Product_Name) || case when count(distinct d.Product_Name) > 1 then ' 等' else '' end
+        from Sale_Order_Detail d where d.Sale_Order_ID = o.Sale_Order_ID) as product_name
 from Sale_Order o
 left join User_Sale_Man u on u.User_Sale_Man_ID = o.User_Sale_Man_ID
 where o.Cust_ID in (select Cust.Cust_ID
@@ -502,8 +504,9 @@ where o.Cust_ID in (select Cust.Cust_ID
 -- session: @User_Sale_Man_ID = user_id
 -- session: @Right_Module_ID = right_group
 select s.*, b.Cust_Bond_Man_Name, c.Cust_Service_Class_Name, t.Cust_Service_State_Name,
-       o.Cust_Service_Source_Name, u.User_Sale_Man_Name
+       o.Cust_Service_Source_Name, u.User_Sale_Man_Name, p.Product_Name
 from Cust_Service s
+left join Product p on p.Product_ID = s.Cust_Service_Product_ID
 left join Cust_Bond_Man b on b.Cust_Bond_Man_ID = s.Cust_Bond_Man_ID
 left join Cust_Service_Class c on c.Cust_Service_Class_ID = s.Cust_Service_Class_ID
 left join Cust_Service_State t on t.Cust_Service_State_ID = s.Cust_Service_State_ID

@@ -5,6 +5,7 @@
 #include <DataSet.h>
 #include <DataSetModel.h>
 
+#include <QBoxLayout>
 #include <QCollator>
 #include <QHeaderView>
 #include <QMap>
@@ -303,4 +304,57 @@ void TSumGridView::syncFooterWidths()
     m_footer->setVerticalHeaderLabels({QString()});
     for (int c = 0; c < m_footer->columnCount(); ++c)
         m_footer->setColumnWidth(c, m_view->columnWidth(c));
+}
+
+TSumGridView* TSumGridView::offerGrouping(TLQDBGrid* grid, const QStringList& sumFields,
+                                          QWidget* gridFooter)
+{
+    QWidget* host = grid->parentWidget();
+    auto* view = new TSumGridView(host);
+    view->hide();
+    view->m_grid = grid;
+    view->m_offeredSums = sumFields;
+    if (auto* box = qobject_cast<QBoxLayout*>(host ? host->layout() : nullptr)) {
+        const int at = box->indexOf(grid);
+        box->insertWidget(at + 1, view, at >= 0 ? box->stretch(at) : 1);
+    }
+    QHeaderView* titles = grid->horizontalHeader();
+    titles->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(titles, &QWidget::customContextMenuRequested, view,
+            [view, grid, titles](const QPoint& at) {
+                const int column = grid->columnOfModelColumn(titles->logicalIndexAt(at));
+                if (column < 0)
+                    return;
+                view->groupGridBy(view->groupColumn()); // the grid's columns as they are now
+                view->showGroupMenu(column, titles->mapToGlobal(at));
+            });
+    connect(view, &TSumGridView::groupingChanged, grid, [view, grid, gridFooter](int column) {
+        grid->setVisible(column < 0);
+        if (gridFooter)
+            gridFooter->setVisible(column < 0);
+        view->setVisible(column >= 0);
+    });
+    view->m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view->m_view, &QWidget::customContextMenuRequested, grid,
+            [view, grid](const QPoint& at) {
+                const QPoint global = view->m_view->viewport()->mapToGlobal(at);
+                emit grid->customContextMenuRequested(grid->viewport()->mapFromGlobal(global));
+            });
+    connect(view, &TSumGridView::rowDoubleClicked, grid,
+            [grid] { emit grid->doubleClicked(grid->currentIndex()); });
+    return view;
+}
+
+void TSumGridView::groupGridBy(int column)
+{
+    if (!m_grid)
+        return;
+    bindTo(m_grid);
+    QList<int> sums;
+    for (const QString& field : std::as_const(m_offeredSums)) {
+        if (const int c = m_grid->findColumn(field); c >= 0)
+            sums << c;
+    }
+    setSumColumns(sums);
+    setGroupColumn(column);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 class QTableView;
@@ -49,6 +50,16 @@ public:
     // The title's pop-up menu for a view column, as the user opens it.
     void showGroupMenu(int column, const QPoint& globalPos);
 
+    // Lets the user group the rows of a list grid: the grid's title menu groups by the
+    // column; while grouped, a view with the sums of sumFields stands in the grid's place
+    // (in the grid's layout, right after it), and the grid with its own footer (when given)
+    // is hidden. The grid's pop-up menu and double click serve the grouped rows too.
+    static TSumGridView* offerGrouping(TLQDBGrid* grid, const QStringList& sumFields,
+                                       QWidget* gridFooter = nullptr);
+    // Groups the offered grid's rows by a grid column, its columns and sums as they are now;
+    // -1 ends the grouping.
+    void groupGridBy(int column);
+
 signals:
     void rowDoubleClicked();
     // The user formed groups by a column or ended them (-1).
@@ -69,4 +80,5 @@ private:
     QTreeWidget* m_groups = nullptr;
     int m_groupColumn = -1;
     QList<QPair<QString, QList<int>>> m_groupList; // value and model rows, in shown order
+    QStringList m_offeredSums;                     // the offered grid's summed fields
 };

@@ -45,8 +45,9 @@ ClientConnectionSettings ClientConnectionSettings::read(const IniFile& ini)
     s.useRecording =
         ini.value(t, QStringLiteral("使用录音"), QStringLiteral("0")).trimmed() == u"1";
     s.recordingServer = ini.value(t, QStringLiteral("录音服务器IP"), s.recordingServer);
-    s.recordingUser = ini.value(t, QStringLiteral("录音用户名"));
-    s.recordingPassword = readPassword(ini, t, QStringLiteral("录音密码"));
+    s.recordingUser = ini.value(t, QStringLiteral("录音用户名"), s.recordingUser);
+    if (ini.contains(t, QStringLiteral("录音密码")))
+        s.recordingPassword = readPassword(ini, t, QStringLiteral("录音密码"));
     return s;
 }
 

@@ -33,9 +33,12 @@ struct ClientConnectionSettings
     QString ownExtension = QStringLiteral("101");
     bool useRecording = false;
     QString recordingServer = QStringLiteral("127.0.0.1");
-    // No built-in recording account: a missing key is an empty text.
-    QString recordingUser;
-    QString recordingPassword;
+    // The recording server's login; a key that is absent gives the account the recording
+    // server is delivered with (one text for the name and the password), an empty key an
+    // empty text.
+    static inline const QString kDefaultRecordingLogin = QStringLiteral("qelvo");
+    QString recordingUser = kDefaultRecordingLogin;
+    QString recordingPassword = kDefaultRecordingLogin;
 
     // Missing keys keep the defaults above.
     static ClientConnectionSettings read(const IniFile& ini);

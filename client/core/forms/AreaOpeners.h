@@ -23,6 +23,13 @@ struct AreaOpeners
     // The customer picker, modal; true with the chosen customer's Cust_ID and Cust_Name.
     static inline std::function<bool(QWidget* parent, QString& custId, QString& custName)>
         pickCustomer;
+    // The opportunity picker over the user's own opportunities, modal; true with the chosen
+    // Cust_SaleWren_Name.
+    static inline std::function<bool(QWidget* parent, QString& name)> pickOpportunity;
+    // The staff picker captioned caption, modal; true with the chosen users' names joined
+    // with "," (empty when none was chosen).
+    static inline std::function<bool(QWidget* parent, const QString& caption, QString& names)>
+        pickStaff;
     // A new customer query window, its first condition (Cust_Name contains) set and run.
     static inline std::function<void(const QString& custName)> queryCustomerByName;
     // The customer editor for a new customer whose Cust_Phone is the caller's number.

@@ -36,8 +36,9 @@ struct CustomerEditors
     using TabEditor = std::function<void(TDM_CustManageForm& module, kestrel::DataSet& customers,
                                          kestrel::DataSet& records, int actionCode)>;
     static inline std::array<TabEditor, 13> tab;
-    // The share editor for the listed customers.
-    static inline std::function<void(const QStringList& custIds)> share;
+    // The share editor: for one customer (custId, its sharers chosen already) or for the
+    // listed customers (custIds, nobody chosen: whom each shares with is not one answer).
+    static inline std::function<void(const QString& custId, const QStringList& custIds)> share;
     // The hidden-column chooser and the classification-dimension dialog, modal.
     static inline std::function<void(QWidget* parent)> chooseColumns;
     static inline std::function<void(QWidget* parent)> chooseDimension;

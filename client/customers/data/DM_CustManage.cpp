@@ -746,13 +746,13 @@ QString TDM_CustManageForm::NextDocumentNumber(const QString& table)
 void TDM_CustManageForm::ShareCustomer(const QString& custId)
 {
     if (CustomerEditors::share && !custId.isEmpty())
-        CustomerEditors::share({custId});
+        CustomerEditors::share(custId, {});
 }
 
 void TDM_CustManageForm::ShareCustomers(const QStringList& custIds)
 {
     if (CustomerEditors::share && !custIds.isEmpty())
-        CustomerEditors::share(custIds);
+        CustomerEditors::share(QString(), custIds);
 }
 
 QStringList TDM_CustManageForm::CustomerSharers(const QString& custId)

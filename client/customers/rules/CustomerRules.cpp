@@ -179,9 +179,10 @@ QString customerSmsNumber(const QString& back, const QString& phones)
     return QString();
 }
 
-QString contactMobile(const QString& mobile)
+QString contactMobile(const QString& mobile, MobileRule rule)
 {
-    return mobile.size() == 11 ? mobile : QString();
+    const bool taken = rule == MobileRule::Exactly11 ? mobile.size() == 11 : longerThan(mobile, 7);
+    return taken ? mobile : QString();
 }
 
 QString faxNumber(const QString& fax)
@@ -214,12 +215,12 @@ QStringList customerSmsNumbers(const kestrel::DataSet& customers)
     });
 }
 
-QStringList contactMobiles(const kestrel::DataSet& contacts, const QString& custId)
+QStringList contactMobiles(const kestrel::DataSet& contacts, const QString& custId, MobileRule rule)
 {
-    return collect(contacts, [&custId](const kestrel::RecordRef& r) {
+    return collect(contacts, [&custId, rule](const kestrel::RecordRef& r) {
         if (!custId.isEmpty() && r.text(u"Cust_ID") != custId)
             return QString();
-        return contactMobile(r.text(u"Cust_Bond_Man_Mobile"));
+        return contactMobile(r.text(u"Cust_Bond_Man_Mobile"), rule);
     });
 }
 

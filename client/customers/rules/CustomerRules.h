@@ -115,16 +115,24 @@ QString mailFilter(const QString& custId, const QString& field);
 // The SMS number of a customer: Cust_Back of 8 or more characters, else the first entry of
 // Cust_Phone that begins with "1" and is longer than 10 characters, else empty.
 QString customerSmsNumber(const QString& back, const QString& phones);
-// A contact person's mobile when it has exactly 11 characters, else empty.
-QString contactMobile(const QString& mobile);
+// Which contact mobiles an SMS takes: the customer window's entries and every contact tab
+// want exactly 11 characters; the query window's customer entries anything longer than 7.
+enum class MobileRule
+{
+    Exactly11,
+    LongerThan7
+};
+// A contact person's mobile when the rule takes it, else empty.
+QString contactMobile(const QString& mobile, MobileRule rule = MobileRule::Exactly11);
 // A fax number when it is longer than 6 characters, else empty.
 QString faxNumber(const QString& fax);
 
 // The SMS numbers of every row of customers (Cust_Back, Cust_Phone); the cursor stays.
 QStringList customerSmsNumbers(const kestrel::DataSet& customers);
-// The 11-character mobiles of the contact persons of one customer (all when custId is
+// The mobiles the rule takes of the contact persons of one customer (all when custId is
 // empty), from the rows of contacts in view; the cursor stays.
-QStringList contactMobiles(const kestrel::DataSet& contacts, const QString& custId);
+QStringList contactMobiles(const kestrel::DataSet& contacts, const QString& custId,
+                           MobileRule rule = MobileRule::Exactly11);
 // The fax numbers of every row of customers.
 QStringList faxNumbers(const kestrel::DataSet& customers);
 // The mail recipients: from a copy of every loaded row of dataSet (whatever it shows), the

@@ -11,10 +11,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -78,6 +80,8 @@ QTableWidget* TCustAssignForm::newGrid(bool multiSelect)
         {fieldCaption(QStringLiteral("Cust_ID"), QStringLiteral("客户编号")),
          fieldCaption(QStringLiteral("Cust_Name"), QStringLiteral("客户名称"))});
     grid->horizontalHeader()->setStretchLastSection(true);
+    // The key stays in the row for the hand-over; a user picks customers by name.
+    grid->setColumnHidden(0, true);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
@@ -274,9 +278,13 @@ void TCustAssignForm::showChosen()
 
 QList<Customer> TCustAssignForm::selectedRows(QTableWidget* grid, const QList<Customer>& list)
 {
+    // Any selected cell counts for its row: the hidden key column may be left out.
+    QSet<int> picked;
+    for (const QModelIndex& index : grid->selectionModel()->selectedIndexes())
+        picked.insert(index.row());
     QList<Customer> rows;
     for (int row = 0; row < grid->rowCount(); ++row) {
-        if (grid->item(row, 0) && grid->item(row, 0)->isSelected())
+        if (picked.contains(row))
             rows << list.value(row);
     }
     return rows;

@@ -1,6 +1,8 @@
 #include "CustBandMan.h"
 
 #include "ConditionRows.h"
+#include "CustomerEditors.h"
+#include "CustomerTabMenu.h"
 
 #include <ClientDialogs.h>
 #include <CustQueryRules.h>
@@ -8,6 +10,7 @@
 #include <DM_Client.h>
 #include <DM_CustManage.h>
 #include <DataSet.h>
+#include <KestrelApplication.h>
 #include <LQDBGrid.h>
 #include <PeriodChoice.h>
 
@@ -135,22 +138,47 @@ void TCustBandManForm::buildPanels()
 
 void TCustBandManForm::buildMenu()
 {
+    using Scope = TCustomerTabMenu::ContactScope;
     m_menu = new QMenu(this);
+    m_edit = m_menu->addAction(QStringLiteral("编辑"), this, [this] {
+        // The list carries each contact's Cust_ID and Cust_Name: it is the customer set too.
+        const auto& editContact = CustomerEditors::tab[size_t(CustomerRules::kContactTab)];
+        if (!Contacts().isActive() || Contacts().isEmpty() || !editContact)
+            return;
+        editContact(*m_module, Contacts(), Contacts(), 1);
+        HookFieldDisplay();
+    });
     m_delete = m_menu->addAction(QStringLiteral("删除"), this, [this] {
         if (Contacts().isEmpty())
             return;
         if (ClientDialogs::QuestionDialog(QStringLiteral("确实要删除该联系人信息吗？")))
             m_module->DeleteContact(Contacts());
+        HookFieldDisplay();
         ShowStatus();
     });
     m_editCustomer = m_menu->addAction(QStringLiteral("编辑客户资料"), this, [this] {
         if (m_editCustomer->isEnabled())
             m_module->EditCustomerOf(Contacts().text(u"Cust_ID"), this);
     });
+    m_sms = m_menu->addMenu(QStringLiteral("发送短信"));
+    auto smsEntry = [this](const QString& caption, Scope scope) {
+        m_sms->addAction(caption, this, [this, scope] {
+            KestrelApplication::guard(
+                [&] { TCustomerTabMenu::smsToContacts(Contacts(), *m_grid, scope); });
+        });
+    };
+    smsEntry(QStringLiteral("当前联系人"), Scope::Current);
+    smsEntry(QStringLiteral("选中联系人"), Scope::Selected);
+    smsEntry(QStringLiteral("所有联系人"), Scope::All);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         UpdateMenuRights();
         m_menu->popup(m_grid->viewport()->mapToGlobal(at));
+    });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
+        UpdateMenuRights();
+        if (m_edit->isEnabled())
+            m_edit->trigger();
     });
 }
 
@@ -246,8 +274,13 @@ void TCustBandManForm::UpdateMenuRights()
 {
     const bool rows = Contacts().isActive() && !Contacts().isEmpty();
     const QString me = m_client->CurrentUserID;
+    m_edit->setEnabled(rows &&
+                       m_client->UserHasRight(me, QStringLiteral("rotCust_Bond_Man"), 0, 1));
     m_delete->setEnabled(rows &&
                          m_client->UserHasRight(me, QStringLiteral("rotCust_Bond_Man"), 0, 2));
+    m_sms->menuAction()->setEnabled(
+        rows &&
+        m_client->UserHasRight(me, QStringLiteral("rotNodeSend"), CustomerRules::kSystem, 0));
     m_editCustomer->setEnabled(rows &&
                                m_client->UserHasRight(me, QStringLiteral("rotCustomers"), 0, 1));
 }

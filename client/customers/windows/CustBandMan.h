@@ -65,7 +65,9 @@ private:
     QWidget* m_thirdPanel = nullptr;
     TLQDBGrid* m_grid = nullptr;
     QMenu* m_menu = nullptr;
+    QAction* m_edit = nullptr;
     QAction* m_delete = nullptr;
     QAction* m_editCustomer = nullptr;
+    QMenu* m_sms = nullptr;
     bool m_running = false;
 };

@@ -193,7 +193,7 @@ void TCustManageForm::buildCustomerMenu()
     QMenu* share = sub(m_customerMenu, "mnuShare", QStringLiteral("共享"));
     add(share, "actShareCurrent", QStringLiteral("共享当前客户"), [this, list] {
         if (!listEmpty())
-            CustomerEditors::share({list->text(u"Cust_ID")});
+            m_module->ShareCustomer(list->text(u"Cust_ID"));
     });
     add(share, "actShareAll", QStringLiteral("共享所有客户"), [this, list] {
         QStringList ids;
@@ -206,7 +206,7 @@ void TCustManageForm::buildCustomerMenu()
             ClientDialogs::MessageDialog(QStringLiteral("请选择客户记录"));
             return;
         }
-        CustomerEditors::share(ids);
+        m_module->ShareCustomers(ids);
     });
     add(m_customerMenu, "actMemo", QStringLiteral("加入日程备忘"),
         [this] { m_module->NewMemo(*m_customers); });

@@ -327,13 +327,14 @@ void TCustQueryForm::buildCustomerMenu()
     });
     QMenu* smsContacts = sub(sms, "mnuSmsContacts", QString());
     // The contact persons' mobiles of the listed customers, from a copy of every loaded
-    // person (the tab shows the current customer's only).
+    // person (the tab shows the current customer's only). Unlike the contact tab's own
+    // entries these take any mobile longer than 7 characters.
     auto contactNumbers = [this](const QStringList& custIds) {
         DataSet copy;
         copy.copyFrom(Contacts(), false);
         QStringList numbers;
         for (const QString& id : custIds)
-            numbers << R::contactMobiles(copy, id);
+            numbers << R::contactMobiles(copy, id, R::MobileRule::LongerThan7);
         return numbers;
     };
     add(smsContacts, "actSmsContactsCurrent", QString(), [list, contactNumbers] {

@@ -12,6 +12,8 @@
 #include <KestrelApplication.h>
 #include <LQDBGrid.h>
 
+#include <QItemSelectionModel>
+
 using kestrel::DataSet;
 namespace R = CustomerRules;
 
@@ -46,6 +48,34 @@ void TCustomerTabMenu::sendSmsTo(const QStringList& numbers, const QString& none
     AreaOpeners::sendSms(numbers.join(QLatin1Char('\n')));
 }
 
+void TCustomerTabMenu::smsToContacts(DataSet& contacts, const QAbstractItemView& grid,
+                                     ContactScope scope)
+{
+    QStringList numbers;
+    if (contacts.isActive()) {
+        const int mobile = contacts.indexOf(u"Cust_Bond_Man_Mobile");
+        switch (scope) {
+        case ContactScope::Current:
+            if (!contacts.isEmpty())
+                numbers << R::contactMobile(contacts.text(u"Cust_Bond_Man_Mobile"));
+            break;
+        case ContactScope::Selected:
+            for (const QModelIndex& index : grid.selectionModel()->selectedRows())
+                numbers << R::contactMobile(contacts.textAt(index.row(), mobile));
+            break;
+        case ContactScope::All:
+            numbers = R::contactMobiles(contacts, QString());
+            contacts.first();
+            break;
+        }
+    }
+    numbers.removeAll(QString());
+    static const char* const none[] = {"当前联系人没有可用的手机号码！",
+                                       "选中联系人都没有可用的手机号码！",
+                                       "所有联系人都没有可用的手机号码！"};
+    sendSmsTo(numbers, QString::fromUtf8(none[int(scope)]));
+}
+
 void TCustomerTabMenu::build()
 {
     auto add = [this](const char* name, std::function<void()> run) {
@@ -61,45 +91,18 @@ void TCustomerTabMenu::build()
     addSeparator()->setObjectName(key("tabSmsSeparator"));
     QMenu* sms = addMenu(QStringLiteral("发送短信"));
     sms->menuAction()->setObjectName(key("tabSms"));
-    auto smsEntry = [this, sms](const char* name, std::function<QStringList()> numbers,
-                                const QString& none) {
+    DataSet* contacts = m_tabs.tabData(R::kContactTab);
+    auto smsEntry = [this, sms, contacts](const char* name, ContactScope scope) {
         QAction* a = sms->addAction(QString());
         a->setObjectName(key(name));
-        connect(a, &QAction::triggered, this, [numbers, none] {
-            KestrelApplication::guard([&] { sendSmsTo(numbers(), none); });
+        connect(a, &QAction::triggered, this, [this, contacts, scope] {
+            KestrelApplication::guard(
+                [&] { smsToContacts(*contacts, *m_tabs.grid(R::kContactTab), scope); });
         });
     };
-    DataSet* contacts = m_tabs.tabData(R::kContactTab);
-    smsEntry(
-        "tabSmsCurrent",
-        [contacts] {
-            const QString m = R::contactMobile(contacts->text(u"Cust_Bond_Man_Mobile"));
-            return m.isEmpty() ? QStringList() : QStringList{m};
-        },
-        QStringLiteral("当前联系人没有可用的手机号码！"));
-    smsEntry(
-        "tabSmsSelected",
-        [this, contacts] {
-            QStringList numbers;
-            const QModelIndexList rows =
-                m_tabs.grid(R::kContactTab)->selectionModel()->selectedRows();
-            for (const QModelIndex& index : rows) {
-                const QString m = R::contactMobile(
-                    contacts->textAt(index.row(), contacts->indexOf(u"Cust_Bond_Man_Mobile")));
-                if (!m.isEmpty())
-                    numbers << m;
-            }
-            return numbers;
-        },
-        QStringLiteral("选中联系人都没有可用的手机号码！"));
-    smsEntry(
-        "tabSmsAll",
-        [contacts] {
-            const QStringList numbers = R::contactMobiles(*contacts, QString());
-            contacts->first();
-            return numbers;
-        },
-        QStringLiteral("所有联系人都没有可用的手机号码！"));
+    smsEntry("tabSmsCurrent", ContactScope::Current);
+    smsEntry("tabSmsSelected", ContactScope::Selected);
+    smsEntry("tabSmsAll", ContactScope::All);
     add("tabCallView", [this] {
         DataSet* records = m_tabs.tabData(R::kRecordTab);
         if (!AreaOpeners::showCallRecord || !records || !records->isActive() || records->isEmpty())

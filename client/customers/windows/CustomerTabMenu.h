@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class TCustomerTabs;
 class TDM_ClientForm;
 class TDM_CustManageForm;
@@ -38,6 +39,19 @@ public:
     static CustomerRules::RightCheck rightsOf(TDM_ClientForm& client);
     // The SMS dialog with those numbers, or noneText when there are none.
     static void sendSmsTo(const QStringList& numbers, const QString& noneText);
+
+    // An SMS to contact persons listed in a grid over contacts (the contact tab, the
+    // contact manager): the current one, the rows selected in the grid, or every row (the
+    // set is left on its first row). Only 11-character mobiles are taken; none: the
+    // scope's own message.
+    enum class ContactScope
+    {
+        Current,
+        Selected,
+        All
+    };
+    static void smsToContacts(kestrel::DataSet& contacts, const QAbstractItemView& grid,
+                              ContactScope scope);
 
 private:
     void build();

@@ -14,6 +14,7 @@
 #include <DM_Client.h>
 #include <DataSet.h>
 #include <EditorView.h>
+#include <HomePageLink.h>
 #include <LQDBGrid.h>
 #include <LQDateEdit.h>
 #include <OpenerBinding.h>
@@ -204,6 +205,9 @@ void TSet_CustomerForm::buildBasic(QWidget* page)
             dial(edit->text().trimmed(), QStringLiteral("Cust_Back"));
         });
     }
+    QLineEdit* homePage = m_texts.value(QStringLiteral("Cust_HomePage"));
+    homePage->setToolTip(QStringLiteral("双击打开客户公司主页"));
+    HomePageLink::attach(homePage);
     m_regTime = new TLQDateEdit(page);
     m_regTime->setObjectName(QStringLiteral("Cust_RegTime"));
     form->addRow(caption(QStringLiteral("Cust_RegTime")), m_regTime);
@@ -387,6 +391,15 @@ void TSet_CustomerForm::offerWindowTabMenu(TCustManageForm* window)
             window->tabMenu()->popup(grid->viewport()->mapToGlobal(at));
         });
     }
+    connect(m_tabs, &TCustomerTabs::tabGridDoubleClicked, this, [window](int tab) {
+        if (tab == R::kMoveTab)
+            return;
+        window->prepareTabMenu();
+        QAction* a = window->tabMenu()->findChild<QAction*>(
+            tab == R::kDocumentTab ? QStringLiteral("tabOpen") : QStringLiteral("tabEdit"));
+        if (a && a->isEnabled())
+            a->trigger();
+    });
 }
 
 void TSet_CustomerForm::offerOwnTabMenu()

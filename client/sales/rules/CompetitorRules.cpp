@@ -210,22 +210,3 @@ QString CompetitorRules::checkDevelop(const QString& writer, const QString& date
                QStringLiteral(" 不能为空！请输入。");
     return {};
 }
-
-QUrl CompetitorRules::homePageUrl(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    const int colon = trimmed.indexOf(QLatin1Char(':'));
-    const int dot = trimmed.indexOf(QLatin1Char('.'));
-    // "host:port/..." and "host/..." have no scheme; "x:..." before any dot does.
-    const bool portFollows = colon + 1 < trimmed.size() && trimmed.at(colon + 1).isDigit();
-    const bool hasScheme = trimmed.contains(QStringLiteral("://")) ||
-                           (colon > 0 && (dot < 0 || colon < dot) && !portFollows);
-    QUrl url(hasScheme ? trimmed : QStringLiteral("http://") + trimmed, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        url.host().isEmpty())
-        return {};
-    return url;
-}

@@ -80,8 +80,4 @@ public:
                                  const Caption& fieldCaption, const Caption& tableCaption);
     static QString checkDevelop(const QString& writer, const QString& date, const QString& summary,
                                 const Caption& fieldCaption);
-
-    // The address the home page box opens: only a web address, a bare host taking
-    // "http://"; anything else (a file, a program, another scheme) gives an invalid URL.
-    static QUrl homePageUrl(const QString& text);
 };

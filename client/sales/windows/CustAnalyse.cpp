@@ -10,6 +10,7 @@
 #include "LQDateEdit.h"
 #include "TotalsFooter.h"
 
+#include <ComboFill.h>
 #include <QButtonGroup>
 #include <QChartView>
 #include <QComboBox>
@@ -32,12 +33,7 @@ const QString kClassLabel = QStringLiteral("分类项目");
 
 void fillFromDataSet(QComboBox* list, const DataSet* data, const QString& field)
 {
-    list->clear();
-    list->addItem(AnalyseRules::allItem());
-    const int column = data ? data->fieldIndex(field) : -1;
-    for (int row = 0; column >= 0 && row < data->recordCount(); ++row)
-        list->addItem(data->textAt(row, column));
-    list->setCurrentIndex(0);
+    kestrel::FillComboFromDataSet(data, list, field, {AnalyseRules::allItem()});
 }
 
 } // namespace

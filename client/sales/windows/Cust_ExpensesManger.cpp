@@ -9,6 +9,7 @@
 
 #include <AreaOpeners.h>
 #include <ClientDialogs.h>
+#include <ComboFill.h>
 #include <CustomCaptions.h>
 #include <DM_Client.h>
 #include <DataSet.h>
@@ -61,15 +62,7 @@ QDateTimeEdit* dateBox(QWidget* parent, const char* name)
 
 void fillNames(QComboBox* combo, const DataSet* set, const QString& field, const QString& first)
 {
-    const QSignalBlocker block(combo);
-    combo->clear();
-    combo->addItem(first);
-    if (set && set->isActive()) {
-        const int name = set->indexOf(field);
-        for (int row = 0; row < set->recordCount(); ++row)
-            combo->addItem(set->textAt(row, name));
-    }
-    combo->setCurrentIndex(0);
+    kestrel::FillComboFromDataSet(set, combo, field, {first});
 }
 
 } // namespace
@@ -99,10 +92,6 @@ TCust_ExpensesMangerForm::TCust_ExpensesMangerForm(TDM_ClientForm* client, QWidg
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->setColumns(sheetColumns());
     layout->addWidget(m_grid, 1);
-    m_groupView = new TSumGridView(sheetPage);
-    m_groupView->hide();
-    m_groupView->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(m_groupView, 1);
     auto* footer = new QHBoxLayout;
     footer->addStretch(1);
     footer->addWidget(new QLabel(QStringLiteral("合计"), this));
@@ -119,24 +108,7 @@ TCust_ExpensesMangerForm::TCust_ExpensesMangerForm(TDM_ClientForm* client, QWidg
             [this](const QPoint& at) { popupMenu(at); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { N2Click(); });
     // Row groups: the list's title menu forms them; the grouped view ends them.
-    QHeaderView* titles = m_grid->horizontalHeader();
-    titles->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(titles, &QWidget::customContextMenuRequested, this, [this, titles](const QPoint& at) {
-        const int column = m_grid->columnOfModelColumn(titles->logicalIndexAt(at));
-        if (column < 0)
-            return;
-        bindGroupView();
-        m_groupView->showGroupMenu(column, titles->mapToGlobal(at));
-    });
-    connect(m_groupView, &TSumGridView::groupingChanged, this, [this](int column) {
-        m_grid->setVisible(column < 0);
-        m_groupView->setVisible(column >= 0);
-    });
-    connect(m_groupView->view(), &QWidget::customContextMenuRequested, this, [this] {
-        UpdateMenuRights();
-        m_menu->popup(QCursor::pos());
-    });
-    connect(m_groupView, &TSumGridView::rowDoubleClicked, this, [this] { N2Click(); });
+    m_groupView = TSumGridView::offerGrouping(m_grid, {QStringLiteral("Cust_Expenses_Sum_Money")});
     LoadData();
 }
 
@@ -265,17 +237,9 @@ void TCust_ExpensesMangerForm::FormShow()
     ShowStatus();
 }
 
-void TCust_ExpensesMangerForm::bindGroupView()
-{
-    // The list's columns as the user has them now, the amounts totalled.
-    m_groupView->bindTo(m_grid);
-    m_groupView->setSumColumns({m_grid->findColumn(QStringLiteral("Cust_Expenses_Sum_Money"))});
-}
-
 void TCust_ExpensesMangerForm::groupSheets(int column)
 {
-    bindGroupView();
-    m_groupView->setGroupColumn(column);
+    m_groupView->groupGridBy(column);
 }
 
 bool TCust_ExpensesMangerForm::accountingPageVisible() const

@@ -64,7 +64,6 @@ protected:
 private:
     QWidget* buildFilterBar();
     void LoadData();
-    void bindGroupView();
     void fillChoices();
     void openEditor(int actionCode);
     void showTotal();

@@ -11,6 +11,7 @@
 #include "Set_SaleManger.h"
 #include "SumGridView.h"
 
+#include <ComboFill.h>
 #include <ui/GridExportDialog.h>
 
 #include <QComboBox>
@@ -173,21 +174,7 @@ void TGoodsSalesMangerForm::buildBar()
 
 void TGoodsSalesMangerForm::fillBox(QComboBox* box, const DataSet& rows, const QString& field)
 {
-    const QSignalBlocker block(box);
-    box->clear();
-    box->addItem(kAll);
-    if (rows.isActive()) {
-        const int column = rows.indexOf(field);
-        QStringList seen;
-        for (int row = 0; row < rows.recordCount(); ++row) {
-            const QString text = rows.textAt(row, column);
-            if (!text.isEmpty() && !seen.contains(text)) {
-                seen << text;
-                box->addItem(text);
-            }
-        }
-    }
-    box->setCurrentIndex(0);
+    kestrel::FillComboFromDataSet(&rows, box, field, {kAll}, 0, true);
 }
 
 // --- show ------------------------------------------------------------------------------
@@ -382,14 +369,14 @@ void TGoodsSalesMangerForm::runEditor(int actionCode, const QString& caption)
 
 void TGoodsSalesMangerForm::N1Click()
 {
-    runEditor(0, QStringLiteral("新增") + m_new->text());
+    runEditor(0, m_new->text()); // "新增" + the table caption already
     ShowStatus();
 }
 
 void TGoodsSalesMangerForm::N2Click()
 {
     if (ClientDataSet1.isActive() && !ClientDataSet1.isEmpty())
-        runEditor(1, QStringLiteral("编辑") + m_edit->text());
+        runEditor(1, m_edit->text());
 }
 
 void TGoodsSalesMangerForm::N3Click()

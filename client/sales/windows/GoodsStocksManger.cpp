@@ -95,14 +95,14 @@ void TGoodsStocksMangerForm::runEditor(int actionCode, const QString& caption)
 
 void TGoodsStocksMangerForm::N1Click()
 {
-    runEditor(0, QStringLiteral("新增") + m_new->text());
+    runEditor(0, m_new->text()); // "新增" + the table caption already
     ShowStatus();
 }
 
 void TGoodsStocksMangerForm::N2Click()
 {
     if (ClientDataSet1.isActive() && !ClientDataSet1.isEmpty())
-        runEditor(1, QStringLiteral("编辑") + m_edit->text());
+        runEditor(1, m_edit->text());
 }
 
 void TGoodsStocksMangerForm::N3Click()

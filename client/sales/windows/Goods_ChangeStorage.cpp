@@ -9,6 +9,7 @@
 #include "LQDBGrid.h"
 #include "Set_Goods_ChangeStorage.h"
 
+#include <ComboFill.h>
 #include <ComboHelpers.h>
 #include <DataSet.h>
 #include <GridExportDialog.h>
@@ -38,13 +39,8 @@ void addFilter(QHBoxLayout* bar, const QString& caption, QWidget* editor)
 // Fills combo with the names of column field of dataSet, "[全部]" last and chosen.
 void fillChoice(QComboBox* combo, const DataSet& dataSet, const QString& field)
 {
-    const QSignalBlocker block(combo);
-    combo->clear();
-    const int column = dataSet.fieldIndex(field);
-    for (int row = 0; column >= 0 && row < dataSet.recordCount(); ++row)
-        combo->addItem(dataSet.textAt(row, column));
-    combo->addItem(GoodsRules::allEntry());
-    combo->setCurrentIndex(combo->count() - 1);
+    kestrel::FillComboFromDataSet(&dataSet, combo, field, {GoodsRules::allEntry(), true},
+                                  kestrel::kComboLastItem);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "LQDBGrid.h"
 #include "LQDateEdit.h"
 #include "PeriodChoice.h"
+#include "SumGridView.h"
 #include "T_Analyse.h"
 #include "TotalsFooter.h"
 
@@ -136,6 +137,7 @@ TMyOfficeQueryMoneyForm::Page TMyOfficeQueryMoneyForm::buildPage(bool payables)
     layout->addSpacing(4);
     layout->addWidget(p.grid, 1);
     layout->addWidget(p.footer);
+    p.groups = TSumGridView::offerGrouping(p.grid, p.footer->totalFields(), p.footer);
     suiPageControl1->addTab(widget,
                             payables ? QStringLiteral("应付款查询") : QStringLiteral("应收款查询"));
 

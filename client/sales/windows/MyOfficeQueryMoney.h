@@ -15,6 +15,7 @@ class TDM_AnalyseForm;
 class TDM_ClientForm;
 class TLQDBGrid;
 class TLQDateEdit;
+class TSumGridView;
 class TTotalsFooter;
 
 namespace kestrel {
@@ -51,6 +52,7 @@ public:
         QPushButton* query = nullptr;
         TLQDBGrid* grid = nullptr;
         TTotalsFooter* footer = nullptr;
+        TSumGridView* groups = nullptr; // the rows grouped by a column the user chose
         kestrel::DataSet* result = nullptr;
     };
     const Page& page(int index) const { return m_pages.at(index); }

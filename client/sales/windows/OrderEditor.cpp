@@ -225,7 +225,12 @@ void TOrderEditorForm::buildButtons()
     row->addStretch();
     connect(m_submit, &QPushButton::clicked, this, [this] { suiButton3Click(); });
     OpenerBinding::bind(m_contract, AreaOpeners::newContract, [this] { suiButton4Click(); });
-    OpenerBinding::bind(m_memoButton, AreaOpeners::newCustomerMemo, [this] { suiButton7Click(); });
+    // A purchase is noted in no calendar.
+    if (m_store.kind().purchase)
+        m_memoButton->hide();
+    else
+        OpenerBinding::bind(m_memoButton, AreaOpeners::newCustomerMemo,
+                            [this] { suiButton7Click(); });
 }
 
 void TOrderEditorForm::buildMenus()
@@ -459,19 +464,42 @@ void TOrderEditorForm::suiButton3Click()
     m_submit->setText(submit ? QStringLiteral("取消提交") : QStringLiteral("提交审核"));
 }
 
+DataSet* TOrderEditorForm::orderCustomer()
+{
+    if (!CustomerData)
+        return nullptr;
+    // The sales and purchase lists open the editor on the customer list whether or not the
+    // customer window ever loaded it.
+    if (!CustomerData->isActive())
+        m_store.client().OpenDataSetForUser(*CustomerData, true);
+    if (!m_customerView)
+        m_customerView = CustomerData->createView(this);
+    const QString custId = OrderData ? OrderData->text(u"Cust_ID") : QString();
+    if (custId.isEmpty() || !m_customerView->locate(u"Cust_ID", custId))
+        return nullptr;
+    return m_customerView;
+}
+
 void TOrderEditorForm::suiButton4Click()
 {
-    if (CustomerData && AreaOpeners::newContract)
-        AreaOpeners::newContract(this, *CustomerData);
+    if (!AreaOpeners::newContract)
+        return;
+    if (DataSet* customer = orderCustomer())
+        AreaOpeners::newContract(this, *customer);
+    else
+        ClientDialogs::ShowInfo(QStringLiteral("请选择") + label(QStringLiteral("Cust_Name")));
 }
 
 void TOrderEditorForm::suiButton7Click()
 {
-    // Opened without a customer row (the review queue), there is nobody to note.
-    if (!CustomerData || !CustomerData->isActive() || CustomerData->isEmpty() ||
-        !AreaOpeners::newCustomerMemo)
+    if (!AreaOpeners::newCustomerMemo)
         return;
-    AreaOpeners::newCustomerMemo(CustomerData->text(u"Cust_ID"), CustomerData->text(u"Cust_Name"),
+    DataSet* customer = orderCustomer();
+    if (!customer) {
+        ClientDialogs::ShowInfo(QStringLiteral("请选择") + label(QStringLiteral("Cust_Name")));
+        return;
+    }
+    AreaOpeners::newCustomerMemo(customer->text(u"Cust_ID"), customer->text(u"Cust_Name"),
                                  m_store.client().ClockTime());
 }
 

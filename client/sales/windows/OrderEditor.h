@@ -57,6 +57,7 @@ public:
     QSpinBox* limitBox() const { return m_limit; }
     QPushButton* submitButton() const { return m_submit; }
     QPushButton* contractButton() const { return m_contract; }
+    QPushButton* memoButton() const { return m_memoButton; }
     QMenu* gridMenu() const { return m_gridMenu; }
 
     // The menu commands, as the pop-up menus run them.
@@ -97,6 +98,11 @@ protected:
     QPlainTextEdit* memoEdit() const { return m_memo; }
 
     OrderStore m_store;
+
+    // The order's own customer (its Cust_ID, picked or taken at the start) in a view of
+    // CustomerData, which is loaded for the user first when no window has yet; null when
+    // there is no customer list or the customer is not in it.
+    kestrel::DataSet* orderCustomer();
 
 private:
     void editAgain();
@@ -139,6 +145,7 @@ private:
     QPushButton* m_contract = nullptr;
     QPushButton* m_memoButton = nullptr;
     QMenu* m_gridMenu = nullptr;
+    kestrel::DataSet* m_customerView = nullptr;
     QMenu* m_fileMenu = nullptr;
     QAction* m_add = nullptr;
     QAction* m_edit = nullptr;

@@ -28,6 +28,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+
 using kestrel::DataSet;
 using namespace AnalyseRules;
 
@@ -336,9 +339,20 @@ void TSaleAnalyseForm::ArrangeFilterBar()
         PlaceRightOf(anchor, l, GroupGap);
         PlaceRightOf(l, input, LabelGap);
     };
-    follow(suiComboBox7, ProductTypeLabel, ProductType);
-    follow(jzDateEdit2, MakerLabel, Maker);
-    follow(suiComboBox4, ChargeLabel, Charge);
+    // The added column: its labels end where the longest ends, as the base bar's labels do,
+    // so that its inputs start in one line.
+    const QList<std::array<QWidget*, 3>> added{{suiComboBox7, ProductTypeLabel, ProductType},
+                                               {jzDateEdit2, MakerLabel, Maker},
+                                               {suiComboBox4, ChargeLabel, Charge}};
+    int labelsEnd = 0;
+    for (const auto& [anchor, l, input] : added) {
+        l->adjustSize();
+        labelsEnd = std::max(labelsEnd, anchor->x() + anchor->width() + GroupGap + l->width());
+    }
+    for (const auto& [anchor, l, input] : added) {
+        l->move(labelsEnd - l->width(), anchor->y() + 4);
+        input->move(labelsEnd + LabelGap, anchor->y());
+    }
     // Fourth row: its first label ends where the date label ends.
     OrderNumberLabel->adjustSize();
     OrderNumberLabel->move(DBText4->x() + DBText4->width() - OrderNumberLabel->width(),

@@ -10,9 +10,9 @@
 #include "LQDateEdit.h"
 
 #include <DataSet.h>
+#include <HomePageLink.h>
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -99,8 +99,7 @@ QWidget* TSet_CompetitorForm::basicPage()
         Fields.add(form, QString::fromLatin1(field), label(QString::fromLatin1(field)));
     QWidget* home = Fields.editor(kHomePage);
     home->setObjectName(QStringLiteral("suiDBEdit6"));
-    home->setMouseTracking(true);
-    home->installEventFilter(this);
+    HomePageLink::attach(homePageBox());
     return page;
 }
 
@@ -208,28 +207,6 @@ void TSet_CompetitorForm::SpeedButton1Click()
         QStringLiteral("Competitor_Name"));
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("查询结果"), report, QMessageBox::Ok, this);
     box.exec();
-}
-
-void TSet_CompetitorForm::suiDBEdit6DblClick()
-{
-    const QUrl url = CompetitorRules::homePageUrl(homePageBox()->text());
-    if (url.isValid())
-        QDesktopServices::openUrl(url);
-}
-
-bool TSet_CompetitorForm::eventFilter(QObject* watched, QEvent* event)
-{
-    QLineEdit* home = homePageBox();
-    if (watched == home) {
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            suiDBEdit6DblClick();
-            return true;
-        }
-        if (event->type() == QEvent::MouseMove)
-            home->setCursor(home->text().trimmed().isEmpty() ? Qt::IBeamCursor
-                                                             : Qt::PointingHandCursor);
-    }
-    return TT_SetForm::eventFilter(watched, event);
 }
 
 bool TSet_CompetitorForm::CheckData()

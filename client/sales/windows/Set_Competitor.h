@@ -30,15 +30,13 @@ public:
     TLQDateEdit* dateEdit(const QString& field) const;
     QCheckBox* forceBox(int index) const { return m_force.value(index); } // 0..6
 
-    void SpeedButton1Click();  // similar names
-    void suiDBEdit6DblClick(); // opens the home page
+    void SpeedButton1Click(); // similar names
 
 protected:
     void FormShow() override;
     bool CheckData() override;
     void SaveData() override;
     void CancelData() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* basicPage();

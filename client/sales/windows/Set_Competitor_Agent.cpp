@@ -9,6 +9,7 @@
 #include "LQDBGrid.h"
 #include "SelectGoods.h"
 
+#include <ComboFill.h>
 #include <ComboHelpers.h>
 
 #include <QCheckBox>
@@ -29,12 +30,7 @@ const QString kCity = QStringLiteral("Base_Cust_Area_City");
 
 void fillFrom(QComboBox* box, const DataSet& dataSet, const QString& field)
 {
-    const QSignalBlocker block(box);
-    box->clear();
-    const int column = dataSet.fieldIndex(field);
-    for (int row = 0; column >= 0 && row < dataSet.recordCount(); ++row)
-        box->addItem(dataSet.textAt(row, column));
-    box->setCurrentIndex(-1);
+    kestrel::FillComboFromDataSet(&dataSet, box, field, {}, -1);
 }
 } // namespace
 

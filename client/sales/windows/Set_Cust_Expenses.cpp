@@ -29,6 +29,8 @@ namespace {
 const QString kNumber = QStringLiteral("Cust_Expenses_ID");
 const QString kMoney = QStringLiteral("Cust_Expenses_Sum_Money");
 const QString kCustomer = QStringLiteral("Cust_Expenses_Cust_Name");
+const QString kOpportunity = QStringLiteral("Cust_Expenses_Cust_SaleWren");
+const QString kStaff = QStringLiteral("Cust_Expenses_Detail_User");
 
 } // namespace
 
@@ -61,6 +63,23 @@ QLineEdit* TSet_Cust_ExpensesForm::addText(QFormLayout* form, const QString& fie
     return edit;
 }
 
+QPushButton* TSet_Cust_ExpensesForm::addPicked(QFormLayout* form, const QString& field,
+                                               const char* buttonName, bool offered,
+                                               std::function<void()> pick)
+{
+    auto* edit = new QLineEdit(form->parentWidget());
+    edit->setObjectName(field);
+    m_texts.insert(field, edit);
+    auto* button = new QPushButton(QStringLiteral("..."), form->parentWidget());
+    button->setObjectName(QString::fromLatin1(buttonName));
+    OpenerBinding::bind(button, offered, std::move(pick));
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(button);
+    form->addRow(m_client.fieldCaption(field), row);
+    return button;
+}
+
 QPlainTextEdit* TSet_Cust_ExpensesForm::addMemo(QFormLayout* form, const QString& field)
 {
     auto* edit = new QPlainTextEdit(form->parentWidget());
@@ -87,22 +106,24 @@ void TSet_Cust_ExpensesForm::buildFields()
     form->addRow(m_client.fieldCaption(QStringLiteral("Cust_Expenses_Type_Name")), m_type);
     addText(form, kMoney)->setValidator(new QDoubleValidator(this));
 
-    auto* customer = new QLineEdit(page);
-    customer->setObjectName(kCustomer);
-    m_texts.insert(kCustomer, customer);
-    m_pickCustomer = new QPushButton(QStringLiteral("..."), page);
-    m_pickCustomer->setObjectName(QStringLiteral("SpeedButton1"));
-    OpenerBinding::bind(m_pickCustomer, AreaOpeners::pickCustomer, [this] {
-        QString custId, custName;
-        if (AreaOpeners::pickCustomer(this, custId, custName))
-            chooseCustomer(custName);
+    m_pickCustomer =
+        addPicked(form, kCustomer, "SpeedButton1", bool(AreaOpeners::pickCustomer), [this] {
+            QString custId, custName;
+            if (AreaOpeners::pickCustomer(this, custId, custName))
+                chooseCustomer(custName);
+        });
+    m_pickOpportunity =
+        addPicked(form, kOpportunity, "SpeedButton2", bool(AreaOpeners::pickOpportunity), [this] {
+            QString name;
+            if (AreaOpeners::pickOpportunity(this, name))
+                m_texts.value(kOpportunity)->setText(name);
+        });
+    m_pickStaff = addPicked(form, kStaff, "SpeedButton3", bool(AreaOpeners::pickStaff), [this] {
+        QString names;
+        if (AreaOpeners::pickStaff(this, QStringLiteral("选择") + m_client.fieldCaption(kStaff),
+                                   names))
+            m_texts.value(kStaff)->setText(names);
     });
-    auto* row = new QHBoxLayout;
-    row->addWidget(customer, 1);
-    row->addWidget(m_pickCustomer);
-    form->addRow(m_client.fieldCaption(kCustomer), row);
-    addText(form, QStringLiteral("Cust_Expenses_Cust_SaleWren"));
-    addText(form, QStringLiteral("Cust_Expenses_Detail_User"));
     addMemo(form, QStringLiteral("Cust_Expenses_Reason"));
     addMemo(form, QStringLiteral("Cust_Expenses_Memo"));
 }
@@ -173,6 +194,8 @@ void TSet_Cust_ExpensesForm::lockReviewed(bool reviewed)
     m_date->setEnabled(open);
     m_type->setEnabled(open);
     m_pickCustomer->setEnabled(open && static_cast<bool>(AreaOpeners::pickCustomer));
+    m_pickOpportunity->setEnabled(open && static_cast<bool>(AreaOpeners::pickOpportunity));
+    m_pickStaff->setEnabled(open && static_cast<bool>(AreaOpeners::pickStaff));
     m_submit->setEnabled(open);
     m_review->setEnabled(open || ActionCode == R::CancelReview);
     okButton()->setEnabled(open);

@@ -4,6 +4,8 @@
 
 #include <QMap>
 
+#include <functional>
+
 class ExpenseSheets;
 class TDM_ClientForm;
 class QComboBox;
@@ -37,6 +39,8 @@ public:
     QComboBox* typeChoice() const { return m_type; }
     QPushButton* submitButton() const { return m_submit; }
     QPushButton* reviewButton() const { return m_review; }
+    QPushButton* opportunityButton() const { return m_pickOpportunity; }
+    QPushButton* staffButton() const { return m_pickStaff; }
 
     // The customer chosen with "...".
     void chooseCustomer(const QString& custName);
@@ -54,6 +58,10 @@ private:
     void buildFields();
     QLineEdit* addText(class QFormLayout* form, const QString& field);
     QPlainTextEdit* addMemo(class QFormLayout* form, const QString& field);
+    // A text box with a "..." button beside it that runs pick (disabled unless offered: no
+    // area built the picker).
+    QPushButton* addPicked(class QFormLayout* form, const QString& field, const char* buttonName,
+                           bool offered, std::function<void()> pick);
     void prepareRecord();
     void showRecord();
     void writeRecord();
@@ -70,6 +78,8 @@ private:
     QLabel* m_applicant = nullptr;
     QComboBox* m_type = nullptr;
     QPushButton* m_pickCustomer = nullptr;
+    QPushButton* m_pickOpportunity = nullptr;
+    QPushButton* m_pickStaff = nullptr;
     QPushButton* m_submit = nullptr;
     QPushButton* m_review = nullptr;
 };

@@ -80,10 +80,10 @@ OrderReport TSet_SaleMangerform::BuildReport()
     storeHead();
     QMap<QString, QString> v;
     v.insert(QStringLiteral("Cust_Name"), customerEdit()->text());
-    // Opened without a customer row (the review queue), the address stays empty.
-    if (CustomerData && CustomerData->isActive() && !CustomerData->isEmpty() &&
-        CustomerData->hasField(u"Cust_Address"))
-        v.insert(QStringLiteral("Cust_Address"), CustomerData->text(u"Cust_Address"));
+    // Opened without a customer list (the review queue), the address stays empty.
+    if (const kestrel::DataSet* customer = orderCustomer();
+        customer && customer->hasField(u"Cust_Address"))
+        v.insert(QStringLiteral("Cust_Address"), customer->text(u"Cust_Address"));
     const QDate date = dateEdit()->dateValue();
     v.insert(QStringLiteral("Sale_Date"), date.isValid() ? date.toString(Qt::ISODate) : QString());
     for (const char* f : {"Sale_Order_Audit_Man", "Sale_Order_Audit_Date", "Sale_Order_MadeMan"})

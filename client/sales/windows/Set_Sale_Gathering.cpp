@@ -6,6 +6,7 @@
 #include "OrderRules.h"
 #include "OrderStore.h"
 
+#include <ComboFill.h>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -19,12 +20,7 @@ namespace {
 
 void fillBox(QComboBox* box, const DataSet& rows, const QString& field)
 {
-    box->clear();
-    if (!rows.isActive())
-        return;
-    const int column = rows.indexOf(field);
-    for (int row = 0; row < rows.recordCount(); ++row)
-        box->addItem(rows.textAt(row, column));
+    kestrel::FillComboFromDataSet(&rows, box, field);
 }
 
 void showInBox(QComboBox* box, const QString& text)

@@ -13,8 +13,10 @@
 #include <DM_User.h>
 #include <DataSet.h>
 #include <LQDBGrid.h>
+#include <SumGridView.h>
 #include <TelRecordAnalyse.h>
 #include <TelRecordData.h>
+#include <TotalsFooter.h>
 
 #include <QAction>
 #include <QChart>
@@ -43,6 +45,8 @@ private slots:
     void markReadAndDelete();
     void emptyListDisablesTheRowItems();
     void contactRecordLinks();
+    void acdAndLongDistanceKeepSalesperson();
+    void callsGroupedWithDurations();
 
 private:
     void addCall(const QString& id, const QString& custId, const QString& type,
@@ -423,6 +427,46 @@ void TestTelRecordAnalyse::contactRecordLinks()
     QVERIFY(!calls().hasChanges());
     QCOMPARE(actions.size(), 2);
     QVERIFY(dialogs.texts(DialogKind::Error).isEmpty());
+}
+
+void TestTelRecordAnalyse::acdAndLongDistanceKeepSalesperson()
+{
+    TTelRecordAnalyseForm& w = *m_window;
+    w.suiComboBox2->addItem(QStringLiteral("张经理"));
+    w.suiComboBox2->setCurrentText(QStringLiteral("张经理"));
+    for (QComboBox* choice : {w.AcdChoice, w.LongChoice}) {
+        choice->setCurrentIndex(1);
+        emit choice->activated(1);
+        QCOMPARE(w.suiComboBox2->currentText(), QStringLiteral("张经理"));
+    }
+}
+
+// Grouped by call type, each group's footer totals its calls' durations (1000 ms a call),
+// and the grouped view stands in for the list and its footer until the grouping ends.
+void TestTelRecordAnalyse::callsGroupedWithDurations()
+{
+    runWithAllPeriods();
+    TTelRecordAnalyseForm& w = *m_window;
+    auto* groups = w.findChild<TSumGridView*>();
+    QVERIFY(groups);
+    const int type = w.DetailGrid->findColumn(QStringLiteral("Cust_Tel_Record_Type"));
+    const int duration = w.DetailGrid->findColumn(QStringLiteral("Cust_Tel_Record_CoTime"));
+    groups->groupGridBy(type);
+    QVERIFY(groups->isVisibleTo(&w));
+    QVERIFY(!w.DetailGrid->isVisibleTo(&w));
+    QVERIFY(!w.DetailFooter->isVisibleTo(&w));
+    QVERIFY(groups->groupCount() >= 2);
+    int grouped = 0;
+    for (int g = 0; g < groups->groupCount(); ++g) {
+        const int rows = int(groups->groupRows(g).size());
+        grouped += rows;
+        QCOMPARE(groups->groupFooterText(g, duration), QString::number(1000.0 * rows, 'f', 2));
+    }
+    QCOMPARE(grouped, calls().recordCount());
+    groups->groupGridBy(-1);
+    QVERIFY(w.DetailGrid->isVisibleTo(&w));
+    QVERIFY(w.DetailFooter->isVisibleTo(&w));
+    QVERIFY(!groups->isVisibleTo(&w));
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestTelRecordAnalyse)

@@ -8,6 +8,7 @@
 #include <ConditionRows.h>
 #include <CustManage.h>
 #include <CustQuery.h>
+#include <CustomerTabs.h>
 #include <CustomersWindows.h>
 #include <DM_CustManage.h>
 #include <KestrelApplication.h>
@@ -67,6 +68,23 @@ int main(int argc, char** argv)
     main.show();
     QApplication::processEvents();
     demo::save(&main, out, QStringLiteral("customers_window"));
+    q.exec("insert into Product_Type (Product_Type_ID, Product_Type_ParentID, Product_Type_Name) "
+           "values ('PT', '0', '办公用品')");
+    q.exec("insert into Product (Product_ID, Product_Type_ID, Product_Name) values "
+           "('P1', 'PT', '办公桌'), ('P2', 'PT', '台灯')");
+    q.exec(QStringLiteral("insert into Sale_Order (Sale_Order_ID, Cust_ID, User_Sale_Man_ID, "
+                          "Sale_Order_Date, Sale_Order_Sum_Money, Sale_Order_MadeMan) values "
+                          "('XS001', 'C1', %1, '2026-12-01', 1200, '张三'), "
+                          "('XS002', 'C1', %1, '2026-12-05', 300, '张三')")
+               .arg(me));
+    q.exec("insert into Sale_Order_Detail (Sale_Order_Detail_ID, Sale_Order_ID, Product_ID, "
+           "Product_Name) values ('D1', 'XS001', 'P1', '办公桌'), ('D2', 'XS001', 'P2', '台灯'), "
+           "('D3', 'XS002', 'P2', '台灯')");
+    window->RefreshData();
+    window->tabs()->setCurrentIndex(3);
+    QApplication::processEvents();
+    demo::save(&main, out, QStringLiteral("customers_window_sales"));
+    window->tabs()->setCurrentIndex(0);
 
     auto* module = local.form->findAreaModule<TDM_CustManageForm>("DM_CustManageForm");
     TSet_CustomerForm editor(*module, window);

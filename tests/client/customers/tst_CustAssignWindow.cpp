@@ -132,6 +132,11 @@ void TestCustAssignWindow::choosingAndHandingOver()
     country->setCurrentText(QString());
     wizard.suiButton3Click();
     QCOMPARE(wizard.candidateGrid()->rowCount(), 2);
+    // The grids name the customers; their keys stay out of sight.
+    for (QTableWidget* grid : {wizard.candidateGrid(), wizard.chosenGrid()}) {
+        QVERIFY(grid->isColumnHidden(0));
+        QVERIFY(!grid->isColumnHidden(1));
+    }
     // Both namesakes are chosen once each, however often ">" runs.
     selectRows(wizard.candidateGrid(), {0, 1});
     wizard.SpeedButton1Click();

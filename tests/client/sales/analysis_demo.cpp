@@ -9,11 +9,13 @@
 #include <DM_Analyse.h>
 #include <DataSet.h>
 #include <KestrelApplication.h>
+#include <LQDBGrid.h>
 #include <LQDateEdit.h>
 #include <MyOfficeQueryMoney.h>
 #include <SaleAnalyse.h>
 #include <SaleOrderAnalyse.h>
 #include <ServerClock.h>
+#include <SumGridView.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -69,5 +71,8 @@ int main(int argc, char** argv)
     TMyOfficeQueryMoneyForm money(client);
     money.resize(1000, 500);
     demo::save(&money, out, QStringLiteral("money_receivables"));
+    const auto& receivables = money.page(TMyOfficeQueryMoneyForm::kReceivables);
+    receivables.groups->groupGridBy(receivables.grid->findColumn(QStringLiteral("Cust_Name")));
+    demo::save(&money, out, QStringLiteral("money_receivables_groups"));
     return 0;
 }

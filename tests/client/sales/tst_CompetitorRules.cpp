@@ -34,8 +34,6 @@ private slots:
     void competitorCheck();
     void detailChecks_data();
     void detailChecks();
-    void homePage_data();
-    void homePage();
 };
 
 void TestCompetitorRules::competitorMenu_data()
@@ -173,40 +171,6 @@ void TestCompetitorRules::detailChecks()
     QFETCH(QString, result);
     QFETCH(QString, message);
     QCOMPARE(result, message);
-}
-
-void TestCompetitorRules::homePage_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("url"); // empty: nothing opens
-    QTest::newRow("empty") << "  "
-                           << "";
-    QTest::newRow("bare host") << "www.example.com"
-                               << "http://www.example.com";
-    QTest::newRow("host and port") << "example.com:8080/a"
-                                   << "http://example.com:8080/a";
-    QTest::newRow("https") << "https://example.com/x"
-                           << "https://example.com/x";
-    QTest::newRow("file") << "file:///etc/passwd"
-                          << "";
-    QTest::newRow("windows program") << "C:\\Windows\\calc.exe"
-                                     << "";
-    QTest::newRow("local path") << "/usr/bin/xterm"
-                                << "";
-    QTest::newRow("script") << "javascript:alert(1)"
-                            << "";
-    QTest::newRow("mail") << "mailto:a@example.com"
-                          << "";
-    QTest::newRow("lone colon") << "x:"
-                                << "";
-}
-
-void TestCompetitorRules::homePage()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, url);
-    const QUrl result = CompetitorRules::homePageUrl(text);
-    QCOMPARE(result.isValid() ? result.toString() : QString(), url);
 }
 
 QTEST_APPLESS_MAIN(TestCompetitorRules)

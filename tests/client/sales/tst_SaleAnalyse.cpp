@@ -15,12 +15,14 @@
 #include <SaleAnalyse.h>
 #include <SaleOrderAnalyse.h>
 #include <ServerClock.h>
+#include <SumGridView.h>
 #include <TotalsFooter.h>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QChart>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -61,6 +63,8 @@ private slots:
     void emptyClassificationRunsNothing();
     void orderViewShowsTheOrderAndItsLines();
     void receivablesLoadAtCreation();
+    void receivablesGroupByCustomerWithSums();
+    void addedFilterColumnLinesUp();
 
 private:
     // Opens the window (which runs its first analysis) and chooses the year of the fixture.
@@ -242,6 +246,57 @@ void TestSaleAnalyse::receivablesLoadAtCreation()
     window.RefreshData();
     QCOMPARE(receivables.department->currentText(), QString());
     QCOMPARE(receivables.result->recordCount(), 4);
+}
+
+// Grouped by customer, each group's footer totals its orders' three amounts; the whole
+// footer stays with the grouped view.
+void TestSaleAnalyse::receivablesGroupByCustomerWithSums()
+{
+    TMyOfficeQueryMoneyForm window(m_local->form.get());
+    window.show();
+    const auto& receivables = window.page(TMyOfficeQueryMoneyForm::kReceivables);
+    QVERIFY(receivables.groups);
+    const int customer = receivables.grid->findColumn(QStringLiteral("Cust_Name"));
+    const int balance = receivables.grid->findColumn(QStringLiteral("sale_gathering_balance1"));
+    receivables.groups->groupGridBy(customer);
+    QVERIFY(receivables.groups->isVisibleTo(&window));
+    QVERIFY(!receivables.grid->isVisibleTo(&window));
+    QVERIFY(!receivables.footer->isVisibleTo(&window));
+    QVERIFY(receivables.groups->groupCount() >= 2);
+    const DataSet& rows = *receivables.result;
+    const int field = rows.indexOf(u"sale_gathering_balance1");
+    double total = 0;
+    for (int g = 0; g < receivables.groups->groupCount(); ++g) {
+        double expected = 0;
+        for (int row : receivables.groups->groupRows(g))
+            expected += rows.valueAt(row, field).toDouble();
+        total += expected;
+        QCOMPARE(receivables.groups->groupFooterText(g, balance),
+                 QString::number(expected, 'f', 2));
+    }
+    QCOMPARE(QString::number(total, 'f', 2), QStringLiteral("820.00"));
+    QCOMPARE(receivables.groups->footerText(balance), QStringLiteral("820.00"));
+}
+
+// The column the sales analysis adds to the base filter bar (商品类别名称, 制单人, 负责人):
+// its labels end in one line and its inputs start in one line.
+void TestSaleAnalyse::addedFilterColumnLinesUp()
+{
+    auto window = openWindow();
+    QVERIFY(window);
+    window->ArrangeFilterBar();
+    const QList<QPair<QLabel*, QWidget*>> column{{window->ProductTypeLabel, window->ProductType},
+                                                 {window->MakerLabel, window->Maker},
+                                                 {window->ChargeLabel, window->Charge}};
+    const int labelsEnd = column.first().first->geometry().right();
+    const int inputsStart = column.first().second->x();
+    for (const auto& [label, input] : column) {
+        QCOMPARE(label->geometry().right(), labelsEnd);
+        QCOMPARE(input->x(), inputsStart);
+        QVERIFY(input->x() > label->geometry().right());
+    }
+    // The labels differ in width, so the column is aligned, not merely placed alike.
+    QVERIFY(window->ProductTypeLabel->width() != window->MakerLabel->width());
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestSaleAnalyse)

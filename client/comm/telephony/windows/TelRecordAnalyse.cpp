@@ -15,6 +15,7 @@
 #include <LQDBGrid.h>
 #include <LQDateEdit.h>
 #include <OpenerBinding.h>
+#include <SumGridView.h>
 #include <TotalsFooter.h>
 
 #include <QChartView>
@@ -158,9 +159,8 @@ void TTelRecordAnalyseForm::buildFilters()
     ConsoleBox = new QCheckBox(QStringLiteral("包含话务台记录"), bar);
 
     connect(TimeChoice, &QComboBox::activated, this, &TTelRecordAnalyseForm::TimeChoiceChange);
-    // Both choices refill the salesperson list from the department, as the department does.
-    connect(AcdChoice, &QComboBox::activated, this, &TT_AnalyseForm::suiComboBox1Change);
-    connect(LongChoice, &QComboBox::activated, this, &TT_AnalyseForm::suiComboBox1Change);
+    // The ACD and long-distance choices are conditions of their own: choosing one keeps the
+    // salesperson chosen.
     OpenerBinding::bind(CustomerPick, AreaOpeners::pickCustomer, [this] {
         QString custId, custName;
         if (AreaOpeners::pickCustomer && AreaOpeners::pickCustomer(this, custId, custName))
@@ -190,6 +190,8 @@ void TTelRecordAnalyseForm::buildPages()
     DetailFooter->setTotalFields({QStringLiteral("Cust_Tel_Record_CoTime")});
     detailLayout->addWidget(DetailGrid, 1);
     detailLayout->addWidget(DetailFooter);
+    DetailGroups =
+        TSumGridView::offerGrouping(DetailGrid, DetailFooter->totalFields(), DetailFooter);
     Pages->addTab(detail, QStringLiteral("明细表"));
 
     auto* groups = new QWidget;

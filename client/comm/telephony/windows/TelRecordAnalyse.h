@@ -13,6 +13,7 @@ class QToolButton;
 class TAnalyseChart;
 class TelRecordConditions;
 class TelRecordData;
+class TSumGridView;
 class TTotalsFooter;
 struct TelRecordFilter;
 
@@ -84,7 +85,8 @@ public:
     QTabWidget* Pages = nullptr;
     TLQDBGrid* DetailGrid = nullptr;
     TTotalsFooter* DetailFooter = nullptr;
-    QComboBox* GroupChoice = nullptr; // "分类项目"
+    TSumGridView* DetailGroups = nullptr; // the calls grouped by a column the user chose
+    QComboBox* GroupChoice = nullptr;     // "分类项目"
     TLQDBGrid* GroupGrid = nullptr;
     TAnalyseChart* Chart = nullptr;
 

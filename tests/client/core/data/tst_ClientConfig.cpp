@@ -194,11 +194,17 @@ void TestClientConfig::missingKeysReadAsDefaults()
     QCOMPARE(s.proxyPort, 808);
     QVERIFY(s.relayPassword.isEmpty());
     QCOMPARE(s.ownExtension, QStringLiteral("101"));
-    // The recording account has no built-in value.
+    // Absent recording keys give the recording server's delivered account; empty keys are
+    // taken as written.
     QVERIFY(!s.useRecording);
     QCOMPARE(s.recordingServer, QStringLiteral("127.0.0.1"));
-    QVERIFY(s.recordingUser.isEmpty());
-    QVERIFY(s.recordingPassword.isEmpty());
+    QCOMPARE(s.recordingUser, QStringLiteral("qelvo"));
+    QCOMPARE(s.recordingPassword, QStringLiteral("qelvo"));
+    IniFile emptied;
+    emptied.parse(QStringLiteral("[Ordx交换机配置]\n录音用户名=\n录音密码=\n"));
+    const ClientConnectionSettings e = ClientConnectionSettings::read(emptied);
+    QVERIFY(e.recordingUser.isEmpty());
+    QVERIFY(e.recordingPassword.isEmpty());
 
     const UserInterfaceSettings ui = UserInterfaceSettings::read(IniFile());
     QCOMPARE(ui.uiType, 1);

@@ -58,6 +58,7 @@ public:
     QPushButton* submitButton() const { return m_submit; }
     QPushButton* contractButton() const { return m_contract; }
     QPushButton* memoButton() const { return m_memoButton; }
+    QToolButton* customerButton() const { return m_pickCustomer; }
     QMenu* gridMenu() const { return m_gridMenu; }
 
     // The menu commands, as the pop-up menus run them.
@@ -94,7 +95,6 @@ protected:
     QLabel* auditDateLabel() const { return m_auditDate; }
     TLQDateEdit* dateEdit() const { return m_date; }
     QLineEdit* customerEdit() const { return m_customer; }
-    QToolButton* customerButton() const { return m_pickCustomer; }
     QPlainTextEdit* memoEdit() const { return m_memo; }
 
     OrderStore m_store;

@@ -26,6 +26,12 @@ const WriteRule& LookupGuard::ruleOf(const QString& table, const QString& column
     return *rule;
 }
 
+bool LookupGuard::isUserReference(const QStringList& fields)
+{
+    return fields.size() == 1 &&
+           fields.first().compare(QLatin1String("User_Sale_Man_ID"), Qt::CaseInsensitive) == 0;
+}
+
 QString LookupGuard::visibleRows(const WriteRule& rule, QVariantList* binds)
 {
     QVariantList own;
@@ -37,6 +43,12 @@ QString LookupGuard::visibleRows(const WriteRule& rule, QVariantList* binds)
 QString LookupGuard::existScope(const QString& table, const QString& key, const QStringList& fields,
                                 QVariantList* binds)
 {
+    if (!m_rules.find(table) && isUserReference(fields) &&
+        WriteGuard(m_rules, m_db, m_callerId).mayDeleteRowsOf(QStringLiteral("User_Sale_Man"))) {
+        // A table an area added after the rules were written: whoever deletes users must
+        // still learn that one is named there, and learns no more than a count.
+        return {};
+    }
     const WriteRule& rule = ruleOf(table, key);
     QStringList named = fields;
     named.append(key);

@@ -30,6 +30,7 @@ private:
     const WriteRule& ruleOf(const QString& table, const QString& column) const;
     [[noreturn]] void refuse(const QString& table, const QString& column) const;
     QString visibleRows(const WriteRule& rule, QVariantList* binds);
+    static bool isUserReference(const QStringList& fields);
 
     const WriteRules& m_rules;
     QSqlDatabase m_db;

@@ -78,6 +78,7 @@ Mail_ReceiveConfig iud d:rotUser | 邮件管理 (own accounts); 用户档案 del
 Mail_ProxyConfig iud d:rotUser | 邮件管理 (own settings); 用户档案 deleting a user
 Mail_ReceiveInfo iud d:rotUser | 邮件管理 (own mails); 用户档案 deleting a user
 Mail_AttachmentInfo iud d:rotUser | 邮件管理 (own mails); 用户档案 deleting a user
+Mail_DeletedUidl iud | 邮件管理 (own mails deleted for good; an account's go with it)
 Affiche u iud:rotAffiche | 公告 (readers mark read)
 Affiche_ReaderList u iud:rotAffiche | 公告 (readers mark read)
 Node_Users - iu:rotNode iu:rotFax | 短信管理 帐户; 传真管理 帐户

@@ -75,6 +75,8 @@ inline std::shared_ptr<const kestrel::WriteRules> writeRules()
     customer.table = QStringLiteral("Customer");
     customer.scope = WriteRule::Scope::Company;
     customer.matchAllChanged = true;
+    customer.lookups.existColumns = {QStringLiteral("Cust_ID"), QStringLiteral("Cust_Name")};
+    customer.lookups.similarColumns = {QStringLiteral("Cust_Name")};
     rules.append(customer);
     return std::make_shared<const WriteRules>(rules, QStringLiteral("u1"));
 }

@@ -52,8 +52,9 @@ void fillChoice(QComboBox* box, const DataSet& set, const QString& field)
 } // namespace
 
 TSelectTelRecordForm::TSelectTelRecordForm(TDM_ClientForm& client, QWidget* parent)
-    : TT_SetForm(parent), m_client(client), m_calls(TSet_Tel_RecordForm::callRecords(client))
+    : TT_SetForm(parent), m_client(client)
 {
+    m_calls.setObjectName(QStringLiteral("wkt_Cust_Tel_Record"));
     setObjectName(QStringLiteral("SelectTelRecordForm"));
     setWindowTitle(QStringLiteral("关联通话记录"));
     buildFilterBar();

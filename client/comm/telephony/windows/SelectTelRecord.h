@@ -1,5 +1,6 @@
 #pragma once
 
+#include <DataSet.h>
 #include <T_Set.h>
 
 class QComboBox;
@@ -65,7 +66,8 @@ private:
     kestrel::DataSet& baseSet(const QString& name, bool openForGroup = false);
 
     TDM_ClientForm& m_client;
-    kestrel::DataSet& m_calls;
+    // A list of its own: the call records other windows show keep their rows and cursor.
+    kestrel::DataSet m_calls;
     QComboBox* m_department = nullptr;
     QComboBox* m_salesman = nullptr;
     QComboBox* m_period = nullptr;

@@ -239,16 +239,17 @@ void TestClientData::deleteTreeBranchSurvivesALoop()
     QVERIFY(m_form->DeleteTreeBranch("a", "Node_ID", *items, *tree, "Item_ID", "Node_ID", "Item",
                                      "Node", "Node_Parent"));
     QCOMPARE(m_fake->applied.size(), 1);
-    QCOMPARE(m_fake->applied[0].tables, QStringLiteral("Node,Item"));
-    QCOMPARE(m_fake->applied[0].deltas[0]->rowCount(), 3);
-    QCOMPARE(m_fake->applied[0].deltas[1]->rowCount(), 1);
+    // Children before their parents: the items go ahead of their folders.
+    QCOMPARE(m_fake->applied[0].tables, QStringLiteral("Item,Node"));
+    QCOMPARE(m_fake->applied[0].deltas[0]->rowCount(), 1);
+    QCOMPARE(m_fake->applied[0].deltas[1]->rowCount(), 3);
     QCOMPARE(items->recordCount(), 2);
     QVERIFY(!tree->hasChanges());
     QVERIFY(tree->isFiltered());
 
     QVERIFY(m_form->DeleteTreeBranch("x", "Node_ID", *items, *tree, "Item_ID", "Node_ID", "Item",
                                      "Node", "Node_Parent"));
-    QCOMPARE(m_fake->applied[1].deltas[0]->rowCount(), 2);
+    QCOMPARE(m_fake->applied[1].deltas[1]->rowCount(), 2);
     tree->setFiltered(false);
     QCOMPARE(tree->recordCount(), 1);
     QCOMPARE(items->recordCount(), 1);

@@ -315,7 +315,7 @@ void TestOrderEditors::approvedMeanwhileRefusesTheSave()
     QVERIFY(!editor.Saved);
     QVERIFY(!dialogs.shown.isEmpty());
     editor.suiButton3Click();
-    QCOMPARE(orders.value(u"Sale_Order_Refered").toInt(),
+    QCOMPARE(editor.OrderData->value(u"Sale_Order_Refered").toInt(),
              editor.submitButton()->text() == QStringLiteral("取消提交") ? 1 : 0);
     editor.reject();
 }

@@ -102,3 +102,15 @@ select * from (
     inner join Mail_Config on Mail_Config.Mail_Config_ID = Mail_ReceiveInfo.Mail_Config_ID
 ) MailKeys
 @where
+
+-- The keys of the user's received mails deleted for good (condition Mail_Config_ID).
+-- name: pmx_Mail_DeletedUidl
+-- session: @Owner = user_id
+select Mail_DeletedUidl_ID, Mail_Config_ID
+from (
+    select Mail_DeletedUidl.*, Mail_Config.User_Sale_Man_ID
+    from Mail_DeletedUidl
+    inner join Mail_Config on Mail_Config.Mail_Config_ID = Mail_DeletedUidl.Mail_Config_ID
+    where Mail_Config.User_Sale_Man_ID = @Owner
+) Deleted
+@where

@@ -40,3 +40,14 @@ CREATE TABLE Mail_AttachmentInfo ( -- 邮件附件
 );
 
 CREATE INDEX Mail_AttachmentInfo_Mail ON Mail_AttachmentInfo (Mail_ReceiveInfo_ID);
+
+-- Received mails deleted for good here, by the key they were stored under (which names
+-- the account and the POP3 unique id), so that a mail left on the server is not fetched
+-- again; and, when the account stops keeping a copy there, so that it is deleted there.
+-- write: Mail_DeletedUidl owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser
+CREATE TABLE Mail_DeletedUidl ( -- 已删除的邮件
+    Mail_DeletedUidl_ID varchar(50) NOT NULL PRIMARY KEY, -- 已删除邮件编号
+    Mail_Config_ID varchar(50) NOT NULL
+);
+
+CREATE INDEX Mail_DeletedUidl_Config ON Mail_DeletedUidl (Mail_Config_ID);

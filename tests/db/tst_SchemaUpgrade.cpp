@@ -163,7 +163,8 @@ void TestSchemaUpgrade::keepsEveryRowAndGainsWhatIsNew()
     QString error;
     QVERIFY2(SchemaUpgrader().upgrade(d, &report, &error), qPrintable(error));
     QVERIFY(report.tables.contains(QStringLiteral("DB_Version")));
-    for (const char* table : {"Channel", "Channel_Keep", "Channel_Cust", "Channel_Rate"})
+    for (const char* table :
+         {"Channel", "Channel_Keep", "Channel_Cust", "Channel_Rate", "Mail_DeletedUidl"})
         QVERIFY2(report.tables.contains(QString::fromLatin1(table)), table);
     QVERIFY(report.captions > 0);
     const QMap<QString, QStringList> after = snapshot();

@@ -109,6 +109,13 @@ private:
             lock.unlock();
             reply("+OK logged in");
         } else if (verb == "QUIT") {
+            if (m_server.m_failQuit) {
+                // The deletions are not carried out, as when a server fails to update the
+                // mailbox at the end of a session.
+                reply("-ERR mailbox could not be updated");
+                m_socket->disconnectFromHost();
+                return;
+            }
             commitDeletes();
             reply("+OK bye");
             m_socket->disconnectFromHost();

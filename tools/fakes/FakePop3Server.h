@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 class QThread;
 class QTcpServer;
 
@@ -44,6 +46,8 @@ public:
     void setTls(Tls tls, const QSslCertificate& certificate, const QSslKey& key);
     // Answers every RETR with a pause of this many milliseconds first (cancel tests).
     void setRetrDelay(int ms) { m_retrDelayMs = ms; }
+    // Answers QUIT with -ERR and closes without carrying out the deletions.
+    void setFailQuit(bool fail) { m_failQuit = fail; }
 
     bool start();
     quint16 port() const { return m_port; }
@@ -75,6 +79,7 @@ private:
     QSslCertificate m_certificate;
     QSslKey m_key;
     int m_retrDelayMs = 0;
+    std::atomic<bool> m_failQuit{false};
     quint16 m_port = 0;
     QThread* m_thread = nullptr;
     QTcpServer* m_server = nullptr;

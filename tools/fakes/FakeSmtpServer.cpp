@@ -213,7 +213,7 @@ class SmtpListener : public QTcpServer
 {
 public:
     explicit SmtpListener(FakeSmtpServer& server) : m_server(server) {}
-    std::function<void()> accepted;
+    std::function<bool()> accepted; // false: the connection is turned away
 
 protected:
     void incomingConnection(qintptr handle) override
@@ -223,7 +223,12 @@ protected:
             delete socket;
             return;
         }
-        accepted();
+        if (!accepted()) {
+            // Turned away before the greeting, as a server that is gone.
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
         new FakeSmtpConnection(m_server, socket);
     }
 
@@ -264,7 +269,10 @@ bool FakeSmtpServer::start()
     auto* listener = new SmtpListener(*this);
     listener->accepted = [this] {
         QMutexLocker lock(&m_mutex);
+        if (m_connectionLimit >= 0 && m_connections >= m_connectionLimit)
+            return false;
         ++m_connections;
+        return true;
     };
     listener->moveToThread(m_thread);
     m_server = listener;
@@ -288,6 +296,12 @@ void FakeSmtpServer::cutAtData(int count)
 {
     QMutexLocker lock(&m_mutex);
     m_cutAt = count;
+}
+
+void FakeSmtpServer::limitConnections(int count)
+{
+    QMutexLocker lock(&m_mutex);
+    m_connectionLimit = count;
 }
 
 int FakeSmtpServer::connections() const

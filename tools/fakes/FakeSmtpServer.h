@@ -53,6 +53,8 @@ public:
     void refuseRecipient(const QString& address);
     // The count-th DATA from now on (1 = the next) cuts the connection instead of answering.
     void cutAtData(int count);
+    // Connections after the first count are closed at once, unanswered.
+    void limitConnections(int count);
 
     int connections() const;
     int logins() const;
@@ -75,6 +77,7 @@ private:
     mutable QMutex m_mutex;
     QSet<QString> m_refused;
     int m_cutAt = 0;
+    int m_connectionLimit = -1;
     bool m_keepData = true;
     QList<Delivery> m_deliveries;
     QStringList m_commands;

@@ -49,10 +49,12 @@ QByteArray bodyOf(int bytes)
     return body;
 }
 
-// 1,000 messages of 50 KB from the fake POP3 server into the SQLite store.
+// 1,000 messages of 50 KB from the fake POP3 server into the SQLite store, kept on the
+// server (second argument 1) or deleted there after each store (0).
 void BM_Receive(benchmark::State& state)
 {
     const int count = int(state.range(0));
+    const bool keep = state.range(1) != 0;
     for (auto _ : state) {
         state.PauseTiming();
         mailfixture::LocalClient local;
@@ -69,7 +71,7 @@ void BM_Receive(benchmark::State& state)
         pop3.user = "user";
         pop3.password = "pass";
         MailStore store(*local.client, local.tools());
-        ThreadMailReceive thread("u@example.com", account, pop3, false, "2026-12-17", &store);
+        ThreadMailReceive thread("u@example.com", account, pop3, keep, "2026-12-17", &store);
         QSignalSpy ended(&thread, &ThreadMailReceive::receiveEnded);
         state.ResumeTiming();
         thread.start();
@@ -78,12 +80,20 @@ void BM_Receive(benchmark::State& state)
         state.PauseTiming();
         if (thread.result().stored != count)
             state.SkipWithError("not every message was stored");
+        if (server.uids().size() != (keep ? count : 0))
+            state.SkipWithError("the server copies are not as the account wants them");
         state.ResumeTiming();
     }
     state.counters["messages/s"] =
         benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Receive)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Receive)
+    ->ArgNames({"messages", "keep"})
+    ->Args({1000, 1})
+    ->Args({1000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 long residentKb()
 {
@@ -130,10 +140,15 @@ void BM_MassSend(benchmark::State& state)
         SmtpSession session(account);
         const long before = residentKb();
         long peak = before;
-        MassSendJob job{"u@example.com", built.message, lines, {}, [&](int, int) {
+        MassSendJob job{"u@example.com",
+                        built.message,
+                        lines,
+                        {},
+                        [&](int, int) {
                             peak = std::max(peak, residentKb());
                             return true;
-                        }};
+                        },
+                        {}};
         state.ResumeTiming();
         const MassSendResult result = sendToLines(session, job);
         state.PauseTiming();

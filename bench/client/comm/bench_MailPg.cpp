@@ -117,6 +117,7 @@ void BM_ReceiveThroughServerPg(benchmark::State& state)
         return;
     }
     const int count = int(state.range(0));
+    const bool keep = state.range(1) != 0;
     FakePop3Server pop3("user", "pass");
     pop3.start();
     QByteArray body;
@@ -132,7 +133,7 @@ void BM_ReceiveThroughServerPg(benchmark::State& state)
     account.password = "pass";
     MailStore store(*bench.client, *bench.client->module("DM_ToolsForm"));
     for (auto _ : state) {
-        ThreadMailReceive thread("u@example.com", "ACCOUNT", account, true, "2026-12-17", &store);
+        ThreadMailReceive thread("u@example.com", "ACCOUNT", account, keep, "2026-12-17", &store);
         QSignalSpy ended(&thread, &ThreadMailReceive::receiveEnded);
         thread.start();
         ended.wait(600000);
@@ -144,7 +145,9 @@ void BM_ReceiveThroughServerPg(benchmark::State& state)
         benchmark::Counter(double(count) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReceiveThroughServerPg)
-    ->Arg(1000)
+    ->ArgNames({"messages", "keep"})
+    ->Args({1000, 1})
+    ->Args({1000, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

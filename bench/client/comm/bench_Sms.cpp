@@ -48,7 +48,7 @@ void BM_SendTenThousand(benchmark::State& state)
         const QStringList batches = SmsRules::splitBatches(numbers);
         const long before = residentKb();
         state.ResumeTiming();
-        const int sent = SmsSending(accounts).sendAll(batches, QStringLiteral("会议通知\r\n"));
+        const int sent = SmsSending(accounts).sendAll(batches, QStringLiteral("会议通知\r\n")).sent;
         state.PauseTiming();
         state.counters["posts"] = double(sms.requests.size());
         state.counters["batches_sent"] = sent;

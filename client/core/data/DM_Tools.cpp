@@ -4,6 +4,7 @@
 #include "DM_Client.h"
 
 #include <DataSet.h>
+#include <QueryValue.h>
 #include <TCommBlock.h>
 
 #include <QTreeWidgetItem>
@@ -15,13 +16,6 @@ const QString kUserField = QStringLiteral("User_Sale_Man_ID");
 const QString kAffiche = QStringLiteral("pmx_Affiche");
 const QString kReaderList = QStringLiteral("pmx_Affiche_ReaderList");
 constexpr int kUnread = 1;
-
-QString quoted(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
 } // namespace
 
 TDM_ToolsForm::TDM_ToolsForm(TDM_ClientForm& client, QObject* parent)
@@ -105,7 +99,7 @@ void TDM_ToolsForm::LoadStartupData()
             m_client.OpenNamedQuery(*company, QStringLiteral("pmx_Company_Info"));
         }
     }
-    const QVariantList user{quoted(m_client.CurrentUserID)};
+    const QVariantList user{kestrel::QueryValue::sqlLiteral(m_client.CurrentUserID)};
     m_client.OpenNamedQueryWithParams(*addDataSet(kAffiche), kAffiche,
                                       QStringLiteral("&Sale_Man_ID"), user);
     m_client.OpenNamedQueryWithParams(*addDataSet(kReaderList), kReaderList,

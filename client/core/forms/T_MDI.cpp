@@ -3,11 +3,24 @@
 #include "Filter.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
 TT_MDIForm::StatusSink g_statusSink;
 TT_MDIForm::MenuRightsHook g_menuRightsHook;
+
+// The main window's area for list windows, when the program runs one.
+QMdiArea* listWindowArea()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* area = top->findChild<QMdiArea*>())
+            return area;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -52,6 +65,40 @@ QString TT_MDIForm::recordCountText(int count, bool totalWording)
 void TT_MDIForm::ShowRecordCount(int count, bool totalWording)
 {
     showStatusText(recordCountText(count, totalWording));
+}
+
+void TT_MDIForm::ShowInMainWindow(TT_MDIForm* window)
+{
+    QMdiArea* area = listWindowArea();
+    if (!area) {
+        window->setWindowFlag(Qt::Window);
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    QMdiSubWindow* sub = area->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A list window that closes itself takes its frame with it.
+    connect(window, &QObject::destroyed, sub, [sub] { sub->deleteLater(); });
+    window->show();
+    sub->show();
+    area->setActiveSubWindow(sub);
+}
+
+void TT_MDIForm::BringToFront(TT_MDIForm* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        if (sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        sub->raise();
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void TT_MDIForm::setStatusSink(StatusSink sink)

@@ -34,6 +34,13 @@ public:
     // hands the window to the rights hook when one is installed.
     virtual void UpdateMenuRights();
 
+    // A list window that another window opens (not the navigation): inside the main
+    // window like the others, as a window of its own when the program runs none (tests).
+    // Shows it and makes it the active one.
+    static void ShowInMainWindow(TT_MDIForm* window);
+    // Brings an open list window to the front, inside the main window or not.
+    static void BringToFront(TT_MDIForm* window);
+
     // "共" + count + "条记录" (or "共计" + ...), as list windows report their rows.
     static QString recordCountText(int count, bool totalWording = false);
     void ShowRecordCount(int count, bool totalWording = false);

@@ -26,8 +26,6 @@
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -774,20 +772,6 @@ void TCustQueryForm::FormClose()
 
 // --- opened by other areas ----------------------------------------------------------------
 
-namespace {
-
-// The main window's area for list windows, when the program runs one.
-QMdiArea* listWindowArea()
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (auto* area = top->findChild<QMdiArea*>())
-            return area;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 QList<TCustQueryForm*> TCustQueryForm::openWindows()
 {
     QList<TCustQueryForm*> open;
@@ -817,16 +801,7 @@ TCustQueryForm* TCustQueryForm::QueryByCustomerName(const QString& custName)
     for (TCustQueryForm* open : openWindows())
         open->close();
     QPointer<TCustQueryForm> window = new TCustQueryForm(&module->client());
-    if (QMdiArea* area = listWindowArea()) {
-        QMdiSubWindow* sub = area->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        connect(window, &QObject::destroyed, sub, [sub] { sub->deleteLater(); });
-        window->show();
-        sub->show();
-        area->setActiveSubWindow(sub);
-    } else {
-        window->show();
-    }
+    ShowInMainWindow(window);
     window->conditionRows()->valueBox(0)->setEditText(custName);
     KestrelApplication::guard([&] { window->QueryClick(); });
     return window;

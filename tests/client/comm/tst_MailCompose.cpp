@@ -217,15 +217,18 @@ void TestMailCompose::builtMessageReadsBack()
     mail.attachments = {{"报告.doc", document, {}}};
     const BuiltMail built = MailMessageBuilder::build(mail, true);
     QVERIFY2(built.ok(), qPrintable(built.error));
-    const QByteArray text = MailMessageBuilder::addressed(built.message, "李四 <l@example.com>");
+    const QByteArray text =
+        MailMessageBuilder::addressed(built.message, "李四 <l@example.com>", "mail.kestrel");
     QVERIFY(text.contains("X-Priority: 1\r\n"));
     QVERIFY(text.contains("Content-Id: <1@mail.kestrel>") ||
             text.contains("Content-ID: <1@mail.kestrel>"));
     QVERIFY(text.toLower().contains("subject: =?utf-8?"));
     QVERIFY(!text.contains("gb2312"));
-    QVERIFY(text.indexOf("text/plain") < text.indexOf("image/png"));
-    QVERIFY(text.indexOf("image/png") < text.indexOf("text/html"));
-    QVERIFY(text.indexOf("text/html") < text.lastIndexOf("filename"));
+    // The letter once (plain and HTML as alternatives), its picture, then the file.
+    QVERIFY(text.indexOf("multipart/alternative") < text.indexOf("text/plain"));
+    QVERIFY(text.indexOf("text/plain") < text.indexOf("text/html"));
+    QVERIFY(text.indexOf("text/html") < text.indexOf("image/png"));
+    QVERIFY(text.indexOf("image/png") < text.lastIndexOf("filename"));
 
     const ReceivedMail read = MimeMailReader::read(text);
     QCOMPARE(read.subject, mail.subject);
@@ -264,8 +267,10 @@ void TestMailCompose::toLineAndEnvelope()
     QCOMPARE(MailMessageBuilder::envelopeAddresses("张三 <a@x.cn>, b@x.cn"),
              (QStringList{"a@x.cn", "b@x.cn"}));
     QCOMPARE(MailMessageBuilder::envelopeAddresses("  "), QStringList());
-    const QByteArray to = MailMessageBuilder::addressed("X: y\r\n\r\nbody", "张三 <a@x.cn>");
-    QVERIFY2(to.toLower().startsWith("to: =?utf-8?"), to.constData());
+    const QByteArray to =
+        MailMessageBuilder::addressed("X: y\r\n\r\nbody", "张三 <a@x.cn>", "x.cn");
+    QVERIFY2(to.startsWith("Message-ID: <") && to.contains("@x.cn>\r\n"), to.constData());
+    QVERIFY2(to.toLower().contains("\nto: =?utf-8?"), to.constData());
     QVERIFY(to.endsWith("<a@x.cn>\r\nX: y\r\n\r\nbody"));
 }
 

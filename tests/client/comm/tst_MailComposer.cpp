@@ -10,8 +10,10 @@
 #include "MailPasswordCipher.h"
 #include "MailSend.h"
 #include "MailTable.h"
+#include "WebViewTestMain.h"
 
 #include <AreaOpeners.h>
+#include <DM_Tools.h>
 #include <DataSet.h>
 #include <DialogRecorder.h>
 #include <WindowRegistry.h>
@@ -19,6 +21,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -45,6 +49,7 @@ private slots:
     void saveRefusals();
     void openerOfOtherAreasOpensIt();
     void sendWithoutServerKeepsOneOutboxMail();
+    void opensInsideTheMainWindowAndTellsWhenNoAccountSends();
 
 private:
     TMailSendForm* open(int mode, const QString& idOrAccount, const QString& recipients = {});
@@ -332,16 +337,27 @@ void TestMailComposer::sendWithoutServerKeepsOneOutboxMail()
     QCOMPARE(count("select count(*) from Mail_ReceiveInfo where Mail_ReceiveInfo_Type = 2"), 1);
 }
 
-int main(int argc, char** argv)
+void TestMailComposer::opensInsideTheMainWindowAndTellsWhenNoAccountSends()
 {
-    // The web view's sandbox cannot run as root, as the tests may.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestMailComposer test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    m_local->exec("delete from Mail_SendConfig");
+    for (const QString& name : TDM_ToolsForm::mailConfigDataSetNames())
+        m_local->tools().dataSet(name)->close();
+    QWidget main;
+    auto* area = new QMdiArea(&main);
+    main.show();
+    TMailSendForm* composer = open(0, m_accountId, "c@example.com");
+    QVERIFY(composer);
+    auto* frame = qobject_cast<QMdiSubWindow*>(composer->parentWidget());
+    QVERIFY(frame);
+    QCOMPARE(frame->mdiArea(), area);
+    // Opened again: the one composer comes to the front.
+    QCOMPARE(open(0, m_accountId, "d@example.com"), composer);
+    QCOMPARE(area->subWindowList().size(), 1);
+    composer->subjectEdit()->setText("通知");
+    composer->Send();
+    QCOMPARE(m_dialogs->allTexts(),
+             QStringList{"没有发现有任何的邮件帐户，邮件现在无法发送。请先新增邮件帐户！"});
 }
+
+KESTREL_WEB_VIEW_TEST_MAIN(TestMailComposer)
 #include "tst_MailComposer.moc"

@@ -34,7 +34,8 @@ private slots:
     void tls();
     void oversizedStaysOnServerNamed();
     void cancelKeepsStoredMails();
-    void connectFailure();
+    void failureTextsInChinese_data();
+    void failureTextsInChinese();
 
 private:
     MailReceiveResult receive(bool keepOnServer, const Pop3Account& account);
@@ -348,15 +349,37 @@ void TestMailReceive::cancelKeepsStoredMails()
     QCOMPARE(m_server->uids().size(), 6 - result.stored);
 }
 
-void TestMailReceive::connectFailure()
+void TestMailReceive::failureTextsInChinese_data()
 {
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("nobody listens") << false << "pa'ss"
+                                    << "无法连接到服务器，请检查服务器地址和端口"
+                                    << "POP3 NOOP failed: .+\\(libcurl 7 \\)";
+    QTest::newRow("wrong password") << true << "wrong"
+                                    << "用户名或密码错误，服务器拒绝登录"
+                                    << "POP3 NOOP failed: .+\\(libcurl 67 \\)";
+}
+
+void TestMailReceive::failureTextsInChinese()
+{
+    QFETCH(bool, listening);
+    QFETCH(QString, password);
+    QFETCH(QString, reason);
+    QFETCH(QString, logged);
     Pop3Account account = accountOf(*m_server);
-    m_server.reset(); // nobody listens there now
+    account.password = password;
+    if (!listening)
+        m_server.reset();
+    // The user reads Chinese; the library's own text goes to the log.
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(logged));
     const MailReceiveResult result = receive(false, account);
-    QVERIFY2(result.error.startsWith(QStringLiteral("连接出错,错误信息如下:\n")),
-             qPrintable(result.error));
+    QCOMPARE(result.error, QStringLiteral("连接出错,错误信息如下:\n") + reason);
     QCOMPARE(result.stored, 0);
-    m_server = std::make_unique<FakePop3Server>("user", "pa'ss");
+    if (!m_server)
+        m_server = std::make_unique<FakePop3Server>("user", "pa'ss");
 }
 
 QTEST_MAIN(TestMailReceive)

@@ -18,7 +18,6 @@ private slots:
     void bareFileName();
     void senderParts_data();
     void senderParts();
-    void quotedFilterDoublesQuotes();
     void plainTextKeepsLinesEscaped();
     void htmlSplit_data();
     void htmlSplit();
@@ -160,12 +159,6 @@ void TestMailRules::senderParts()
     QCOMPARE(MailRules::extractMailAddress(text), address);
 }
 
-void TestMailRules::quotedFilterDoublesQuotes()
-{
-    QCOMPARE(MailRules::quotedFilter("Mail_ReceiveInfo_ID", "a'b"),
-             QStringLiteral("Mail_ReceiveInfo_ID='a''b'"));
-}
-
 void TestMailRules::plainTextKeepsLinesEscaped()
 {
     QCOMPARE(MailRules::plainTextAsHtml("a<b>\r\nc & d\n\ne"),
@@ -199,6 +192,15 @@ void TestMailRules::htmlSplit_data()
     QTest::newRow("tag not closed") << "<body" << meta + "<body"
                                     << ""
                                     << "";
+    // Webmail declares the charset it was sent in; the stored body is UTF-8 whatever it
+    // declared, so the page keeps no declaration but its own.
+    QTest::newRow("own charset declarations go")
+        << "<?xml version=\"1.0\" encoding=\"gb2312\"?><html><head><meta charset=gb2312>"
+           "<META http-equiv=Content-Type content=\"text/html; charset=GBK\"><title>t</title>"
+           "</head><body>尊敬的客户：<meta charset=\"big5\"></body></html>"
+        << "<html><head><title>t</title></head>" + meta + "<body>"
+        << "尊敬的客户："
+        << "</body></html>";
 }
 
 void TestMailRules::htmlSplit()

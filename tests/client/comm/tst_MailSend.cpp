@@ -1,9 +1,14 @@
 #include "FakeSmtpServer.h"
 #include "FakeSocksProxy.h"
+#include "GMimeReading.h"
 #include "MailComposeRules.h"
+#include "MailMessageBuilder.h"
 #include "SmtpSession.h"
 #include "TestCertificate.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,6 +34,9 @@ private slots:
     void cleanup() { m_server.reset(); }
 
     void renewsBeforeEveryEleventh();
+    void failedRenewalFailsTheRest();
+    void massMailingReadsBackAsSent_data();
+    void massMailingReadsBackAsSent();
     void failingLinesAreListed_data();
     void failingLinesAreListed();
     void noLinesGiveAnEmptySummary();
@@ -69,7 +77,7 @@ MassSendResult TestMailSend::run(const SmtpAccount& account, const QStringList& 
                                  const QStringList& copies)
 {
     SmtpSession session(account);
-    return sendToLines(session, {"z@example.com", kMessage, lines, copies, {}});
+    return sendToLines(session, {"z@example.com", kMessage, lines, copies, {}, {}});
 }
 
 void TestMailSend::renewsBeforeEveryEleventh()
@@ -83,12 +91,94 @@ void TestMailSend::renewsBeforeEveryEleventh()
     QCOMPARE(sent.size(), 25);
     QCOMPARE(sent[24].recipients, QStringList{"r25@example.com"});
     QCOMPARE(sent[0].from, "z@example.com");
-    QVERIFY(sent[0].data.startsWith("To: r1@example.com\r\n"));
+    QVERIFY(sent[0].data.startsWith("Message-ID: <"));
+    QVERIFY(sent[0].data.contains("\r\nTo: r1@example.com\r\n"));
     QVERIFY(sent[0].data.endsWith(kMessage));
     QVERIFY(m_server->commands().contains("AUTH LOGIN"));
     QVERIFY(!m_server->commands().join('\n').contains("pa'ss"));
     QCOMPARE(MailComposeRules::sendSummary(result.tried, int(result.failures.size())),
              "发送成功数：25,发送失败数：0");
+}
+
+void TestMailSend::failedRenewalFailsTheRest()
+{
+    m_server->limitConnections(1);
+    const MassSendResult result = run(account(), numberedLines(13));
+    QVERIFY(!result.connectFailed);
+    QVERIFY(result.renewFailed);
+    QCOMPARE(result.tried, 13);
+    QCOMPARE(result.failures, numberedLines(13).mid(10));
+    QCOMPARE(m_server->deliveries().size(), 10);
+}
+
+void TestMailSend::massMailingReadsBackAsSent_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QString>("structure");
+    const QString letter = "multipart/alternative(text/plain,text/html)";
+    QTest::newRow("long Chinese subject, picture and attachment")
+        << QString("关于二〇二六年第四季度华东、华南、华北三大区域经销商订货会议的安排、"
+                   "参会人员名单、日程、住宿与交通的详细通知，请各位经理务必于本周五之前回复确认。")
+               .repeated(2)
+        << true << "multipart/mixed(multipart/related(" + letter + ",image/png),text/plain)";
+    QTest::newRow("mixed scripts and a character outside the basic plane")
+        << QString("Re: 报价 quotation 𠮷野家 %1").arg(QString(60, 'x')) << false
+        << "multipart/mixed(" + letter + ",text/plain)";
+    QTest::newRow("plain ASCII") << "Weekly report" << false
+                                 << "multipart/mixed(" + letter + ",text/plain)";
+}
+
+void TestMailSend::massMailingReadsBackAsSent()
+{
+    QFETCH(QString, subject);
+    QFETCH(bool, picture);
+    QFETCH(QString, structure);
+    QTemporaryDir dir;
+    QFile png(dir.filePath("logo.png"));
+    QVERIFY(png.open(QIODevice::WriteOnly));
+    png.write(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(200, 'p'));
+    png.close();
+    OutgoingMail mail;
+    mail.subject = subject;
+    mail.from = "张三 <z@example.com>";
+    mail.plainText = "你好";
+    mail.html = "<HTML><BODY>你好<IMG src=\"cid:1@mail.kestrel\"></BODY></HTML>";
+    if (picture)
+        mail.inlineFiles = {png.fileName()};
+    mail.contentIdDomain = "mail.kestrel";
+    mail.attachments = {{"名单.txt", {}, "张三\n李四\n"}};
+    const BuiltMail built = MailMessageBuilder::build(mail, false);
+    QVERIFY2(built.ok(), qPrintable(built.error));
+    SmtpSession session(account());
+    const QStringList lines = numberedLines(3);
+    const MassSendResult result =
+        sendToLines(session, {"z@example.com", built.message, lines, {}, {}, "mail.kestrel"});
+    QVERIFY(result.failures.isEmpty());
+
+    QSet<QString> ids;
+    for (const FakeSmtpServer::Delivery& sent : m_server->deliveries()) {
+        const gmimereading::Reading reading = gmimereading::read(sent.data);
+        QVERIFY(reading.parsed);
+        QCOMPARE(reading.subject, subject);
+        QCOMPARE(reading.structure, structure);
+        QVERIFY(reading.messageId.endsWith("@mail.kestrel"));
+        ids.insert(reading.messageId);
+        // The subject as written: words of at most 75 characters, lines of at most 76.
+        const QByteArray head = sent.data.left(sent.data.indexOf("\r\n\r\n"));
+        const qsizetype at = head.indexOf("\r\nSubject: ");
+        QVERIFY(at >= 0 || head.startsWith("Subject: "));
+        QList<QByteArray> headerLines = head.mid(at < 0 ? 0 : at + 2).split('\n');
+        QByteArray field = headerLines.takeFirst();
+        while (!headerLines.isEmpty() && headerLines.first().startsWith(' '))
+            field += '\n' + headerLines.takeFirst();
+        for (const QByteArray& line : field.split('\n'))
+            QVERIFY2(line.trimmed().size() <= 76, line.constData());
+        static const QRegularExpression word(QStringLiteral("=\\?[^?]+\\?[BbQq]\\?[^?]*\\?="));
+        for (auto it = word.globalMatch(QString::fromLatin1(field)); it.hasNext();)
+            QVERIFY(it.next().capturedLength() <= 75);
+    }
+    QCOMPARE(ids.size(), int(lines.size()));
 }
 
 void TestMailSend::failingLinesAreListed_data()
@@ -138,11 +228,15 @@ void TestMailSend::cancelEndsBeforeTheNextLine()
 {
     SmtpSession session(account());
     QList<int> seen;
-    const MassSendResult result = sendToLines(
-        session, {"z@example.com", kMessage, numberedLines(5), {}, [&](int index, int count) {
-                      seen.append(index);
-                      return !(index == 2 && count == 5);
-                  }});
+    const MassSendResult result = sendToLines(session, {"z@example.com",
+                                                        kMessage,
+                                                        numberedLines(5),
+                                                        {},
+                                                        [&](int index, int count) {
+                                                            seen.append(index);
+                                                            return !(index == 2 && count == 5);
+                                                        },
+                                                        {}});
     QCOMPARE(seen, (QList<int>{0, 1, 2}));
     QCOMPARE(result.tried, 2);
     QCOMPARE(m_server->deliveries().size(), 2);
@@ -177,7 +271,7 @@ void TestMailSend::throughSocks5()
     FakeSocksProxy proxy("proxyuser", "proxypass");
     SmtpAccount a = account();
     a.host = "localhost";
-    a.proxy = Pop3Account::proxyOfVersion("Socket5");
+    a.proxy = SmtpAccount::proxyOfVersion("Socket5");
     a.proxyHost = "127.0.0.1";
     a.proxyPort = proxy.port();
     a.proxyUser = "proxyuser";

@@ -4,13 +4,18 @@
 #include "MailPages.h"
 #include "MailRules.h"
 
+#include <DataDelta.h>
+#include <DataField.h>
 #include <DataSet.h>
 #include <DialogRecorder.h>
 #include <UserRegisterData.h>
 
 #include <QtTest>
 
+using kestrel::DataDelta;
+using kestrel::DataField;
 using kestrel::DataSet;
+using kestrel::FieldKind;
 
 class TestMailStore : public QObject
 {
@@ -103,6 +108,19 @@ void TestMailStore::anotherUsersMailsNeverListed()
     DataSet all;
     m_local->client->OpenNamedQuery(all, "pmx_Mail_ReceiveInfo");
     QCOMPARE(all.recordCount(), 1);
+
+    // The mails remembered as deleted: only one's own are read, and written.
+    m_local->exec("insert into Mail_DeletedUidl (Mail_DeletedUidl_ID, Mail_Config_ID) "
+                  "values ('their-deleted', ?)",
+                  {theirs});
+    DataSet deleted;
+    m_local->client->OpenNamedQuery(deleted, "pmx_Mail_DeletedUidl", "Mail_Config_ID", {theirs});
+    QCOMPARE(deleted.recordCount(), 0);
+    DataDelta forged({DataField("Mail_DeletedUidl_ID", FieldKind::Text, 50),
+                      DataField("Mail_Config_ID", FieldKind::Text, 50)});
+    forged.addInserted({"forged", theirs});
+    QVERIFY(!m_local->client->ApplyDelta("Mail_DeletedUidl", "Mail_DeletedUidl_ID", {forged}));
+    QCOMPARE(m_local->scalar("select count(*) from Mail_DeletedUidl").toInt(), 1);
 }
 
 void TestMailStore::listsCarryNoContents()
@@ -205,6 +223,10 @@ void TestMailStore::accountDeleteKeepsProxyAndOtherMails()
     addAttachment(addMail(gone, "g1"));
     addMail(gone, "g2", 4);
     addAttachment(addMail(kept, "k1"));
+    for (const QString& account : {gone, kept})
+        m_local->exec("insert into Mail_DeletedUidl (Mail_DeletedUidl_ID, Mail_Config_ID) "
+                      "values (?, ?)",
+                      {MailRules::receivedMailKey(account, "d"), account});
     m_local->exec("insert into Mail_ProxyConfig (Mail_ProxyConfig_ID, User_Sale_Man_ID, "
                   "Mail_ProxyConfig_Authentication) values ('P', 'U1', '是')");
     m_accounts->open();
@@ -215,6 +237,7 @@ void TestMailStore::accountDeleteKeepsProxyAndOtherMails()
     QCOMPARE(m_local->scalar("select count(*) from Mail_ReceiveInfo").toInt(), 1);
     QCOMPARE(m_local->scalar("select count(*) from Mail_AttachmentInfo").toInt(), 1);
     QCOMPARE(m_local->scalar("select count(*) from Mail_ProxyConfig").toInt(), 1);
+    QCOMPARE(m_local->scalar("select Mail_Config_ID from Mail_DeletedUidl").toString(), kept);
     QCOMPARE(m_accounts->sendConfigs().recordCount(), 1);
     QVERIFY(!m_accounts->configs().hasChanges());
 }
@@ -270,6 +293,11 @@ void TestMailStore::deleteMovesThenRemovesForGood()
     const QString account = m_local->addAccount("U1", "我的", "me@example.com");
     const QString inbox = addMail(account, "in'quote");
     const QString trash = addMail(account, "t", 4);
+    // A composed mail (a key of its own): deleted for good, nothing to remember.
+    const QString draft = TDM_ClientForm::NewGuid();
+    m_local->exec("insert into Mail_ReceiveInfo (Mail_ReceiveInfo_ID, Mail_Config_ID, "
+                  "Mail_ReceiveInfo_Type) values (?, ?, 4)",
+                  {draft, account});
     addAttachment(inbox);
     addAttachment(trash);
     MailBox box(*m_local->client, m_local->tools());
@@ -278,14 +306,17 @@ void TestMailStore::deleteMovesThenRemovesForGood()
     QCOMPARE(box.attachments(inbox).size(), 1);
     // One command over both: the Inbox mail goes to the Trash with its attachment, the
     // Trash mail goes for good with its attachment.
-    QVERIFY(box.remove({inbox, trash}));
+    QVERIFY(box.remove({inbox, trash, draft}));
     QCOMPARE(m_local->scalar("select count(*) from Mail_ReceiveInfo").toInt(), 1);
+    // The received mail gone for good is remembered, so that it is not fetched again.
+    QCOMPARE(m_local->scalar("select Mail_DeletedUidl_ID from Mail_DeletedUidl").toString(), trash);
     QCOMPARE(m_local->scalar("select Mail_ReceiveInfo_Type from Mail_ReceiveInfo").toInt(), 4);
     QCOMPARE(m_local->scalar("select count(*) from Mail_AttachmentInfo").toInt(), 1);
     QCOMPARE(box.count(account, 4).total, 1);
     QCOMPARE(box.attachments(trash).size(), 0);
     QVERIFY(box.remove({inbox}));
     QCOMPARE(m_local->scalar("select count(*) from Mail_ReceiveInfo").toInt(), 0);
+    QCOMPARE(m_local->scalar("select count(*) from Mail_DeletedUidl").toInt(), 2);
     QCOMPARE(m_local->scalar("select count(*) from Mail_AttachmentInfo").toInt(), 0);
     QVERIFY(!box.mails().hasChanges());
 }
@@ -300,7 +331,7 @@ void TestMailStore::moveAndMarkRead()
     QCOMPARE(box.count(a, 1).unread, 1);
     QVERIFY(box.markRead(key));
     QCOMPARE(box.count(a, 1).unread, 0);
-    QVERIFY(box.move({key}, b, 1));
+    QCOMPARE(box.move({key}, b, 1), QString());
     QCOMPARE(box.rows(b, 1).size(), 1);
     QVERIFY(box.rows(a, 1).isEmpty());
     QCOMPARE(m_local->scalar("select Mail_Config_ID from Mail_ReceiveInfo").toString(), b);

@@ -5,21 +5,28 @@
 #include "MailConfig.h"
 #include "MailFixture.h"
 #include "MailManager.h"
+#include "MailMove.h"
 #include "MailNetManager.h"
 #include "MailNewUser.h"
+#include "MailProgress.h"
 #include "MailProxyConfig.h"
 #include "MailRules.h"
 #include "MailView.h"
+#include "NoticePopup.h"
+#include "WebViewTestMain.h"
 
 #include <DM_Tools.h>
 #include <DataSet.h>
 #include <DialogRecorder.h>
+#include <Filter.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -69,17 +76,28 @@ private slots:
     void wizardChecksEachPage();
     void wizardSavesCopies();
     void wizardCancelLeavesNothing();
+    void wizardOkChecksEveryPage();
+    void refusedSaveIsReportedOnce_data();
+    void refusedSaveIsReportedOnce();
     void accountDialogChecksAndMissingRow();
     void proxyDialog();
     void managerReceivesAndDeletes();
     void managerMarksReadAndEmptiesTrash();
+    void closingTheManagerDuringAReceive();
+    void findDoesNothingHere();
+    void viewerOpensInsideTheMainWindow();
     void viewerSteps();
     void serverMailboxView();
-    void receivedPagesRunNoScripts();
+    void serverMailboxQuitFailureIsShown();
+    void storedPagesShowAsWritten_data();
+    void storedPagesShowAsWritten();
 
 private:
     TMailNewUserForm* wizardAt(int page);
     void fillComplete(MailAccountEditors& e);
+    // An account receiving from server (the copy on the server not kept), the mail sets
+    // closed so that a window reads them anew; its key.
+    QString receivingAccount(const FakePop3Server& server);
 
     std::unique_ptr<mailfixture::LocalClient> m_local;
     std::unique_ptr<MailPasswordCipher> m_cipher;
@@ -116,6 +134,22 @@ void TestMailWindows::fillComplete(MailAccountEditors& e)
     e.pop3Account->setText("user");
     e.password->setText("pa'ss");
     e.smtpHost->setText("smtp.example.com");
+}
+
+QString TestMailWindows::receivingAccount(const FakePop3Server& server)
+{
+    const QString id = m_local->addAccount("U1", "工作", "zs@example.com");
+    QString stored;
+    QString error;
+    if (!m_cipher->encrypt("pa'ss", &stored, &error))
+        qWarning() << error;
+    m_local->exec("update Mail_ReceiveConfig set Mail_ReceiveConfig_Host = '127.0.0.1', "
+                  "Mail_ReceiveConfig_Port = ?, Mail_ReceiveConfig_Account = 'user', "
+                  "Mail_ReceiveConfig_Password = ?, Mail_ReceiveConfigKeepBackup = 0",
+                  {server.port(), stored});
+    for (const QString& name : TDM_ToolsForm::mailConfigDataSetNames())
+        m_local->tools().dataSet(name)->close();
+    return id;
 }
 
 void TestMailWindows::wizardChecksEachPage_data()
@@ -195,6 +229,90 @@ void TestMailWindows::wizardCancelLeavesNothing()
     QCOMPARE(m_local->scalar("select count(*) from Mail_Config").toInt(), 0);
 }
 
+void TestMailWindows::wizardOkChecksEveryPage()
+{
+    TMailNewUserForm wizard(*m_accounts);
+    wizard.editors().name->setText("工作");
+    wizard.Next();
+    QCOMPARE(wizard.currentPage(), 1);
+    // OK from a page before the last (as a key could press it): the pages not yet seen
+    // are checked too, and the first that fails is shown.
+    wizard.show();
+    wizard.Confirm();
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(wizard.currentPage(), 2);
+    QCOMPARE(m_dialogs->allTexts(), QStringList{"请输入发送者姓名！"});
+    QCOMPARE(m_local->scalar("select count(*) from Mail_Config").toInt(), 0);
+    fillComplete(wizard.editors());
+    wizard.editors().smtpHost->clear();
+    wizard.Confirm();
+    QCOMPARE(wizard.currentPage(), 3);
+    QCOMPARE(m_dialogs->allTexts().last(), QStringLiteral("请输入SMTP服务器！"));
+    QCOMPARE(m_local->scalar("select count(*) from Mail_Config").toInt(), 0);
+    wizard.editors().smtpHost->setText("smtp.example.com");
+    wizard.Confirm();
+    QVERIFY(!wizard.isVisible());
+    QCOMPARE(
+        m_local->scalar("select count(*) from Mail_Config where Mail_Config_Name = '工作'").toInt(),
+        1);
+}
+
+void TestMailWindows::refusedSaveIsReportedOnce_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("account") << "account"
+                             << "Mail_SendConfig";
+    QTest::newRow("proxy") << "proxy"
+                           << "Mail_ProxyConfig";
+    QTest::newRow("move") << "move"
+                          << "Mail_ReceiveInfo";
+}
+
+void TestMailWindows::refusedSaveIsReportedOnce()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, table);
+    const QString id = m_local->addAccount("U1", "工作", "zs@example.com");
+    const QString key = MailRules::receivedMailKey(id, "m");
+    m_local->exec("insert into Mail_ReceiveInfo (Mail_ReceiveInfo_ID, Mail_Config_ID, "
+                  "Mail_ReceiveInfo_Type) values (?, ?, 1)",
+                  {key, id});
+    for (const QString& name : TDM_ToolsForm::mailConfigDataSetNames())
+        m_local->tools().dataSet(name)->close();
+    m_accounts->open();
+    MailBox box(*m_local->client, m_local->tools());
+    box.open();
+    // The data side refuses whatever this dialog saves.
+    QVERIFY(m_local->exec(QStringLiteral("alter table %1 rename to %1_gone").arg(table)));
+    std::unique_ptr<TT_SetForm> form;
+    if (dialog == "account") {
+        auto* edit = new TMailConfigForm(*m_accounts, id);
+        fillComplete(edit->editors());
+        form.reset(edit);
+    } else if (dialog == "proxy") {
+        auto* proxy = new TMailProxyConfigForm(*m_accounts);
+        proxy->useProxy->setChecked(true);
+        proxy->host->setText("127.0.0.1");
+        form.reset(proxy);
+    } else {
+        auto* move = new TMailMoveForm(box, {key});
+        move->tree()->addTopLevelItem(new QTreeWidgetItem({"工作"}));
+        move->tree()->topLevelItem(0)->addChild(new QTreeWidgetItem({"垃圾箱"}));
+        move->tree()->setCurrentItem(move->tree()->topLevelItem(0)->child(0));
+        move->accountOfNode = [id](const QTreeWidgetItem*) { return id; };
+        form.reset(move);
+    }
+    form->show();
+    form->Confirm();
+    QVERIFY(form->isVisible());
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QVERIFY2(m_dialogs->allTexts().first().contains(table + "_gone") ||
+                 m_dialogs->allTexts().first().contains(table, Qt::CaseInsensitive),
+             qPrintable(m_dialogs->allTexts().first()));
+    form->reject();
+}
+
 void TestMailWindows::accountDialogChecksAndMissingRow()
 {
     const QString id = m_local->addAccount("U1", "工作", "zs@example.com");
@@ -268,16 +386,7 @@ void TestMailWindows::managerReceivesAndDeletes()
     QVERIFY(server.start());
     server.addMessage("r1", message("第一封"));
     server.addMessage("r2", message("第二封"));
-    const QString id = m_local->addAccount("U1", "工作", "zs@example.com");
-    QString stored;
-    QString error;
-    QVERIFY(m_cipher->encrypt("pa'ss", &stored, &error));
-    m_local->exec("update Mail_ReceiveConfig set Mail_ReceiveConfig_Host = '127.0.0.1', "
-                  "Mail_ReceiveConfig_Port = ?, Mail_ReceiveConfig_Account = 'user', "
-                  "Mail_ReceiveConfig_Password = ?, Mail_ReceiveConfigKeepBackup = 0",
-                  {server.port(), stored});
-    for (const QString& name : TDM_ToolsForm::mailConfigDataSetNames())
-        m_local->tools().dataSet(name)->close();
+    receivingAccount(server);
     TMailManagerForm window(m_local->client.get());
     QCOMPARE(window.accountTree()->topLevelItemCount(), 1);
     QTreeWidgetItem* account = window.accountTree()->topLevelItem(0);
@@ -305,7 +414,6 @@ void TestMailWindows::managerReceivesAndDeletes()
     window.CountAllFolders();
     QCOMPARE(window.mailList()->topLevelItemCount(), 1);
     QCOMPARE(account->child(3)->text(0), QStringLiteral("垃圾箱(未读:1,总共:1)"));
-    Q_UNUSED(id);
 }
 
 void TestMailWindows::managerMarksReadAndEmptiesTrash()
@@ -335,6 +443,99 @@ void TestMailWindows::managerMarksReadAndEmptiesTrash()
     QCOMPARE(window.mailList()->topLevelItemCount(), 0);
     QCOMPARE(m_local->scalar("select count(*) from Mail_ReceiveInfo").toInt(), 0);
     QCOMPARE(m_dialogs->allTexts().count("此操作不可恢复，确实要清空吗？"), 2);
+}
+
+void TestMailWindows::closingTheManagerDuringAReceive()
+{
+    FakePop3Server server("user", "pa'ss");
+    QVERIFY(server.start());
+    for (int i = 0; i < 6; ++i)
+        server.addMessage(QString("c%1").arg(i), message("慢"));
+    server.setRetrDelay(300);
+    receivingAccount(server);
+    // Notices of earlier receives are not this one's.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<NoticePopup*>(top))
+            delete top;
+    }
+    QPointer<TMailManagerForm> window = new TMailManagerForm(m_local->client.get());
+    window->accountTree()->setCurrentItem(window->accountTree()->topLevelItem(0)->child(0));
+    window->ReceiveSelectedAccount();
+    QPointer<ThreadMailReceive> thread = window->runningReceive();
+    QVERIFY(thread);
+    QTRY_VERIFY_WITH_TIMEOUT(m_local->tools().dataSet("pmx_Mail_ReceiveInfo")->recordCount() >= 1,
+                             20000);
+
+    // Closed while a message is on its way: the window ends the receive and the thread
+    // with it; nothing of the receive reaches the window afterwards.
+    window->close();
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(thread.isNull());
+    QTest::qWait(200);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QVERIFY(!(qobject_cast<TMailProgressForm*>(top) && top->isVisible()));
+        QVERIFY(!qobject_cast<NoticePopup*>(top));
+    }
+    QVERIFY2(m_dialogs->allTexts().isEmpty(), qPrintable(m_dialogs->allTexts().join('|')));
+    const int stored = m_local->scalar("select count(*) from Mail_ReceiveInfo").toInt();
+    QVERIFY(stored >= 1 && stored < 6);
+    QCOMPARE(server.uids().size(), 6 - stored);
+
+    // The mail sets stay usable: a new window receives the rest.
+    server.setRetrDelay(0);
+    TMailManagerForm again(m_local->client.get());
+    again.accountTree()->setCurrentItem(again.accountTree()->topLevelItem(0)->child(0));
+    QSignalSpy finished(&again, &TMailManagerForm::receiveFinished);
+    again.ReceiveSelectedAccount();
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(m_local->scalar("select count(*) from Mail_ReceiveInfo").toInt(), 6);
+    QVERIFY(server.uids().isEmpty());
+}
+
+void TestMailWindows::findDoesNothingHere()
+{
+    TMailManagerForm window(m_local->client.get());
+    // Were the find dialog opened it would wait for an answer: this closes it then.
+    bool opened = false;
+    QTimer::singleShot(0, &window, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    window.Find();
+    QTest::qWait(50);
+    QVERIFY(!opened);
+    QVERIFY(!window.FindDialog->isVisible());
+}
+
+void TestMailWindows::viewerOpensInsideTheMainWindow()
+{
+    const QString id = m_local->addAccount("U1", "工作", "zs@example.com");
+    const QString key = MailRules::receivedMailKey(id, "v");
+    m_local->exec("insert into Mail_ReceiveInfo (Mail_ReceiveInfo_ID, Mail_Config_ID, "
+                  "Mail_ReceiveInfo_Type, Mail_ReceiveInfo_Content) values (?, ?, 1, 'x')",
+                  {key, id});
+    for (const QString& name : TDM_ToolsForm::mailConfigDataSetNames())
+        m_local->tools().dataSet(name)->close();
+    // The main window's area for list windows.
+    QWidget main;
+    auto* area = new QMdiArea(&main);
+    main.show();
+    auto* window = new TMailManagerForm(m_local->client.get());
+    TT_MDIForm::ShowInMainWindow(window);
+    window->accountTree()->setCurrentItem(window->accountTree()->topLevelItem(0)->child(0));
+    window->OpenViewer(key);
+    QPointer<TMailViewForm> viewer = main.findChild<TMailViewForm*>();
+    QVERIFY(viewer);
+    auto* frame = qobject_cast<QMdiSubWindow*>(viewer->parentWidget());
+    QVERIFY(frame);
+    QCOMPARE(frame->mdiArea(), area);
+    QCOMPARE(area->subWindowList().size(), 2);
+    // It works on the mail window's data: it goes with it.
+    delete window;
+    QVERIFY(viewer.isNull());
+    QTRY_COMPARE(area->subWindowList().size(), 0);
 }
 
 void TestMailWindows::viewerSteps()
@@ -420,35 +621,72 @@ void TestMailWindows::serverMailboxView()
     QVERIFY(m_dialogs->allTexts().isEmpty());
 }
 
-void TestMailWindows::receivedPagesRunNoScripts()
+void TestMailWindows::serverMailboxQuitFailureIsShown()
 {
+    FakePop3Server server("user", "pa'ss");
+    QVERIFY(server.start());
+    server.addMessage("q1", message("one"));
+    Pop3Account account;
+    account.host = "127.0.0.1";
+    account.port = server.port();
+    account.user = "user";
+    account.password = "pa'ss";
+    server.setFailQuit(true);
+    {
+        TMailNetManagerForm view(account, "zs@example.com");
+        QVERIFY(view.Start());
+        view.list()->topLevelItem(0)->setSelected(true);
+        view.DeleteSelected();
+        view.reject();
+    }
+    // The deletion was not carried out, and the user is told so.
+    QCOMPARE(server.uids(), QStringList{"q1"});
+    QCOMPARE(m_dialogs->allTexts().size(), 1);
+    QVERIFY2(m_dialogs->allTexts().first().startsWith(
+                 QStringLiteral("退出时发生错误，错误信息如下：\n")),
+             qPrintable(m_dialogs->allTexts().first()));
+}
+
+void TestMailWindows::storedPagesShowAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("absent");
+    QTest::newRow("scripts do not run")
+        << QByteArray("<html><body>安全<script>document.body.append('RAN')</script>"
+                      "</body></html>")
+        << "安全"
+        << "RAN";
+    // Stored as UTF-8, still declaring the charset it was sent in, as webmail writes it.
+    QTest::newRow("the body's own charset declaration")
+        << QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" "
+                          "content=\"text/html; charset=gb2312\"><meta charset=gb2312>"
+                          "</head><body><p>尊敬的客户：</p></body></html>")
+               .toUtf8()
+        << "尊敬的客户："
+        << "灏婃暚";
+}
+
+void TestMailWindows::storedPagesShowAsWritten()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, shown);
+    QFETCH(QString, absent);
     const QString id = m_local->addAccount("U1", "工作", "zs@example.com");
-    const QString key = MailRules::receivedMailKey(id, "js");
+    const QString key = MailRules::receivedMailKey(id, "page");
     m_local->exec("insert into Mail_ReceiveInfo (Mail_ReceiveInfo_ID, Mail_Config_ID, "
                   "Mail_ReceiveInfo_Type, Mail_ReceiveInfo_Content) values (?, ?, 1, ?)",
-                  {key, id,
-                   QByteArray("<html><body>安全<script>document.body.append('RAN')</script>"
-                              "</body></html>")});
+                  {key, id, content});
     MailBox box(*m_local->client, m_local->tools());
     box.open();
     TMailViewForm viewer(*m_local->client, box, *m_accounts);
     viewer.MailIDs = {key};
     viewer.ShowMail(key);
-    QVERIFY(pageShows(viewer.browser(), "安全"));
+    QVERIFY(pageShows(viewer.browser(), shown));
     QTest::qWait(200);
-    QVERIFY(pageText(viewer.browser(), [](const QString& seen) { return !seen.contains("RAN"); }));
+    QVERIFY(
+        pageText(viewer.browser(), [&](const QString& seen) { return !seen.contains(absent); }));
 }
 
-int main(int argc, char** argv)
-{
-    // The web view's sandbox cannot run as root, as the tests may.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestMailWindows test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+KESTREL_WEB_VIEW_TEST_MAIN(TestMailWindows)
 #include "tst_MailWindows.moc"

@@ -1,3 +1,4 @@
+#include "MailFormFixtures.h"
 #include "MimeMailReader.h"
 
 #include <QtTest>
@@ -16,7 +17,9 @@ class TestMimeMailReader : public QObject
 private slots:
     void inlinePicturesByName();
     void singlePartBase64();
-    void lastTextPartWins();
+    void alternativeShowsTheHtml();
+    void realMailForms_data();
+    void realMailForms();
     void emptyBodyAndNoHeaders();
     void encodedWordsAndCharsets();
     void attachmentNameWithPath();
@@ -71,7 +74,7 @@ void TestMimeMailReader::singlePartBase64()
     QCOMPARE(mail.date, QStringLiteral("1899-12-30"));
 }
 
-void TestMimeMailReader::lastTextPartWins()
+void TestMimeMailReader::alternativeShowsTheHtml()
 {
     const QByteArray message = crlf("Subject: alt\n"
                                     "MIME-Version: 1.0\n"
@@ -89,6 +92,32 @@ void TestMimeMailReader::lastTextPartWins()
                                     "--B--\n");
     const ReceivedMail mail = MimeMailReader::read(message);
     QCOMPARE(mail.body.trimmed(), QStringLiteral("<p>html ✓</p>"));
+}
+
+void TestMimeMailReader::realMailForms_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<mailforms::Form> forms = mailforms::forms();
+    for (int i = 0; i < forms.size(); ++i)
+        QTest::newRow(qPrintable(forms[i].file)) << i;
+}
+
+void TestMimeMailReader::realMailForms()
+{
+    QFETCH(int, index);
+    const mailforms::Form form = mailforms::forms().at(index);
+    const ReceivedMail mail = MimeMailReader::read(mailforms::load(form.file));
+    QCOMPARE(mail.subject, form.subject);
+    QCOMPARE(mail.from, form.from);
+    QCOMPARE(mail.date, form.date);
+    QVERIFY2(mail.body.contains(form.bodyHas), qPrintable(mail.body));
+    if (!form.bodyLacks.isEmpty())
+        QVERIFY2(!mail.body.contains(form.bodyLacks), qPrintable(mail.body));
+    QCOMPARE(mail.parts.size(), form.attachments.size());
+    for (int i = 0; i < form.attachments.size(); ++i) {
+        QCOMPARE(mail.parts[i].name, form.attachments[i].name);
+        QCOMPARE(mail.parts[i].inlinePicture, form.attachments[i].inlinePicture);
+    }
 }
 
 void TestMimeMailReader::emptyBodyAndNoHeaders()

@@ -48,6 +48,7 @@ private slots:
     void cleanup();
     void batchesGoOutAndAreLogged();
     void refusedBatchLeavesOnlyTheUnsentNumbers();
+    void unreachableServiceLeavesOnlyTheUnsentNumbers();
     void tooLongTextAsksFirst();
     void accountIsMadeThenEditedWithoutShowingItsPassword();
     void smsNameOfTheFaxAccountIsRefused();
@@ -146,6 +147,8 @@ void TestSmsWindows::refusedBatchLeavesOnlyTheUnsentNumbers()
     dialog.Confirm();
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialogs.texts(DialogKind::Warning), QStringList{"余额不足!"});
+    QCOMPARE(dialogs.texts(DialogKind::Information),
+             QStringList{"已发送100个号码，未发送的150个号码留在列表中。"});
     QCOMPARE(count(m_local->db(), "select count(*) from Node_Info"), 1);
     QCOMPARE(dialog.numberMemo()->toPlainText(), mobiles(250).mid(100).join('\n'));
 
@@ -157,6 +160,27 @@ void TestSmsWindows::refusedBatchLeavesOnlyTheUnsentNumbers()
     QCOMPARE(m_sms->requests.size(), 2);
     QCOMPARE(m_sms->requests[0].field("MOBILE"), mobiles(250).mid(100, 100).join(','));
     QCOMPARE(count(m_local->db(), "select sum(Node_Count) from Node_Info"), 250);
+}
+
+void TestSmsWindows::unreachableServiceLeavesOnlyTheUnsentNumbers()
+{
+    addAccount();
+    m_sms->goneAfter = 1;
+    DialogRecorder dialogs;
+    TSendNodeForm dialog(m_local->form.get());
+    dialog.SetNumbers(mobiles(250).join('\n'));
+    dialog.contentMemo()->setPlainText("通知");
+    dialog.show();
+    dialog.Confirm();
+    // The first batch went and was logged; pressing "发 送" again must not repeat it.
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(count(m_local->db(), "select sum(Node_Count) from Node_Info"), 100);
+    QCOMPARE(dialog.numberMemo()->toPlainText(), mobiles(250).mid(100).join('\n'));
+    const QStringList errors = dialogs.texts(DialogKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].endsWith("\n已发送100个号码，未发送的150个号码留在列表中。"),
+             qPrintable(errors[0]));
+    QCOMPARE(dialogs.allTexts().size(), 1);
 }
 
 void TestSmsWindows::tooLongTextAsksFirst()

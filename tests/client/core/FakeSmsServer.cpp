@@ -88,4 +88,6 @@ void FakeSmsServer::serve(QTcpSocket* socket)
                   "Content-Length: " +
                   QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
     socket->disconnectFromHost();
+    if (goneAfter >= 0 && requests.size() >= goneAfter)
+        m_server->close();
 }

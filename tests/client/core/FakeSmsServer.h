@@ -38,6 +38,8 @@ public:
 
     QList<QByteArray> replies; // answered in order; "1" once they run out
     QList<Request> requests;
+    // After answering this many posts the service is gone: later posts find nobody.
+    int goneAfter = -1;
 
 private:
     void serve(QTcpSocket* socket);

@@ -116,14 +116,12 @@ bool MailAccounts::save(const QString& address, const QString& pop3Account, cons
     receiveConfigs().setValue(u"Mail_ReceiveConfig_Account", pop3Account);
     sendConfigs().setValue(u"Mail_SendConfig_Password", stored);
     receiveConfigs().setValue(u"Mail_ReceiveConfig_Password", stored);
-    if (m_client.ApplyUpdates(
-            QStringLiteral("Mail_Config,Mail_SendConfig,Mail_ReceiveConfig"),
-            QStringLiteral("Mail_Config_ID,Mail_SendConfig_ID,Mail_ReceiveConfig_ID"),
-            {&configs(), &sendConfigs(), &receiveConfigs()})) {
-        return true;
-    }
-    *error = QStringLiteral("保存失败");
-    return false;
+    // Quiet: the dialog reports the reason itself, once.
+    *error = m_client.ApplyUpdatesQuiet(
+        QStringLiteral("Mail_Config,Mail_SendConfig,Mail_ReceiveConfig"),
+        QStringLiteral("Mail_Config_ID,Mail_SendConfig_ID,Mail_ReceiveConfig_ID"),
+        {&configs(), &sendConfigs(), &receiveConfigs()});
+    return error->isEmpty();
 }
 
 void MailAccounts::cancel()
@@ -161,11 +159,11 @@ bool MailAccounts::remove(const QString& accountId)
         mails.deleteRecord();
     // The rows below the account first: the server finds whose they are through it.
     const bool removed = m_client.ApplyUpdates(
-        QStringLiteral("Mail_AttachmentInfo,Mail_ReceiveInfo,Mail_ReceiveConfig,Mail_SendConfig,"
-                       "Mail_Config"),
+        QStringLiteral("Mail_AttachmentInfo,Mail_ReceiveInfo,Mail_DeletedUidl,Mail_ReceiveConfig,"
+                       "Mail_SendConfig,Mail_Config"),
         QStringLiteral("Mail_ReceiveInfo_ID,Mail_Config_ID,Mail_Config_ID,Mail_Config_ID,"
-                       "Mail_Config_ID"),
-        {&mails, &accounts, &accounts, &accounts, &accounts});
+                       "Mail_Config_ID,Mail_Config_ID"),
+        {&mails, &accounts, &accounts, &accounts, &accounts, &accounts});
     if (!removed) {
         accounts.cancelUpdates();
         return false;
@@ -221,11 +219,9 @@ bool MailAccounts::saveProxy(const QString& password, QString* error)
         editCurrent(proxy);
         proxy.setValue(u"Mail_ProxyConfig_Password", stored);
     }
-    if (m_client.ApplyUpdates(QStringLiteral("Mail_ProxyConfig"),
-                              QStringLiteral("Mail_ProxyConfig_ID"), {&proxy}))
-        return true;
-    *error = QStringLiteral("保存失败");
-    return false;
+    *error = m_client.ApplyUpdatesQuiet(QStringLiteral("Mail_ProxyConfig"),
+                                        QStringLiteral("Mail_ProxyConfig_ID"), {&proxy});
+    return error->isEmpty();
 }
 
 void MailAccounts::cancelProxy()
@@ -255,12 +251,17 @@ QString MailAccounts::addressOf(const QString& accountId) const
                                              receiveConfigs().indexOf(u"Mail_ReceiveConfig_EMail"));
 }
 
+QString MailAccounts::noSendingAccountText()
+{
+    return QStringLiteral("没有发现有任何的邮件帐户，邮件现在无法发送。请先新增邮件帐户！");
+}
+
 bool MailAccounts::smtpAccount(const QString& accountId, SmtpAccount* account, QString* error) const
 {
     const DataSet& send = sendConfigs();
     const int row = send.findRow({kConfigKey}, {accountId});
     if (row < 0) {
-        *error = QStringLiteral("Mail_SendConfig无法定位！");
+        *error = noSendingAccountText();
         return false;
     }
     const auto text = [&](const DataSet& s, int r, const char16_t* field) {
@@ -272,26 +273,18 @@ bool MailAccounts::smtpAccount(const QString& accountId, SmtpAccount* account, Q
     account->authenticate = text(send, row, u"Mail_SendConfig_LoginType").toInt() != 0;
     if (!m_cipher.decrypt(text(send, row, u"Mail_SendConfig_Password"), &account->password, error))
         return false;
-    Pop3Account proxy;
-    if (!proxyOf(&proxy, error))
-        return false;
-    account->proxy = proxy.proxy;
-    account->proxyHost = proxy.proxyHost;
-    account->proxyPort = proxy.proxyPort;
-    account->proxyUser = proxy.proxyUser;
-    account->proxyPassword = proxy.proxyPassword;
-    return true;
+    return proxyOf(account, error);
 }
 
-bool MailAccounts::proxyOf(Pop3Account* account, QString* error) const
+bool MailAccounts::proxyOf(MailEndpoint* account, QString* error) const
 {
     const auto text = [&](const DataSet& s, int r, const char16_t* field) {
         return s.textAt(r, s.indexOf(QStringView(field)));
     };
     const DataSet& proxy = proxies();
-    account->proxy = Pop3Account::Proxy::None;
+    account->proxy = MailEndpoint::Proxy::None;
     if (proxy.isActive() && !proxy.isEmpty()) {
-        account->proxy = Pop3Account::proxyOfVersion(text(proxy, 0, u"Mail_ProxyConfig_Version"));
+        account->proxy = MailEndpoint::proxyOfVersion(text(proxy, 0, u"Mail_ProxyConfig_Version"));
         account->proxyHost = text(proxy, 0, u"Mail_ProxyConfig_Host");
         account->proxyPort = text(proxy, 0, u"Mail_ProxyConfig_Port").toInt();
         account->proxyUser = text(proxy, 0, u"Mail_ProxyConfig_User");

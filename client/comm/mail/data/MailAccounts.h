@@ -46,8 +46,8 @@ public:
     // The password of the current receive row, decrypted (empty when it does not open).
     QString currentPassword() const;
 
-    // The account, its settings, its mails and their attachments, in one update call; the
-    // proxy row stays.
+    // The account, its settings, its mails and their attachments and the mails it remembers
+    // as deleted, in one update call; the proxy row stays.
     bool remove(const QString& accountId);
 
     // The user's proxy row in edit, appended (unused, SOCKS 5, port 1080) when missing.
@@ -60,15 +60,17 @@ public:
     // The connection values of an account from its receive row and the proxy row; false
     // with the reason when the account is missing or a password does not decrypt.
     bool pop3Account(const QString& accountId, Pop3Account* account, QString* error) const;
-    // The account's SMTP side with the user's proxy; false with the reason.
+    // The account's SMTP side with the user's proxy; false with the reason (a composer
+    // whose account has no sending row: that no sending account is set up).
     bool smtpAccount(const QString& accountId, SmtpAccount* account, QString* error) const;
+    static QString noSendingAccountText();
     bool keepsCopy(const QString& accountId) const;
     QString addressOf(const QString& accountId) const;
 
 private:
     kestrel::DataSet& set(const QString& name) const;
     // The user's proxy into the proxy fields of account.
-    bool proxyOf(Pop3Account* account, QString* error) const;
+    bool proxyOf(MailEndpoint* account, QString* error) const;
     QString decrypted(const QString& stored) const;
 
     TDM_ClientForm& m_client;

@@ -4,6 +4,7 @@
 
 #include <DM_Client.h>
 #include <DM_User.h>
+#include <DataField.h>
 #include <DataSet.h>
 
 #include <QSet>
@@ -130,16 +131,23 @@ MailBox::Count MailBox::count(const QString& accountId, int folder) const
     });
 }
 
-bool MailBox::apply(bool withAttachments)
+bool MailBox::apply(bool withAttachments, DataSet* remembered)
 {
     DataSet& set = mails();
     if (withAttachments) {
         // Attachments first: the server finds whose they are through their mail.
-        return m_client.ApplyUpdates(QStringLiteral("Mail_AttachmentInfo,Mail_ReceiveInfo"),
-                                     QStringLiteral("Mail_ReceiveInfo_ID,Mail_ReceiveInfo_ID"),
-                                     {&set, &set});
+        return m_client.ApplyUpdates(
+            QStringLiteral("Mail_AttachmentInfo,Mail_ReceiveInfo,Mail_DeletedUidl"),
+            QStringLiteral("Mail_ReceiveInfo_ID,Mail_ReceiveInfo_ID,Mail_DeletedUidl_ID"),
+            {&set, &set, remembered});
     }
     return m_client.ApplyUpdates(QStringLiteral("Mail_ReceiveInfo"), kMailKey, {&set});
+}
+
+QString MailBox::applyQuiet()
+{
+    DataSet& set = mails();
+    return m_client.ApplyUpdatesQuiet(QStringLiteral("Mail_ReceiveInfo"), kMailKey, {&set});
 }
 
 bool MailBox::markRead(const QString& key)
@@ -150,7 +158,7 @@ bool MailBox::markRead(const QString& key)
             return true;
         set.edit();
         set.setValue(u"Mail_ReceiveInfo_Readed", 1);
-        return apply(false);
+        return apply(false, nullptr);
     });
 }
 
@@ -159,6 +167,13 @@ bool MailBox::remove(const QStringList& keys)
     DataSet& set = mails();
     QStringList removedForGood;
     QSet<QString> movedNow;
+    // A received mail deleted for good is remembered, so that its copy on the server is not
+    // fetched again.
+    DataSet remembered;
+    remembered.setFields(
+        {kestrel::DataField(QStringLiteral("Mail_DeletedUidl_ID"), kestrel::FieldKind::Text, 50),
+         kestrel::DataField(kConfigKey, kestrel::FieldKind::Text, 50)});
+    remembered.open();
     // Two update calls: a change log applied to the attachments as well may hold
     // deletions only (a moved row has fields that table does not have).
     const bool applied = unfiltered(set, [&] {
@@ -171,17 +186,24 @@ bool MailBox::remove(const QStringList& keys)
             }
         }
         // Rows moved just now stay; only those that were in the Trash before go.
-        const bool moved = !set.hasChanges() || apply(false);
+        const bool moved = !set.hasChanges() || apply(false, nullptr);
         if (!moved)
             return false;
         for (const QString& key : keys) {
             if (set.locate(kMailKey, key) && set.value(kType).toInt() == MailRules::Trash &&
                 !movedNow.contains(key)) {
+                if (MailRules::isReceivedMailKey(key)) {
+                    const QString accountId = set.text(kConfigKey);
+                    remembered.append();
+                    remembered.setValue(u"Mail_DeletedUidl_ID", key);
+                    remembered.setValue(kConfigKey, accountId);
+                    remembered.post();
+                }
                 set.deleteRecord();
                 removedForGood.append(key);
             }
         }
-        return !set.hasChanges() || apply(true);
+        return !set.hasChanges() || apply(true, &remembered);
     });
     if (!applied)
         return false;
@@ -205,10 +227,10 @@ bool MailBox::remove(const QStringList& keys)
     return true;
 }
 
-bool MailBox::move(const QStringList& keys, const QString& accountId, int folder)
+QString MailBox::move(const QStringList& keys, const QString& accountId, int folder)
 {
     DataSet& set = mails();
-    return unfiltered(set, [&] {
+    return unfiltered(set, [&]() -> QString {
         for (const QString& key : keys) {
             if (!set.locate(kMailKey, key))
                 continue;
@@ -217,7 +239,7 @@ bool MailBox::move(const QStringList& keys, const QString& accountId, int folder
             set.setValue(kType, folder);
             set.post();
         }
-        return keys.isEmpty() || !set.hasChanges() ? true : apply(false);
+        return keys.isEmpty() || !set.hasChanges() ? QString() : applyQuiet();
     });
 }
 

@@ -55,9 +55,12 @@ public:
     Count count(const QString& accountId, int folder) const;
 
     // Each false only when the update call failed (shown by the client's error dialog).
+    // A received mail deleted for good is remembered for its account, so that a copy left
+    // on the server is not fetched again.
     bool markRead(const QString& key);
     bool remove(const QStringList& keys);
-    bool move(const QStringList& keys, const QString& accountId, int folder);
+    // The reason when the update call failed (for the move dialog to show), else empty.
+    QString move(const QStringList& keys, const QString& accountId, int folder);
 
     QList<Attachment> attachments(const QString& mailId) const;
     QByteArray attachmentContent(const QString& attachmentId) const;
@@ -65,7 +68,8 @@ public:
 
 private:
     kestrel::DataSet& set(const QString& name) const;
-    bool apply(bool withAttachments);
+    bool apply(bool withAttachments, kestrel::DataSet* remembered);
+    QString applyQuiet();
 
     TDM_ClientForm& m_client;
     TDM_UserForm& m_tools;

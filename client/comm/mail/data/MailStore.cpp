@@ -81,24 +81,31 @@ QByteArray MailStore::emptyBody()
     return QByteArray(" ");
 }
 
-QSet<QString> MailStore::storedKeys()
+bool MailStore::knownKeys(QSet<QString>* keys, QString* error)
 {
-    DataSet* mails = m_tools.addDataSet(kMailList);
-    if (!mails->isActive()) {
-        m_client.OpenNamedQuery(*mails, kMailList, QStringLiteral("User_Sale_Man_ID"),
-                                {m_client.CurrentUserID});
+    try {
+        DataSet* mails = m_tools.addDataSet(kMailList);
+        if (!mails->isActive()) {
+            m_client.OpenNamedQuery(*mails, kMailList, QStringLiteral("User_Sale_Man_ID"),
+                                    {m_client.CurrentUserID});
+        }
+        DataSet deleted;
+        m_client.OpenNamedQuery(deleted, QStringLiteral("pmx_Mail_DeletedUidl"));
+        const bool filtered = mails->isFiltered();
+        mails->setFiltered(false);
+        const int field = mails->indexOf(kMailKey);
+        keys->reserve(mails->recordCount() + deleted.recordCount());
+        for (int row = 0; row < mails->recordCount(); ++row)
+            keys->insert(mails->textAt(row, field));
+        mails->setFiltered(filtered);
+        const int deletedKey = deleted.indexOf(u"Mail_DeletedUidl_ID");
+        for (int row = 0; row < deleted.recordCount(); ++row)
+            keys->insert(deleted.textAt(row, deletedKey));
+        return true;
+    } catch (...) {
+        *error = ClientError::textOf(std::current_exception());
+        return false;
     }
-    QSet<QString> keys;
-    if (!mails->isActive())
-        return keys;
-    const bool filtered = mails->isFiltered();
-    mails->setFiltered(false);
-    const int field = mails->indexOf(kMailKey);
-    keys.reserve(mails->recordCount());
-    for (int row = 0; row < mails->recordCount(); ++row)
-        keys.insert(mails->textAt(row, field));
-    mails->setFiltered(filtered);
-    return keys;
 }
 
 bool MailStore::storeReceived(const Incoming& incoming, QString* error)

@@ -17,9 +17,10 @@ class MailStore
 public:
     MailStore(TDM_ClientForm& client, TDM_UserForm& tools);
 
-    // The keys of all the user's stored mails, in every account and folder; opens the
-    // user's mail list when it is not open.
-    QSet<QString> storedKeys();
+    // The keys of all the user's stored mails, in every account and folder, and of the
+    // received mails deleted for good; opens the user's mail list when it is not open.
+    // False with the reason when they cannot be read.
+    bool knownKeys(QSet<QString>* keys, QString* error);
 
     struct Incoming
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MailCurl.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -9,32 +11,9 @@
 #include <stdexcept>
 
 // Where and how a mailbox is reached: the account's POP3 side and the user's SOCKS proxy.
-struct Pop3Account
+struct Pop3Account : MailEndpoint
 {
-    enum class Proxy
-    {
-        None,
-        Socks4,
-        Socks4A,
-        Socks5
-    };
-
-    QString host;
-    int port = 110;
-    QString user;
-    QString password;
-    Proxy proxy = Proxy::None;
-    QString proxyHost;
-    int proxyPort = 1080;
-    QString proxyUser;
-    QString proxyPassword;
-    // TLS from the first byte; always so on port 995.
-    bool implicitTls = false;
-    // Certificates to trust besides the system's (a PEM file); empty: the system's only.
-    QString trustedCertificates;
-
-    // "Socket4", "Socket4A", "Socket5"; any other text: no proxy.
-    static Proxy proxyOfVersion(const QString& version);
+    Pop3Account() { port = 110; }
 };
 
 // A failed POP3 exchange; the text is the reason for the user.
@@ -62,8 +41,6 @@ private:
 class Pop3Session
 {
 public:
-    static constexpr int kTimeoutSeconds = 30;
-
     explicit Pop3Session(const Pop3Account& account);
     ~Pop3Session();
     Pop3Session(const Pop3Session&) = delete;
@@ -79,8 +56,12 @@ public:
     void dele(int number);
     void noop();
 
-    // QUIT and close (deletions are carried out); nothing when not connected.
+    // QUIT and close: the server carries out the deletions. Nothing when not connected;
+    // throws Pop3Error when the server does not take the QUIT (the connection is closed
+    // all the same, and the deletions are then not known to be done).
     void quit();
+    // Closes without a word: QUIT when connected, its failure only logged.
+    void close() noexcept;
     bool connected() const { return m_connected; }
 
     // From any thread: the transfer in progress ends, and so does every later one.
@@ -95,12 +76,13 @@ public:
 private:
     enum class Reply
     {
-        Lines, // a multi-line answer, returned
-        None,  // a one-line answer
+        Lines,   // a multi-line answer, returned
+        None,    // a one-line answer
+        Closing, // a one-line answer, after which the server closes the connection
     };
     QByteArray perform(const QString& path, const QString& command, Reply reply, qint64 limit = -1);
     void prepareHandle();
-    QString baseUrl() const;
+    void dropHandle();
 
     static size_t write(char* data, size_t size, size_t count, void* session);
     static int transferInfo(void* session, qint64 dlTotal, qint64 dlNow, qint64 ulTotal,

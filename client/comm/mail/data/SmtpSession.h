@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pop3Session.h"
+#include "MailCurl.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,23 +10,11 @@
 #include <stdexcept>
 
 // Where and how mail is handed over: the account's SMTP side and the user's SOCKS proxy.
-struct SmtpAccount
+struct SmtpAccount : MailEndpoint
 {
-    QString host;
-    int port = 25;
-    QString user;
-    QString password;
+    SmtpAccount() { port = 25; }
     // The account's "needs authentication" flag: without it no login is attempted.
     bool authenticate = true;
-    Pop3Account::Proxy proxy = Pop3Account::Proxy::None;
-    QString proxyHost;
-    int proxyPort = 1080;
-    QString proxyUser;
-    QString proxyPassword;
-    // TLS from the first byte; always so on port 465.
-    bool implicitTls = false;
-    // Certificates to trust besides the system's (a PEM file); empty: the system's only.
-    QString trustedCertificates;
 };
 
 class SmtpError : public std::runtime_error
@@ -49,8 +37,6 @@ private:
 class SmtpSession
 {
 public:
-    static constexpr int kTimeoutSeconds = 30;
-
     explicit SmtpSession(const SmtpAccount& account);
     ~SmtpSession();
     SmtpSession(const SmtpSession&) = delete;
@@ -64,8 +50,7 @@ public:
 
 private:
     void prepareHandle();
-    void perform();
-    QString url() const;
+    void perform(const QString& doing);
     static size_t read(char* data, size_t size, size_t count, void* session);
     static size_t discard(char* data, size_t size, size_t count, void* session);
 
@@ -82,6 +67,7 @@ struct MassSendResult
     int tried = 0;
     QStringList failures;
     bool connectFailed = false; // the first connection (or login) failed: nothing was tried
+    bool renewFailed = false;   // a renewal failed: that line and the rest are failures
 };
 
 struct MassSendJob
@@ -92,6 +78,8 @@ struct MassSendJob
     QStringList copies; // single mode: further envelope recipients of the first line
     // Called before each line (index, count); returning false ends the loop there.
     std::function<bool(int index, int count)> proceed;
+    // Each message gets a Message-ID of its own in this domain (the host's name when empty).
+    QString messageIdDomain;
 };
 
 MassSendResult sendToLines(SmtpSession& session, const MassSendJob& job);

@@ -72,20 +72,21 @@ void ThreadMailReceive::run()
         if (m_cancelled)
             session.abort();
     }
-    QList<UidlLine> pending;
-    if (readMailbox(session, &pending)) {
-        m_storedKeys = [this] {
-            QSet<QString> keys;
-            QMetaObject::invokeMethod(
-                this, [&] { keys = m_store->storedKeys(); }, Qt::BlockingQueuedConnection);
-            return keys;
-        }();
-        pending = MailRules::newMessages(pending, m_accountId, m_storedKeys);
-        receiveLoop(session, pending);
+    QList<UidlLine> all;
+    if (readMailbox(session, &all) && readKnownKeys()) {
+        QList<UidlLine> pending = MailRules::newMessages(all, m_accountId, m_storedKeys);
+        if ((m_keepOnServer || deleteKnown(session, all, pending)) && !m_cancelled)
+            receiveLoop(session, pending);
     }
     m_result.cancelled = m_cancelled;
     settleOwed(session);
-    session.quit();
+    try {
+        session.quit();
+    } catch (const Pop3Error& e) {
+        // Deletions the server did not carry out are made again by the next receive, which
+        // deletes whatever is stored here.
+        qCWarning(lcComm) << "POP3 QUIT failed:" << e.text();
+    }
     {
         QMutexLocker lock(&m_sessionMutex);
         m_session = nullptr;
@@ -109,6 +110,39 @@ bool ThreadMailReceive::readMailbox(Pop3Session& session, QList<UidlLine>* all)
     } catch (const Pop3Error& e) {
         m_result.error = e.text();
         return false;
+    }
+    return true;
+}
+
+bool ThreadMailReceive::readKnownKeys()
+{
+    bool read = false;
+    QString error;
+    QMetaObject::invokeMethod(
+        this, [&] { read = m_store->knownKeys(&m_storedKeys, &error); },
+        Qt::BlockingQueuedConnection);
+    if (!read)
+        m_result.error = error;
+    return read;
+}
+
+bool ThreadMailReceive::deleteKnown(Pop3Session& session, const QList<UidlLine>& all,
+                                    QList<UidlLine>& pending)
+{
+    for (const UidlLine& line : all) {
+        if (m_storedKeys.contains(MailRules::receivedMailKey(m_accountId, line.uid)))
+            m_owed.insert(line.uid);
+    }
+    try {
+        deleteOwed(session, all);
+    } catch (const Pop3Error& e) {
+        noteDrop(session);
+        qCInfo(lcComm) << "deleting mails stored before failed:" << e.text();
+        // Still owed: tried again when the receive ends. A lost link is made anew first.
+        if (e.linkLost() && !m_cancelled && !reconnect(session, pending, 0)) {
+            m_result.error = linkLostText();
+            return false;
+        }
     }
     return true;
 }

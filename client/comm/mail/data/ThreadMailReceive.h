@@ -26,10 +26,11 @@ struct MailReceiveResult
 };
 
 // One receive of one account's POP3 mailbox: every message whose mail is not stored yet
-// is fetched, read and stored in the account's Inbox, then deleted from the server unless
-// the account keeps a copy there, and only once it is stored. The POP3 exchange and the
-// reading of messages run on this thread; the store runs on the thread that created it
-// (the main thread), which this thread waits for.
+// (nor was deleted here) is fetched, read and stored in the account's Inbox, then deleted
+// from the server unless the account keeps a copy there, and only once it is stored. An
+// account that keeps no copy has every message deleted whose mail is stored here already. The POP3
+// exchange and the reading of messages run on this thread; the store runs on the thread that
+// created it (the main thread), which this thread waits for.
 //
 // A message that fails on a live connection is tried again; at the fifth failure of the
 // receive it is skipped and the connection made anew. A lost connection is made anew and
@@ -69,6 +70,12 @@ private:
     using UidlLine = MailRules::UidlLine;
 
     bool readMailbox(Pop3Session& session, QList<UidlLine>* all);
+    // The keys of the mails stored or deleted here, read on the main thread.
+    bool readKnownKeys();
+    // Without a copy kept on the server: every message whose mail is stored here, or was
+    // and was deleted here, goes from the server, also those that earlier receives left
+    // there. False when the connection is lost for good.
+    bool deleteKnown(Pop3Session& session, const QList<UidlLine>& all, QList<UidlLine>& pending);
     void receiveLoop(Pop3Session& session, QList<UidlLine>& pending);
     // The message at index: fetched, read, stored and deleted; throws Pop3Error.
     void receiveOne(Pop3Session& session, const UidlLine& line, int index, int count);

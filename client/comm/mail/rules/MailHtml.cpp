@@ -1,8 +1,22 @@
 #include "MailHtml.h"
 
+#include <QRegularExpression>
+
 namespace MailHtml {
 
 namespace {
+// Every charset a stored body declares for itself: a meta tag naming one (either form) and
+// an XML declaration, which browsers also read. Stored bodies are UTF-8 whatever they said
+// when they came, so any of these left in a page garbles it.
+QString withoutCharsets(const QString& html)
+{
+    static const QRegularExpression declaration(
+        QStringLiteral("<meta\\b[^>]*\\bcharset\\b[^>]*>|<\\?xml\\b[^>]*\\?>"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString clean = html;
+    return clean.remove(declaration);
+}
+
 struct Opening
 {
     qsizetype at = -1;    // where the tag starts
@@ -33,8 +47,9 @@ QString charsetMeta()
     return QStringLiteral("<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">");
 }
 
-QString head(const QString& html)
+QString head(const QString& source)
 {
+    const QString html = withoutCharsets(source);
     const Opening open = findOpening(html);
     if (open.at < 0)
         return charsetMeta();
@@ -42,8 +57,9 @@ QString head(const QString& html)
     return html.left(open.at) + charsetMeta() + html.mid(open.at, end - open.at);
 }
 
-QString tail(const QString& html)
+QString tail(const QString& source)
 {
+    const QString html = withoutCharsets(source);
     for (const QString& closing : {QStringLiteral("</BODY>"), QStringLiteral("</html>")}) {
         const qsizetype at = html.indexOf(closing, 0, Qt::CaseInsensitive);
         if (at >= 0)
@@ -52,8 +68,9 @@ QString tail(const QString& html)
     return QString();
 }
 
-QString body(const QString& html)
+QString body(const QString& source)
 {
+    const QString html = withoutCharsets(source);
     const Opening open = findOpening(html);
     if (open.at < 0)
         return html;
@@ -65,8 +82,9 @@ QString body(const QString& html)
     return html.mid(open.after, close - open.after);
 }
 
-QString page(const QString& html)
+QString page(const QString& source)
 {
+    const QString html = withoutCharsets(source);
     return head(html) + body(html) + tail(html);
 }
 

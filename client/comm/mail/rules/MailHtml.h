@@ -4,7 +4,8 @@
 
 // A stored HTML body split into the part before its body (with the charset line), the
 // body itself and the part after it, the way pages and quote templates are put together.
-// Tags are found ignoring letter case.
+// Tags are found ignoring letter case. Each piece comes without the charset declarations
+// the body brought along (meta tags, an XML declaration): the charset line is the only one.
 namespace MailHtml {
 
 // The charset line every written page carries; stored bodies are UTF-8.

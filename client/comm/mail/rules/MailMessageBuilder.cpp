@@ -114,7 +114,6 @@ GMimeFormatOptions* dosFormat()
 
 void setHeaders(GMimeMessage* message, const OutgoingMail& mail, bool withCopies)
 {
-    g_mime_message_set_subject(message, utf8(mail.subject).constData(), "utf-8");
     appendAddresses(g_mime_message_get_from(message), mail.from);
     appendAddresses(g_mime_message_get_reply_to(message), mail.replyTo);
     if (withCopies)
@@ -126,9 +125,12 @@ void setHeaders(GMimeMessage* message, const OutgoingMail& mail, bool withCopies
     GDateTime* now = g_date_time_new_now_local();
     g_mime_message_set_date(message, now);
     g_date_time_unref(now);
-    char* id = g_mime_utils_generate_message_id(utf8(mail.contentIdDomain).constData());
-    g_mime_message_set_message_id(message, id);
-    g_free(id);
+}
+
+// One encoded word: "=?UTF-8?B?" + base64 + "?=".
+QByteArray encodedWord(const QByteArray& bytes)
+{
+    return "=?UTF-8?B?" + bytes.toBase64() + "?=";
 }
 
 QByteArray serialise(GMimeObject* object)
@@ -141,13 +143,54 @@ QByteArray serialise(GMimeObject* object)
 
 } // namespace
 
+QByteArray foldedSubject(const QString& subject)
+{
+    const QByteArray name = "Subject: ";
+    bool plain = !subject.contains(QLatin1String("=?"));
+    for (const QChar c : subject)
+        plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    if (plain)
+        return name + subject.toLatin1() + "\r\n";
+    // A line holding encoded words may be 76 characters long, the first with the name.
+    constexpr int kLine = 76;
+    QByteArray header = name;
+    qsizetype lineStart = 0;
+    QByteArray chunk;
+    const auto flush = [&] {
+        header += encodedWord(chunk);
+        chunk.clear();
+    };
+    for (qsizetype i = 0; i < subject.size();) {
+        // A word ends between characters, never inside one.
+        const qsizetype length = subject.at(i).isHighSurrogate() && i + 1 < subject.size() ? 2 : 1;
+        const QByteArray character = subject.mid(i, length).toUtf8();
+        i += length;
+        const qsizetype used = header.size() - lineStart;
+        if (!chunk.isEmpty() && used + encodedWord(chunk + character).size() > kLine) {
+            flush();
+            header += "\r\n ";
+            lineStart = header.size() - 1;
+        }
+        chunk += character;
+    }
+    if (!chunk.isEmpty() || header == name)
+        flush();
+    return header + "\r\n";
+}
+
 BuiltMail build(const OutgoingMail& mail, bool withCopies)
 {
     initialise();
     Ref<GMimeMessage> message(g_mime_message_new(TRUE));
     setHeaders(message.get(), mail, withCopies);
+    // The letter once, as plain text and as HTML; its pictures beside the HTML that refers
+    // to them; the attached files after it.
     Ref<GMimeMultipart> parts(g_mime_multipart_new_with_subtype("mixed"));
-    g_mime_multipart_add(parts.get(), GMIME_OBJECT(textPart("plain", mail.plainText).get()));
+    Ref<GMimeMultipart> letter(g_mime_multipart_new_with_subtype("alternative"));
+    g_mime_multipart_add(letter.get(), GMIME_OBJECT(textPart("plain", mail.plainText).get()));
+    g_mime_multipart_add(letter.get(), GMIME_OBJECT(textPart("html", mail.html).get()));
+    Ref<GMimeMultipart> related(g_mime_multipart_new_with_subtype("related"));
+    g_mime_multipart_add(related.get(), GMIME_OBJECT(letter.get()));
     int number = 0;
     for (const QString& path : mail.inlineFiles) {
         QByteArray bytes;
@@ -157,9 +200,10 @@ BuiltMail build(const OutgoingMail& mail, bool withCopies)
         const QString id = MailComposeRules::contentId(++number, mail.contentIdDomain);
         g_mime_object_set_content_id(GMIME_OBJECT(part.get()), utf8(id).constData());
         g_mime_object_set_disposition(GMIME_OBJECT(part.get()), GMIME_DISPOSITION_INLINE);
-        g_mime_multipart_add(parts.get(), GMIME_OBJECT(part.get()));
+        g_mime_multipart_add(related.get(), GMIME_OBJECT(part.get()));
     }
-    g_mime_multipart_add(parts.get(), GMIME_OBJECT(textPart("html", mail.html).get()));
+    g_mime_multipart_add(parts.get(),
+                         GMIME_OBJECT(mail.inlineFiles.isEmpty() ? letter.get() : related.get()));
     for (const OutgoingMail::Attachment& a : mail.attachments) {
         QByteArray bytes = a.bytes;
         if (!a.path.isEmpty() && !readFile(a.path, &bytes))
@@ -169,10 +213,10 @@ BuiltMail build(const OutgoingMail& mail, bool withCopies)
         g_mime_multipart_add(parts.get(), GMIME_OBJECT(part.get()));
     }
     g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(parts.get()));
-    return {serialise(GMIME_OBJECT(message.get())), {}};
+    return {foldedSubject(mail.subject) + serialise(GMIME_OBJECT(message.get())), {}};
 }
 
-QByteArray addressed(const QByteArray& message, const QString& toLine)
+QByteArray addressed(const QByteArray& message, const QString& toLine, const QString& domain)
 {
     initialise();
     Ref<InternetAddressList> list(internet_address_list_new());
@@ -183,7 +227,11 @@ QByteArray addressed(const QByteArray& message, const QString& toLine)
     g_string_free(header, TRUE);
     if (!line.endsWith("\r\n"))
         line += "\r\n";
-    return line + message;
+    const QByteArray host = utf8(domain);
+    char* id = g_mime_utils_generate_message_id(host.isEmpty() ? nullptr : host.constData());
+    const QByteArray messageId = QByteArray("Message-ID: <") + id + ">\r\n";
+    g_free(id);
+    return messageId + line + message;
 }
 
 QStringList envelopeAddresses(const QString& list)

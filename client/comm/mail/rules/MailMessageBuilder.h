@@ -38,13 +38,20 @@ struct BuiltMail
 
 namespace MailMessageBuilder {
 
-// Parts in this order: the plain text (quoted-printable), one base64 part per inline
-// picture with its Content-ID, the HTML (UTF-8, quoted-printable), one part per attachment.
-// A file that cannot be read stops the build, its name in the error.
+// A multipart/mixed message: the letter as a multipart/alternative of the plain text and
+// the HTML (UTF-8, quoted-printable), inside a multipart/related with one base64 part per
+// inline picture and its Content-ID when it has pictures; then one part per attachment. A
+// subject that is not plain ASCII goes as encoded words of at most 75 characters, folded
+// into lines of at most 76. A file that cannot be read stops the build, its name in the
+// error.
 BuiltMail build(const OutgoingMail& mail, bool withCopies);
 
-// The message with its "To" header set to the line (encoded words where needed).
-QByteArray addressed(const QByteArray& message, const QString& toLine);
+// The "Subject" header line(s), CR LF at the end.
+QByteArray foldedSubject(const QString& subject);
+
+// One message as sent to one recipient line: its "To" header set to the line (encoded
+// words where needed) and a Message-ID of its own in domain.
+QByteArray addressed(const QByteArray& message, const QString& toLine, const QString& domain);
 
 // The bare addresses of an address list text, as the envelope takes them.
 QStringList envelopeAddresses(const QString& list);

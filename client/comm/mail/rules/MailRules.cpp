@@ -46,6 +46,11 @@ QString receivedMailKey(const QString& accountId, const QString& uid)
         .toUpper();
 }
 
+bool isReceivedMailKey(const QString& key)
+{
+    return QUuid::fromString(key).version() == QUuid::Sha1;
+}
+
 QList<UidlLine> newMessages(const QList<UidlLine>& all, const QString& accountId,
                             const QSet<QString>& storedKeys)
 {
@@ -126,13 +131,6 @@ QString extractMailName(const QString& text)
 {
     const qsizetype open = text.indexOf(QLatin1Char('<'));
     return open < 0 ? text : text.left(open);
-}
-
-QString quotedFilter(const QString& field, const QString& value)
-{
-    QString doubled = value;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return field + QLatin1String("='") + doubled + QLatin1Char('\'');
 }
 
 QString plainTextAsHtml(const QString& text)

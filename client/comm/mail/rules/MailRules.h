@@ -38,8 +38,12 @@ QList<UidlLine> parseUidlAnswer(const QByteArray& answer);
 // unique id, since unique ids are unique per mailbox only and may be longer than a key.
 QString receivedMailKey(const QString& accountId, const QString& uid);
 
+// A key made by receivedMailKey (a composed mail's key is a random one).
+bool isReceivedMailKey(const QString& key);
+
 // The lines of all whose mail is not stored yet (stored: the keys of all the user's mails,
-// in whatever account and folder they now lie), in server order.
+// in whatever account and folder they now lie, and of the mails deleted for good), in
+// server order.
 QList<UidlLine> newMessages(const QList<UidlLine>& all, const QString& accountId,
                             const QSet<QString>& storedKeys);
 
@@ -60,9 +64,6 @@ QString defaultAttachmentName();
 QString extractMailAddress(const QString& text);
 // The text before the first "<", or the whole text without "<".
 QString extractMailName(const QString& text);
-
-// A client filter comparing field with text: the value quoted, quotes doubled.
-QString quotedFilter(const QString& field, const QString& value);
 
 // Plain text as an HTML body: escaped, every line break kept as one.
 QString plainTextAsHtml(const QString& text);

@@ -12,7 +12,7 @@ struct ReceivedMail
     {
         QString name;               // a bare file name
         QByteArray bytes;           // decoded
-        bool inlinePicture = false; // it had a Content-ID; the body refers to it by name
+        bool inlinePicture = false; // the body referred to its Content-ID; now to its name
     };
 
     QString subject;
@@ -26,10 +26,15 @@ struct ReceivedMail
 
 namespace MimeMailReader {
 
-// Reads a whole message (as RETR gives it, dot-stuffing removed). The last text part is
-// the body; every other leaf part is an attachment, an inline picture when it carries a
-// Content-ID, and every "cid:" reference to it in the body becomes its file name. A
-// message that is no MIME at all still gives its headers and its text as the body.
+// Reads a whole message (as RETR gives it, dot-stuffing removed). The body is the first
+// text part of the top level, or of the first container holding one (of alternatives the
+// HTML one, of related parts the root); a later text part, such as a list's footer, would
+// otherwise replace the letter, so it is kept as an attachment. Every other leaf part is
+// an attachment; a part whose Content-ID the body refers to is an inline picture with a
+// name of its own in the mail, and the body refers to it by that name. An attached message
+// is kept whole as an .eml file, followed by its own parts. Raw 8-bit header text is read
+// as UTF-8, else GB 18030, else Latin-1. A message that is no MIME at all still gives its
+// headers and its text as the body.
 ReceivedMail read(const QByteArray& message);
 
 // The priority of the header values: "X-Priority" (its first digit) when it has one,

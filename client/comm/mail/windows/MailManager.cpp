@@ -144,12 +144,21 @@ TMailManagerForm::TMailManagerForm(TDM_ClientForm* client, QWidget* parent)
 
 TMailManagerForm::~TMailManagerForm()
 {
-    if (m_receive) {
-        m_receive->Cancel();
-        // The thread may wait for the main thread to store a mail: let it finish.
-        while (!m_receive->wait(50))
+    // The viewer works on this window's mail box.
+    delete m_viewer.data();
+    // A receive still running ends here, and its end no longer reaches this window: the
+    // thread is waited for and deleted here, never left to a later deleteLater.
+    m_closing = true;
+    if (ThreadMailReceive* thread = m_receive.data()) {
+        disconnect(thread, nullptr, this, nullptr);
+        thread->Cancel();
+        // The thread may wait for the main thread to store a mail: serve it until it ends.
+        while (!thread->wait(50))
             QCoreApplication::processEvents();
+        delete thread;
     }
+    if (m_progress)
+        m_progress->close();
 }
 
 void TMailManagerForm::buildToolBar(QVBoxLayout* layout)
@@ -523,10 +532,18 @@ void TMailManagerForm::ReceiveFrom(const QString& address)
     connect(thread, &ThreadMailReceive::stepChanged, progress, &TMailProgressForm::setStep);
     connect(thread, &ThreadMailReceive::transferProgress, progress,
             &TMailProgressForm::setProgress);
+    m_progress = progress;
     connect(thread, &ThreadMailReceive::receiveEnded, this,
             [this, thread, progress](const MailReceiveResult& result) {
+                // An end already on its way when the window began to close is the
+                // destructor's to settle.
+                if (m_closing)
+                    return;
                 thread->wait();
                 progress->close();
+                // Over now, whenever the thread object itself goes: the next receive may
+                // start at once.
+                m_receive = nullptr;
                 thread->deleteLater();
                 receiveEnded(result);
             });
@@ -661,12 +678,18 @@ void TMailManagerForm::OpenViewer(const QString& mailId)
         ids.append(m_list->topLevelItem(i)->data(0, kKeyRole).toString());
     TMailViewForm* viewer =
         TMailViewForm::ShowViewer(*m_client, m_box, *m_accounts, parentWidget());
+    m_viewer = viewer;
     viewer->MailIDs = ids;
     viewer->ShowMail(mailId);
     connect(viewer, &TMailViewForm::mailsChanged, this, [this] {
         ShowFolder();
         CountAllFolders();
     });
+}
+
+void TMailManagerForm::Find()
+{
+    // The main window's find has no list of records to search here.
 }
 
 void TMailManagerForm::FormActivate()

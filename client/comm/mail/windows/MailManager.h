@@ -24,6 +24,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDM_ClientForm;
 class TDM_ToolsForm;
+class TMailProgressForm;
+class TMailViewForm;
 
 // "邮件管理": the tree of the user's accounts with their four folders, the mails of the
 // chosen folder, the preview of the chosen mail with its attachments, and the commands
@@ -60,6 +62,7 @@ public:
     void MoveSelectedMails();
     QString SenderAddressOfNode() const;
     void ShowStatus() override;
+    void Find() override;
 
     // Receives the account whose address is the item's caption.
     void ReceiveFrom(const QString& address);
@@ -132,4 +135,7 @@ private:
     QTimer m_readTimer;
     bool m_listFilled = false;
     QPointer<ThreadMailReceive> m_receive;
+    QPointer<TMailProgressForm> m_progress;
+    QPointer<TMailViewForm> m_viewer;
+    bool m_closing = false;
 };

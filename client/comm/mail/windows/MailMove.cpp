@@ -36,6 +36,8 @@ void TMailMoveForm::SaveData()
     const QString accountId = accountOfNode ? accountOfNode(node) : QString();
     if (accountId.isEmpty() || m_mailIds.isEmpty())
         return;
-    if (!m_box.move(m_mailIds, accountId, MailRules::folderOfName(node->text(0))))
-        throw ClientError(QStringLiteral("移动邮件失败"));
+    // The dialog's own error report shows the reason, once.
+    const QString error = m_box.move(m_mailIds, accountId, MailRules::folderOfName(node->text(0)));
+    if (!error.isEmpty())
+        throw ClientError(error);
 }

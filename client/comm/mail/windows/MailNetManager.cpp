@@ -110,12 +110,11 @@ void TMailNetManagerForm::FormClose()
         return;
     m_closed = true;
     m_keepAlive.stop();
-    if (m_session->connected()) {
+    // QUIT carries out the deletions: a failure there means they may not have happened.
+    try {
         m_session->quit();
-        if (m_session->connected()) {
-            ClientDialogs::ErrorDialog(QStringLiteral("退出时发生错误，错误信息如下：\n") +
-                                       QStringLiteral("连接未能正常关闭"));
-        }
+    } catch (const Pop3Error& e) {
+        ClientDialogs::ErrorDialog(QStringLiteral("退出时发生错误，错误信息如下：\n") + e.text());
     }
     TT_SetForm::FormClose();
 }

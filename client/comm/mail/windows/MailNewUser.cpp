@@ -100,7 +100,7 @@ void TMailNewUserForm::showPage(int index)
 void TMailNewUserForm::Next()
 {
     const int current = currentPage();
-    if (current >= kLastPage || !CheckData())
+    if (current >= kLastPage || !CheckPage(current))
         return;
     showPage(current + 1);
 }
@@ -111,18 +111,37 @@ void TMailNewUserForm::Back()
         showPage(currentPage() - 1);
 }
 
-bool TMailNewUserForm::CheckData()
+QString TMailNewUserForm::pageMessage(int page) const
 {
-    const int current = currentPage();
-    if (current == 0)
-        return true;
-    const QString message = MailAccountRules::check(
-        m_editors->values(), MailAccountRules::Scope(current),
+    if (page <= 0 || page >= kLastPage)
+        return QString();
+    return MailAccountRules::check(
+        m_editors->values(), MailAccountRules::Scope(page),
         [this](const QString& name) { return m_accounts.nameTaken(m_accountId, name); });
+}
+
+bool TMailNewUserForm::CheckPage(int page)
+{
+    const QString message = pageMessage(page);
     if (message.isEmpty())
         return true;
     ClientDialogs::MessageDialog(message);
     return false;
+}
+
+bool TMailNewUserForm::CheckData()
+{
+    // OK stores the whole account from whatever page it comes: every page is checked, and
+    // the first that fails is shown with its message.
+    for (int page = 1; page < kLastPage; ++page) {
+        const QString message = pageMessage(page);
+        if (!message.isEmpty()) {
+            showPage(page);
+            ClientDialogs::MessageDialog(message);
+            return false;
+        }
+    }
+    return true;
 }
 
 void TMailNewUserForm::SaveData()

@@ -8,8 +8,8 @@ class QPushButton;
 class QStackedWidget;
 
 // The new-account wizard "新建帐户向导": five pages (welcome, name, sender, servers, done);
-// next checks the page it leaves, OK on the last page checks them all and saves the
-// account's three rows in one update call. Cancelling on any page leaves no rows.
+// next checks the page it leaves, OK checks them all, whatever page it comes from, and saves
+// the account's three rows in one update call. Cancelling on any page leaves no rows.
 class TMailNewUserForm : public TT_SetForm
 {
     Q_OBJECT
@@ -25,6 +25,8 @@ public:
     QPushButton* nextButton() const { return m_next; }
     MailAccountEditors& editors() const { return *m_editors; }
 
+    // The checks of one page (next runs them for the page it leaves); the message shown.
+    bool CheckPage(int page);
     bool CheckData() override;
     void SaveData() override;
     void CancelData() override;
@@ -32,6 +34,7 @@ public:
 private:
     QWidget* page(const QString& help, const QList<std::pair<QString, QWidget*>>& rows);
     void showPage(int index);
+    QString pageMessage(int page) const;
 
     MailAccounts& m_accounts;
     MailAccountEditors* m_editors;

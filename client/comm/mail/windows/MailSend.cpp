@@ -140,20 +140,17 @@ TMailSendForm* TMailSendForm::ShowMailSend(TDM_ClientForm& client, QWidget* pare
                                            const QString& configOrMailId, const QString& recipients)
 {
     if (g_composer) {
-        g_composer->show();
-        g_composer->raise();
-        g_composer->activateWindow();
+        TT_MDIForm::BringToFront(g_composer);
         return g_composer;
     }
     g_composer = new TMailSendForm(client, parent);
-    g_composer->setWindowFlag(Qt::Window);
     g_composer->FillSenderMenu(senderEMail);
     g_composer->SetAddresses(mode == 0, senderEMail, configOrMailId, recipients);
     if (mode == 0)
         g_composer->NewMailBody(configOrMailId);
     else
         g_composer->LoadStoredMail(configOrMailId, mode);
-    g_composer->show();
+    TT_MDIForm::ShowInMainWindow(g_composer);
     return g_composer;
 }
 

@@ -62,12 +62,12 @@ TMailViewForm::~TMailViewForm() = default;
 TMailViewForm* TMailViewForm::ShowViewer(TDM_ClientForm& client, MailBox& box,
                                          MailAccounts& accounts, QWidget* parent)
 {
-    if (!g_viewer) {
-        g_viewer = new TMailViewForm(client, box, accounts, parent);
-        g_viewer->setWindowFlag(Qt::Window);
+    if (g_viewer) {
+        TT_MDIForm::BringToFront(g_viewer);
+        return g_viewer;
     }
-    g_viewer->show();
-    g_viewer->raise();
+    g_viewer = new TMailViewForm(client, box, accounts, parent);
+    TT_MDIForm::ShowInMainWindow(g_viewer);
     return g_viewer;
 }
 

@@ -36,7 +36,12 @@ void TSet_SendMailForm::Init(const QByteArray& message, const QString& fromText,
                              const QStringList& lines, const QStringList& copies)
 {
     m_session = std::make_unique<SmtpSession>(account);
-    m_job = {envelopeFrom, message, lines, copies, [this](int i, int n) { return proceed(i, n); }};
+    m_job = {envelopeFrom,
+             message,
+             lines,
+             copies,
+             [this](int i, int n) { return proceed(i, n); },
+             MailDispatch::defaultDomain()};
     m_sender->setText(QStringLiteral("发送人：") + fromText);
     m_progress->setMaximum(qMax(1, int(lines.size())));
     m_progress->setValue(0);
@@ -84,6 +89,9 @@ void TSet_SendMailForm::SendMail()
         ClientDialogs::MessageDialog(QStringLiteral("连接SMTP服务器失败!"));
         return;
     }
+    // A renewal that failed leaves the rest unsent: said first, then counted and listed.
+    if (m_result.renewFailed)
+        ClientDialogs::MessageDialog(QStringLiteral("连接SMTP服务器失败!"));
     ClientDialogs::MessageDialog(
         MailComposeRules::sendSummary(m_result.tried, int(m_result.failures.size())));
     if (!m_result.failures.isEmpty())

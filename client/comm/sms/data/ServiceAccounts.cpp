@@ -8,6 +8,7 @@
 
 #include <DataDelta.h>
 #include <DataSet.h>
+#include <QueryValue.h>
 
 using kestrel::DataDelta;
 using kestrel::DataField;
@@ -71,7 +72,8 @@ void ServiceAccounts::openIfClosed()
     if (!log()->isActive())
         m_client.OpenNamedQueryWithParams(
             *log(), sms ? QStringLiteral("pmx_GetNode_Info") : QStringLiteral("pmx_GetFax_Info"),
-            QStringLiteral("&Right_Module_ID"), {SmsDataHelpers::quoted(m_client.RightModuleID())});
+            QStringLiteral("&Right_Module_ID"),
+            {kestrel::QueryValue::sqlLiteral(m_client.RightModuleID())});
 }
 
 bool ServiceAccounts::hasAccount() const

@@ -17,12 +17,4 @@ inline void discard(kestrel::DataSet* dataSet)
         dataSet->cancelUpdates();
 }
 
-// A key for a "&" query parameter: in single quotes, a quote inside doubled.
-inline QString quoted(const QString& text)
-{
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
-}
-
 } // namespace SmsDataHelpers

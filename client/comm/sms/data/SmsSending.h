@@ -16,9 +16,20 @@ public:
     // every piece, and then the batch is logged. A refusal is shown by the service
     // itself; a service that cannot be reached raises ClientError.
     bool SendBatch(const QString& text, const QString& batch);
-    // The batches in order until the first refusal: how many were sent.
-    int sendAll(const QStringList& batches, const QString& text);
+
+    struct Outcome
+    {
+        int sent = 0;  // batches the service took, in order from the first
+        QString error; // why sending stopped when the service could not be reached (or the
+                       // log not written); empty after a refusal, which the service shows
+    };
+    // The batches in order until the first refusal or failure. A batch the service took
+    // counts as sent even when its log row could not be written.
+    Outcome sendAll(const QStringList& batches, const QString& text);
 
 private:
+    bool post(const QString& text, const QString& batch);
+    void log(const QString& text, const QString& batch);
+
     ServiceAccounts& m_sms;
 };

@@ -1,5 +1,7 @@
 #include "NodeSetRules.h"
 
+#include <QueryValue.h>
+
 #include <QRegularExpression>
 #include <QTime>
 
@@ -96,9 +98,7 @@ QString newRuleTime(const QDateTime& serverNow)
 
 QString categoryFilter(const QString& typeId)
 {
-    QString quoted = typeId;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QStringLiteral("NodeSet_Type_ID='") + quoted + QLatin1Char('\'');
+    return QStringLiteral("NodeSet_Type_ID=") + kestrel::QueryValue::sqlLiteral(typeId);
 }
 
 } // namespace NodeSetRules

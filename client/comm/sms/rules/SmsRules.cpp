@@ -59,4 +59,9 @@ QStringList unsentNumbers(const QStringList& batches, int firstUnsent)
     return numbers;
 }
 
+QString partialSendText(int sent, int unsent)
+{
+    return QStringLiteral("已发送%1个号码，未发送的%2个号码留在列表中。").arg(sent).arg(unsent);
+}
+
 } // namespace SmsRules

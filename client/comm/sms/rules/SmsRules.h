@@ -32,5 +32,7 @@ QStringList splitBatches(const QStringList& numbers, int size = kBatchSize);
 // The numbers of the batches from index firstUnsent on, one a line: what is left to send
 // after a refusal.
 QStringList unsentNumbers(const QStringList& batches, int firstUnsent);
+// What a send that stopped early tells: how many numbers went, how many stay in the list.
+QString partialSendText(int sent, int unsent);
 
 } // namespace SmsRules

@@ -75,10 +75,17 @@ bool TSendNodeForm::CheckData()
         return false;
     }
     const QStringList batches = SmsRules::splitBatches(numbers.kept);
-    const int sent = SmsSending(m_sms).sendAll(batches, text);
-    if (sent < batches.size()) {
-        // Sending again must not repeat the batches that went out.
-        m_numbers->setPlainText(SmsRules::unsentNumbers(batches, sent).join(QLatin1Char('\n')));
+    const SmsSending::Outcome outcome = SmsSending(m_sms).sendAll(batches, text);
+    if (outcome.sent < batches.size()) {
+        // Sending again must not repeat the batches that went out, whatever stopped it.
+        const QStringList unsent = SmsRules::unsentNumbers(batches, outcome.sent);
+        m_numbers->setPlainText(unsent.join(QLatin1Char('\n')));
+        const QString report =
+            SmsRules::partialSendText(int(numbers.kept.size() - unsent.size()), int(unsent.size()));
+        if (!outcome.error.isEmpty())
+            ClientDialogs::ErrorDialog(outcome.error + QLatin1Char('\n') + report);
+        else if (unsent.size() < numbers.kept.size())
+            ClientDialogs::MessageDialog(report);
         return false;
     }
     ClientDialogs::MessageDialog(QStringLiteral("发送成功！"));

@@ -1,5 +1,7 @@
 #include "TelRecordConditions.h"
 
+#include <QueryValue.h>
+
 namespace {
 const QString kAll = QStringLiteral("[全部]");
 const QString kTable = QStringLiteral("Cust_Tel_Record.");
@@ -85,9 +87,8 @@ QString TelRecordConditions::ExtensionList(const QStringList& phones)
 QString TelRecordConditions::QuotedList(const QStringList& texts)
 {
     QStringList quoted;
-    for (QString text : texts)
-        quoted << QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) +
-                      QLatin1Char('\'');
+    for (const QString& text : texts)
+        quoted << kestrel::QueryValue::sqlLiteral(text);
     return quoted.join(QLatin1Char(','));
 }
 

@@ -1,5 +1,6 @@
 #include "AccountPassword.h"
 
+#include "DatabaseErrorText.h"
 #include "PasswordHash.h"
 
 #include <QSqlError>
@@ -19,7 +20,7 @@ bool AccountPassword::set(QSqlDatabase& db, const QString& userId, const QString
     query.addBindValue(hash);
     query.addBindValue(userId);
     if (!query.exec()) {
-        *error = query.lastError().text();
+        *error = DatabaseErrorText::of(query.lastError());
         return false;
     }
     if (query.numRowsAffected() != 1) {
@@ -37,7 +38,7 @@ AccountPassword::Check AccountPassword::check(QSqlDatabase& db, const QString& u
                                  "from Right_UserRight where User_Sale_Man_ID = ?"));
     query.addBindValue(userId);
     if (!query.exec()) {
-        *error = query.lastError().text();
+        *error = DatabaseErrorText::of(query.lastError());
         return Check::Failed;
     }
     if (!query.next())
@@ -64,7 +65,7 @@ bool AccountPassword::userIdByName(QSqlDatabase& db, const QString& name, QStrin
                                  "where User_Sale_Man_Name = ?"));
     query.addBindValue(name);
     if (!query.exec()) {
-        *error = query.lastError().text();
+        *error = DatabaseErrorText::of(query.lastError());
         return false;
     }
     QStringList ids;

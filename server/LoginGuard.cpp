@@ -11,9 +11,9 @@
 namespace kestrel {
 
 namespace {
-// So many remembered keys before expired ones are swept out, and the most a table keeps:
-// a flood of made-up accounts cannot grow the tables for ever. Above the cap only the
-// keys still waiting are kept (the others lose their count of failures).
+// So many remembered pairs before expired ones are swept out, and the most the table keeps:
+// a flood of made-up accounts cannot grow it for ever. Above the cap only the pairs still
+// waiting are kept (the others lose their count of failures).
 constexpr int kSweepAbove = 4096;
 constexpr int kKeepAtMost = 65536;
 
@@ -58,46 +58,30 @@ qint64 LoginGuard::now() const
 
 qint64 LoginGuard::waitAfter(int failures) const
 {
-    return failures <= m_waits.shortFailures ? m_waits.shortMs : m_waits.longMs;
+    qint64 wait = m_waits.firstMs;
+    for (int i = 1; i < failures && wait < m_waits.longestMs; ++i)
+        wait *= 2;
+    return std::min(wait, m_waits.longestMs);
 }
 
 qint64 LoginGuard::remainingWait(const QString& address, const QString& account) const
 {
     const qint64 at = now();
     QMutexLocker lock(&m_mutex);
-    qint64 until = 0;
-    for (const auto& [table, key] :
-         {std::pair{&m_pairs, pairKey(address, account)},
-          std::pair{&m_accounts, accountKey(account)}, std::pair{&m_addresses, address}}) {
-        const auto it = table->constFind(key);
-        if (it != table->cend())
-            until = std::max(until, it->blockedUntil);
-    }
-    return std::max<qint64>(0, until - at);
-}
-
-void LoginGuard::record(QHash<QString, Entry>& table, const QString& key, qint64 at, bool bounded)
-{
-    Entry& e = table[key];
-    if (e.failures > 0 && at - e.lastFailure > m_waits.forgetMs)
-        e.failures = 0;
-    ++e.failures;
-    e.lastFailure = at;
-    e.blockedUntil = at + (bounded ? m_waits.shortMs : waitAfter(e.failures));
+    const auto it = m_pairs.constFind(pairKey(address, account));
+    return it == m_pairs.cend() ? 0 : std::max<qint64>(0, it->blockedUntil - at);
 }
 
 void LoginGuard::prune(qint64 at)
 {
-    for (QHash<QString, Entry>* table : {&m_pairs, &m_accounts, &m_addresses}) {
-        if (table->size() <= kSweepAbove)
-            continue;
-        table->removeIf([&](const QHash<QString, Entry>::iterator& it) {
-            return it->blockedUntil <= at && at - it->lastFailure > m_waits.forgetMs;
-        });
-        if (table->size() > kKeepAtMost)
-            table->removeIf(
-                [&](const QHash<QString, Entry>::iterator& it) { return it->blockedUntil <= at; });
-    }
+    if (m_pairs.size() <= kSweepAbove)
+        return;
+    m_pairs.removeIf([&](const QHash<QString, Entry>::iterator& it) {
+        return it->blockedUntil <= at && at - it->lastFailure > m_waits.forgetMs;
+    });
+    if (m_pairs.size() > kKeepAtMost)
+        m_pairs.removeIf(
+            [&](const QHash<QString, Entry>::iterator& it) { return it->blockedUntil <= at; });
 }
 
 void LoginGuard::failed(const QString& address, const QString& account, const QString& userName,
@@ -108,10 +92,13 @@ void LoginGuard::failed(const QString& address, const QString& account, const QS
     {
         QMutexLocker lock(&m_mutex);
         prune(at);
-        record(m_pairs, pairKey(address, account), at, false);
-        record(m_accounts, accountKey(account), at, true);
-        record(m_addresses, address, at, true);
-        wait = m_pairs.value(pairKey(address, account)).blockedUntil - at;
+        Entry& e = m_pairs[pairKey(address, account)];
+        if (e.failures > 0 && at - e.lastFailure > m_waits.forgetMs)
+            e.failures = 0;
+        ++e.failures;
+        e.lastFailure = at;
+        wait = waitAfter(e.failures);
+        e.blockedUntil = at + wait;
     }
     const QString who =
         logField(userName) + QLatin1Char('(') + logField(account) + QLatin1Char(')');
@@ -126,8 +113,6 @@ void LoginGuard::succeeded(const QString& address, const QString& account)
 {
     QMutexLocker lock(&m_mutex);
     m_pairs.remove(pairKey(address, account));
-    m_accounts.remove(accountKey(account));
-    m_addresses.remove(address);
 }
 
 QString LoginGuard::waitMessage(qint64 remainingMs)

@@ -1,5 +1,6 @@
 #include "PreLoginSessions.h"
 
+#include "DatabaseUnavailable.h"
 #include "ServerLog.h"
 #include "TDataModule2.h"
 
@@ -53,18 +54,19 @@ void PreLoginSessions::runOn(std::unique_ptr<DataOperations>& ops, int index, Ta
     if (!ops) {
         QSqlDatabase db = m_database.addConnection(name);
         if (!OpenApplicationDatabase(db, &error))
-            throw DataOpsError(DatabaseSession::nonEmpty(error, QStringLiteral("无法连接数据库")));
+            throw DatabaseUnavailable(
+                DatabaseSession::nonEmpty(error, QStringLiteral("无法连接数据库")));
         ops = std::make_unique<DataOperations>(db, m_catalogue);
     }
     if (!DatabaseSession::ensureOpen(ops->database(), opener, &error))
-        throw DataOpsError(error);
+        throw DatabaseUnavailable(error);
     try {
         task.job(*ops);
     } catch (const DataOpsError&) {
         const DatabaseSession::State state =
             DatabaseSession::recover(ops->database(), opener, &error);
         if (state == DatabaseSession::State::Down)
-            throw DataOpsError(error);
+            throw DatabaseUnavailable(error);
         if (state == DatabaseSession::State::Alive)
             throw;
         task.job(*ops); // the session was lost: the read runs once more on the new one

@@ -1,6 +1,5 @@
 #include "ServerCore.h"
 
-#include "ServerLog.h"
 #include "TDataModule2.h"
 
 #include <TCommBlock.h>
@@ -38,27 +37,6 @@ ServerCore::ServerCore(ClientLinks& links, ActivityLog& log, QObject* parent)
     connect(&m_broadcast, &QTimer::timeout, this, &ServerCore::broadcastOnlineList);
 }
 
-bool ServerCore::setUpConnection(TDataModule2& module, const QString& address)
-{
-    QString error;
-    bool opened = false;
-    {
-        // When a whole office connects at once, a few database log-ins at a time finish
-        // sooner than all of them together, which on a small machine outlast the
-        // database's connect time-out.
-        m_databaseLogins.acquire();
-        const QSemaphoreReleaser slot(m_databaseLogins);
-        opened = module.openDatabase(&error);
-    }
-    if (opened)
-        return true;
-    m_log.write(QDateTime::currentDateTime(), address,
-                QStringLiteral("数据库连接失败: %1").arg(error.simplified()),
-                ConnectionList::kUnknownUser);
-    qCWarning(lcServer) << "connection" << module.clientId() << "closed: database:" << error;
-    return false;
-}
-
 void ServerCore::clientEvent(int clientId, int code)
 {
     QMutexLocker lock(&m_formLock);
@@ -69,7 +47,7 @@ void ServerCore::clientEvent(int clientId, int code)
         return; // the connection went away before its event was handled
     switch (code) {
     case Connected: {
-        if (!m_links.setClientID(clientId))
+        if (m_ending.contains(clientId) || !m_links.setClientID(clientId))
             break;
         const QString address = m_links.address(clientId);
         m_list.add(clientId, address, now);
@@ -81,21 +59,21 @@ void ServerCore::clientEvent(int clientId, int code)
                                 now))
             m_log.write(now, m_list.rows()[m_list.indexOf(clientId)].address,
                         ConnectionList::kLoggedIn, module->userName());
-        m_broadcast.start();
+        onlineListChanged();
         break;
     case Disconnected:
-        if (const auto row = m_list.remove(clientId))
+        m_ending.remove(clientId);
+        if (const auto row = m_list.remove(clientId)) {
             m_log.write(now, row->address, QStringLiteral("退出"), row->userName);
-        m_broadcast.start();
+            // Who is online changes only with a user who had logged in; the comings and
+            // goings of connections before login hold back nobody's list.
+            if (row->status == ConnectionList::kLoggedIn)
+                onlineListChanged();
+        }
         break;
     case MessageToRelay:
-        if (const auto message = module->takeMessage()) {
-            const QString text = message->encode();
-            for (int target : m_list.relayTargets(message->recipientList())) {
-                if (!m_links.receiveMsg(target, text))
-                    qCInfo(lcServer) << "message not delivered to connection" << target;
-            }
-        }
+        if (const auto message = module->takeMessage())
+            m_links.receiveMsg(m_list.relayTargets(message->recipientList()), message->encode());
         break;
     case TooManyConnections:
         m_links.closeClient(clientId);
@@ -106,19 +84,27 @@ void ServerCore::clientEvent(int clientId, int code)
     emit statusChanged(m_list.statusText());
 }
 
+void ServerCore::onlineListChanged()
+{
+    // A running timer is left to run: changes coming one after another, however fast, must
+    // not put the list off for ever.
+    if (!m_broadcast.isActive())
+        m_broadcast.start();
+}
+
 void ServerCore::broadcastOnlineList()
 {
     m_broadcast.stop();
     QMutexLocker lock(&m_formLock);
     ListLock listLock(m_links.listLock());
     const QString text = TCommBlock{QStringLiteral("00"), {}, {}, m_list.onlineList()}.encode();
+    QList<int> users;
     for (const ConnectionList::Row& row : m_list.rows()) {
         // Who is online is for the users; a connection that has not logged in learns nothing.
-        if (row.status != ConnectionList::kLoggedIn)
-            continue;
-        if (!m_links.receiveMsg(row.clientId, text))
-            qCInfo(lcServer) << "online list not delivered to connection" << row.clientId;
+        if (row.status == ConnectionList::kLoggedIn)
+            users.append(row.clientId);
     }
+    m_links.receiveMsg(users, text);
 }
 
 void ServerCore::disconnectSelected(const QList<int>& clientIds)
@@ -130,20 +116,23 @@ void ServerCore::disconnectSelected(const QList<int>& clientIds)
             continue;
         m_links.closeClient(id);
         m_links.disconnect(id);
-        m_list.remove(id);
+        if (const auto row = m_list.remove(id); row && row->status == ConnectionList::kLoggedIn)
+            onlineListChanged(); // their disconnect events find no row
     }
     emit statusChanged(m_list.statusText());
 }
 
-void ServerCore::disconnectAll(const QList<int>& liveClientIds)
+void ServerCore::disconnectAll()
 {
     QMutexLocker lock(&m_formLock);
     ListLock listLock(m_links.listLock());
-    for (int id : liveClientIds) {
+    for (int id : m_links.liveConnections()) {
+        m_ending.insert(id);
         m_links.closeClient(id);
         m_links.disconnect(id);
     }
     m_list.clear();
+    onlineListChanged();
     emit statusChanged(m_list.statusText());
 }
 

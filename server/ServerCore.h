@@ -6,7 +6,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
-#include <QSemaphore>
+#include <QSet>
 #include <QTimer>
 
 namespace kestrel {
@@ -25,11 +25,14 @@ public:
     // holds the list lock (ServerCore::lock) while it uses the module.
     virtual TDataModule2* module(int clientId) = 0;
     virtual QString address(int clientId) = 0;
+    // Every connection the transport holds, whether or not its connect event was handled.
+    virtual QList<int> liveConnections() const = 0;
     // Calls to the client. They may run later, off the calling thread, but one client's in
     // the order made; false when the connection is gone. A client that cannot take its
     // Client ID is disconnected.
     virtual bool setClientID(int clientId) = 0;
-    virtual bool receiveMsg(int clientId, const QString& message) = 0;
+    // One message to each of the connections, encoded once for all of them.
+    virtual void receiveMsg(const QList<int>& clientIds, const QString& message) = 0;
     virtual bool closeClient(int clientId) = 0;
     virtual void disconnect(int clientId) = 0;
 };
@@ -54,19 +57,16 @@ public:
     ServerCore(ClientLinks& links, ActivityLog& log, QObject* parent = nullptr);
 
     ConnectionList& connections() { return m_list; }
-    // Delay of the online-list broadcast after a login or logout (1 s).
+    // Delay of the online-list broadcast after the first login or logout that changes the
+    // list (1 s); the changes that follow meanwhile go out with it.
     void setBroadcastDelay(int ms) { m_broadcast.setInterval(ms); }
-
-    // Opens the connection's own database at once, in the calling thread (the listener
-    // leaves that to the login). On failure the reason is logged and the caller closes the
-    // connection.
-    bool setUpConnection(TDataModule2& module, const QString& address);
 
     // On the main thread, for each event of a connection.
     void clientEvent(int clientId, int code);
     void broadcastOnlineList();
     void disconnectSelected(const QList<int>& clientIds);
-    void disconnectAll(const QList<int>& liveClientIds);
+    // Every live connection, also one whose connect event is still on its way.
+    void disconnectAll();
 
     bool broadcastPending() const { return m_broadcast.isActive(); }
     // The window's lock, taken before the transport's list lock; the backup check holds it
@@ -77,13 +77,16 @@ signals:
     void statusChanged(const QString& text);
 
 private:
+    void onlineListChanged();
+
     ClientLinks& m_links;
     ActivityLog& m_log;
     ConnectionList m_list;
     QTimer m_broadcast;
     QMutex m_formLock;
-    static constexpr int kConcurrentDatabaseLogins = 8;
-    QSemaphore m_databaseLogins{kConcurrentDatabaseLogins};
+    // Connections the administrator ended whose disconnect event has not come yet: a
+    // connect event of theirs that was still on its way adds no row.
+    QSet<int> m_ending;
 };
 
 } // namespace kestrel

@@ -36,7 +36,7 @@ void registerInterfaces()
 ServerListener::ServerListener(const ServerContext& context, ActivityLog& log, QObject* parent)
     : QObject(parent), m_context(context), m_log(log), m_server(std::make_unique<TLQTCPServer>()),
       m_core(std::make_unique<ServerCore>(*this, log)),
-      m_calls(std::make_unique<ClientCallQueue>(kCallWriters))
+      m_calls(std::make_unique<ClientCallQueue>(kCallWriters, m_limits.maxWaitingBytes))
 {
     registerInterfaces();
     TLQAPPServer::SetCore(m_core.get());
@@ -87,6 +87,9 @@ bool ServerListener::start(int port, QString* error, bool loopbackOnly, const QS
     m_server->LoginTimeoutMs = m_limits.loginTimeoutMs;
     m_server->AnonymousMaxFrameSize = m_limits.anonymousMaxFrameBytes;
     m_server->ReadTimeoutMs = m_limits.readTimeoutMs;
+    m_server->FirstByteTimeoutMs = m_limits.firstByteTimeoutMs;
+    // Nothing is posted before the listener runs, so the queue takes the bound of the limits.
+    m_calls = std::make_unique<ClientCallQueue>(kCallWriters, m_limits.maxWaitingBytes);
     // Every anonymous connection may wait for its login while the logged-in ones work.
     m_server->ThreadPoolSize = qMax(m_server->ThreadPoolSize, m_limits.maxAnonymous + 1000);
     if (!m_context.preLogin)
@@ -175,15 +178,55 @@ QString outcomeText(TLQPendingCalls::Outcome outcome, const QByteArray& payload)
     }
 }
 
-// One call to a client: the request is written here and the answer (or the end of the
-// connection, or the time-out) completes it later with done(true when answered). The list
-// lock is held only to find the connection, and no thread waits for the answer.
-template <class F>
-void callClient(TLQTCPServer& server, int clientId, const char* what, F&& call,
-                std::function<void(bool)> done = {})
+// Takes the request a proxy call makes instead of sending it.
+class RequestCapture : public ILQConveyance
 {
-    std::unique_ptr<ILQConveyance> conveyance;
-    TLQInvokeRegistry* registry = nullptr;
+public:
+    QByteArray request;
+    bool Execute(const QByteArray& text, QByteArray&) override
+    {
+        request = text;
+        return false;
+    }
+};
+
+// The request of one call to a client, made once and then written to each client as it is.
+QByteArray encodeCall(const std::function<void(ILQClientInfo&)>& call)
+{
+    RequestCapture capture;
+    TLQRIO rio;
+    rio.Conveyance = &capture;
+    rio.Registry = &TLQInvokeRegistry::Global();
+    call(rio.ClientInfo());
+    return capture.request;
+}
+} // namespace
+
+bool ServerListener::isLive(int clientId) const
+{
+    QMutexLocker lock(&m_server->ConnectionListLock());
+    const TLQThreadObj* obj = m_server->FindConnection(quint32(clientId));
+    return obj && obj->Connected();
+}
+
+bool ServerListener::post(int clientId, const char* what, const QByteArray& request,
+                          std::function<void(bool)> done)
+{
+    if (!isLive(clientId))
+        return false;
+    const bool queued =
+        m_calls->post(clientId, request.size(), [=, this] { send(clientId, what, request, done); });
+    if (!queued)
+        dropBackedUp(clientId, request.size());
+    return queued;
+}
+
+// The request is written here and the answer (or the end of the connection, or the
+// time-out) completes it later. The list lock is held only to find the connection, and no
+// thread waits for the answer.
+void ServerListener::send(int clientId, const char* what, const QByteArray& request,
+                          const std::function<void(bool)>& done)
+{
     auto complete = [clientId, what, done](TLQPendingCalls::Outcome outcome,
                                            const QByteArray& payload) {
         const QString failure = outcomeText(outcome, payload);
@@ -192,80 +235,74 @@ void callClient(TLQTCPServer& server, int clientId, const char* what, F&& call,
         if (done)
             done(failure.isEmpty());
     };
+    std::unique_ptr<ILQConveyance> conveyance;
     {
-        QMutexLocker lock(&server.ConnectionListLock());
-        TLQThreadObj* obj = server.FindConnection(quint32(clientId));
+        QMutexLocker lock(&m_server->ConnectionListLock());
+        TLQThreadObj* obj = m_server->FindConnection(quint32(clientId));
         auto* dataModule = obj ? obj->DataModuleAs<TLQRemoteDataModule>() : nullptr;
         if (!dataModule) {
             complete(TLQPendingCalls::Outcome::Closed, {});
             return;
         }
         conveyance = dataModule->LQExectueModule1->AsyncConveyance(complete);
-        registry = dataModule->LQRIO1->Registry;
     }
-    TLQRIO rio;
-    rio.Conveyance = conveyance.get();
-    rio.Registry = registry;
-    try {
-        call(rio.ClientInfo());
-    } catch (const std::exception& e) {
-        qCInfo(lcServer) << what << "to client" << clientId << "not sent:" << e.what();
-    }
+    QByteArray none;
+    conveyance->Execute(request, none);
 }
-} // namespace
 
-bool ServerListener::isLive(int clientId) const
+void ServerListener::dropBackedUp(int clientId, qint64 bytes)
 {
-    QMutexLocker lock(&m_server->ConnectionListLock());
-    return m_server->FindConnection(quint32(clientId)) != nullptr;
+    const qint64 waiting = m_calls->waitingBytes(clientId);
+    const TDataModule2* data = module(clientId);
+    const QString user = data && data->isLoggedIn() ? data->userName() : QString();
+    const QString where = address(clientId);
+    qCWarning(lcServer).noquote() << "connection" << clientId << "from" << where << user
+                                  << "dropped: it does not take what is sent to it (" << waiting
+                                  << "bytes waiting," << bytes << "more, at most"
+                                  << m_calls->maxWaitingBytes() << ")";
+    m_log.write(
+        QDateTime::currentDateTime(), where,
+        QStringLiteral("待发送数据超过 %1 字节，连接已断开").arg(m_calls->maxWaitingBytes()),
+        user.isEmpty() ? ConnectionList::kUnknownUser : user);
+    m_calls->discard(clientId);
+    // At once, not after its calls: a write stuck on this client returns now.
+    endConnection(clientId);
 }
 
 bool ServerListener::setClientID(int clientId)
 {
-    if (!isLive(clientId))
-        return false;
-    m_calls->post(clientId, [this, clientId] {
-        callClient(
-            *m_server, clientId, "SetClientID",
-            [clientId](ILQClientInfo& c) { c.SetClientID(qint32(clientId)); },
-            [this, clientId](bool answered) {
-                if (answered)
-                    return;
-                // A client that cannot take its ID cannot work; its disconnect event
-                // removes its row.
-                qCInfo(lcServer) << "connection" << clientId
-                                 << "closed: no answer to its Client ID";
-                endConnection(clientId);
-            });
+    const QByteArray request =
+        encodeCall([clientId](ILQClientInfo& c) { c.SetClientID(qint32(clientId)); });
+    return post(clientId, "SetClientID", request, [this, clientId](bool answered) {
+        if (answered)
+            return;
+        // A client that cannot take its ID cannot work; its disconnect event removes its row.
+        qCInfo(lcServer) << "connection" << clientId << "closed: no answer to its Client ID";
+        endConnection(clientId);
     });
-    return true;
 }
 
-bool ServerListener::receiveMsg(int clientId, const QString& message)
+void ServerListener::receiveMsg(const QList<int>& clientIds, const QString& message)
 {
-    if (!isLive(clientId))
-        return false;
-    m_calls->post(clientId, [this, clientId, message] {
-        callClient(*m_server, clientId, "ReceiveMsg",
-                   [&](ILQClientInfo& c) { c.ReceiveMsg(message); });
-    });
-    return true;
+    if (clientIds.isEmpty())
+        return;
+    // However many recipients, the message is held once: every queued call shares these bytes.
+    const QByteArray request = encodeCall([&](ILQClientInfo& c) { c.ReceiveMsg(message); });
+    for (int id : clientIds) {
+        if (!post(id, "ReceiveMsg", request))
+            qCInfo(lcServer) << "message not delivered to connection" << id;
+    }
 }
 
 bool ServerListener::closeClient(int clientId)
 {
-    if (!isLive(clientId))
-        return false;
-    m_calls->post(clientId, [this, clientId] {
-        callClient(*m_server, clientId, "CloseClient", [](ILQClientInfo& c) { c.CloseClient(); });
-    });
-    return true;
+    return post(clientId, "CloseClient", encodeCall([](ILQClientInfo& c) { c.CloseClient(); }));
 }
 
 void ServerListener::disconnect(int clientId)
 {
     // After the calls already posted to this client, so a close notice goes out first.
-    m_calls->post(clientId, [this, clientId] { endConnection(clientId); });
+    m_calls->post(clientId, 0, [this, clientId] { endConnection(clientId); });
 }
 
 void ServerListener::endConnection(int clientId)
@@ -278,6 +315,11 @@ void ServerListener::endConnection(int clientId)
 void ServerListener::waitForClientCalls()
 {
     m_calls->waitForDone();
+}
+
+qint64 ServerListener::waitingBytes(int clientId) const
+{
+    return m_calls->waitingBytes(clientId);
 }
 
 QList<int> ServerListener::liveConnections() const

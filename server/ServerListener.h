@@ -41,15 +41,18 @@ public:
     void waitForClientCalls();
 
     // ClientLinks. The calls to a client are posted to run off this thread, one client's in
-    // order; true means the connection lived and the call was posted.
+    // order; true means the connection lived and the call was posted. A connection whose
+    // calls waiting to be written would pass the bound of the settings is dropped.
     QRecursiveMutex* listLock() override;
     TDataModule2* module(int clientId) override;
     QString address(int clientId) override;
+    QList<int> liveConnections() const override;
     bool setClientID(int clientId) override;
-    bool receiveMsg(int clientId, const QString& message) override;
+    void receiveMsg(const QList<int>& clientIds, const QString& message) override;
     bool closeClient(int clientId) override;
     void disconnect(int clientId) override;
-    QList<int> liveConnections() const;
+    // The bytes of the calls to the client not yet written.
+    qint64 waitingBytes(int clientId) const;
 
 private:
     // Threads that write the calls to clients (they wait for nobody's answer).
@@ -57,6 +60,12 @@ private:
     void connected(TLQThreadObj* threadObj, quint32 clientId);
     bool isLive(int clientId) const;
     void endConnection(int clientId);
+    // Queues one encoded call to the client; done (when given) learns whether it was answered.
+    bool post(int clientId, const char* what, const QByteArray& request,
+              std::function<void(bool)> done = {});
+    void send(int clientId, const char* what, const QByteArray& request,
+              const std::function<void(bool)>& done);
+    void dropBackedUp(int clientId, qint64 bytes);
 
     ServerContext m_context;
     ConnectionLimits m_limits;

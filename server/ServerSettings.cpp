@@ -122,7 +122,11 @@ ConnectionLimits ConnectionLimits::from(const IniFile& config)
     l.anonymousMaxFrameBytes =
         positive(config, QStringLiteral("登录前最大帧字节数"), d.anonymousMaxFrameBytes);
     l.readTimeoutMs = positive(config, QStringLiteral("读超时"), d.readTimeoutMs / 1000) * 1000;
+    l.firstByteTimeoutMs =
+        positive(config, QStringLiteral("首字节时限"), d.firstByteTimeoutMs / 1000) * 1000;
     l.preLoginSessions = positive(config, QStringLiteral("登录前数据库会话数"), d.preLoginSessions);
+    l.maxWaitingBytes =
+        positive(config, QStringLiteral("每连接待发送字节数"), int(d.maxWaitingBytes));
     return l;
 }
 

@@ -26,7 +26,8 @@ struct DatabaseSettings
     int kind() const;
 };
 
-// What bounds the connections that have not logged in, and the waits of every connection.
+// What bounds the connections that have not logged in, the waits of every connection and
+// what may wait to be written to one.
 struct ConnectionLimits
 {
     int maxAnonymousPerAddress = 32;      // 登录前每地址连接数
@@ -34,7 +35,9 @@ struct ConnectionLimits
     int loginTimeoutMs = 60000;           // 登录时限 (seconds in the file)
     int anonymousMaxFrameBytes = 1 << 20; // 登录前最大帧字节数
     int readTimeoutMs = 30000;            // 读超时 (seconds in the file)
+    int firstByteTimeoutMs = 10000;       // 首字节时限 (seconds in the file)
     int preLoginSessions = 4;             // 登录前数据库会话数
+    qint64 maxWaitingBytes = 16 << 20; // 每连接待发送字节数: calls to one client not yet written
 
     static ConnectionLimits from(const IniFile& config);
 };

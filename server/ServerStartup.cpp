@@ -1,8 +1,10 @@
 #include "ServerStartup.h"
 
+#include "MailKeyUpgrade.h"
 #include "ServerLog.h"
 
 #include <BackupScheduler.h>
+#include <KeyRingFile.h>
 #include <RelayProtocol.h>
 #include <RelaySettings.h>
 #include <SchemaUpgrader.h>
@@ -12,6 +14,11 @@
 #endif
 
 #include <QDir>
+#include <QFile>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrel {
 
@@ -72,6 +79,8 @@ bool ServerStartup::run(ActivityLog& log, QString* message)
 
     if (!upgradeSchema(db, message))
         return false;
+    warnAboutOpenFiles();
+    upgradeMailPasswords(db);
 
     // A database file gets the catalogue's SQLite text, a database server the other one.
     QueryCatalogue catalogue(m_settings.database().kind() == 0
@@ -127,6 +136,59 @@ bool ServerStartup::upgradeSchema(QSqlDatabase& db, QString* message) const
                               "请由数据库的所有者运行：%2")
                    .arg(error, command);
     return false;
+}
+
+namespace {
+QString shellQuoted(const QString& path)
+{
+    QString quoted = path;
+    return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+           QLatin1Char('\'');
+}
+} // namespace
+
+QString ServerStartup::openFileWarning(const QString& path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    QStringList commands;
+    if (info.st_uid != ::getuid()) {
+        const passwd* owner = ::getpwuid(::getuid());
+        commands.append(
+            QStringLiteral("chown %1 %2")
+                .arg(owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(::getuid()),
+                     shellQuoted(path)));
+    }
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        commands.append(QStringLiteral("chmod 600 %1").arg(shellQuoted(path)));
+    if (commands.isEmpty())
+        return {};
+    return QStringLiteral("%1 holds secrets but others may read it; to fix it run: %2")
+        .arg(path, commands.join(QStringLiteral(" && ")));
+}
+
+void ServerStartup::warnAboutOpenFiles() const
+{
+    for (const QString& name : {QStringLiteral("ConfigServer.ini"), kMailKeyFile}) {
+        const QString warning = openFileWarning(QDir(m_folder).absoluteFilePath(name));
+        if (!warning.isEmpty())
+            qCWarning(lcServer).noquote() << warning;
+    }
+}
+
+void ServerStartup::upgradeMailPasswords(QSqlDatabase& db) const
+{
+    QList<QByteArray> keys;
+    QString error;
+    if (!KeyRingFile::read(m_context.mailKeyFile, &keys, &error))
+        return; // no key, no passwords stored under it that could open
+    const int moved = MailKeyUpgrade::run(db, keys, &error);
+    if (moved < 0)
+        qCWarning(lcServer).noquote()
+            << "stored mail passwords not moved to their users' keys:" << error;
+    else if (moved > 0)
+        qCInfo(lcServer) << moved << "stored mail passwords moved to their users' own keys";
 }
 
 void ServerStartup::stopPeriphery()

@@ -50,11 +50,17 @@ public:
     void stopPeriphery();
 
     static BackupSource backupSource(const DatabaseSettings& database);
+    // For a file of secrets that another account may read (or that belongs to another
+    // account): the warning naming it with the command that closes it; empty otherwise.
+    static QString openFileWarning(const QString& path);
 
 private:
     // Brings the database up to this build's schema; when the server's role may not, the
     // message names the command its owner runs, and the server does not serve.
     bool upgradeSchema(QSqlDatabase& db, QString* message) const;
+    void warnAboutOpenFiles() const;
+    // Mail passwords stored under the installation's own key move to their owners' keys.
+    void upgradeMailPasswords(QSqlDatabase& db) const;
     void startRelay(ActivityLog& log);
     void startBackup(ActivityLog& log);
 

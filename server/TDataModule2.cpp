@@ -1,5 +1,6 @@
 #include "TDataModule2.h"
 
+#include "DatabaseUnavailable.h"
 #include "PreLoginSessions.h"
 #include "ServerLog.h"
 
@@ -17,6 +18,7 @@
 #include <SimilarNames.h>
 #include <SmsAccountRelay.h>
 #include <SqlIdentifiers.h>
+#include <UserMailKey.h>
 
 #include <QSemaphore>
 #include <QSqlError>
@@ -28,6 +30,7 @@ namespace kestrel {
 
 namespace {
 const QString kPasswordColumn = QStringLiteral("Right_UserRight_PassWord");
+const QString kServicePasswordColumn = QStringLiteral("Node_Password");
 
 // When a whole office logs in at once, a few database log-ins at a time finish sooner than
 // all of them together, which on a small machine outlast the database's connect time-out.
@@ -116,7 +119,7 @@ void TDataModule2::ensureSession()
 {
     QString error;
     if (!DatabaseSession::ensureOpen(ops().database(), kOpener, &error))
-        throw DataOpsError(QStringLiteral("数据库连接已断开：%1").arg(error));
+        throw DatabaseUnavailable(QStringLiteral("数据库连接已断开：%1").arg(error));
 }
 
 bool TDataModule2::recoverSession()
@@ -131,7 +134,7 @@ bool TDataModule2::recoverSession()
     case DatabaseSession::State::Down:
         break;
     }
-    throw DataOpsError(QStringLiteral("数据库连接已断开：%1").arg(error));
+    throw DatabaseUnavailable(QStringLiteral("数据库连接已断开：%1").arg(error));
 }
 
 template <class F>
@@ -197,7 +200,28 @@ void TDataModule2::requireLogin() const
         throw DataOpsError(QStringLiteral("尚未登录，服务器拒绝了该请求"));
 }
 
+template <class F>
+auto TDataModule2::beforeLogin(F&& f) -> decltype(f())
+{
+    if (isLoggedIn())
+        return f();
+    try {
+        return f();
+    } catch (const DatabaseUnavailable& e) {
+        // Where the database is and why it failed is for the server's log: this peer has
+        // not shown who it is yet.
+        qCWarning(lcServer).noquote()
+            << "connection" << m_clientId << "before login: database unavailable:" << e.message();
+        throw DataOpsError(DatabaseUnavailable::serviceMessage());
+    }
+}
+
 std::optional<QByteArray> TDataModule2::setSQL(const QString& request)
+{
+    return beforeLogin([&] { return openRequest(request); });
+}
+
+std::optional<QByteArray> TDataModule2::openRequest(const QString& request)
 {
     NamedQueryRequest decoded;
     QString error;
@@ -266,6 +290,9 @@ void TDataModule2::applyUpdate(const QString& tableNames, const QString& primary
         }
         if (tables.value(i).compare(QLatin1String("Right_UserRight"), Qt::CaseInsensitive) == 0)
             delta = hashPasswords(delta);
+        // The company's SMS and fax accounts are the server's to open, never a user's.
+        if (tables.value(i).compare(QLatin1String("Node_Users"), Qt::CaseInsensitive) == 0)
+            delta = serviceAccountPasswords(delta);
         decoded.append(delta);
     }
     // Who may write which rows is the write rules' business (installed with the database).
@@ -281,16 +308,58 @@ int TDataModule2::isExist(const QString& mainKey, const QString& mainKeyValue,
         [&] { return ops().isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues); });
 }
 
+bool TDataModule2::installationKeys(QList<QByteArray>* keys, QString* error) const
+{
+    if (m_mailKeyFile.isEmpty()) {
+        *error = QStringLiteral("没有设置密钥文件");
+        return false;
+    }
+    return KeyRingFile::read(m_mailKeyFile, keys, error);
+}
+
 MailPasswordCipher TDataModule2::passwordCipher() const
 {
     QList<QByteArray> keys;
     QString error;
-    if (m_mailKeyFile.isEmpty() || !KeyRingFile::read(m_mailKeyFile, &keys, &error)) {
+    if (!installationKeys(&keys, &error)) {
         // Plain values still read; the reason names the server's file and stays in its log.
         qCWarning(lcServer).noquote() << "no password key:" << error;
         keys.clear();
     }
     return MailPasswordCipher(keys);
+}
+
+DataDelta TDataModule2::serviceAccountPasswords(const DataDelta& delta) const
+{
+    const int field = delta.fieldIndex(kServicePasswordColumn);
+    if (field < 0)
+        return delta;
+    const MailPasswordCipher server = passwordCipher();
+    QList<QByteArray> keys;
+    QString error;
+    const MailPasswordCipher user(installationKeys(&keys, &error)
+                                      ? UserMailKey::derive(keys, userId())
+                                      : QList<QByteArray>{});
+    return delta.rewritten([&](int, QVariantList& values) {
+        const QString given = values.value(field).toString();
+        if (given.isEmpty())
+            return;
+        QString password;
+        QString stored;
+        if (MailPasswordCipher::isEncrypted(given)) {
+            if (server.decrypt(given, &password, &error))
+                return; // already the server's own
+            // The client stores under its user's key; the relays open under the server's.
+            if (!user.decrypt(given, &password, &error))
+                throw DataOpsError(QStringLiteral("保存的服务帐户密码无法解密"));
+        } else {
+            password = given;
+        }
+        if (!server.encrypt(password, &stored, &error))
+            throw DataOpsError(error + QStringLiteral("，请由系统管理员用 kestrel-admin mail-key "
+                                                      "建立密码密钥"));
+        values[field] = stored;
+    });
 }
 
 QByteArray TDataModule2::smsPost(const QString& page, const QString& fields)
@@ -322,6 +391,16 @@ QString TDataModule2::getLikeName(const QString& findName, const QString& tableN
 void TDataModule2::login(const QString& userName, const QString& childPhone, const QString& userId,
                          const QString& password, const QString& address)
 {
+    beforeLogin([&] {
+        checkLogin(userName, childPhone, userId, password, address);
+        return 0;
+    });
+}
+
+void TDataModule2::checkLogin(const QString& userName, const QString& childPhone,
+                              const QString& userId, const QString& password,
+                              const QString& address)
+{
     // A try during a wait is refused before the password is looked at.
     if (const qint64 wait = m_loginGuard->remainingWait(address, userId); wait > 0)
         throw DataOpsError(LoginGuard::waitMessage(wait));
@@ -331,7 +410,7 @@ void TDataModule2::login(const QString& userName, const QString& childPhone, con
     const auto check = [&](DataOperations& on) {
         result = AccountCheck::login(on.database(), userName, userId, password, &account, &error);
         if (result != AccountCheck::Result::Ok && !DatabaseSession::isAlive(on.database()))
-            throw DataOpsError(
+            throw DatabaseUnavailable(
                 DatabaseSession::nonEmpty(error, QStringLiteral("数据库连接已断开")));
     };
     if (usesPreLoginSessions())
@@ -370,8 +449,9 @@ void TDataModule2::openOwnSession()
     QString error;
     if (!openDatabase(&error)) {
         qCWarning(lcServer) << "connection" << m_clientId << "database:" << error;
-        throw DataOpsError(QStringLiteral("无法连接数据库：%1")
-                               .arg(DatabaseSession::nonEmpty(error, QStringLiteral("未知原因"))));
+        throw DatabaseUnavailable(
+            QStringLiteral("无法连接数据库：%1")
+                .arg(DatabaseSession::nonEmpty(error, QStringLiteral("未知原因"))));
     }
 }
 
@@ -416,13 +496,14 @@ QString TDataModule2::getMailKey() const
     requireLogin();
     QList<QByteArray> keys;
     QString error;
-    if (m_mailKeyFile.isEmpty() || !KeyRingFile::read(m_mailKeyFile, &keys, &error)) {
+    if (!installationKeys(&keys, &error)) {
         // The reason names the server's file: it stays in the server's log.
         qCWarning(lcServer).noquote() << "mail key not served:" << error;
         throw DataOpsError(QStringLiteral("服务器没有可用的邮件密码密钥，请由系统管理员用 "
                                           "kestrel-admin mail-key 建立"));
     }
-    return KeyRingFile::toText(keys);
+    // His own keys only: they open his stored passwords and nobody else's.
+    return KeyRingFile::toText(UserMailKey::derive(keys, userId()));
 }
 
 bool TDataModule2::isLoggedIn() const

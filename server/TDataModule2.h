@@ -105,9 +105,11 @@ public:
     static bool isClientMessageType(const QString& type);
     std::optional<TCommBlock> takeMessage();
     QString getParam() const { return m_features.digits(); }
-    // The keys of the mail password cipher (KeyRingFile's text), for a logged-in session.
+    // The logged-in user's own keys of his stored mail passwords (KeyRingFile's text), made
+    // from the installation's keys (UserMailKey).
     QString getMailKey() const;
-    // The cipher of the stored service passwords under the same keys.
+    // The cipher of the company's stored service passwords, under the installation's keys,
+    // which never leave the server.
     MailPasswordCipher passwordCipher() const;
     // A form post to the SMS web service with the company's SMS account (SmsAccountRelay);
     // the service's reply body.
@@ -133,6 +135,13 @@ private:
     // the next call, and the failure reaches the client with a message that is never empty.
     template <class F>
     void writeWithHealing(F&& f);
+    // Runs a call that a connection may make before it logs in: while it has not, a database
+    // that cannot be reached is reported only as the service being unavailable.
+    template <class F>
+    auto beforeLogin(F&& f) -> decltype(f());
+    std::optional<QByteArray> openRequest(const QString& request);
+    void checkLogin(const QString& userName, const QString& childPhone, const QString& userId,
+                    const QString& password, const QString& address);
     void ensureSession();
     bool recoverSession();
     bool usesPreLoginSessions() const;
@@ -143,6 +152,10 @@ private:
                                         const SessionValues* session);
     void requireLogin() const;
     DataDelta hashPasswords(const DataDelta& delta) const;
+    // A service account's password as the server stores it: under the installation's key,
+    // taken from the caller's own key or from the clear.
+    DataDelta serviceAccountPasswords(const DataDelta& delta) const;
+    bool installationKeys(QList<QByteArray>* keys, QString* error) const;
 
     int m_clientId;
     const QString m_connectionName;

@@ -137,10 +137,7 @@ void TForm1::disconnectSelected()
 
 void TForm1::disconnectAll()
 {
-    QList<int> ids;
-    for (const ConnectionList::Row& row : m_list.rows())
-        ids.append(row.clientId);
-    m_core.disconnectAll(ids);
+    m_core.disconnectAll();
 }
 
 void TForm1::exitClicked()

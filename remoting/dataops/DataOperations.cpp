@@ -9,6 +9,7 @@
 
 #include <DataError.h>
 #include <DataSet.h>
+#include <DatabaseErrorText.h>
 #include <NamedQueryText.h>
 #include <QueryValue.h>
 #include <SimilarNames.h>
@@ -26,6 +27,12 @@ namespace kestrel {
 namespace {
 
 QString errorText(const QSqlError& error)
+{
+    return DatabaseErrorText::of(error);
+}
+
+// The database's text as it came, for a caller that leaves out what the table keeps secret.
+QString rawErrorText(const QSqlError& error)
 {
     const QString text = error.databaseText().trimmed();
     return text.isEmpty() ? error.text() : text;
@@ -233,12 +240,12 @@ void DataOperations::runStatement(QHash<QString, QSqlQuery>& prepared, const Del
     if (it == prepared.end()) {
         QSqlQuery query(m_db);
         if (!query.prepare(st.sql))
-            throw DataOpsError(errorText(query.lastError()));
+            throw DataOpsError(rawErrorText(query.lastError()));
         it = prepared.insert(st.sql, query);
     }
     bindAll(*it, st.binds);
     if (!it->exec())
-        throw DataOpsError(errorText(it->lastError()));
+        throw DataOpsError(rawErrorText(it->lastError()));
     if (st.expect == DeltaStatement::Expect::AnyRows) {
         it->finish();
         return;
@@ -298,8 +305,13 @@ void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFi
             conditions.keyIsUnique = isPrimaryKey(tables[i], keyColumn);
             const QList<DeltaStatement> statements =
                 DeltaStatements::build(delta, tables[i], keys[i], columns, conditions);
-            for (const DeltaStatement& st : statements)
-                runStatement(prepared, st, tables[i], conditions);
+            try {
+                for (const DeltaStatement& st : statements)
+                    runStatement(prepared, st, tables[i], conditions);
+            } catch (const DataOpsError& e) {
+                // The database's text leaves here, without what the table keeps secret.
+                throw DataOpsError(DatabaseErrorText::withoutSecrets(e.message(), columns));
+            }
         }
         prepared.clear();
         if (!m_db.commit())

@@ -4,6 +4,7 @@
 #include "SmsAccountRelay.h"
 #include "WriteGuard.h"
 
+#include <DatabaseErrorText.h>
 #include <FaxGate.h>
 
 #include <QDir>
@@ -81,7 +82,7 @@ FaxAccountRelay::Account FaxAccountRelay::account()
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("select Node_User, Node_Password from Node_Users "
                                    "where Node_Type = 'Fax' order by Node_User")))
-        throw DataOpsError(query.lastError().text());
+        throw DataOpsError(DatabaseErrorText::of(query.lastError()));
     if (!query.next())
         throw DataOpsError(QStringLiteral("请在传真管理中设置您的账号"));
     return {query.value(0).toString(),

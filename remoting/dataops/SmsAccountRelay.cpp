@@ -5,6 +5,8 @@
 #include "WriteGuard.h"
 #include "WriteRules.h"
 
+#include <DatabaseErrorText.h>
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -118,7 +120,7 @@ SmsAccountRelay::Account SmsAccountRelay::account()
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("select Node_User, Node_Code, Node_Password from Node_Users "
                                    "where Node_Type = 'Node' order by Node_User")))
-        throw DataOpsError(query.lastError().text());
+        throw DataOpsError(DatabaseErrorText::of(query.lastError()));
     if (!query.next())
         throw DataOpsError(QStringLiteral("请在短信管理中设置您的帐户"));
     return {query.value(0).toString(), query.value(1).toString(),
@@ -137,7 +139,7 @@ void SmsAccountRelay::storePassword(const QString& user, const QString& password
     query.addBindValue(stored);
     query.addBindValue(user);
     if (!query.exec())
-        throw DataOpsError(query.lastError().text());
+        throw DataOpsError(DatabaseErrorText::of(query.lastError()));
 }
 
 QByteArray SmsAccountRelay::post(const QString& page, const FormFields& fields)

@@ -32,6 +32,12 @@ void TLQLink::StartAnonymous(qsizetype maxFrameSize, int loginTimeoutMs)
     m_anonymous.store(true);
 }
 
+void TLQLink::SetFirstByteTimeout(int ms)
+{
+    m_firstByteDeadline =
+        ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(qint64(ms));
+}
+
 bool TLQLink::Promote()
 {
     if (!m_anonymous.exchange(false))
@@ -52,11 +58,16 @@ bool TLQLink::waitReadable()
     while (true) {
         const bool inFrame = m_reader.InFrame() && m_readTimeoutMs >= 0;
         qint64 wait = inFrame ? m_readTimeoutMs : -1;
-        const bool anonymous = IsAnonymous() && !m_loginDeadline.isForever();
-        if (anonymous) {
-            const qint64 left = m_loginDeadline.remainingTime();
+        const auto within = [&wait](const QDeadlineTimer& deadline) {
+            if (deadline.isForever())
+                return;
+            const qint64 left = deadline.remainingTime();
             wait = wait < 0 ? left : qMin(wait, left);
-        }
+        };
+        const bool anonymous = IsAnonymous() && !m_loginDeadline.isForever();
+        if (anonymous)
+            within(m_loginDeadline);
+        within(m_firstByteDeadline);
         if (wait < 0)
             return true; // nothing to time: the blocking read itself waits
         pollfd p{m_fd, POLLIN, 0};
@@ -65,7 +76,9 @@ bool TLQLink::waitReadable()
             continue;
         if (rc != 0)
             return true;
-        if (anonymous && m_loginDeadline.hasExpired())
+        if (!m_firstByteDeadline.isForever() && m_firstByteDeadline.hasExpired())
+            qCInfo(lcTransport) << "link from" << m_peerAddress << "ended: it sent nothing";
+        else if (anonymous && m_loginDeadline.hasExpired())
             qCInfo(lcTransport) << "link from" << m_peerAddress << "ended: no login in time";
         else
             qCInfo(lcTransport) << "link from" << m_peerAddress
@@ -240,6 +253,7 @@ bool TLQLink::ReadMessage(QByteArray& text)
             Shutdown();
             return false;
         }
+        m_firstByteDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
         if (!m_reader.Feed(m_readBuffer.constData(), got)) {
             qCWarning(lcTransport) << "link from" << m_peerAddress << "ended:" << m_reader.Error();
             Shutdown();

@@ -30,6 +30,9 @@ public:
     // A frame that has begun must go on arriving: a gap longer than this ends the link
     // (< 0: no limit).
     void SetReadTimeout(int ms) { m_readTimeoutMs = ms; }
+    // A peer that has sent no byte this long after the link was made is ended (< 0: never).
+    // Set before the first read.
+    void SetFirstByteTimeout(int ms);
     // Until Promote(), frames are held to maxFrameSize, and the link ends when loginTimeoutMs
     // pass (< 0: never). Set before the first read.
     void StartAnonymous(qsizetype maxFrameSize, int loginTimeoutMs);
@@ -92,6 +95,7 @@ private:
     qsizetype m_fullLineLength;
     qsizetype m_fullFrameSize;
     int m_readTimeoutMs = -1;
+    QDeadlineTimer m_firstByteDeadline{QDeadlineTimer::Forever};
     std::atomic<bool> m_anonymous{false};
     QDeadlineTimer m_loginDeadline{QDeadlineTimer::Forever};
 };

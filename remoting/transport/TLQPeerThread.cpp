@@ -20,6 +20,7 @@ TLQPeerThread::TLQPeerThread(TLQTCPServer* server, int fd)
 {
     setObjectName(QStringLiteral("TLQPeerThread"));
     m_link->SetReadTimeout(server->ReadTimeoutMs);
+    m_link->SetFirstByteTimeout(server->FirstByteTimeoutMs);
     if (server->AnonymousLimits)
         m_link->StartAnonymous(server->AnonymousMaxFrameSize, server->LoginTimeoutMs);
 }

@@ -117,39 +117,47 @@ void TLQTCPServer::acceptPeer(int fd)
         LQSocket::Close(fd);
         return;
     }
-    if (AnonymousLimits) {
-        const QString address = LQSocket::PeerAddress(fd);
-        const QString refusal = anonymousRefusal(address);
-        if (!refusal.isEmpty()) {
-            qCWarning(lcTransport).noquote()
-                << "connection from" << address << "refused:" << refusal;
-            LQSocket::Close(fd);
-            return;
-        }
-    }
+    if (AnonymousLimits)
+        makeRoomFor(LQSocket::PeerAddress(fd));
     auto thread = std::make_unique<TLQPeerThread>(this, fd);
     thread->setStackSize(PeerThreadStackSize);
     thread->start();
     m_threads.push_back(std::move(thread));
 }
 
-QString TLQTCPServer::anonymousRefusal(const QString& address) const
+void TLQTCPServer::makeRoomFor(const QString& address)
 {
-    int fromAddress = 0;
+    // m_threads is in the order of acceptance, so the first one found of an address is its
+    // oldest. Links already shut down are on their way out and hold no slot.
+    QHash<QString, QList<TLQLink*>> waiting;
+    QStringList addresses; // by their oldest connection, so that a tie goes to the oldest
     int all = 0;
     for (const auto& thread : m_threads) {
-        if (thread->Ending() || !thread->Link()->IsAnonymous())
+        TLQLink* link = thread->Link().get();
+        if (thread->Ending() || !link->IsAnonymous() || !link->IsOpen())
             continue;
+        QList<TLQLink*>& links = waiting[link->PeerAddress()];
+        if (links.isEmpty())
+            addresses.append(link->PeerAddress());
+        links.append(link);
         ++all;
-        if (thread->Link()->PeerAddress() == address)
-            ++fromAddress;
     }
-    if (all >= MaxAnonymousConnections)
-        return QStringLiteral("%1 connections are waiting for their login").arg(all);
-    if (fromAddress >= MaxAnonymousPerAddress)
-        return QStringLiteral("%1 connections from this address are waiting for their login")
-            .arg(fromAddress);
-    return {};
+    QString victim;
+    if (waiting.value(address).size() >= MaxAnonymousPerAddress) {
+        victim = address;
+    } else if (all >= MaxAnonymousConnections) {
+        for (const QString& candidate : std::as_const(addresses)) {
+            if (victim.isEmpty() || waiting[candidate].size() > waiting[victim].size())
+                victim = candidate;
+        }
+    }
+    if (victim.isEmpty())
+        return;
+    qCInfo(lcTransport).noquote() << "oldest connection from" << victim
+                                  << "ended to make room for one from" << address << ":" << victim
+                                  << "holds" << waiting.value(victim).size() << "of the" << all
+                                  << "connections waiting for their login";
+    waiting.value(victim).first()->Shutdown();
 }
 
 quint32 TLQTCPServer::newClientId() const

@@ -54,9 +54,13 @@ public:
     qsizetype MaxFrameSize = TLQFrameReader::DefaultMaxFrameSize;
     // A frame that has begun and then stops arriving for this long ends its link (< 0: never).
     int ReadTimeoutMs = 30000;
+    // A connection that sends no byte this long after it was accepted is ended (< 0: never).
+    int FirstByteTimeoutMs = -1;
     // Anonymous connections (not yet promoted by TLQThreadObj::Promote, i.e. not logged in):
-    // smaller frames, a time limit, and caps per peer address and in all, beyond which a new
-    // connection is closed at once. Off: every connection gets the full limits at once.
+    // smaller frames, a time limit, and caps per peer address and in all. A new connection
+    // is never turned away for the caps: the oldest anonymous one of its own address (when
+    // that address holds its share), else of the address holding the most, makes room.
+    // Off: every connection gets the full limits at once.
     bool AnonymousLimits = false;
     qsizetype AnonymousMaxFrameSize = 1024 * 1024;
     int LoginTimeoutMs = 60000;
@@ -88,8 +92,9 @@ private:
     friend class TLQPeerThread;
 
     void acceptPeer(int fd);
-    // Caller holds m_threadsLock: why a new anonymous peer from address is refused, or empty.
-    QString anonymousRefusal(const QString& address) const;
+    // Caller holds m_threadsLock: ends the oldest anonymous connection that must make room
+    // for a new one from address, if the caps are reached.
+    void makeRoomFor(const QString& address);
     // Returns how many ended connection threads were let go.
     int reapFinished();
     // Completes the calls to clients whose time is up (accept thread).

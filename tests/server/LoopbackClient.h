@@ -13,6 +13,9 @@
 
 #include <QMutex>
 #include <QStringList>
+#include <QThread>
+
+#include <atomic>
 
 namespace loopback {
 
@@ -22,6 +25,9 @@ struct ClientState
     qint32 clientId = 0;
     QStringList messages;
     int closed = 0;
+    // While set, a message the server sends holds the client's reader: a client that hung
+    // and reads nothing more.
+    std::atomic<bool> hung{false};
 };
 
 class ClientInfoImpl : public TLQInvokable, public ILQClientInfo
@@ -35,6 +41,8 @@ public:
     }
     void ReceiveMsg(const QString& Msg) override
     {
+        while (m_state->hung)
+            QThread::msleep(10);
         QMutexLocker l(&m_state->lock);
         m_state->messages.append(Msg);
     }

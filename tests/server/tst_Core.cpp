@@ -1,49 +1,69 @@
-// The server's connection events, online list, relay and disconnects against a fake
-// transport, with real data modules on SQLite.
+// The server's connection events, online list, relay and disconnects, on connections made
+// the way the listener makes them (loopback clients and bare sockets), with the
+// connections' databases on SQLite; and the start-up that comes before the listener.
+#include "LoopbackClient.h"
+#include "LoopbackServer.h"
+#include "ProcessFigures.h"
 #include "ServerFixture.h"
 
 #include <BackupScheduler.h>
-#include <DataOpsError.h>
+#include <DatabaseUnavailable.h>
+#include <ELQSoapFault.h>
 #include <ServerCore.h>
 #include <ServerStartup.h>
 #include <TCommBlock.h>
 #include <TDataModule3.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace kestrel;
 
 namespace {
-class FakeLinks : public ClientLinks
-{
-public:
-    std::map<int, std::unique_ptr<TDataModule2>> modules;
-    QList<QPair<int, QString>> received;
-    QList<int> closed, disconnected, unreachable;
 
-    TDataModule2* module(int id) override
-    {
-        auto it = modules.find(id);
-        return it == modules.end() ? nullptr : it->second.get();
+using loopback::Client;
+
+// The messages of one type a client got, decoded.
+QList<TCommBlock> received(Client& client, const QString& type)
+{
+    QList<TCommBlock> out;
+    for (const QString& text : client.messages()) {
+        const TCommBlock block = TCommBlock::decode(text);
+        if (block.type == type)
+            out.append(block);
     }
-    QString address(int id) override { return QStringLiteral("127.0.0.%1").arg(id); }
-    bool setClientID(int id) override { return !unreachable.contains(id); }
-    bool receiveMsg(int id, const QString& m) override
-    {
-        if (unreachable.contains(id))
-            return false;
-        received.append({id, m});
-        return true;
-    }
-    bool closeClient(int id) override
-    {
-        closed.append(id);
-        return true;
-    }
-    void disconnect(int id) override { disconnected.append(id); }
-};
+    return out;
+}
+
+// Waits, turning the server's events, until the transport holds no connection and the list
+// no row: what one test leaves must not reach the next.
+bool settle(LoopbackServer& server)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return server.listener().connectionCount() == 0 &&
+                   server.listener().core().connections().count() == 0;
+        },
+        10000);
+}
+
+// Blocks without turning events, until the transport holds count connections: their connect
+// events are still waiting for the main thread.
+bool acceptedUnseen(LoopbackServer& server, int count)
+{
+    for (int i = 0; i < 500 && server.listener().connectionCount() != count; ++i)
+        QThread::msleep(10);
+    return server.listener().connectionCount() == count;
+}
+
 } // namespace
 
 class TestServerCore : public QObject
@@ -52,27 +72,31 @@ class TestServerCore : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanupTestCase();
     void onlineListAfterLoginsAndLogouts();
+    void onlineListUnderConnectionChurn();
     void messagesFanOutToNamedUsers();
     void clientsSendOnlyTheirOwnKinds_data();
     void clientsSendOnlyTheirOwnKinds();
     void disconnectingSelectedRows();
+    void disconnectingAllReachesConnectionsNotYetListed();
     void goneConnectionGetsNoRow();
-    void failingDatabaseClosesTheConnection();
+    void unreachableDatabaseRefusesTheLoginPlainly();
     void startUpInOrder();
     void startUpStopsWithAReason();
     void startUpMakesRelayAndBackupFromSettings_data();
     void startUpMakesRelayAndBackupFromSettings();
+    void secretFilesOthersMayReadAreNamed_data();
+    void secretFilesOthersMayReadAreNamed();
 
 private:
-    int connect(int id, const QString& name = {}, const QString& userId = {},
-                const QString& password = {});
+    std::unique_ptr<Client> connectClient();
+    std::unique_ptr<Client> loggedIn(const QString& name, const QString& userId,
+                                     const QString& password);
+    ServerCore& core() { return m_server.listener().core(); }
 
     QTemporaryDir m_dir;
-    ServerContext m_context;
-    ActivityLog m_log;
-    std::unique_ptr<FakeLinks> m_links;
-    std::unique_ptr<ServerCore> m_core;
+    LoopbackServer m_server;
 };
 
 void TestServerCore::initTestCase()
@@ -85,96 +109,136 @@ void TestServerCore::initTestCase()
                                  "Right_UserRight_PassWord, 0 from Right_UserRight where "
                                  "Right_UserRight_ID='a2'"});
     }));
-    m_context.database.driver = "QSQLITE";
-    m_context.database.database = path;
-    m_context.catalogue = fixture::catalogue(m_dir);
-    m_context.writeRules = fixture::writeRules();
-    QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
+    m_server.useSqlite(path);
+    m_server.context.catalogue = fixture::catalogue(m_dir);
+    m_server.context.writeRules = fixture::writeRules();
+    m_server.context.maxRecipients = 3;
+    QString error;
+    QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
 }
 
 void TestServerCore::init()
 {
-    m_context.loginGuard = std::make_shared<LoginGuard>();
-    m_links = std::make_unique<FakeLinks>();
-    m_core = std::make_unique<ServerCore>(*m_links, m_log);
-    m_core->setBroadcastDelay(50);
+    QVERIFY(settle(m_server));
+    core().setBroadcastDelay(300);
 }
 
-int TestServerCore::connect(int id, const QString& name, const QString& userId,
-                            const QString& password)
+void TestServerCore::cleanupTestCase()
 {
-    auto module = std::make_unique<TDataModule2>(id, m_context);
-    if (!m_core->setUpConnection(*module, m_links->address(id)))
-        return -1;
-    m_links->modules[id] = std::move(module);
-    m_core->clientEvent(id, ServerCore::Connected);
-    if (!name.isEmpty()) {
-        m_links->modules[id]->login(name, QString::number(8000 + id), userId, password);
-        m_core->clientEvent(id, ServerCore::LoggedIn);
-    }
-    return id;
+    m_server.stop();
+}
+
+std::unique_ptr<Client> TestServerCore::connectClient()
+{
+    auto client = std::make_unique<Client>(m_server.port(), 20000);
+    // The Client ID arrives once the main thread handled the connect event.
+    if (!QTest::qWaitFor([&] { return client->id() != u"0"; }, 5000))
+        qWarning("no Client ID arrived");
+    return client;
+}
+
+std::unique_ptr<Client> TestServerCore::loggedIn(const QString& name, const QString& userId,
+                                                 const QString& password)
+{
+    auto client = connectClient();
+    client->server().Login(name, client->id(), "8000", userId, password);
+    return client;
 }
 
 void TestServerCore::onlineListAfterLoginsAndLogouts()
 {
-    connect(1, QStringLiteral("张三"), "u2", "sales-pw");
-    connect(2, QStringLiteral("系统管理员"), "u1", "admin-pw");
-    connect(3);
-    QVERIFY(m_core->broadcastPending());
-    QTRY_VERIFY(!m_core->broadcastPending());
-    // Two logins within the delay give one broadcast, of user keys, to the logged-in rows
-    // only: a connection that has not logged in learns nothing of who is online.
-    QCOMPARE(m_links->received.size(), 2);
-    QCOMPARE(m_links->received[0].first, 1);
-    QCOMPARE(m_links->received[1].first, 2);
-    const TCommBlock list = TCommBlock::decode(m_links->received[0].second);
-    QCOMPARE(list.type, QStringLiteral("00"));
-    QCOMPARE(list.recipients, QStringLiteral("u2,u1"));
+    auto sales = loggedIn(QStringLiteral("张三"), "u2", "sales-pw");
+    auto admin = loggedIn(QStringLiteral("系统管理员"), "u1", "admin-pw");
+    auto anonymous = connectClient();
+    // Two logins within the delay give one broadcast, of user keys, to the logged-in
+    // connections only: one that has not logged in learns nothing of who is online.
+    QTRY_COMPARE(received(*admin, "00").size(), 1);
+    QTRY_COMPARE(received(*sales, "00").size(), 1);
+    QCOMPARE(received(*sales, "00").first().recipients, QStringLiteral("u2,u1"));
+    QTest::qWait(500);
+    QCOMPARE(received(*admin, "00").size(), 1);
+    QVERIFY(received(*anonymous, "00").isEmpty());
 
-    m_links->received.clear();
-    m_links->modules.erase(1);
-    m_core->clientEvent(1, ServerCore::Disconnected);
-    QTRY_COMPARE(m_links->received.size(), 1);
-    QCOMPARE(TCommBlock::decode(m_links->received[0].second).recipients, QStringLiteral("u1"));
-    QCOMPARE(m_core->connections().statusText(), QStringLiteral("共 2 个客户端"));
+    sales.reset();
+    QTRY_COMPARE(received(*admin, "00").size(), 2);
+    QCOMPARE(received(*admin, "00").last().recipients, QStringLiteral("u1"));
+    QTRY_COMPARE(core().connections().statusText(), QStringLiteral("共 2 个客户端"));
+}
+
+void TestServerCore::onlineListUnderConnectionChurn()
+{
+    core().setBroadcastDelay(1000);
+    auto watcher = loggedIn(QStringLiteral("系统管理员"), "u1", "admin-pw");
+    QTRY_COMPARE_WITH_TIMEOUT(received(*watcher, "00").size(), 1, 5000);
+    // A peer opens and closes a connection many times a second, on and on.
+    std::atomic<bool> stop{false};
+    std::thread churn([&, port = m_server.port()] {
+        while (!stop) {
+            const int fd = figures::rawConnection(port);
+            QThread::msleep(40);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    QTest::qWait(1500);
+    // Connections that never logged in change nobody's list.
+    QVERIFY(!core().broadcastPending());
+    QCOMPARE(received(*watcher, "00").size(), 1);
+    // A login is still announced, however the churn goes on.
+    auto sales = loggedIn(QStringLiteral("张三"), "u2", "sales-pw");
+    const bool announced =
+        QTest::qWaitFor([&] { return received(*watcher, "00").size() == 2; }, 8000);
+    stop = true;
+    churn.join();
+    QVERIFY(announced);
+    QCOMPARE(received(*watcher, "00").last().recipients, QStringLiteral("u1,u2"));
+
+    // Users logging in and out faster than the delay, on and on, hold the list back no longer
+    // than the delay after the first of their changes.
+    sales.reset();
+    const int before = int(received(*watcher, "00").size());
+    QDeadlineTimer giveUp(8000);
+    while (received(*watcher, "00").size() == before && !giveUp.hasExpired()) {
+        auto passing = loggedIn(QStringLiteral("张三"), "u2", "sales-pw");
+        QTest::qWait(150);
+    }
+    QVERIFY(received(*watcher, "00").size() > before);
 }
 
 void TestServerCore::messagesFanOutToNamedUsers()
 {
-    connect(1, QStringLiteral("张三"), "u2", "sales-pw");
-    connect(2, QStringLiteral("张三"), "u5", "sales-pw");
-    connect(3, QStringLiteral("系统管理员"), "u1", "admin-pw");
-    connect(4);
-    QTRY_VERIFY(!m_core->broadcastPending());
-    m_links->received.clear();
-
-    // Two users are named 张三: u2 on connection 1, u5 on connection 2. Sent by the
+    auto first = loggedIn(QStringLiteral("张三"), "u2", "sales-pw");
+    auto second = loggedIn(QStringLiteral("张三"), "u5", "sales-pw");
+    auto admin = loggedIn(QStringLiteral("系统管理员"), "u1", "admin-pw");
+    auto anonymous = connectClient();
+    // Two users are named 张三: u2 on the first connection, u5 on the second. Sent by the
     // administrator to u2 and to 李四 (u3, not logged in); the claimed sender is replaced
     // by the session's user key.
-    m_links->modules[3]->sendMsg(QStringLiteral("78^;&&;^张三^;&&;^task^;&&;^u2,u3"));
-    m_core->clientEvent(3, ServerCore::MessageToRelay);
-    QCOMPARE(m_links->received.size(), 1);
-    QCOMPARE(m_links->received[0].first, 1);
-    const TCommBlock got = TCommBlock::decode(m_links->received[0].second);
-    QCOMPARE(got.type, QStringLiteral("78"));
+    admin->server().SendMsg(QStringLiteral("78^;&&;^张三^;&&;^task^;&&;^u2,u3"), admin->id());
+    QTRY_COMPARE(received(*first, "78").size(), 1);
+    const TCommBlock got = received(*first, "78").first();
     QCOMPARE(got.sender, QStringLiteral("u1"));
     QCOMPARE(got.text, QStringLiteral("task"));
 
-    // A user on two connections gets it on both; a recipient named 2,000 times, once.
-    connect(5, QStringLiteral("张三"), "u5", "sales-pw");
-    m_links->received.clear();
-    QStringList many(2000, QStringLiteral("u5"));
-    m_links->modules[3]->sendMsg(QStringLiteral("79^;&&;^^;&&;^a1^;&&;^") + many.join(','));
-    m_core->clientEvent(3, ServerCore::MessageToRelay);
-    QCOMPARE(m_links->received.size(), 2);
-    QCOMPARE(m_links->received[0].first, 2);
-    QCOMPARE(m_links->received[1].first, 5);
-
+    // A user on two connections gets it on both; a recipient named many times, once.
+    auto again = loggedIn(QStringLiteral("张三"), "u5", "sales-pw");
+    admin->server().SendMsg(QStringLiteral("79^;&&;^^;&&;^a1^;&&;^u5,u5,u5,u5,u5"), admin->id());
     // Names, and "未知", reach nobody: recipients are user keys of logged-in rows.
-    m_links->received.clear();
-    m_links->modules[3]->sendMsg(QStringLiteral("77^;&&;^^;&&;^x^;&&;^未知,张三,系统管理员"));
-    m_core->clientEvent(3, ServerCore::MessageToRelay);
-    QVERIFY(m_links->received.isEmpty());
+    admin->server().SendMsg(QStringLiteral("77^;&&;^^;&&;^x^;&&;^未知,张三,系统管理员"),
+                            admin->id());
+    // Calls to one client keep their order: once this last one is in, the others were.
+    admin->server().SendMsg(QStringLiteral("77^;&&;^^;&&;^end^;&&;^u2,u5"), admin->id());
+    for (Client* c : {first.get(), second.get(), again.get()})
+        QTRY_VERIFY(!received(*c, "77").isEmpty());
+    QCOMPARE(received(*second, "79").size(), 1);
+    QCOMPARE(received(*again, "79").size(), 1);
+    QVERIFY(received(*first, "79").isEmpty());
+    for (Client* c : {first.get(), second.get(), again.get()}) {
+        QCOMPARE(received(*c, "77").size(), 1);
+        QCOMPARE(received(*c, "77").first().text, QStringLiteral("end"));
+        QCOMPARE(received(*c, "78").size(), c == first.get() ? 1 : 0);
+    }
+    QVERIFY(received(*anonymous, "77").isEmpty() && received(*admin, "77").isEmpty());
 }
 
 void TestServerCore::clientsSendOnlyTheirOwnKinds_data()
@@ -184,8 +248,8 @@ void TestServerCore::clientsSendOnlyTheirOwnKinds_data()
     QTest::newRow("data changed") << "77^;&&;^^;&&;^pmx_Customer^;&&;^u2" << true;
     QTest::newRow("plan notice") << "78^;&&;^^;&&;^p1^;&&;^u2" << true;
     QTest::newRow("announcement") << "79^;&&;^^;&&;^a1^;&&;^u2" << true;
-    QTest::newRow("forged online list") << "00^;&&;^^;&&;^^;&&;^u9" << false;
-    QTest::newRow("online list as 0") << "0^;&&;^^;&&;^^;&&;^u9" << false;
+    QTest::newRow("forged online list") << "00^;&&;^^;&&;^forged^;&&;^u2" << false;
+    QTest::newRow("online list as 0") << "0^;&&;^^;&&;^forged^;&&;^u2" << false;
     QTest::newRow("leading zero") << "077^;&&;^^;&&;^x^;&&;^u2" << false;
     QTest::newRow("call notice type") << "10^;&&;^^;&&;^k1^;&&;^u2" << false;
     QTest::newRow("no type") << "^;&&;^^;&&;^x^;&&;^u2" << false;
@@ -196,67 +260,102 @@ void TestServerCore::clientsSendOnlyTheirOwnKinds()
 {
     QFETCH(QString, message);
     QFETCH(bool, taken);
-    ServerContext context = m_context;
-    context.maxRecipients = 3;
-    auto module = std::make_unique<TDataModule2>(1, context);
-    QVERIFY(m_core->setUpConnection(*module, m_links->address(1)));
-    m_links->modules[1] = std::move(module);
-    m_core->clientEvent(1, ServerCore::Connected);
-    m_links->modules[1]->login(QStringLiteral("张三"), "8001", "u2", "sales-pw");
-    m_core->clientEvent(1, ServerCore::LoggedIn);
-    QTRY_VERIFY(!m_core->broadcastPending());
-    m_links->received.clear();
-    bool refused = false;
+    auto receiver = loggedIn(QStringLiteral("张三"), "u2", "sales-pw");
+    auto sender = loggedIn(QStringLiteral("系统管理员"), "u1", "admin-pw");
+    QString fault;
     try {
-        m_links->modules[1]->sendMsg(message);
-    } catch (const DataOpsError&) {
-        refused = true;
+        sender->server().SendMsg(message, sender->id());
+    } catch (const ELQSoapFault& e) {
+        fault = e.Message();
     }
-    QCOMPARE(!refused, taken);
-    m_core->clientEvent(1, ServerCore::MessageToRelay);
-    QCOMPARE(m_links->received.size(), taken ? 1 : 0);
+    QCOMPARE(fault.isEmpty(), taken);
+    sender->server().SendMsg(QStringLiteral("77^;&&;^^;&&;^end^;&&;^u2"), sender->id());
+    QTRY_VERIFY(!received(*receiver, "77").isEmpty() &&
+                received(*receiver, "77").last().text == u"end");
+    const TCommBlock sent = TCommBlock::decode(message);
+    const QList<TCommBlock> got = received(*receiver, sent.type);
+    QCOMPARE(std::count_if(got.begin(), got.end(),
+                           [&](const TCommBlock& b) { return b.text == sent.text; }),
+             taken ? 1 : 0);
 }
 
 void TestServerCore::disconnectingSelectedRows()
 {
-    for (int id = 1; id <= 5; ++id)
-        connect(id);
-    m_core->disconnectSelected({2, 4, 5});
-    QCOMPARE(m_links->closed, (QList<int>{2, 4, 5}));
-    QCOMPARE(m_links->disconnected, (QList<int>{2, 4, 5}));
-    QCOMPARE(m_core->connections().count(), 2);
-    QCOMPARE(m_core->connections().rows()[0].clientId, 1);
-    QCOMPARE(m_core->connections().rows()[1].clientId, 3);
-    // The disconnect events that follow find no row.
-    m_core->clientEvent(2, ServerCore::Disconnected);
-    QCOMPARE(m_core->connections().count(), 2);
+    std::vector<std::unique_ptr<Client>> clients;
+    QList<int> ids;
+    for (int i = 0; i < 5; ++i) {
+        clients.push_back(connectClient());
+        ids.append(clients.back()->id().toInt());
+    }
+    core().disconnectSelected({ids[1], ids[3], ids[4]});
+    QCOMPARE(core().connections().count(), 2);
+    QCOMPARE(core().connections().rows()[0].clientId, ids[0]);
+    QCOMPARE(core().connections().rows()[1].clientId, ids[2]);
+    for (int i : {1, 3, 4}) {
+        // Told first, then cut off.
+        QTRY_VERIFY(!clients[i]->transport.Connected());
+        QMutexLocker lock(&clients[i]->state.lock);
+        QCOMPARE(clients[i]->state.closed, 1);
+    }
+    QTRY_COMPARE(m_server.listener().connectionCount(), 2);
+    // The disconnect events that follow find no row; the others are served on.
+    QCOMPARE(core().connections().count(), 2);
+    QCOMPARE(clients[2]->server().GetParam(clients[2]->id()).toString(), QStringLiteral("100110"));
+}
+
+void TestServerCore::disconnectingAllReachesConnectionsNotYetListed()
+{
+    auto listed = loggedIn(QStringLiteral("张三"), "u2", "sales-pw");
+    QTRY_COMPARE(core().connections().count(), 1);
+    // Three more whose connect events still wait for the main thread: no row yet.
+    std::vector<int> unseen;
+    for (int i = 0; i < 3; ++i)
+        unseen.push_back(figures::rawConnection(m_server.port()));
+    QVERIFY(acceptedUnseen(m_server, 4));
+    QCOMPARE(core().connections().count(), 1);
+
+    core().disconnectAll();
+    QCOMPARE(core().connections().count(), 0);
+    QTRY_VERIFY(!listed->transport.Connected());
+    QTRY_VERIFY(std::all_of(unseen.begin(), unseen.end(), figures::closedByServer));
+    for (int fd : unseen)
+        ::close(fd);
+    // Their connect events, handled only now, add no row.
+    QVERIFY(settle(m_server));
 }
 
 void TestServerCore::goneConnectionGetsNoRow()
 {
-    auto module = std::make_unique<TDataModule2>(7, m_context);
-    QVERIFY(m_core->setUpConnection(*module, "127.0.0.7"));
-    // The connection ended before its connect event was handled.
-    m_core->clientEvent(7, ServerCore::Connected);
-    QCOMPARE(m_core->connections().count(), 0);
-    // Or the client could not take its Client ID.
-    m_links->unreachable.append(8);
-    connect(8);
-    QCOMPARE(m_core->connections().count(), 0);
+    // The peer leaves before the main thread handled its connect event.
+    const int fd = figures::rawConnection(m_server.port());
+    QVERIFY(acceptedUnseen(m_server, 1));
+    ::close(fd);
+    QVERIFY(acceptedUnseen(m_server, 0));
+    QTest::qWait(100);
+    QCOMPARE(core().connections().count(), 0);
 }
 
-void TestServerCore::failingDatabaseClosesTheConnection()
+void TestServerCore::unreachableDatabaseRefusesTheLoginPlainly()
 {
-    ServerContext broken = m_context;
-    broken.database.database = m_dir.filePath("no/such/folder/data.db");
-    TDataModule2 module(9, broken);
-    QVERIFY(!m_core->setUpConnection(module, "127.0.0.9"));
-    m_log.close();
-    QFile log(m_dir.filePath("ActiveLog.log"));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(
-        QString::fromUtf8(log.readAll()).contains(QStringLiteral("127.0.0.9,未知,数据库连接失败")));
-    QVERIFY(m_log.open(m_dir.filePath("ActiveLog.log")));
+    LoopbackServer broken;
+    broken.context = m_server.context;
+    broken.useSqlite(m_dir.filePath("no/such/folder/data.db"));
+    QTemporaryDir folder;
+    QString error;
+    QVERIFY2(broken.start(folder.path(), &error), qPrintable(error));
+    auto client = std::make_unique<Client>(broken.port(), 20000);
+    QVERIFY(QTest::qWaitFor([&] { return client->id() != u"0"; }, 5000));
+    // Connecting needs no database: its own session opens with the login, which fails
+    // without saying where the database is.
+    QString fault;
+    try {
+        client->server().Login(QStringLiteral("张三"), client->id(), "8002", "u2", "sales-pw");
+    } catch (const ELQSoapFault& e) {
+        fault = e.Message();
+    }
+    QCOMPARE(fault, DatabaseUnavailable::serviceMessage());
+    QCOMPARE(broken.listener().core().connections().rows().value(0).status,
+             ConnectionList::kLoggingIn);
 }
 
 namespace {
@@ -361,6 +460,39 @@ void TestServerCore::startUpMakesRelayAndBackupFromSettings()
     QVERIFY(!startup.relay());
     QVERIFY(!startup.backup());
     QFile::remove(QDir(m_dir.path()).filePath("BackUpConfig.ini"));
+}
+
+void TestServerCore::secretFilesOthersMayReadAreNamed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("settings readable by all") << "ConfigServer.ini" << 0644 << true;
+    QTest::newRow("key readable by the group") << "MailKey.key" << 0640 << true;
+    QTest::newRow("key writable by all") << "MailKey.key" << 0602 << true;
+    QTest::newRow("settings of the owner alone") << "ConfigServer.ini" << 0600 << false;
+}
+
+void TestServerCore::secretFilesOthersMayReadAreNamed()
+{
+    QFETCH(QString, name);
+    QFETCH(int, mode);
+    QFETCH(bool, named);
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(name + " of 'ours'");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    const QString warning = ServerStartup::openFileWarning(path);
+    QCOMPARE(!warning.isEmpty(), named);
+    if (!named)
+        return;
+    // The command given closes the file up, even with a quote in its name.
+    QVERIFY2(warning.startsWith(path), qPrintable(warning));
+    const QString command = warning.mid(warning.indexOf(QStringLiteral("run: ")) + 5);
+    QCOMPARE(QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command}), 0);
+    QVERIFY(ServerStartup::openFileWarning(path).isEmpty());
 }
 
 QTEST_MAIN(TestServerCore)

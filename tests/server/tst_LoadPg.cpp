@@ -60,19 +60,6 @@ QVariant insertDelta(const QString& key, const QString& name)
     return QVariantList{TLQDataPacket::ToVariant(DataPacket::encodeDelta(delta))};
 }
 
-// True once the server has closed fd (a read sees the end of the stream or an error).
-bool closedByServer(int fd)
-{
-    char buffer[4096];
-    while (true) {
-        const ssize_t got = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-            return true;
-        if (got < 0)
-            return false;
-    }
-}
-
 // Runs one client's rounds; returns an empty text or what went wrong.
 QString runClient(quint16 port, int index, int rounds = kRounds)
 {

@@ -15,8 +15,8 @@ class TestLoginGuard : public QObject
 private slots:
     void init();
     void waitsGrowPerAddressAndAccount();
-    void othersWaitOnlyTheShortTime_data();
-    void othersWaitOnlyTheShortTime();
+    void failuresElsewhereNeverHoldARightPassword_data();
+    void failuresElsewhereNeverHoldARightPassword();
     void successEndsTheWaitsAndOldFailuresAreForgotten();
     void failuresAreLoggedSafely();
 
@@ -42,53 +42,51 @@ void TestLoginGuard::fail(const QString& address, const QString& account, int ti
 
 void TestLoginGuard::waitsGrowPerAddressAndAccount()
 {
-    // 2,000 ms after each of the first three failures in a row, then 100 minutes.
-    const QList<qint64> expected{2000, 2000, 2000, 6'000'000, 6'000'000};
+    // 2 s after the first failure, doubling with every further one in a row, at most a minute.
+    const QList<qint64> expected{2000, 4000, 8000, 16000, 32000, 60000, 60000};
     for (qint64 wait : expected) {
         fail("10.0.0.1", "u2");
         QCOMPARE(m_guard->remainingWait("10.0.0.1", "u2"), wait);
     }
-    m_now += 1'000'000;
-    QCOMPARE(m_guard->remainingWait("10.0.0.1", "u2"), 5'000'000);
-    QCOMPARE(LoginGuard::waitMessage(5'000'000),
-             QStringLiteral("登录失败次数过多，请在 5000 秒后再试"));
+    m_now += 25'000;
+    QCOMPARE(m_guard->remainingWait("10.0.0.1", "u2"), 35'000);
+    QCOMPARE(LoginGuard::waitMessage(35'000), QStringLiteral("登录失败次数过多，请在 35 秒后再试"));
 }
 
-void TestLoginGuard::othersWaitOnlyTheShortTime_data()
+void TestLoginGuard::failuresElsewhereNeverHoldARightPassword_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("account");
-    QTest::addColumn<qint64>("wait");
-    // After five failures for u2 from 10.0.0.1, the last one just now.
-    QTest::newRow("the owner at another address") << "10.0.0.2"
-                                                  << "u2" << qint64(2000);
-    QTest::newRow("another account at the address") << "10.0.0.1"
-                                                    << "u3" << qint64(2000);
-    QTest::newRow("anybody else") << "10.0.0.2"
-                                  << "u3" << qint64(0);
+    // After an attacker failed for u2 from five addresses and for other accounts from the
+    // owner's address (an office behind one address, or the relay tunnel's 127.0.0.1).
+    QTest::newRow("the owner at his own address") << "10.0.0.1"
+                                                  << "u2";
+    QTest::newRow("another user at the attacked addresses") << "10.0.9.1"
+                                                            << "u3";
 }
 
-void TestLoginGuard::othersWaitOnlyTheShortTime()
+void TestLoginGuard::failuresElsewhereNeverHoldARightPassword()
 {
     QFETCH(QString, address);
     QFETCH(QString, account);
-    QFETCH(qint64, wait);
-    fail("10.0.0.1", "u2", 5);
-    QCOMPARE(m_guard->remainingWait(address, account), wait);
-    // Many addresses hammering one account still leave it at the short wait.
-    for (int i = 0; i < 50; ++i)
-        fail(QStringLiteral("10.1.0.%1").arg(i), "u2", 4);
-    QVERIFY(m_guard->remainingWait("10.0.0.2", "u2") <= 2000);
+    for (int i = 1; i <= 5; ++i)
+        fail(QStringLiteral("10.0.9.%1").arg(i), "u2", 10);
+    for (int i = 0; i < 20; ++i)
+        fail("10.0.0.1", QStringLiteral("u%1").arg(100 + i), 3);
+    QCOMPARE(m_guard->remainingWait(address, account), 0);
+    // The attacker's own tries go on waiting their longest.
+    fail("10.0.9.1", "u2");
+    QCOMPARE(m_guard->remainingWait("10.0.9.1", "u2"), 60'000);
 }
 
 void TestLoginGuard::successEndsTheWaitsAndOldFailuresAreForgotten()
 {
     fail("10.0.0.1", "u2", 3);
-    m_now += 2000;
+    m_now += 8000;
     m_guard->succeeded("10.0.0.1", "u2");
     fail("10.0.0.1", "u2");
     QCOMPARE(m_guard->remainingWait("10.0.0.1", "u2"), 2000);
-    // Failures more than 100 minutes back no longer count towards the long wait.
+    // Failures more than 100 minutes back no longer count towards a longer wait.
     fail("10.0.0.1", "u2", 2);
     m_now += 6'000'001;
     fail("10.0.0.1", "u2");

@@ -17,6 +17,7 @@
 #include <TLQInvoker.h>
 #include <TLQRIO.h>
 #include <TLQTCPClient.h>
+#include <UserMailKey.h>
 
 #include <QTcpSocket>
 
@@ -235,8 +236,11 @@ void TestRemoteServer::mailKeyOnlyForLoggedInConnections()
              qPrintable(error));
     QList<QByteArray> served;
     QVERIFY(KeyRingFile::fromText(client->server().GetMailKey(client->id()).toString(), &served));
+    // The user's own keys, made from each of the installation's: older passwords still open,
+    // and the installation's keys themselves never leave the server.
     QCOMPARE(served.size(), 2);
-    QCOMPARE(served.last(), key); // older passwords still open
+    QCOMPARE(served.last(), UserMailKey::derive(key, "u2"));
+    QVERIFY(!served.contains(key));
     // A key file others may read is not served, and its path stays on the server.
     QFile::setPermissions(m_server.context.mailKeyFile,
                           QFile::permissions(m_server.context.mailKeyFile) | QFile::ReadOther);

@@ -28,8 +28,15 @@ public:
         return it == modules.end() ? nullptr : it->second.get();
     }
     QString address(int) override { return QStringLiteral("127.0.0.1"); }
+    QList<int> liveConnections() const override
+    {
+        QList<int> ids;
+        for (const auto& [id, module] : modules)
+            ids.append(id);
+        return ids;
+    }
     bool setClientID(int) override { return true; }
-    bool receiveMsg(int, const QString&) override { return true; }
+    void receiveMsg(const QList<int>&, const QString&) override {}
     bool closeClient(int) override { return true; }
     void disconnect(int) override {}
 };
@@ -101,7 +108,7 @@ void TestServerTelephony::startUp()
     FakeLinks links;
     ServerCore core(links, log);
     auto module = std::make_unique<TDataModule2>(7, startup.context());
-    QVERIFY(core.setUpConnection(*module, links.address(7)));
+    QVERIFY2(module->openDatabase(&message), qPrintable(message));
     links.modules[7] = std::move(module);
     core.clientEvent(7, ServerCore::Connected);
     QCOMPARE(links.modules[7]->getParam().at(1), switchSection ? u'1' : u'0');

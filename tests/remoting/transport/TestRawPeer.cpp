@@ -5,6 +5,8 @@
 
 #include <QHostAddress>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -29,10 +31,23 @@ bool TestRawPeer::Accept()
     return m_fd >= 0;
 }
 
-bool TestRawPeer::ConnectTo(quint16 port)
+bool TestRawPeer::ConnectTo(quint16 port, const char* source)
 {
-    m_fd = LQSocket::ConnectTcp(QStringLiteral("127.0.0.1"), port, 5000);
-    return m_fd >= 0;
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
+        ::connect(m_fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+        LQSocket::Close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+    return true;
 }
 
 void TestRawPeer::Send(const QByteArray& bytes)

@@ -15,8 +15,9 @@ public:
     quint16 Port() const { return m_port; }
     // Accepts the one connection (waits up to 5 s).
     bool Accept();
-    // Connects to a server on 127.0.0.1:port as the client side instead.
-    bool ConnectTo(quint16 port);
+    // Connects to a server on 127.0.0.1:port as the client side instead, from the loopback
+    // address source (127.0.0.x: a peer at an address of its own).
+    bool ConnectTo(quint16 port, const char* source = "127.0.0.1");
     void Send(const QByteArray& bytes);
     // The next message text, or an empty array after 5 s or at the end of the stream.
     QByteArray ReadMessage(int timeoutMs = 5000);

@@ -122,11 +122,11 @@ private:
         m_server->SetActive(true);
     }
 
-    std::unique_ptr<TestRawPeer> connectPeer()
+    std::unique_ptr<TestRawPeer> connectPeer(const char* source = "127.0.0.1")
     {
         auto peer = std::make_unique<TestRawPeer>();
         const qsizetype before = m_log.snapshot().count(QStringLiteral("connect"));
-        if (!peer->ConnectTo(m_server->ListeningPort()))
+        if (!peer->ConnectTo(m_server->ListeningPort(), source))
             return nullptr;
         waitUntil([&] { return m_log.snapshot().count(QStringLiteral("connect")) > before; });
         return peer;
@@ -389,34 +389,69 @@ private slots:
         QCOMPARE(LQFrame::Classify(peer->ReadMessage()).guid, QByteArray("{L2}"));
     }
 
-    void anonymousPeersAreCappedPerAddressAndInAll_data()
+    void newcomerEndsTheOldestOfTheAddressHoldingMost_data()
     {
         QTest::addColumn<int>("perAddress");
         QTest::addColumn<int>("inAll");
-        QTest::newRow("per address") << 2 << 100;
-        QTest::newRow("in all") << 100 << 2;
+        QTest::addColumn<QByteArrayList>("sources"); // of the waiting peers, in order
+        QTest::addColumn<QByteArray>("newcomer");
+        QTest::addColumn<int>("ended"); // which of the waiting peers makes room
+        const QByteArrayList twoThree{"127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.2",
+                                      "127.0.0.3"};
+        QTest::newRow("in all, from a fresh address")
+            << 10 << 5 << twoThree << QByteArray("127.0.0.9") << 1;
+        QTest::newRow("in all, from the address holding fewer")
+            << 10 << 5 << twoThree << QByteArray("127.0.0.2") << 1;
+        QTest::newRow("its own address holds its share")
+            << 2 << 100 << QByteArrayList{"127.0.0.3", "127.0.0.2", "127.0.0.3", "127.0.0.2"}
+            << QByteArray("127.0.0.2") << 1;
     }
 
-    void anonymousPeersAreCappedPerAddressAndInAll()
+    void newcomerEndsTheOldestOfTheAddressHoldingMost()
     {
         QFETCH(int, perAddress);
         QFETCH(int, inAll);
+        QFETCH(QByteArrayList, sources);
+        QFETCH(QByteArray, newcomer);
+        QFETCH(int, ended);
         start();
         m_server->AnonymousLimits = true;
         m_server->MaxAnonymousPerAddress = perAddress;
         m_server->MaxAnonymousConnections = inAll;
-        auto first = connectPeer();
-        auto second = connectPeer();
-        TestRawPeer third;
-        QVERIFY(third.ConnectTo(m_server->ListeningPort()));
-        QVERIFY(third.PeerClosed());
-        // A peer that logs in no longer counts.
-        first->Send(request("{P1}", "log in"));
-        QVERIFY(!first->ReadMessage().isEmpty());
-        auto fourth = connectPeer();
-        QVERIFY(waitUntil([&] { return m_server->ConnectionCount() == 3; }));
-        fourth->Send(request("{P2}", "served"));
-        QCOMPARE(LQFrame::Classify(fourth->ReadMessage()).guid, QByteArray("{P2}"));
+        std::vector<std::unique_ptr<TestRawPeer>> waiting;
+        for (const QByteArray& source : sources)
+            waiting.push_back(connectPeer(source.constData()));
+        QVERIFY(waitUntil([&] { return m_server->ConnectionCount() == int(sources.size()); }));
+        // A peer that logged in holds no slot.
+        auto member = connectPeer("127.0.0.4");
+        member->Send(request("{P1}", "log in"));
+        QVERIFY(!member->ReadMessage().isEmpty());
+
+        // Never turned away: it is served, and one waiting peer alone made room.
+        auto fresh = connectPeer(newcomer.constData());
+        QVERIFY(fresh);
+        fresh->Send(request("{P2}", "served"));
+        QCOMPARE(LQFrame::Classify(fresh->ReadMessage()).guid, QByteArray("{P2}"));
+        QVERIFY(waiting[ended]->PeerClosed());
+        for (size_t i = 0; i < waiting.size(); ++i) {
+            if (int(i) != ended)
+                QVERIFY2(waiting[i]->Silent(100), qPrintable(QString::number(i)));
+        }
+        member->Send(request("{P3}", "served"));
+        QCOMPARE(LQFrame::Classify(member->ReadMessage()).guid, QByteArray("{P3}"));
+    }
+
+    void peerThatSendsNothingIsEnded()
+    {
+        start();
+        m_server->FirstByteTimeoutMs = 300;
+        auto silent = connectPeer();
+        auto talking = connectPeer();
+        talking->Send("H"); // one byte of a frame is a sign of life
+        QVERIFY(silent->PeerClosed(3000));
+        QVERIFY(talking->Silent(300));
+        talking->Send(QByteArray(request("{T1}", "served")).mid(1));
+        QCOMPARE(LQFrame::Classify(talking->ReadMessage()).guid, QByteArray("{T1}"));
     }
 
     void callsWithoutAWaitingThreadComplete()

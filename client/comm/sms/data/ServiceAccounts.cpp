@@ -22,8 +22,9 @@ const QString kKey = QStringLiteral("Node_User");
 const QString kLogTable = QStringLiteral("Node_Info");
 const QString kLogKey = QStringLiteral("Node_ID");
 
-// The password alone, written into the saved account's row by its name, under the
-// installation's cipher: the relays that use it open it there.
+// The password alone, written into the saved account's row by its name, under the user's
+// own cipher, so it never crosses the wire in the clear; the server stores it again under
+// the installation's key, where its relays open it.
 DataDelta passwordDelta(TDM_ClientForm& client, const QString& account, const QString& password)
 {
     QString stored;

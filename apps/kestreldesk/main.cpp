@@ -9,6 +9,7 @@
 #include <DM_Server.h>
 #include <KestrelApplication.h>
 #include <OfficeWindows.h>
+#include <ProgramEnvironment.h>
 #include <SalesWindows.h>
 
 #include <cstdio>
@@ -32,8 +33,10 @@ int main(int argc, char** argv)
     }
     // The mail views are web views, which share the application's GL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    ProgramEnvironment::prepareWebEngine();
     KestrelApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("KestrelDesk"));
+    ProgramEnvironment::installQtTranslations(app);
     if (arguments.programDir.isEmpty()) {
         arguments.programDir = QCoreApplication::applicationDirPath();
     }

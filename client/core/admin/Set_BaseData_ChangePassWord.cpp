@@ -11,7 +11,6 @@
 
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
 
 using kestrel::DataSet;
 
@@ -36,8 +35,6 @@ TSet_BaseData_ChangePassWordForm::TSet_BaseData_ChangePassWordForm(TDM_ClientFor
     Edit1 = makeEdit(QStringLiteral("Edit1"), QStringLiteral("原密码："));
     Edit2 = makeEdit(QStringLiteral("Edit2"), QStringLiteral("新密码："));
     Edit3 = makeEdit(QStringLiteral("Edit3"), QStringLiteral("验证密码："));
-    // Enter in the last box is OK.
-    connect(Edit3, &QLineEdit::returnPressed, okButton(), &QPushButton::click);
 }
 
 void TSet_BaseData_ChangePassWordForm::Run(TDM_ClientForm& client, const QString& userId,

@@ -53,3 +53,8 @@ void GridHelpers::CheckListToField(const QListWidgetItem* clickedItem, DataSet* 
         throw ClientError(e.message());
     }
 }
+
+QString GridHelpers::totalText(double sum, bool wholeNumbers)
+{
+    return wholeNumbers ? QString::number(qRound64(sum)) : QString::number(sum, 'f', 2);
+}

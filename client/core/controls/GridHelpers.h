@@ -24,4 +24,7 @@ public:
     // box item that was just clicked.
     static void CheckListToField(const QListWidgetItem* clickedItem, kestrel::DataSet* dataSet,
                                  const QString& fieldName);
+    // The text of a column's total: counts (whole-number fields) as whole numbers, amounts
+    // with two decimals.
+    static QString totalText(double sum, bool wholeNumbers);
 };

@@ -1,5 +1,7 @@
 #include "LQDBGrid.h"
 
+#include <algorithm>
+
 #include "ClientControlsLog.h"
 #include "ClientError.h"
 #include "FieldDisplay.h"
@@ -435,11 +437,19 @@ void TLQDBGrid::LoadLayout()
         return;
     }
     QList<GridColumn> columns = *stored;
-    if (const DataSet* ds = dataSet()) {
-        for (GridColumn& column : columns) {
-            if (const int field = ds->fieldIndex(column.fieldName); field >= 0) {
-                column.title = ds->field(field).displayLabel();
-            }
+    // A column keeps the title it was designed with; a field name is no title for a user,
+    // and only fields without a designed column fall back to the data set's label.
+    const QList<GridColumn> designed = m_columns;
+    const DataSet* ds = dataSet();
+    for (GridColumn& column : columns) {
+        const auto same =
+            std::find_if(designed.cbegin(), designed.cend(), [&](const GridColumn& d) {
+                return d.fieldName.compare(column.fieldName, Qt::CaseInsensitive) == 0;
+            });
+        if (same != designed.cend()) {
+            column.title = same->title;
+        } else if (const int field = ds ? ds->fieldIndex(column.fieldName) : -1; field >= 0) {
+            column.title = ds->field(field).displayLabel();
         }
     }
     setUpdatesEnabled(false);

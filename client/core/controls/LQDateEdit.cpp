@@ -1,5 +1,6 @@
 #include "LQDateEdit.h"
 
+#include "ClientDialogs.h"
 #include "ClientError.h"
 #include "FieldAccess.h"
 #include "KestrelApplication.h"
@@ -11,8 +12,17 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
+
+std::function<QDate()>& todaySource()
+{
+    static std::function<QDate()> source;
+    return source;
+}
 
 // The drop-down calendar with its "今天" and "清除" buttons. Choosing either acts like
 // picking a day: the popup closes and the edit takes the date.
@@ -39,7 +49,7 @@ public:
         layout()->addWidget(buttons);
         m_buttons = buttons;
         connect(today, &QPushButton::clicked, this,
-                [this] { emit activated(QDate::currentDate()); });
+                [this] { emit activated(TLQDateEdit::today()); });
         connect(clear, &QPushButton::clicked, this,
                 [this] { emit activated(TLQDateEdit::emptyDate()); });
     }
@@ -49,6 +59,22 @@ public:
     QSize minimumSizeHint() const override
     {
         return withButtons(QCalendarWidget::minimumSizeHint());
+    }
+
+protected:
+    // An empty edit has nothing to show: the calendar opens on today, rather than on the
+    // empty date's December 1899. Only once the pop-up stands: the edit hands it its own
+    // (empty) date while showing it.
+    void showEvent(QShowEvent* event) override
+    {
+        QCalendarWidget::showEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && selectedDate() <= TLQDateEdit::emptyDate()) {
+                // Today stands marked; the edit hears nothing of it until a day is chosen.
+                const QSignalBlocker quiet(this);
+                setSelectedDate(TLQDateEdit::today());
+            }
+        });
     }
 
 private:
@@ -148,8 +174,128 @@ void TLQDateEdit::writeBack()
     }
 }
 
+void TLQDateEdit::setTodaySource(std::function<QDate()> today)
+{
+    todaySource() = std::move(today);
+}
+
+QDate TLQDateEdit::today()
+{
+    const QDate day = todaySource() ? todaySource()() : QDate();
+    return day.isValid() ? day : QDate::currentDate();
+}
+
+QDate TLQDateEdit::parseTyped(const QString& text)
+{
+    const QString t = text.trimmed();
+    static const QRegularExpression digitsOnly(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    static const QRegularExpression separated(
+        QStringLiteral("^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})\\s*日?$"));
+    QRegularExpressionMatch match = digitsOnly.match(t);
+    if (!match.hasMatch()) {
+        match = separated.match(t);
+    }
+    if (!match.hasMatch()) {
+        return {};
+    }
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
+                     match.captured(3).toInt());
+    return date.isValid() && date > emptyDate() ? date : QDate();
+}
+
+QString TLQDateEdit::refusalText(const QString& typed)
+{
+    return QStringLiteral("“") + typed.trimmed() +
+           QStringLiteral("”不是有效的日期，请按“2027-12-31”或“20271231”的形式输入！");
+}
+
+QLineEdit* TLQDateEdit::typingBox() const
+{
+    return m_typing && m_typing->isVisible() ? m_typing : nullptr;
+}
+
+void TLQDateEdit::startTyping(const QString& first)
+{
+    if (!m_typing) {
+        m_typing = new QLineEdit(this);
+        m_typing->setObjectName(QStringLiteral("typedDate"));
+        m_typing->setFrame(false);
+        // Enter and Esc end the typing here; the window's own meaning of them waits.
+        m_typing->setProperty("ownsEnterAndEsc", true);
+        m_typing->installEventFilter(this);
+        connect(m_typing, &QLineEdit::editingFinished, this,
+                [this] { KestrelApplication::guard([this] { commitTyping(); }); });
+    }
+    m_typing->setGeometry(lineEdit()->geometry());
+    m_typing->setText(first);
+    m_typing->show();
+    m_typing->raise();
+    m_typing->setFocus(Qt::OtherFocusReason);
+}
+
+void TLQDateEdit::cancelTyping()
+{
+    if (!typingBox()) {
+        return;
+    }
+    m_committing = true;
+    m_typing->hide();
+    setFocus(Qt::OtherFocusReason);
+    m_committing = false;
+}
+
+void TLQDateEdit::commitTyping()
+{
+    if (m_committing || !typingBox()) {
+        return;
+    }
+    const QString typed = m_typing->text();
+    const QDate date = parseTyped(typed);
+    if (date.isValid() || typed.trimmed().isEmpty()) {
+        m_committing = true;
+        const bool hadFocus = m_typing->hasFocus();
+        m_typing->hide();
+        if (hadFocus) {
+            setFocus(Qt::OtherFocusReason);
+        }
+        m_committing = false;
+        if (date.isValid()) {
+            setDate(date);
+        }
+        return;
+    }
+    // Refused: said once, and the text stays to be put right.
+    m_committing = true;
+    ClientDialogs::MessageDialog(refusalText(typed));
+    m_typing->show();
+    m_typing->setFocus(Qt::OtherFocusReason);
+    m_typing->selectAll();
+    m_committing = false;
+}
+
+bool TLQDateEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_typing && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            cancelTyping(); // the typing only; the dialog stays
+            return true;
+        }
+    }
+    return QDateEdit::eventFilter(watched, event);
+}
+
 void TLQDateEdit::keyPressEvent(QKeyEvent* event)
 {
+    const QString text = event->text();
+    const bool typing = !isReadOnly() && text.size() == 1 &&
+                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                        (text.at(0).isDigit() || QStringLiteral("-/.年月日").contains(text.at(0)));
+    if (typing) {
+        event->accept();
+        startTyping(text);
+        return;
+    }
     const bool erase = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
     if (erase && !isCleared() && lineEdit()->selectedText() == lineEdit()->text()) {
         clearDate();

@@ -2,10 +2,16 @@
 
 #include <QDateEdit>
 
+#include <functional>
+
 class IFieldAccess;
+class QLineEdit;
 
 // Date edit that can be empty: shows "yyyy年M月d日", is typed as "yyyy-MM-dd", and can be
 // bound to a text or date field. The empty state is the date 1899-12-30, shown as blank.
+// A date may be typed whole ("20271231", "2027-12-31", "2027/1/5", "2027年1月5日"): typing
+// opens a plain text box over the edit, whose text is taken as the date when it is left, or
+// refused with a message.
 class TLQDateEdit : public QDateEdit
 {
     Q_OBJECT
@@ -41,6 +47,18 @@ public:
     // Throws ClientError for a text that is no such date.
     static QDate dateFromField(const QVariant& value);
 
+    // The date of a typed text; a null QDate for a text that names no date.
+    static QDate parseTyped(const QString& text);
+    static QString refusalText(const QString& typed);
+
+    // "Today" of the calendar's button and of an empty edit's calendar page: the client's
+    // clock once the main window sets it, the local date before.
+    static void setTodaySource(std::function<QDate()> today);
+    static QDate today();
+
+    // The text box a typed date goes into while it is typed; null when none is open.
+    QLineEdit* typingBox() const;
+
 protected:
     // Delete or Backspace with the whole date selected empties the edit.
     void keyPressEvent(QKeyEvent* event) override;
@@ -49,9 +67,15 @@ protected:
 
 private:
     void writeBack();
+    void startTyping(const QString& first);
+    void commitTyping();
+    void cancelTyping();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     IFieldAccess* m_dataSet = nullptr;
     QString m_field;
     bool m_clearToNull = true;
     bool m_loading = false;
+    QLineEdit* m_typing = nullptr;
+    bool m_committing = false;
 };

@@ -974,7 +974,10 @@ void TDM_ClientForm::LoadTableCaptions()
 
 QString TDM_ClientForm::fieldCaption(const QString& fieldName) const
 {
-    return CustomCaptions::caption(*m_customFieldName, fieldName, fieldName);
+    if (const std::optional<QString> field = CustomCaptions::find(*m_customFieldName, fieldName)) {
+        return *field;
+    }
+    return CustomCaptions::caption(*m_customTableName, fieldName, fieldName);
 }
 
 QString TDM_ClientForm::NewDocumentNumber(DataSet& maxDataSet, const QString& numberField,

@@ -231,6 +231,8 @@ public:
     kestrel::DataSet& ClientDataSet2() { return *m_clientDataSet2; }
     void LoadFieldCaptions();
     void LoadTableCaptions();
+    // The caption of a field; a name that captions no field but a list (a lookup such as
+    // Cust_ReVisit_Type) takes the list's caption; the name itself only when neither has one.
     QString fieldCaption(const QString& fieldName) const;
     // Throws ClientError with the message for the user.
     QString NewDocumentNumber(kestrel::DataSet& maxDataSet, const QString& numberField,

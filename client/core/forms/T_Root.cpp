@@ -2,6 +2,7 @@
 
 #include "LQDBGrid.h"
 #include "LQDateEdit.h"
+#include "PopupEscape.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 
 TT_RootForm::TT_RootForm(QWidget* parent) : QDialog(parent)
 {
+    PopupEscape::install(); // Esc on a drop-down closes the drop-down only
     setWindowTitle(QStringLiteral("模板窗口"));
 }
 
@@ -63,6 +65,13 @@ void TT_RootForm::FitComboDropDown(QComboBox* combo)
     if (combo->isEditable() && combo->lineEdit()) {
         combo->lineEdit()->setCursorPosition(0);
     }
+}
+
+bool TT_RootForm::isPasswordBox(const QWidget* widget)
+{
+    const auto* line = qobject_cast<const QLineEdit*>(widget);
+    return line && (line->echoMode() == QLineEdit::Password ||
+                    line->echoMode() == QLineEdit::PasswordEchoOnEdit);
 }
 
 void TT_RootForm::FormShow()

@@ -31,6 +31,9 @@ public:
     static void FitComboDropDown(QComboBox* combo);
     static int dropDownWidth(int widestText, int itemCount);
 
+    // A line edit that hides what is typed: Enter in it confirms the dialog.
+    static bool isPasswordBox(const QWidget* widget);
+
 public slots:
     // Every road by which a window goes away (close button, Esc, a button ending the
     // modal run, close()) ends here, so FormClose runs once per close.

@@ -4,6 +4,8 @@
 #include "KestrelApplication.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -26,7 +28,7 @@ TT_SetForm::TT_SetForm(QWidget* parent) : TT_RootForm(parent)
     m_ok->setObjectName(QStringLiteral("suiButton1"));
     m_cancel = new QPushButton(QStringLiteral("取 消"), m_bottom);
     m_cancel->setObjectName(QStringLiteral("suiButton2"));
-    // Enter moves between fields; only a click or Ctrl+Enter confirms.
+    // Enter moves between fields; a click, Ctrl+Enter or Enter in a password box confirms.
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
     buttons->addStretch();
@@ -37,13 +39,54 @@ TT_SetForm::TT_SetForm(QWidget* parent) : TT_RootForm(parent)
     connect(m_cancel, &QPushButton::clicked, this, &TT_SetForm::suiButton2Click);
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        connect(new QShortcut(keys, this), &QShortcut::activated, m_ok, &QPushButton::click);
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &TT_SetForm::confirmByKey);
     }
 }
 
 void TT_SetForm::Confirm()
 {
     m_protocol.confirm();
+}
+
+bool TT_SetForm::okAvailable() const
+{
+    return m_ok->isVisibleTo(this) && m_ok->isEnabled() && !isHidden();
+}
+
+void TT_SetForm::confirmByKey()
+{
+    if (okAvailable()) {
+        m_ok->click();
+    }
+}
+
+QString TT_SetForm::discardQuestion()
+{
+    return QStringLiteral("所做的修改尚未保存，确实要放弃修改吗？");
+}
+
+void TT_SetForm::cancelByKey()
+{
+    if (HasChanges() && !ClientDialogs::QuestionDialog(discardQuestion())) {
+        return;
+    }
+    m_cancel->click();
+}
+
+void TT_SetForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        cancelByKey();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & Qt::ControlModifier) && isPasswordBox(focusWidget())) {
+        event->accept();
+        confirmByKey();
+        return;
+    }
+    TT_RootForm::keyPressEvent(event);
 }
 
 void TT_SetForm::PlaceRightOf(QWidget* anchor, QWidget* control, int gap)
@@ -84,11 +127,15 @@ void TT_SetForm::accept()
 void TT_SetForm::showEvent(QShowEvent* event)
 {
     m_protocol.reopen();
+    if (!event->spontaneous()) {
+        m_snapshot.takeAtFirstInput(this);
+    }
     TT_RootForm::showEvent(event);
 }
 
 void TT_SetForm::finishClose(bool accepted)
 {
+    m_snapshot.clear();
     m_finishing = true;
     TT_RootForm::done(accepted ? QDialog::Accepted : QDialog::Rejected);
     m_finishing = false;

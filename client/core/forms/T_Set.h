@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InputSnapshot.h"
 #include "SetFormProtocol.h"
 #include "T_Root.h"
 
@@ -35,6 +36,18 @@ public:
     // SaveUpdates does). Raises ClientError only for a missing action code, after closing.
     void Confirm();
 
+    // OK can be pressed: shown and enabled. Keys confirm only then (a wizard that keeps its
+    // OK hidden until its last page must not be confirmed from the first).
+    bool okAvailable() const;
+    // Ctrl+Enter anywhere, Enter in a password box: OK, when it is available.
+    void confirmByKey();
+    // Esc: Cancel, but a dialog whose input the user changed asks first.
+    void cancelByKey();
+    // Whether the user changed the dialog's input since it was shown; editors whose input
+    // lives elsewhere may add to it.
+    virtual bool HasChanges() const { return m_snapshot.differs(); }
+    static QString discardQuestion();
+
     static void PlaceRightOf(QWidget* anchor, QWidget* control, int gap);
 
 public slots:
@@ -44,6 +57,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
     int actionCode() const override { return ActionCode; }
     bool checkData() override { return CheckData(); }
@@ -62,4 +76,6 @@ private:
     QWidget* m_content = nullptr;
     QWidget* m_bottom = nullptr;
     bool m_finishing = false;
+    // Taken at the user's first key or click, when whatever the dialog loads has arrived.
+    InputSnapshot m_snapshot;
 };

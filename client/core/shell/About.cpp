@@ -1,5 +1,6 @@
 #include "About.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,6 +19,36 @@ constexpr int kWidth = 400;
 constexpr int kHeight = 246;
 constexpr int kPictureHeight = 150;
 
+// Watches for any other window coming up while the splash stands: a question or a notice
+// must not open under the splash (always on top), so the splash goes first.
+class SplashGivesWay : public QObject
+{
+public:
+    explicit SplashGivesWay(TAboutForm* splash) : QObject(splash), m_splash(splash)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~SplashGivesWay() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || watched == m_splash || !watched->isWidgetType()) {
+            return false;
+        }
+        const auto* widget = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = widget->windowType();
+        const bool popUp = widget->isWindow() && type != Qt::ToolTip && type != Qt::Popup &&
+                           !widget->inherits("QMainWindow");
+        if (popUp && m_splash->isVisible()) {
+            m_splash->close();
+        }
+        return false;
+    }
+
+private:
+    TAboutForm* m_splash;
+};
+
 QString linkHtml(const QString& href, const QString& text, const QColor& colour)
 {
     return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
@@ -29,7 +60,7 @@ QString linkHtml(const QString& href, const QString& text, const QColor& colour)
 TAboutForm::TAboutForm(const QString& systemTitle, int runMode, int dbKind, QWidget* parent)
     : TT_RootForm(parent)
 {
-    setWindowTitle(QStringLiteral("关于WrenCRM"));
+    setWindowTitle(QStringLiteral("关于") + systemTitle);
     setWindowFlag(Qt::FramelessWindowHint);
     setFixedSize(kWidth, kHeight);
 
@@ -79,15 +110,22 @@ TAboutForm::TAboutForm(const QString& systemTitle, int runMode, int dbKind, QWid
     m_version->installEventFilter(this);
 }
 
+QString TAboutForm::databaseName(int dbKind)
+{
+    return dbKind == 1 ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+}
+
 QString TAboutForm::runModeText(int runMode, int dbKind)
 {
+    // The database named is the one in use: the local file or server, or in the networked
+    // modes the one behind the application server (its parameters tell).
     switch (runMode) {
     case 0:
-        return dbKind == 1 ? QStringLiteral(" 单机SQL版") : QStringLiteral(" 单机ACCESS版");
+        return QStringLiteral(" 单机") + databaseName(dbKind) + QStringLiteral("版");
     case 2:
-        return QStringLiteral(" 远程网络版");
+        return QStringLiteral(" 远程网络版（") + databaseName(dbKind) + QStringLiteral("）");
     default:
-        return QStringLiteral(" 局域网络版");
+        return QStringLiteral(" 局域网络版（") + databaseName(dbKind) + QStringLiteral("）");
     }
 }
 
@@ -107,6 +145,7 @@ TAboutForm* TAboutForm::showSplash(const QString& systemTitle, int runMode, int 
         splash->move(screen->availableGeometry().center() - splash->rect().center());
     }
     splash->show();
+    new SplashGivesWay(splash);
     return splash;
 }
 

@@ -17,9 +17,10 @@ public:
     static constexpr const char* WebAddress = "https://www.kestrel.example/";
     static constexpr const char* SupportMail = "support@kestrel.example";
 
-    // runMode: 0 local, 1 LAN, 2 remote; dbKind (local mode): 0 Jet file, 1 SQL Server.
+    // runMode: 0 local, 1 LAN, 2 remote; dbKind: 0 a SQLite file, 1 a PostgreSQL server.
     TAboutForm(const QString& systemTitle, int runMode, int dbKind, QWidget* parent = nullptr);
 
+    static QString databaseName(int dbKind);
     static QString runModeText(int runMode, int dbKind);
     // "版本  " + title + run-mode text + " V5.4"
     static QString versionLine(const QString& systemTitle, int runMode, int dbKind);

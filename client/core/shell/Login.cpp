@@ -159,6 +159,19 @@ void TLoginForm::buildControls()
             [this] { KestrelApplication::guard([this] { suiButton3Click(); }); });
 }
 
+void TLoginForm::FormShow()
+{
+    TT_RootForm::FormShow();
+    // A returning user finds department and name filled in and types the password first.
+    if (suiComboBox1->currentText().isEmpty()) {
+        suiComboBox1->setFocus();
+    } else if (suiComboBox2->currentText().isEmpty()) {
+        suiComboBox2->setFocus();
+    } else {
+        suiEdit1->setFocus();
+    }
+}
+
 DataSet* TLoginForm::departments() const
 {
     TDM_UserForm* base = m_client ? m_client->baseData() : nullptr;
@@ -414,7 +427,8 @@ bool TLoginForm::succeeded()
     FailureCount = 0;
     findRecycleAccount();
     client.Tag = 1;
-    rememberUser(departmentName);
+    // The boxes show the previous user again since the rebuild: the name typed is the one.
+    rememberUser(userName, departmentName);
     return true;
 }
 
@@ -453,13 +467,13 @@ void TLoginForm::findRecycleAccount()
     m_client->RecycleUserID = m_accounts->textAt(row, m_accounts->indexOf(u"User_Sale_Man_ID"));
 }
 
-void TLoginForm::rememberUser(const QString& departmentName)
+void TLoginForm::rememberUser(const QString& userName, const QString& departmentName)
 {
     // Read afresh: other holders of the file (grid layouts, the style) write to it too.
     IniFile& settings = m_client->UserSettings;
     QString error;
     settings.load(&error);
-    settings.setValue(kSection, kUserNameKey, suiComboBox2->currentText());
+    settings.setValue(kSection, kUserNameKey, userName);
     settings.setValue(kSection, kDepartmentKey, departmentName);
     if (!settings.save(&error)) {
         // Only the preselection of the next start is lost; the login stands.

@@ -80,6 +80,7 @@ signals:
 
 private:
     void buildControls();
+    void FormShow() override;
     void fillAccounts();
     void failed();
     void waitOver();
@@ -87,7 +88,7 @@ private:
     void rebuildClient();
     void openAccountSets(const QString& rightGroupId);
     void findRecycleAccount();
-    void rememberUser(const QString& departmentName);
+    void rememberUser(const QString& userName, const QString& departmentName);
     kestrel::DataSet* departments() const;
 
     std::unique_ptr<TDM_ClientForm>& m_client;

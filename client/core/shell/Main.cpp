@@ -10,8 +10,10 @@
 #include "Filter.h"
 #include "KestrelApplication.h"
 #include "LQDBGrid.h"
+#include "LQDateEdit.h"
 #include "MainTelephony.h"
 #include "NavigationTable.h"
+#include "PopupEscape.h"
 #include "SideBar.h"
 #include "T_MDI.h"
 #include "T_Set.h"
@@ -54,7 +56,7 @@ static void initMainResources()
 
 namespace {
 
-constexpr int kPanelWidths[] = {350, 250, 250, 150};
+constexpr int kPanelWidths[] = {350, 250, 250, 50};
 const QColor kHintColour(0x87, 0xce, 0xeb); // sky blue
 
 QString settingsSection()
@@ -422,7 +424,7 @@ void TMainForm::FormShow()
 
 void TMainForm::ShowSplashText(const QString& text)
 {
-    if (!m_splash) {
+    if (!m_splash || !m_splash->isVisible()) {
         return;
     }
     try {
@@ -870,7 +872,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (Ready && watched->isWidgetType()) {
-        if (event->type() == QEvent::KeyPress) {
+        if (event->type() == QEvent::KeyPress && !PopupEscape::closedPopUp(event)) {
             bool handled = false;
             KestrelApplication::guard([&] { handled = handleKey(static_cast<QKeyEvent*>(event)); });
             if (handled) {
@@ -893,6 +895,9 @@ MainRules::Focus TMainForm::focusKind(const QWidget* widget)
     if (!widget) {
         return MainRules::Focus::None;
     }
+    if (widget->property("ownsEnterAndEsc").toBool()) {
+        return MainRules::Focus::Editing;
+    }
     if (qobject_cast<const QTableView*>(widget)) {
         return MainRules::Focus::Grid;
     }
@@ -904,6 +909,9 @@ MainRules::Focus TMainForm::focusKind(const QWidget* widget)
     }
     if (qobject_cast<const QAbstractButton*>(widget)) {
         return MainRules::Focus::Button;
+    }
+    if (TT_RootForm::isPasswordBox(widget)) {
+        return MainRules::Focus::Password;
     }
     return MainRules::Focus::Other;
 }
@@ -940,10 +948,10 @@ bool TMainForm::handleKey(QKeyEvent* event)
         action == MainRules::Action::Refresh ? ToolButton6Click() : ToolButton4Click();
         return true;
     case MainRules::Action::ConfirmDialog:
-        editDialog->okButton()->click();
+        editDialog->confirmByKey();
         return true;
     case MainRules::Action::CancelDialog:
-        editDialog->cancelButton()->click();
+        editDialog->cancelByKey();
         return true;
     case MainRules::Action::NextControl:
     case MainRules::Action::NextGridColumn: {
@@ -1081,12 +1089,16 @@ void TMainForm::connectGrids()
         return TLQDBGrid::customCaption(fieldName, gridTag, lookupIn(client->CustomFieldName()),
                                         lookupIn(client->CustomTableName()));
     });
+    // The date boxes' today is the server's, as the status bar shows it.
+    TLQDateEdit::setTodaySource(
+        [client]() { return client ? client->ClockTime().date() : QDate(); });
 }
 
 void TMainForm::disconnectGrids()
 {
     TLQDBGrid::setUserSettings(nullptr);
     TLQDBGrid::setCaptionResolver({});
+    TLQDateEdit::setTodaySource({});
 }
 
 void TMainForm::shutDown()

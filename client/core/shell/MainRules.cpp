@@ -12,7 +12,7 @@ MainRules::Action MainRules::keyAction(int key, Qt::KeyboardModifiers modifiers,
     case Qt::Key_F:
         return ctrl ? Action::Find : Action::None;
     case Qt::Key_Escape:
-        return editDialogActive ? Action::CancelDialog : Action::None;
+        return editDialogActive && focus != Focus::Editing ? Action::CancelDialog : Action::None;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (ctrl) {
@@ -21,9 +21,12 @@ MainRules::Action MainRules::keyAction(int key, Qt::KeyboardModifiers modifiers,
         switch (focus) {
         case Focus::Grid:
             return Action::NextGridColumn;
+        case Focus::Password:
+            return editDialogActive ? Action::ConfirmDialog : Action::None;
         case Focus::Other:
             return Action::NextControl;
         case Focus::None:
+        case Focus::Editing:
         case Focus::Memo:
         case Focus::Button:
             return Action::None;

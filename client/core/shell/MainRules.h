@@ -14,10 +14,12 @@ public:
     enum class Focus
     {
         None,
-        Grid,   // a data grid
-        Memo,   // a multi-line text editor
-        Button, // a push button, check box, radio button
-        Other   // any other control (line edits, combo boxes, date edits ...)
+        Grid,     // a data grid
+        Memo,     // a multi-line text editor
+        Button,   // a push button, check box, radio button
+        Password, // a line edit that hides what is typed
+        Editing,  // a control that ends its own edit with Enter or Esc (a typed date)
+        Other     // any other control (line edits, combo boxes, date edits ...)
     };
 
     enum class Action
@@ -25,13 +27,15 @@ public:
         None,           // the key goes on as usual
         Refresh,        // F5: the "刷新" button
         Find,           // Ctrl+F: the "查找" button
-        ConfirmDialog,  // Ctrl+Enter in an edit dialog: its OK button
+        ConfirmDialog,  // Ctrl+Enter, or Enter in a password box, in an edit dialog: its OK
         CancelDialog,   // Esc in an edit dialog: its Cancel button
         NextControl,    // Enter: the focus moves on in tab order (then the grid rule)
         NextGridColumn, // Enter in a grid: one column to the right, wrapping
     };
 
-    // editDialogActive: the active window is an edit dialog (TT_SetForm).
+    // editDialogActive: the active window is an edit dialog (TT_SetForm). Enter in a
+    // password box confirms: in an edit dialog through its OK, elsewhere (the login) the
+    // box's own window acts on it.
     static Action keyAction(int key, Qt::KeyboardModifiers modifiers, bool editDialogActive,
                             Focus focus);
     // Whether the hook swallows the key for this action.

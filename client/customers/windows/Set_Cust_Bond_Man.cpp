@@ -13,6 +13,7 @@
 #include <LQDateEdit.h>
 #include <OpenerBinding.h>
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -80,7 +81,9 @@ TSet_Cust_Bond_ManForm::TSet_Cust_Bond_ManForm(TDM_CustManageForm& module, QWidg
     m_main = new QCheckBox(m_client.fieldCaption(QStringLiteral("Cust_Bond_Man_IfMain")),
                            bottomPanel());
     m_main->setObjectName(QStringLiteral("Cust_Bond_Man_IfMain"));
-    m_main->move(8, 10);
+    // In the button row, in front of the buttons, so that it takes the room its caption needs.
+    if (auto* row = qobject_cast<QBoxLayout*>(bottomPanel()->layout()))
+        row->insertWidget(0, m_main);
     resize(520, 560);
 }
 

@@ -229,8 +229,7 @@ void TSet_Cust_KeepForm::prepareRecord()
         KeepData->setValue(u"Cust_Keep_TrackDate",
                            TrackDate.isEmpty() ? now.toString(QStringLiteral("yyyy-MM-dd"))
                                                : TrackDate.left(10));
-        KeepData->setValue(u"Cust_Keep_TrackTime",
-                           now.addSecs(3 * 3600).toString(QStringLiteral("HH:mm:ss")));
+        KeepData->setValue(u"Cust_Keep_TrackTime", now.toString(QStringLiteral("HH:mm:ss")));
         KeepData->setValue(u"Cust_Keep_IsQuote", IsQuote ? 1 : 0);
         if (m_fashion->findText(QStringLiteral("电话联系")) >= 0)
             KeepData->setValue(u"Cust_Fashion_Name", QStringLiteral("电话联系"));

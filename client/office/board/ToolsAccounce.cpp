@@ -7,6 +7,7 @@
 #include <DM_Client.h>
 #include <DM_Tools.h>
 #include <DataSet.h>
+#include <KestrelApplication.h>
 #include <LQDBGrid.h>
 
 #include <QAction>
@@ -76,6 +77,8 @@ TToolsAccounceForm::TToolsAccounceForm(TDM_ClientForm* client, QWidget* parent)
     splitter->addWidget(buildUserPane());
     splitter->addWidget(right);
     splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(0, 0); // the users keep their width; the announcements take the rest
+    splitter->setStretchFactor(1, 1);
     splitter->setSizes({200, 620});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -170,7 +173,31 @@ void TToolsAccounceForm::BuildUserTree()
         }
     }
     m_tree->expandAll();
+    fitUserPane();
     MarkOnlineUsers();
+}
+
+void TToolsAccounceForm::fitUserPane()
+{
+    // The pane is as wide as the longest name needs at its depth, so that no name is cut.
+    auto* box = m_tree->parentWidget();
+    int margins = 0;
+    if (const QLayout* layout = box->layout()) {
+        const QMargins m = layout->contentsMargins();
+        margins = m.left() + m.right();
+    }
+    int widest = 0;
+    for (QTreeWidgetItem* item :
+         m_tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
+        int depth = 1; // the root's own branch
+        for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+            ++depth;
+        widest = qMax(widest, depth * m_tree->indentation() + m_tree->iconSize().width() + 8 +
+                                  m_tree->fontMetrics().horizontalAdvance(item->text(0)));
+    }
+    const int needed = widest + 2 * m_tree->frameWidth() +
+                       m_tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + margins + 4;
+    box->setMinimumWidth(qMin(needed, 320));
 }
 
 void TToolsAccounceForm::forEachUserLeaf(const std::function<void(QTreeWidgetItem*)>& visit) const
@@ -185,10 +212,30 @@ void TToolsAccounceForm::forEachUserLeaf(const std::function<void(QTreeWidgetIte
     }
 }
 
+bool TToolsAccounceForm::onlineUserMissing(const QStringList& online) const
+{
+    QStringList known{m_client->CurrentUserID};
+    forEachUserLeaf(
+        [&](QTreeWidgetItem* leaf) { known << leaf->data(0, kUserKeyRole).toString(); });
+    for (const QString& user : online) {
+        if (!user.isEmpty() && !known.contains(user))
+            return true;
+    }
+    return false;
+}
+
 void TToolsAccounceForm::MarkOnlineUsers()
 {
     auto* tools = qobject_cast<TDM_ToolsForm*>(m_client->module(QStringLiteral("DM_ToolsForm")));
     const QStringList online = tools ? tools->OnlineUsers : QStringList();
+    if (!m_rebuilding && onlineUserMissing(online)) {
+        // Someone registered today came online: the tree learns of him first.
+        m_rebuilding = true;
+        KestrelApplication::guard([this] { m_book.ReloadUsers(); });
+        BuildUserTree();
+        m_rebuilding = false;
+        return;
+    }
     const QIcon icons[] = {treeIcon(ImageOffline, style()), treeIcon(ImageOnline, style())};
     forEachUserLeaf([&](QTreeWidgetItem* leaf) {
         const TreeImage image = UserImage(leaf->data(0, kUserKeyRole).toString(), online);
@@ -264,6 +311,10 @@ void TToolsAccounceForm::ShowStatus()
 
 void TToolsAccounceForm::RefreshData()
 {
+    m_book.ReloadUsers();
+    m_rebuilding = true;
+    BuildUserTree();
+    m_rebuilding = false;
     m_book.Reopen();
     m_grid->setDataSet(&m_book.affiches());
     ShowStatus();

@@ -59,6 +59,9 @@ private:
     QWidget* buildListPane();
     QWidget* buildPublishPane();
     void forEachUserLeaf(const std::function<void(QTreeWidgetItem*)>& visit) const;
+    // Whether someone online has no leaf in the tree (registered after it was built).
+    bool onlineUserMissing(const QStringList& online) const;
+    void fitUserPane();
 
     TDM_ClientForm* m_client;
     AfficheBook m_book;
@@ -72,4 +75,5 @@ private:
     QRadioButton* m_toChosen = nullptr;
     QRadioButton* m_toAll = nullptr;
     QPushButton* m_publish = nullptr;
+    bool m_rebuilding = false;
 };

@@ -118,6 +118,16 @@ QList<BoardDepartment> AfficheBook::UserTree() const
     return AfficheRules::UserTree(departmentNames, people, m_client.CurrentUserID);
 }
 
+void AfficheBook::ReloadUsers()
+{
+    for (const QString& name :
+         {QStringLiteral("pmx_User_Department"), QStringLiteral("pmx_User_Sale_Man")}) {
+        DataSet* dataSet = OpenBaseSet(m_client, name);
+        if (dataSet && dataSet->isActive())
+            m_client.ReopenDataSet(*dataSet);
+    }
+}
+
 bool AfficheBook::MayPublish() const
 {
     return m_client.UserHasRight(m_client.CurrentUserID, QStringLiteral("rotAffiche"), kSystemKind,

@@ -35,6 +35,8 @@ public:
 
     // The tree of the users the announcement may go to (every user, filters aside).
     QList<AfficheRules::BoardDepartment> UserTree() const;
+    // The departments and users read again: people registered since the start-up join.
+    void ReloadUsers();
     // Publishing and deleting need the system right of the board.
     bool MayPublish() const;
 

@@ -343,7 +343,7 @@ bool TDM_MyOfficeForm::EditMemo(const QString& memoId)
 
 QString TDM_MyOfficeForm::NewMemoTime() const
 {
-    return ClockTime().addSecs(3 * 3600).toString(kTimeFormat);
+    return ClockTime().toString(kTimeFormat);
 }
 
 bool TDM_MyOfficeForm::LoadMemo(const MemoRequest& request)

@@ -148,7 +148,8 @@ public:
     // The editor's record: a new row with the request's presets, or the memo in edit.
     // False when the memo to edit is gone.
     bool LoadMemo(const MemoRequest& request);
-    // The preset time of a new memo: three hours after now.
+    // The preset time of a new memo: now, so that an alarm left at it rings at once rather
+    // than hours late.
     QString NewMemoTime() const;
     bool SaveMemo(const MemoValues& values);
     void CancelMemo();

@@ -1,5 +1,6 @@
 #include "TotalsFooter.h"
 
+#include "GridHelpers.h"
 #include "LQDBGrid.h"
 
 #include <DataSet.h>
@@ -65,7 +66,8 @@ void TTotalsFooter::refresh()
         double sum = 0;
         for (int row = 0; row < data->recordCount(); ++row)
             sum += data->valueAt(row, field).toDouble();
-        auto* cell = new QTableWidgetItem(QString::number(sum, 'f', 2));
+        const bool counts = data->field(field).kind == kestrel::FieldKind::Integer;
+        auto* cell = new QTableWidgetItem(GridHelpers::totalText(sum, counts));
         cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setItem(0, field, cell);
     }

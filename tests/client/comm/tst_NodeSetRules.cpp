@@ -36,7 +36,7 @@ private slots:
     void categoryChecks();
     void placeholdersAppendInOrder();
     void deleteRefusedWithRulesOrChildren();
-    void newRuleTimeIsThreeHoursOn();
+    void newRuleTimeIsTheServers();
 };
 
 void TestNodeSetRules::ruleChecks_data()
@@ -138,10 +138,12 @@ void TestNodeSetRules::deleteRefusedWithRulesOrChildren()
     QCOMPARE(NodeSetRules::deleteCategoryRefusal(0, 1), refusal);
 }
 
-void TestNodeSetRules::newRuleTimeIsThreeHoursOn()
+void TestNodeSetRules::newRuleTimeIsTheServers()
 {
     QCOMPARE(NodeSetRules::newRuleTime(QDateTime(QDate(2026, 3, 1), QTime(22, 40, 59))),
-             QStringLiteral("01:40"));
+             QStringLiteral("22:40"));
+    QCOMPARE(NodeSetRules::newRuleTime(QDateTime(QDate(2026, 3, 1), QTime(7, 5))),
+             QStringLiteral("07:05"));
     QCOMPARE(NodeSetRules::parentOfNew(false, QStringLiteral("T1")), QStringLiteral("-1"));
     QCOMPARE(NodeSetRules::parentOfNew(true, QStringLiteral("T1")), QStringLiteral("T1"));
 }

@@ -14,8 +14,11 @@
 #include <Set_Cust_Contract.h>
 #include <Set_Cust_Keep.h>
 #include <Set_Cust_ReVisit.h>
-#include <Set_Cust_Share.h>
+
 #include <LQDBGrid.h>
+#include <QFormLayout>
+#include <QLabel>
+#include <Set_Cust_Share.h>
 #include <Set_Cust_Stop.h>
 
 #include <QCheckBox>
@@ -308,8 +311,8 @@ void TestSubRecordEditors::contactRecordMakesLinkedSheet_data()
     QTest::addColumn<int>("sheets");
     QTest::addColumn<QString>("lastTime");
 
-    QTest::newRow("money and type, later date") << "35.5" << QDate(2026, 12, 17) << 1
-                                                << "2026-12-17 12:30:00";
+    QTest::newRow("money and type, later date")
+        << "35.5" << QDate(2026, 12, 17) << 1 << "2026-12-17 09:30:00";
     QTest::newRow("money 0, earlier date") << "0" << QDate(2026, 12, 1) << 0
                                            << "2026-12-10 08:00:00";
 }
@@ -323,7 +326,7 @@ void TestSubRecordEditors::contactRecordMakesLinkedSheet()
     auto editor = openKeep(0);
     QCOMPARE(editor->windowTitle(), QString("新增联系记录"));
     QCOMPARE(editor->trackDateEdit()->dateValue(), QDate(2026, 12, 17));
-    QCOMPARE(editor->timeEdit()->text(), QString("12:30:00")); // three hours on
+    QCOMPARE(editor->timeEdit()->text(), QString("09:30:00")); // the clock
     editor->trackDateEdit()->setDateValue(date);
     editor->fashionChoice()->setCurrentIndex(editor->fashionChoice()->findText("测试上门"));
     editor->natureChoice()->setCurrentIndex(editor->natureChoice()->findText("测试对方联系"));
@@ -472,6 +475,8 @@ void TestSubRecordEditors::revisitDefaultsAndSave()
     QVERIFY(exec(db, "insert into Cust_ReVisit_Select3 (Cust_ReVisit_Select3_ID, "
                      "Cust_ReVisit_Select3_Name) values ('RS3', '测试满意')"));
     DataSet& revisits = openSet("pmx_Cust_ReVisit");
+    m_local->form->LoadFieldCaptions(); // as the start-up builds them
+    m_local->form->LoadTableCaptions();
     TSet_Cust_ReVisitForm editor(module());
     editor.ActionCode = 0;
     editor.RevisitData = &revisits;
@@ -481,11 +486,16 @@ void TestSubRecordEditors::revisitDefaultsAndSave()
     QCOMPARE(editor.dateEdit()->dateValue(), QDate(2026, 12, 17));
     for (int i = 0; i < TSet_Cust_ReVisitForm::kStates; ++i)
         QVERIFY(!editor.state(i)->isChecked());
-    // Without a type the check refuses, naming the type.
+    // The type is labelled and refused under its list's caption, never its field name.
+    auto* typeLabel = qobject_cast<QLabel*>(
+        static_cast<QFormLayout*>(editor.typeChoice()->parentWidget()->layout())
+            ->labelForField(editor.typeChoice()));
+    QVERIFY(typeLabel);
+    QCOMPARE(typeLabel->text(), QStringLiteral("回访方式"));
     editor.typeChoice()->setCurrentIndex(-1);
     editor.okButton()->click();
     QVERIFY(editor.isVisible());
-    QVERIFY(!m_dialogs->allTexts().isEmpty());
+    QCOMPARE(m_dialogs->allTexts().value(0), QStringLiteral("请选择 回访方式"));
     editor.personChoice()->setCurrentIndex(editor.personChoice()->findText("测试乙"));
     editor.typeChoice()->setCurrentIndex(editor.typeChoice()->findText("测试电话回访"));
     editor.contentEdit()->setPlainText("满意度调查");

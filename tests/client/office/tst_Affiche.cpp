@@ -51,6 +51,8 @@ private slots:
     void startupShowsEveryUnreadInTurn();
     void deleteTakesReaderRows();
     void boardTreeIconsAndRights();
+    void userRegisteredTodayJoinsTheTree();
+    void namesInTheTreeAreWhole();
     void popupOfDeletedAnnouncement();
 
 private:
@@ -378,6 +380,61 @@ void TestAffiche::boardTreeIconsAndRights()
     readerBoard.UpdateMenuRights();
     QVERIFY(readerBoard.viewAction()->isEnabled());
     QVERIFY(!readerBoard.deleteAction()->isEnabled());
+}
+
+void TestAffiche::userRegisteredTodayJoinsTheTree()
+{
+    login(m_rows.zhang, "张三");
+    TToolsAccounceForm board(m_client.get());
+    board.show();
+    auto leafOf = [&](const QString& id) -> QTreeWidgetItem* {
+        for (QTreeWidgetItem* item :
+             board.userTree()->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive))
+            if (item->data(0, Qt::UserRole + 1).toString() == id)
+                return item;
+        return nullptr;
+    };
+    // Another client's administrator registers someone after this client started.
+    const auto registerUser = [&](const QString& id, const QString& name) {
+        return exec(db(),
+                    "insert into User_Sale_Man (User_Sale_Man_ID, User_Sale_Man_Name, "
+                    "User_Department_ID, User_Sale_Man_Sex) values (?, ?, ?, '男')",
+                    {id, name, m_rows.department});
+    };
+    QVERIFY(registerUser("U-NEW1", "赵六"));
+    QVERIFY(!leafOf("U-NEW1"));
+    // He logs in: the online list names him, and the tree takes him in, online.
+    m_client->HandleOnlineUsersMessage(m_rows.zhang + ",U-NEW1");
+    QVERIFY(leafOf("U-NEW1"));
+    QCOMPARE(leafOf("U-NEW1")->text(0), QStringLiteral("赵六"));
+    QCOMPARE(leafOf("U-NEW1")->data(0, Qt::UserRole).toInt(), int(ImageOnline));
+    // One more, not logged in yet: 刷新 brings him in as well.
+    QVERIFY(registerUser("U-NEW2", "钱七"));
+    QVERIFY(!leafOf("U-NEW2"));
+    board.RefreshData();
+    QVERIFY(leafOf("U-NEW2"));
+    QCOMPARE(leafOf("U-NEW2")->data(0, Qt::UserRole).toInt(), int(ImageOffline));
+    QCOMPARE(leafOf("U-NEW1")->data(0, Qt::UserRole).toInt(), int(ImageOnline));
+}
+
+void TestAffiche::namesInTheTreeAreWhole()
+{
+    QVERIFY(exec(db(),
+                 "update User_Sale_Man set User_Sale_Man_Name = '回收客户账号' where "
+                 "User_Sale_Man_ID = ?",
+                 {kOtherWang}));
+    login(m_rows.zhang, "张三");
+    TToolsAccounceForm board(m_client.get());
+    board.resize(420, 400); // as narrow as a child window may open
+    board.show();
+    QTreeWidget* tree = board.userTree();
+    QTRY_VERIFY(tree->viewport()->width() > 0);
+    for (QTreeWidgetItem* item : tree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive)) {
+        const QRect rect = tree->visualItemRect(item);
+        const int needed =
+            tree->fontMetrics().horizontalAdvance(item->text(0)) + tree->iconSize().width();
+        QVERIFY2(rect.left() + needed <= tree->viewport()->width(), qPrintable(item->text(0)));
+    }
 }
 
 void TestAffiche::popupOfDeletedAnnouncement()

@@ -333,7 +333,7 @@ void TestMyOffice::customerMemoThroughOpener()
         QCOMPARE(editor.contentsBox()->toPlainText(), QStringLiteral("甲公司"));
         QCOMPARE(editor.kindBox()->currentText(), CalendarRules::Once);
         QCOMPARE(editor.dateEdit()->date(), QDate(2026, 12, 24));
-        QCOMPARE(editor.timeEdit()->text(), QStringLiteral("13:00:00"));
+        QCOMPARE(editor.timeEdit()->text(), QStringLiteral("10:00:00")); // the clock
         QVERIFY(editor.timeEdit()->isReadOnly());
         QVERIFY(!editor.alarmBox()->isChecked());
         editor.Confirm();
@@ -348,7 +348,7 @@ void TestMyOffice::customerMemoThroughOpener()
                     "Calendar_Date || '|' || Calendar_Time || '|' || Calendar_Calendar_Week || "
                     "'|' || Calendar_Alarm || '|' || Calendar_Completed || '|' || User_Sale_Man_ID "
                     "from Plan_Calendar"),
-             QStringLiteral("C-1|甲公司|甲公司|2026-12-24|13:00:00|仅此一次|0|未完成|") +
+             QStringLiteral("C-1|甲公司|甲公司|2026-12-24|10:00:00|仅此一次|0|未完成|") +
                  m_rows.zhang);
 }
 

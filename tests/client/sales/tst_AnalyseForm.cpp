@@ -237,7 +237,7 @@ void TestAnalyseForm::fieldTextsAndTotals()
     TTotalsFooter footer(&grid);
     footer.setTotalFields({"statisticsnum", "Ratio"});
     footer.refresh();
-    QCOMPARE(footer.totalText("statisticsnum"), QStringLiteral("4.00"));
+    QCOMPARE(footer.totalText("statisticsnum"), QStringLiteral("4")); // a count
     QCOMPARE(footer.totalText("Ratio"), QStringLiteral("100.00"));
     QCOMPARE(footer.totalText("assort"), QStringLiteral("合计"));
 }

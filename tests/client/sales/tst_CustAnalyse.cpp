@@ -123,7 +123,7 @@ void TestCustAnalyse::classificationByTable()
     QCOMPARE(rows(*page.result, {"assort", "statisticsnum"}), (QStringList{"A级|3", "B级|2"}));
     QCOMPARE(page.grid->model()->index(0, page.result->indexOf(u"ratio")).data().toString(),
              QStringLiteral("60.00%"));
-    QCOMPARE(page.footer->totalText("statisticsnum"), QStringLiteral("5.00"));
+    QCOMPARE(page.footer->totalText("statisticsnum"), QStringLiteral("5"));
     QCOMPARE(page.footer->totalText("ratio"), QStringLiteral("100.00"));
     QCOMPARE(page.grid->columnTitle(0), QStringLiteral("客户等级"));
     QCOMPARE(page.chart->chart()->title(), QStringLiteral("客户等级"));
@@ -194,7 +194,7 @@ void TestCustAnalyse::followUpContactedOrNot()
     got.sort();
     QCOMPARE(got, (QStringList{"乙|1|2024-03-20|2024-03-20", "甲|2|2024-03-02|2024-03-12",
                                "辛|1|2024-03-15|2024-03-15"}));
-    QCOMPARE(details.footer->totalText("keepcount"), QStringLiteral("4.00"));
+    QCOMPARE(details.footer->totalText("keepcount"), QStringLiteral("4"));
     QCOMPARE(details.result->value(u"FirstSale").toString(), QStringLiteral("2024-02-01"));
 
     // A contact way narrows the contacts; "未联系" drops it and the lists are disabled.

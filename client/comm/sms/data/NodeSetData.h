@@ -48,7 +48,7 @@ public:
     // Deletes the current category; the caller has checked it is empty.
     bool deleteCurrentType();
 
-    // A new rule of the category, its count 0 and its time the server's three hours on.
+    // A new rule of the category, its count 0 and its time the server's.
     void appendRule(const QString& typeId, const QDateTime& serverNow);
     void saveRule();
     bool deleteCurrentRule();

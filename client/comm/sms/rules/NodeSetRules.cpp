@@ -93,7 +93,7 @@ RuleProblem checkRule(const RuleEntry& entry, const Caption& caption)
 
 QString newRuleTime(const QDateTime& serverNow)
 {
-    return serverNow.addSecs(3 * 3600).toString(QStringLiteral("hh:mm"));
+    return serverNow.toString(QStringLiteral("HH:mm"));
 }
 
 QString categoryFilter(const QString& typeId)

@@ -62,7 +62,7 @@ struct RuleProblem
 RuleProblem checkRule(const RuleEntry& entry, const Caption& caption);
 
 bool isValidTime(const QString& text);
-// The preset time of a new rule: the server time three hours on, "hh:mm".
+// The preset time of a new rule: the server's time of day, "HH:mm".
 QString newRuleTime(const QDateTime& serverNow);
 // The filter of the rule list for one category.
 QString categoryFilter(const QString& typeId);

@@ -42,6 +42,7 @@ private slots:
     void pagesCaptionedAndRefreshed();
     void customCaptionSavedAndRestored();
     void closingAsksToSaveChangedTab();
+    void prefixTabEditsOnlyPrefixAndLength();
 
 private:
     QSqlDatabase db() const { return QSqlDatabase::database(m_connection); }
@@ -477,6 +478,32 @@ void TestBaseData::closingAsksToSaveChangedTab()
     QCOMPARE(again->store().dataSet(goods)->recordCount(), ds->recordCount());
     again->close();
     QCOMPARE(dialogs.allTexts().size(), 1);
+}
+
+void TestBaseData::prefixTabEditsOnlyPrefixAndLength()
+{
+    auto* window = new TBaseData_CustomForm(m_client.get());
+    window->show();
+    const CustomSettingsTab& prefixes = *CustomSettings::find("pmx_Base_OrderPrefix");
+    int tab = 0;
+    while (CustomSettings::tabs().at(tab).dataSet != prefixes.dataSet)
+        ++tab;
+    window->pages()->setCurrentIndex(tab);
+    TLQDBGrid* grid = window->grid(tab);
+    DataSet* ds = window->store().dataSet(prefixes);
+    QVERIFY(ds->recordCount() >= 4);
+    QStyleOptionViewItem option;
+    const auto editable = [&](const QString& field) {
+        const QModelIndex index = grid->model()->index(0, ds->indexOf(field));
+        std::unique_ptr<QWidget> editor(
+            grid->itemDelegate()->createEditor(grid->viewport(), option, index));
+        return editor != nullptr;
+    };
+    QVERIFY(!editable("Base_OrderPrefixCaption"));     // 单据类型
+    QVERIFY(!editable("Base_OrderPrefixDefaultText")); // 默认前缀
+    QVERIFY(editable("Base_OrderPrefixCurrentText"));
+    QVERIFY(editable("Base_OrderPrefixLength"));
+    window->close();
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestBaseData)

@@ -85,6 +85,7 @@ private slots:
     void layoutParsing();
     void layoutSavedAndRestored();
     void layoutThatDoesNotFitIsIgnored();
+    void restoredLayoutKeepsDesignedTitles();
     void layoutKeepsOtherSections();
     void holdersOfOneFileKeepEachOthersWrites();
     void hoverHintShowsCellText();
@@ -342,6 +343,26 @@ void TestDataGrid::layoutThatDoesNotFitIsIgnored()
     w.grid->LoadLayout();
     QCOMPARE(w.grid->columnField(0), QStringLiteral("Cust_Memo"));
     QCOMPARE(w.grid->gridColumnWidth(1), 300);
+}
+
+void TestDataGrid::restoredLayoutKeepsDesignedTitles()
+{
+    // A query's fields carry no labels: their names are no titles.
+    DataSet ds;
+    ds.setFields({kestrel::DataField("Cust_Keep_Type_Name", kestrel::FieldKind::Text, 40),
+                  kestrel::DataField("Cust_Keep_Money", kestrel::FieldKind::Float)});
+    ds.open();
+    QTemporaryDir dir;
+    IniFile settings(dir.filePath("UserCtrl.dll"));
+    settings.writeString("CustManageFormLQDBGrid1", "LQDBGrid1Name",
+                         "Cust_Keep_Money,Cust_Keep_Type_Name");
+    settings.writeString("CustManageFormLQDBGrid1", "LQDBGrid1Width", "70,90");
+    GridWindow w(&ds, &settings);
+    w.grid->setColumns({{"Cust_Keep_Type_Name", QStringLiteral("费用类别"), 80},
+                        {"Cust_Keep_Money", QStringLiteral("费用"), 60}});
+    w.grid->LoadLayout();
+    QCOMPARE(w.titles(), (QStringList{QStringLiteral("费用"), QStringLiteral("费用类别")}));
+    QCOMPARE(w.grid->gridColumnWidth(1), 90);
 }
 
 void TestDataGrid::layoutKeepsOtherSections()

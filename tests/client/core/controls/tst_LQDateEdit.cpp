@@ -1,11 +1,28 @@
 #include "ClientError.h"
 #include "ClientTestMain.h"
+#include "DialogRecorder.h"
 #include "LQDateEdit.h"
 #include "VariantRecord.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace {
+
+// Types text as a keyboard or an input method gives it, Chinese characters included.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+} // namespace
 
 class TestLQDateEdit : public QObject
 {
@@ -23,6 +40,9 @@ private slots:
     void displayAndEditFormats();
     void calendarButtons();
     void deletingTheWholeDateClearsIt();
+    void typedDatesTakenOrRefused_data();
+    void typedDatesTakenOrRefused();
+    void emptyEditsCalendarOpensOnToday();
 };
 
 void TestLQDateEdit::showsTheFieldsDate_data()
@@ -163,6 +183,11 @@ void TestLQDateEdit::calendarButtons()
     QVERIFY(record.fieldValue(QStringLiteral("Plan_Date")).isNull());
     today->click();
     QCOMPARE(edit.dateValue(), QDate::currentDate());
+    // Today is the client's clock once the main window gives it.
+    TLQDateEdit::setTodaySource([] { return QDate(2031, 1, 2); });
+    today->click();
+    TLQDateEdit::setTodaySource({});
+    QCOMPARE(edit.dateValue(), QDate(2031, 1, 2));
 }
 
 void TestLQDateEdit::deletingTheWholeDateClearsIt()
@@ -182,6 +207,106 @@ void TestLQDateEdit::deletingTheWholeDateClearsIt()
     QTest::keyClick(&edit, Qt::Key_Delete);
     QVERIFY(edit.isCleared());
     QCOMPARE(record.fieldValue(QStringLiteral("Plan_Date")), QVariant(QString()));
+}
+
+void TestLQDateEdit::typedDatesTakenOrRefused_data()
+{
+    QTest::addColumn<QString>("stored"); // the field before
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written"); // the field after; the same as stored when refused
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("digits into an empty box") << ""
+                                              << "20271231"
+                                              << "2027-12-31" << false;
+    QTest::newRow("digits over a date") << "2024-05-15"
+                                        << "20271231"
+                                        << "2027-12-31" << false;
+    QTest::newRow("with dashes, short parts") << ""
+                                              << "2027-1-5"
+                                              << "2027-01-05" << false;
+    QTest::newRow("with slashes") << "2024-05-15"
+                                  << "2027/12/31"
+                                  << "2027-12-31" << false;
+    QTest::newRow("in Chinese") << ""
+                                << "2027年1月5日"
+                                << "2027-01-05" << false;
+    QTest::newRow("no such month") << "2024-05-15"
+                                   << "20271331"
+                                   << "2024-05-15" << true;
+    QTest::newRow("no 30 February") << ""
+                                    << "2027-02-30"
+                                    << "" << true;
+    QTest::newRow("too short") << "2024-05-15"
+                               << "202712"
+                               << "2024-05-15" << true;
+}
+
+void TestLQDateEdit::typedDatesTakenOrRefused()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, refused);
+    DialogRecorder dialogs;
+    VariantRecord record;
+    record.addField(QStringLiteral("Cust_Contract_MatureDate"), stored);
+    QWidget window;
+    auto* edit = new TLQDateEdit(&window);
+    auto* next = new QLineEdit(&window);
+    next->move(0, 40);
+    edit->BindField(&record, QStringLiteral("Cust_Contract_MatureDate"), false);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, typed.left(1));
+    QLineEdit* box = edit->typingBox();
+    QVERIFY(box);
+    typeText(box, typed.mid(1));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(record.fieldValue(QStringLiteral("Cust_Contract_MatureDate")).toString(), written);
+    QCOMPARE(dialogs.texts(DialogKind::Information),
+             refused ? QStringList{TLQDateEdit::refusalText(typed)} : QStringList());
+    // A refused text stays to be put right; Esc gives it up and leaves the date as it was.
+    QCOMPARE(edit->typingBox() != nullptr, refused);
+    if (refused) {
+        QCOMPARE(box->text(), typed);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QVERIFY(!edit->typingBox());
+        QCOMPARE(record.fieldValue(QStringLiteral("Cust_Contract_MatureDate")).toString(), stored);
+    } else {
+        QCOMPARE(edit->dateValue().toString(Qt::ISODate), written);
+    }
+}
+
+void TestLQDateEdit::emptyEditsCalendarOpensOnToday()
+{
+    TLQDateEdit::setTodaySource([] { return QDate(2026, 12, 17); });
+    TLQDateEdit edit;
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    QTRY_VERIFY(edit.hasFocus());
+    const auto dropDown = [&] {
+        // a click on the drop-down arrow at the right end
+        QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(edit.width() - 4, edit.height() / 2));
+        QTRY_VERIFY(edit.calendarWidget()->isVisible());
+    };
+    dropDown();
+    QTRY_COMPARE(edit.calendarWidget()->yearShown(), 2026);
+    QCOMPARE(edit.calendarWidget()->monthShown(), 12);
+    QCOMPARE(edit.calendarWidget()->selectedDate(), QDate(2026, 12, 17));
+    QVERIFY(edit.isCleared()); // opening chose nothing
+    edit.calendarWidget()->window()->hide();
+    QVERIFY(edit.isCleared()); // nor did closing
+    edit.setDateValue(QDate(2024, 5, 7));
+    dropDown();
+    QTest::qWait(20);
+    QCOMPARE(edit.calendarWidget()->yearShown(), 2024);
+    QCOMPARE(edit.calendarWidget()->monthShown(), 5);
+    edit.calendarWidget()->window()->hide();
+    TLQDateEdit::setTodaySource({});
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestLQDateEdit)

@@ -6,7 +6,11 @@
 
 #include "LQDateEdit.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -93,7 +97,148 @@ private slots:
     void protocolWithoutWindow();
     void captionsAndDefaults();
     void rootFormPreparesItsControlsOnShow();
+    void keysConfirmOnlyAnAvailableOk_data();
+    void keysConfirmOnlyAnAvailableOk();
+    void escAsksBeforeDiscardingChanges_data();
+    void escAsksBeforeDiscardingChanges();
+    void escOnAnOpenDropDownClosesOnlyTheDropDown();
 };
+
+namespace {
+
+// A probe with a text box, a password box, a drop-down and a check box.
+struct InputProbe
+{
+    ProbeForm form;
+    QLineEdit* text = new QLineEdit(form.contentPanel());
+    QLineEdit* password = new QLineEdit(form.contentPanel());
+    QComboBox* choice = new QComboBox(form.contentPanel());
+    QCheckBox* flag = new QCheckBox(QStringLiteral("是否主联系人"), form.contentPanel());
+
+    InputProbe()
+    {
+        auto* layout = new QVBoxLayout(form.contentPanel());
+        password->setEchoMode(QLineEdit::Password);
+        choice->addItems(
+            {QStringLiteral("未确定"), QStringLiteral("重要客户"), QStringLiteral("一般客户")});
+        for (QWidget* w : {static_cast<QWidget*>(text), static_cast<QWidget*>(password),
+                           static_cast<QWidget*>(choice), static_cast<QWidget*>(flag)}) {
+            layout->addWidget(w);
+        }
+        form.ActionCode = 1;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+};
+
+} // namespace
+
+void TestSetForm::keysConfirmOnlyAnAvailableOk_data()
+{
+    QTest::addColumn<QString>("okState"); // shown, hidden, disabled
+    QTest::addColumn<QString>("where");   // text, password
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("Ctrl+Enter, OK shown") << "shown"
+                                          << "text" << true << true;
+    QTest::newRow("Ctrl+Enter, OK hidden") << "hidden"
+                                           << "text" << true << false;
+    QTest::newRow("Ctrl+Enter, OK disabled") << "disabled"
+                                             << "text" << true << false;
+    QTest::newRow("Enter in a password box") << "shown"
+                                             << "password" << false << true;
+    QTest::newRow("Enter in a password box, OK hidden") << "hidden"
+                                                        << "password" << false << false;
+    QTest::newRow("Enter in a text box") << "shown"
+                                         << "text" << false << false;
+}
+
+void TestSetForm::keysConfirmOnlyAnAvailableOk()
+{
+    QFETCH(QString, okState);
+    QFETCH(QString, where);
+    QFETCH(bool, ctrl);
+    QFETCH(bool, saved);
+    DialogRecorder dialogs;
+    InputProbe probe;
+    probe.form.okButton()->setVisible(okState != u"hidden");
+    probe.form.okButton()->setEnabled(okState != u"disabled");
+    QLineEdit* box = where == u"password" ? probe.password : probe.text;
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("abc"));
+    QTest::keyClick(box, Qt::Key_Return, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    QCOMPARE(probe.form.log.contains(QStringLiteral("save")), saved);
+    QCOMPARE(probe.form.isVisible(), !saved);
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestSetForm::escAsksBeforeDiscardingChanges_data()
+{
+    QTest::addColumn<QString>("change"); // none, typed, reverted, ticked, chosen
+    QTest::addColumn<bool>("answer");    // to the question, when asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("nothing changed") << "none" << true << false << true;
+    QTest::newRow("typed, discard") << "typed" << true << true << true;
+    QTest::newRow("typed, keep") << "typed" << false << true << false;
+    QTest::newRow("typed and taken back") << "reverted" << false << false << true;
+    QTest::newRow("ticked, keep") << "ticked" << false << true << false;
+    QTest::newRow("chosen, keep") << "chosen" << false << true << false;
+}
+
+void TestSetForm::escAsksBeforeDiscardingChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    DialogRecorder dialogs;
+    dialogs.defaultAnswer = answer;
+    InputProbe probe;
+    probe.text->setText(QStringLiteral("北京")); // what the dialog loaded
+    probe.text->setFocus();
+    if (change == u"typed" || change == u"reverted") {
+        QTest::keyClicks(probe.text, QStringLiteral("Lu"));
+    }
+    if (change == u"reverted") {
+        QTest::keyClick(probe.text, Qt::Key_Backspace);
+        QTest::keyClick(probe.text, Qt::Key_Backspace);
+    }
+    if (change == u"ticked") {
+        QTest::mouseClick(probe.flag, Qt::LeftButton);
+    }
+    if (change == u"chosen") {
+        probe.choice->setFocus();
+        QTest::keyClick(probe.choice, Qt::Key_Down);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(dialogs.texts(DialogKind::Question),
+             asked ? QStringList{TT_SetForm::discardQuestion()} : QStringList());
+    QCOMPARE(!probe.form.isVisible(), closed);
+    QCOMPARE(probe.form.log, closed ? QStringList{"cancel"} : QStringList());
+    if (!closed) {
+        QCOMPARE(probe.text->text(), QStringLiteral("北京") + (change == u"typed" ? "Lu" : ""));
+    }
+}
+
+void TestSetForm::escOnAnOpenDropDownClosesOnlyTheDropDown()
+{
+    DialogRecorder dialogs;
+    InputProbe probe;
+    probe.choice->setFocus();
+    probe.choice->showPopup();
+    QWidget* popup = probe.choice->view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    // Through the window, as a real key comes: the shortcut check closes the drop-down first.
+    QTest::keyClick(probe.form.windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!popup->isVisible());
+    QVERIFY(probe.form.isVisible());
+    QVERIFY(probe.form.log.isEmpty());
+    QVERIFY(dialogs.shown.isEmpty());
+}
 
 void TestSetForm::okProtocol_data()
 {

@@ -479,6 +479,15 @@ void TestLogin::reloginRebuildsTheClient()
     QVERIFY(client->module("DM_ToolsForm")->dataSet("pmx_MailConfig")->isActive());
     QCOMPARE(form.FailureCount, 0);
     QCOMPARE(form.client(), client.get());
+
+    // The next login window offers the user who logged in last and waits for his password,
+    // although the rebuild had shown the one before him.
+    TLoginForm next(client, &host);
+    QCOMPARE(next.suiComboBox1->currentText(), QStringLiteral("销售部"));
+    QCOMPARE(next.suiComboBox2->currentText(), QStringLiteral("王五"));
+    next.show();
+    QVERIFY(QTest::qWaitForWindowActive(&next));
+    QCOMPARE(QApplication::focusWidget(), next.suiEdit1);
 }
 
 void TestLogin::toolsMailConfigId()

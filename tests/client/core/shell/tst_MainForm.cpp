@@ -18,7 +18,10 @@
 
 #include <DataSet.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
@@ -78,6 +81,12 @@ public:
     TestEditDialog() : TT_SetForm(nullptr)
     {
         auto* column = new QVBoxLayout(contentPanel());
+        password = new QLineEdit(contentPanel());
+        password->setEchoMode(QLineEdit::Password);
+        column->addWidget(password);
+        choice = new QComboBox(contentPanel());
+        choice->addItems({QStringLiteral("未确定"), QStringLiteral("重要客户")});
+        column->addWidget(choice);
         for (QLineEdit*& e : edits) {
             e = new QLineEdit(contentPanel());
             column->addWidget(e);
@@ -87,6 +96,8 @@ public:
     void SaveData() override { saved = true; }
     void CancelData() override { ++cancels; }
     QLineEdit* edits[3];
+    QLineEdit* password;
+    QComboBox* choice;
     bool saved = false;
     int cancels = 0;
 };
@@ -111,7 +122,8 @@ private slots:
     void sideBarAccordion();
     void enterMovesToNextControl();
     void enterInGridMovesColumn();
-    void ctrlEnterAndEscInEditDialog();
+    void keysInEditDialog_data();
+    void keysInEditDialog();
     void f5RefreshesActiveWindow();
     void wheelMovesGridRecord();
     void clockTicksAndReadsServer();
@@ -443,31 +455,61 @@ void TestMainForm::enterInGridMovesColumn()
     QCOMPARE(window->grid->currentIndex().column(), 1);
 }
 
-void TestMainForm::ctrlEnterAndEscInEditDialog()
+void TestMainForm::keysInEditDialog_data()
 {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QStringList>("questions");
+
+    const QStringList none;
+    const QStringList discard{TT_SetForm::discardQuestion()};
+    QTest::newRow("Ctrl+Enter confirms") << "ctrl-enter" << true << false << none;
+    QTest::newRow("Ctrl+Enter, OK hidden") << "ctrl-enter-hidden-ok" << false << true << none;
+    QTest::newRow("Enter in the password box confirms")
+        << "password-enter" << true << false << none;
+    QTest::newRow("Esc cancels") << "esc" << false << false << none;
+    QTest::newRow("Esc after typing asks") << "type-esc" << false << true << discard;
+    QTest::newRow("Esc on an open drop-down") << "popup-esc" << false << true << none;
+}
+
+void TestMainForm::keysInEditDialog()
+{
+    QFETCH(QString, keys);
     auto main = showMain("系统管理员");
     QVERIFY(main);
-    {
-        TestEditDialog dialog;
-        dialog.show();
-        dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        dialog.edits[1]->setFocus();
-        QTest::keyClick(dialog.edits[1], Qt::Key_Return, Qt::ControlModifier);
-        QVERIFY(dialog.saved);
-        QVERIFY(!dialog.isVisible());
+    DialogRecorder dialogs;
+    dialogs.defaultAnswer = false; // keep the changes
+    TestEditDialog dialog;
+    dialog.okButton()->setVisible(keys != u"ctrl-enter-hidden-ok");
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QWidget* focus = keys == u"password-enter" ? dialog.password : dialog.edits[1];
+    focus->setFocus();
+    if (keys.startsWith(u"ctrl-enter")) {
+        QTest::keyClick(focus, Qt::Key_Return, Qt::ControlModifier);
+    } else if (keys == u"password-enter") {
+        QTest::keyClicks(focus, QStringLiteral("secret"));
+        QTest::keyClick(focus, Qt::Key_Return);
+    } else if (keys == u"popup-esc") {
+        dialog.choice->setFocus();
+        dialog.choice->showPopup();
+        QWidget* popup = dialog.choice->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        // Through the window, as a real key comes: the shortcut check closes it first.
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!popup->isVisible());
+    } else {
+        if (keys == u"type-esc") {
+            QTest::keyClicks(focus, QStringLiteral("Beijing"));
+        }
+        QTest::keyClick(focus, Qt::Key_Escape);
     }
-    {
-        TestEditDialog dialog;
-        dialog.show();
-        dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        dialog.edits[0]->setFocus();
-        QTest::keyClick(dialog.edits[0], Qt::Key_Escape);
-        QVERIFY(!dialog.saved);
-        QCOMPARE(dialog.cancels, 1);
-        QVERIFY(!dialog.isVisible());
-    }
+    QTEST(dialog.saved, "saved");
+    QTEST(dialog.isVisible(), "open");
+    QCOMPARE(dialog.cancels, dialog.isVisible() ? 0 : 1);
+    QTEST(dialogs.texts(DialogKind::Question), "questions");
 }
 
 void TestMainForm::f5RefreshesActiveWindow()

@@ -55,12 +55,21 @@ void TestMainRules::keyActions_data()
         << int(Qt::Key_Return) << ctrl << false << int(Focus::Other) << int(Action::None);
     QTest::newRow("Esc in an edit dialog cancels")
         << int(Qt::Key_Escape) << none << true << int(Focus::Other) << int(Action::CancelDialog);
+    QTest::newRow("Esc while a date is typed ends the typing only")
+        << int(Qt::Key_Escape) << none << true << int(Focus::Editing) << int(Action::None);
+    QTest::newRow("Enter while a date is typed takes the date")
+        << int(Qt::Key_Return) << none << true << int(Focus::Editing) << int(Action::None);
     QTest::newRow("Esc elsewhere goes on")
         << int(Qt::Key_Escape) << none << false << int(Focus::Other) << int(Action::None);
     QTest::newRow("Enter in an edit box moves on")
         << int(Qt::Key_Return) << none << true << int(Focus::Other) << int(Action::NextControl);
     QTest::newRow("keypad Enter in an edit box moves on")
         << int(Qt::Key_Enter) << keypad << false << int(Focus::Other) << int(Action::NextControl);
+    QTest::newRow("Enter in a password box of an edit dialog is OK")
+        << int(Qt::Key_Return) << none << true << int(Focus::Password)
+        << int(Action::ConfirmDialog);
+    QTest::newRow("Enter in the login's password box is the login's")
+        << int(Qt::Key_Return) << none << false << int(Focus::Password) << int(Action::None);
     QTest::newRow("Enter in a grid moves the column")
         << int(Qt::Key_Return) << none << false << int(Focus::Grid) << int(Action::NextGridColumn);
     QTest::newRow("Enter in a memo is a new line")

@@ -7,7 +7,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -29,6 +31,7 @@ private slots:
     void versionLine_data();
     void versionLine();
     void aboutWindowClosesOnAClick();
+    void splashGivesWayToAnyPopUp();
     void comboDropDownWidth();
 };
 
@@ -138,10 +141,10 @@ void TestUiStyleAbout::versionLine_data()
     QTest::addColumn<int>("runMode");
     QTest::addColumn<int>("dbKind");
     QTest::addColumn<QString>("line");
-    QTest::newRow("local SQL Server") << 0 << 1 << "版本  KestrelDesk 单机SQL版 V5.4";
-    QTest::newRow("local Jet file") << 0 << 0 << "版本  KestrelDesk 单机ACCESS版 V5.4";
-    QTest::newRow("LAN") << 1 << 1 << "版本  KestrelDesk 局域网络版 V5.4";
-    QTest::newRow("remote") << 2 << 1 << "版本  KestrelDesk 远程网络版 V5.4";
+    QTest::newRow("local PostgreSQL") << 0 << 1 << "版本  KestrelDesk 单机PostgreSQL版 V5.4";
+    QTest::newRow("local SQLite file") << 0 << 0 << "版本  KestrelDesk 单机SQLite版 V5.4";
+    QTest::newRow("LAN") << 1 << 1 << "版本  KestrelDesk 局域网络版（PostgreSQL） V5.4";
+    QTest::newRow("remote on a file") << 2 << 0 << "版本  KestrelDesk 远程网络版（SQLite） V5.4";
 }
 
 void TestUiStyleAbout::versionLine()
@@ -156,7 +159,7 @@ void TestUiStyleAbout::versionLine()
 void TestUiStyleAbout::aboutWindowClosesOnAClick()
 {
     TAboutForm about(QStringLiteral("KestrelDesk"), 1, 1);
-    QCOMPARE(about.windowTitle(), QStringLiteral("关于WrenCRM"));
+    QCOMPARE(about.windowTitle(), QStringLiteral("关于KestrelDesk"));
     QVERIFY(about.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(about.size(), QSize(400, 246));
     about.show();
@@ -164,6 +167,39 @@ void TestUiStyleAbout::aboutWindowClosesOnAClick()
     QCOMPARE(about.statusLabel()->text(), QStringLiteral("正在初始化系统..."));
     QTest::mouseClick(about.pictureLabel(), Qt::LeftButton);
     QVERIFY(!about.isVisible());
+}
+
+void TestUiStyleAbout::splashGivesWayToAnyPopUp()
+{
+    // Records whether the splash still stood when the pop-up was about to show.
+    class PopUp : public QDialog
+    {
+    public:
+        QPointer<QWidget> splash;
+        bool splashShownBelow = true;
+
+    protected:
+        void showEvent(QShowEvent* event) override
+        {
+            splashShownBelow = splash && splash->isVisible();
+            QDialog::showEvent(event);
+        }
+    };
+    QComboBox combo; // a drop-down is no reason to go
+    combo.addItems({QStringLiteral("销售部"), QStringLiteral("系统维护部")});
+    combo.show();
+    QPointer<TAboutForm> splash = TAboutForm::showSplash(QStringLiteral("KestrelDesk"), 0, 0);
+    QVERIFY(splash->isVisible());
+    QVERIFY(splash->windowFlags() & Qt::WindowStaysOnTopHint);
+    combo.showPopup();
+    QVERIFY(splash->isVisible());
+    combo.hidePopup();
+    PopUp notice;
+    notice.splash = splash;
+    notice.setWindowTitle(QStringLiteral("公告"));
+    notice.show();
+    QVERIFY(!notice.splashShownBelow);
+    QTRY_VERIFY(!splash);
 }
 
 void TestUiStyleAbout::comboDropDownWidth()

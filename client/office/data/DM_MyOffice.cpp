@@ -279,8 +279,9 @@ void TDM_MyOfficeForm::Timer1Timer()
 
 bool TDM_MyOfficeForm::ConfirmAlarm(const QString& memoId, const QString& contents)
 {
-    if (!CompleteMemo(memoId, &contents))
+    if (!markCompleted(memoId, &contents))
         return false;
+    OfficeSave::saveOrRevert(m_client, kCalendarTable, kCalendarKey, {pmx_Plan_Calendar});
     QString custName;
     {
         AllMemos all(*pmx_Plan_Calendar);
@@ -406,6 +407,11 @@ bool TDM_MyOfficeForm::applyCalendar()
 
 bool TDM_MyOfficeForm::CompleteMemo(const QString& memoId, const QString* contents)
 {
+    return markCompleted(memoId, contents) && applyCalendar();
+}
+
+bool TDM_MyOfficeForm::markCompleted(const QString& memoId, const QString* contents)
+{
     DataSet& memos = *pmx_Plan_Calendar;
     if (!memos.isActive())
         return false;
@@ -420,7 +426,7 @@ bool TDM_MyOfficeForm::CompleteMemo(const QString& memoId, const QString* conten
     memos.setValue(u"Calendar_Complete_Date", now.toString(kDateFormat));
     memos.setValue(u"Calendar_Complete_Time", now.toString(kTimeFormat));
     memos.post();
-    return applyCalendar();
+    return true;
 }
 
 bool TDM_MyOfficeForm::DeleteMemo(const QString& memoId)

@@ -202,6 +202,9 @@ signals:
 private:
     class AllMemos;
     bool applyCalendar();
+    // Marks a memo done (with its contents, when given) in the memo list; false when the
+    // memo is not in the list.
+    bool markCompleted(const QString& memoId, const QString* contents);
     void onAlarmTick();
 
     TDM_ClientForm& m_client;

@@ -1,5 +1,6 @@
 #include "OfficeSave.h"
 
+#include <ClientError.h>
 #include "DM_Client.h"
 
 #include <DataSet.h>
@@ -23,6 +24,19 @@ bool saveForEditor(TDM_ClientForm& client, const QString& tables, const QString&
 {
     client.SaveUpdates(tables, keys, dataSets);
     return true;
+}
+
+bool saveOrRevert(TDM_ClientForm& client, const QString& tables, const QString& keys,
+                  const QList<kestrel::DataSet*>& dataSets)
+{
+    const QString error = client.ApplyUpdatesQuiet(tables, keys, dataSets);
+    if (error.isEmpty())
+        return true;
+    for (kestrel::DataSet* dataSet : dataSets) {
+        dataSet->cancel();
+        dataSet->cancelUpdates();
+    }
+    throw ClientError(error);
 }
 
 void editAgain(kestrel::DataSet& dataSet)

@@ -23,6 +23,12 @@ bool applyOrRevert(TDM_ClientForm& client, const QString& tables, const QString&
 bool saveForEditor(TDM_ClientForm& client, const QString& tables, const QString& keys,
                    const QList<kestrel::DataSet*>& dataSets);
 
+// An editor's save that rebuilds rows (a list of readers or executors, a memo marked done):
+// a refusal is undone, so that OK rebuilds them afresh, and raised, so that the editor keeps
+// its dialog open with the user's choice and says why. True when stored.
+bool saveOrRevert(TDM_ClientForm& client, const QString& tables, const QString& keys,
+                  const QList<kestrel::DataSet*>& dataSets);
+
 // Puts a row that an earlier, refused save posted back into edit mode.
 void editAgain(kestrel::DataSet& dataSet);
 

@@ -355,9 +355,8 @@ bool PlanBook::SaveAllotment(const QList<OfficeUser>& chosen)
     list.setValue(u"Plan_WorkPlan_Executor", names.join(QStringLiteral("、")));
     list.post();
     const bool notify = list.value(u"Plan_WorkPlan_Priority").toInt() != PlanRules::PriorityQuiet;
-    if (!OfficeSave::applyOrRevert(m_client, kPlanTable + QLatin1Char(',') + kUserListTable,
-                                   kPlanKey + QLatin1Char(',') + kUserListKey, {&list, &executors}))
-        return false;
+    OfficeSave::saveOrRevert(m_client, kPlanTable + QLatin1Char(',') + kUserListTable,
+                             kPlanKey + QLatin1Char(',') + kUserListKey, {&list, &executors});
     // Only a stored allotment is announced; the server splits its recipients at ",".
     if (notify && !ids.isEmpty())
         m_client.SendUserMessage(QStringLiteral("78"), m_client.CurrentUserID, planId,

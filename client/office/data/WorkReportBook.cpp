@@ -244,7 +244,7 @@ bool WorkReportBook::SaveReaders(const QList<OfficeUser>& readers)
         list.setValue(kOwnerName, reader.name);
         list.post();
     }
-    return OfficeSave::applyOrRevert(m_client, kReaderTable, kReaderKey, {&list});
+    return OfficeSave::saveOrRevert(m_client, kReaderTable, kReaderKey, {&list});
 }
 
 bool WorkReportBook::Review(const QString& reportText, const QString& reviewText)

@@ -190,6 +190,28 @@ void TestPlans::planSubmittedAndApprovedBecomesTask()
             QCOMPARE(listed.textAt(row, listed.indexOf(u"User_Department_ID")), shownId);
         chooser->departmentBox()->setCurrentText(QStringLiteral("销售部"));
         QCOMPARE(listed.recordCount(), 1); // 李四; 张三 is never offered to himself
+
+        // A refused hand-out keeps the dialog open with the choice, says why and stores
+        // nothing; OK again after the cause is gone stores the executor once.
+        QVERIFY(exec(db(), "create trigger refuse_executor before insert on "
+                           "Plan_WorkPlan_UserList begin select raise(abort, '拒绝分配'); end"));
+        allot.ActionCode = SetFormProtocol::ActionNew;
+        allot.show();
+        chooser->AddAll();
+        allot.Confirm();
+        QVERIFY(allot.isVisible());
+        QVERIFY(!allot.Saved);
+        const QStringList errors = dialogs.texts(DialogKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith(QStringLiteral("更新数据出错")), qPrintable(errors.first()));
+        QVERIFY(errors.first().contains(QStringLiteral("拒绝分配")));
+        QCOMPARE(count(db(), "select count(*) from Plan_WorkPlan where Plan_WorkPlan_Alloted = 1"), 0);
+        QCOMPARE(chooser->chosenUsers().size(), 1);
+        QVERIFY(exec(db(), "drop trigger refuse_executor"));
+        allot.Confirm();
+        QVERIFY(allot.Saved);
+        QCOMPARE(count(db(), "select count(*) from Plan_WorkPlan_UserList"), 1);
+        dialogs.shown.clear();
     }
     QVERIFY(office->plans().SaveAllotment(users(*office, {QStringLiteral("李四")})));
     QCOMPARE(scalar(db(), "select Plan_WorkPlan_Executor || '|' || Plan_WorkPlan_Alloted || '|' "

@@ -54,7 +54,7 @@ inline void classification(TChannelAnalyseForm& window)
     QCOMPARE(sortedRows(*page.result, {"GroupName", "GroupCount", "GroupRatio"}),
              (QStringList{"|1|25.00%", "金牌|2|50.00%", "银牌|1|25.00%"}));
     QCOMPARE(ratioSum(*page.result, ChannelRules::ratioField()), 100.0);
-    QCOMPARE(page.footer->totalText("GroupCount"), QStringLiteral("4.00"));
+    QCOMPARE(page.footer->totalText("GroupCount"), QStringLiteral("4"));
     QCOMPARE(page.grid->columnTitle(0), QStringLiteral("渠道等级"));
     QCOMPARE(page.chart->chart()->title(), QStringLiteral("渠道等级"));
 
@@ -85,7 +85,7 @@ inline void trend(TChannelAnalyseForm& window)
     QCOMPARE(sortedRows(*page.result, {"GroupName", "GroupCount"}),
              (QStringList{"2024-01|2", "2024-03|2"}));
     QCOMPARE(page.chart->chart()->title(), QStringLiteral("月份"));
-    QCOMPARE(page.footer->totalText("GroupCount"), QStringLiteral("4.00"));
+    QCOMPARE(page.footer->totalText("GroupCount"), QStringLiteral("4"));
 }
 
 inline void followUp(TChannelAnalyseForm& window)
@@ -102,7 +102,7 @@ inline void followUp(TChannelAnalyseForm& window)
                           "South-1|3|2024-02-01|2024-03-01|金牌", "South-2|0|||金牌"}));
     QVERIFY(sortedRows(*page.result, {"Channel_Name", "User_Sale_Man_Name"})
                 .contains(QStringLiteral("North-1|O'Li")));
-    QCOMPARE(page.footer->totalText("keepcount"), QStringLiteral("4.00"));
+    QCOMPARE(page.footer->totalText("keepcount"), QStringLiteral("4"));
 
     window.ContactWay->setCurrentText(QStringLiteral("电话"));
     window.suiButton1Click();

@@ -132,7 +132,13 @@ inline std::unique_ptr<TDM_ClientForm> localClient(const QTemporaryDir& dir,
                               "select User_Sale_Man_ID from User_Sale_Man where "
                               "User_Sale_Man_Name = ?",
                               {userName});
-    form->SetLoginState(id, userName, QStringLiteral("男"), QString(), QString());
+    // The department and rights group as the login reads them: queries bound to the
+    // caller's group answer as they would for this user.
+    const QString department = scalar(
+        db, "select User_Department_ID from User_Sale_Man where User_Sale_Man_ID = ?", {id});
+    const QString group = scalar(
+        db, "select Right_Module_ID from Right_UserRight where User_Sale_Man_ID = ?", {id});
+    form->SetLoginState(id, userName, QStringLiteral("男"), department, group);
     return form;
 }
 

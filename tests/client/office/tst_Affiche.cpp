@@ -242,7 +242,8 @@ void TestAffiche::lastReaderWithoutRightMarksReadByAll()
                          "= 1"),
              0);
     QVERIFY(dialogs.allTexts().isEmpty());
-    DataSet& list = book().affiches();
+    AfficheBook board = book(); // the list is the book's own view: it lives as long as the book
+    DataSet& list = board.affiches();
     QVERIFY(list.locate(u"Affiche_ID", id));
     list.edit();
     list.setValue(u"Affiche_Title", QStringLiteral("改过的标题"));
@@ -301,7 +302,7 @@ void TestAffiche::deleteTakesReaderRows()
     const QString kept = publish("保留", {{m_rows.li, "李四", ""}});
     const QString gone = publish("删除", {{m_rows.li, "李四", ""}, {kWang, "王五", ""}});
     TToolsAccounceForm board(m_client.get());
-    QVERIFY(book().affiches().locate(u"Affiche_ID", gone));
+    QVERIFY(board.book().affiches().locate(u"Affiche_ID", gone));
     board.UpdateMenuRights();
     QVERIFY(board.deleteAction()->isEnabled());
     dialogs.answers = {false};

@@ -52,16 +52,16 @@ void fillChoice(QComboBox* box, const DataSet& set, const QString& field)
 } // namespace
 
 TSelectTelRecordForm::TSelectTelRecordForm(TDM_ClientForm& client, QWidget* parent)
-    : TT_SetForm(parent), m_client(client)
+    : TT_SetForm(parent), m_client(client), m_calls(TSet_Tel_RecordForm::callRecords(client))
 {
-    m_calls.setObjectName(QStringLiteral("wkt_Cust_Tel_Record"));
     setObjectName(QStringLiteral("SelectTelRecordForm"));
     setWindowTitle(QStringLiteral("关联通话记录"));
     buildFilterBar();
     m_grid = new TLQDBGrid(contentPanel());
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setDataSet(&m_calls);
+    m_shown = m_calls.createView(this);
+    m_grid->setDataSet(m_shown);
     QList<GridColumn> columns;
     for (const char* field : {"Cust_Tel_Record_Date", "Cust_Tel_Record_Phone",
                               "Cust_Tel_Record_ChildPhone", "Cust_Tel_Record_Readed",
@@ -297,7 +297,7 @@ void TSelectTelRecordForm::openList(const TelRecordConditions& list)
 
 bool TSelectTelRecordForm::CheckData()
 {
-    if (m_calls.isActive() && !m_calls.isEmpty())
+    if (m_shown->isActive() && !m_shown->isEmpty())
         return true;
     ClientDialogs::ShowInfo(QStringLiteral("请选择通话记录"));
     return false;
@@ -305,6 +305,9 @@ bool TSelectTelRecordForm::CheckData()
 
 void TSelectTelRecordForm::SaveData()
 {
+    // The chosen call becomes the current row of the tools' call records, where linking it
+    // to a contact record finds it.
+    m_calls.locate(u"Cust_Tel_Record_ID", m_shown->value(u"Cust_Tel_Record_ID"));
     RecordType = m_calls.text(u"Cust_Tel_Record_Type");
     RecordPhone = m_calls.text(u"Cust_Tel_Record_Phone");
     RecordChildPhone = m_calls.text(u"Cust_Tel_Record_ChildPhone");

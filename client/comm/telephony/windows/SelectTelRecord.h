@@ -1,6 +1,5 @@
 #pragma once
 
-#include <DataSet.h>
 #include <T_Set.h>
 
 class QComboBox;
@@ -66,8 +65,8 @@ private:
     kestrel::DataSet& baseSet(const QString& name, bool openForGroup = false);
 
     TDM_ClientForm& m_client;
-    // A list of its own: the call records other windows show keep their rows and cursor.
-    kestrel::DataSet m_calls;
+    kestrel::DataSet& m_calls; // the tools' call records, loaded here
+    kestrel::DataSet* m_shown = nullptr; // the picker's own view of them
     QComboBox* m_department = nullptr;
     QComboBox* m_salesman = nullptr;
     QComboBox* m_period = nullptr;

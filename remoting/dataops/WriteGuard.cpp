@@ -21,8 +21,13 @@ bool isEmptyValue(const QVariant& value)
     if (value.isNull())
         return true;
     switch (value.metaType().id()) {
-    case QMetaType::QString:
-        return value.toString().isEmpty();
+    case QMetaType::QString: {
+        // A flag read into a text field (the networked sets carry some as text) is left at
+        // its default as "0" or "false", not set.
+        const QString text = value.toString().trimmed();
+        return text.isEmpty() || text == QLatin1String("0") ||
+               text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+    }
     case QMetaType::Bool:
         return !value.toBool();
     case QMetaType::Int:

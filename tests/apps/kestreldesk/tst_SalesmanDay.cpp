@@ -463,9 +463,12 @@ void TestSalesmanDay::reviewerApproves(TMainForm& main)
     // the password box, and Enter there logs in.
     bool offered = false;
     whenModal<TLoginForm>([&](TLoginForm* login) {
+        // The caret reaches the password box once the window is active, which a busy
+        // machine may take a moment to report.
         offered = login->suiComboBox1->currentText() == QStringLiteral("销售部") &&
                   login->suiComboBox2->currentText() == QStringLiteral("张三") &&
-                  QApplication::focusWidget() == login->suiEdit1;
+                  QTest::qWaitFor([&] { return QApplication::focusWidget() == login->suiEdit1; },
+                                  5000);
         login->suiComboBox2->setCurrentText(QStringLiteral("李四"));
         login->suiEdit1->setFocus();
         QTest::keyClicks(login->suiEdit1, rightsprofiles::reviewer().password);

@@ -372,10 +372,11 @@ void TestReach::readerLists_data()
 
 namespace {
 
-QList<DataField> fieldsOf(const QStringList& specs)
+// Field names marked by kind: "#" an integer, "%" a number, none a text.
+QList<DataField> fieldsOf(const QStringList& markedNames)
 {
     QList<DataField> out;
-    for (const QString& f : specs) {
+    for (const QString& f : markedNames) {
         const FieldKind kind = f.startsWith('#')   ? FieldKind::Integer
                                : f.startsWith('%') ? FieldKind::Float
                                                    : FieldKind::Text;

@@ -4,9 +4,9 @@
 
 #include <AccountPassword.h>
 #include <SeedKeys.h>
+#include <SqlStatement.h>
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace kestrel {
 
@@ -14,7 +14,7 @@ AccountCheck::Result AccountCheck::login(QSqlDatabase& db, const QString& userNa
                                          const QString& userId, const QString& password,
                                          AccountInfo* account, QString* error)
 {
-    QSqlQuery query(db);
+    SqlStatement query(db);
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("select u.User_Sale_Man_Name, u.User_Department_ID, r.Right_UserRight_ID, "
@@ -95,7 +95,7 @@ bool AccountCheck::hasSystemRight(QSqlDatabase& db, const QString& groupId,
 bool AccountCheck::hasRight(QSqlDatabase& db, const QString& groupId, const QString& rightClass,
                             int bit, QString* error)
 {
-    QSqlQuery query(db);
+    SqlStatement query(db);
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("select g.Right_Group_RightType from Right_Group g "

@@ -4,7 +4,7 @@
 #include <MailPasswordCipher.h>
 #include <UserMailKey.h>
 
-#include <QSqlQuery>
+#include <SqlStatement.h>
 
 namespace kestrel {
 
@@ -58,7 +58,7 @@ int upgradeColumn(QSqlDatabase& db, const PasswordColumn& column, const MailPass
         QString stored;
     };
     QList<Change> changes;
-    QSqlQuery rows(db);
+    SqlStatement rows(db);
     rows.setForwardOnly(true);
     if (!rows.exec(column.select)) {
         *error = DatabaseErrorText::of(rows.lastError());
@@ -81,7 +81,7 @@ int upgradeColumn(QSqlDatabase& db, const PasswordColumn& column, const MailPass
         changes.append({rows.value(0).toString(), again});
     }
     rows.finish();
-    QSqlQuery update(db);
+    SqlStatement update(db);
     update.prepare(QStringLiteral("update %1 set %2 = ? where %3 = ?")
                        .arg(column.table, column.password, column.key));
     for (const Change& change : std::as_const(changes)) {

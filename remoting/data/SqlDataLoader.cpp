@@ -2,6 +2,7 @@
 
 #include "DataError.h"
 #include "DataSet.h"
+#include "SqlStatement.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -76,13 +77,13 @@ FieldKind kindOfValue(const QVariant& v)
 
 } // namespace
 
-void SqlDataLoader::load(QSqlQuery& query, DataSet& ds)
+template <class Query>
+void SqlDataLoader::loadRows(Query& query, DataSet& ds, bool sqlite)
 {
     if (!query.isActive() || !query.isSelect())
         throw DataError(
             QStringLiteral("查询没有打开，无法读取数据：%1").arg(query.lastError().text()));
     const QSqlRecord record = query.record();
-    const bool sqlite = query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite;
     const int n = record.count();
     QList<DataField> fields;
     QList<bool> known;
@@ -143,6 +144,19 @@ void SqlDataLoader::load(QSqlQuery& query, DataSet& ds)
     if (query.lastError().isValid())
         throw DataError(QStringLiteral("读取查询结果出错：%1").arg(query.lastError().text()));
     ds.adoptRows(fields, std::move(store), std::move(rows));
+}
+
+void SqlDataLoader::load(QSqlQuery& query, DataSet& ds)
+{
+    loadRows(query, ds, query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite);
+}
+
+void SqlDataLoader::load(SqlStatement& statement, DataSet& ds)
+{
+    if (statement.isPostgres())
+        loadRows(statement, ds, false);
+    else
+        load(statement.qtQuery(), ds);
 }
 
 } // namespace kestrel

@@ -8,6 +8,7 @@ class QSqlField;
 namespace kestrel {
 
 class DataSet;
+class SqlStatement;
 
 // Fills a data set from the rows of an executed query: the server answering a named
 // query and the client's local run mode share it.
@@ -21,10 +22,15 @@ public:
     // Duplicate column names get "_1", "_2", ... appended. Reads the query from its
     // current position to the end. DataError when the query is not an active select.
     static void load(QSqlQuery& query, DataSet& dataSet);
+    static void load(SqlStatement& statement, DataSet& dataSet);
 
     // The field kind for one column as the query reports it; false in *known when the
     // driver gives no usable type.
     static FieldKind kindFor(const QSqlField& field, bool* known = nullptr);
+
+private:
+    template <class Query>
+    static void loadRows(Query& query, DataSet& dataSet, bool sqlite);
 };
 
 } // namespace kestrel

@@ -15,13 +15,13 @@
 #include <QueryValue.h>
 #include <SimilarNames.h>
 #include <SqlDataLoader.h>
+#include <SqlStatement.h>
 #include <TextLists.h>
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlIndex>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace kestrel {
@@ -40,7 +40,7 @@ QString rawErrorText(const QSqlError& error)
     return text.isEmpty() ? error.text() : text;
 }
 
-void bindAll(QSqlQuery& query, const QVariantList& values)
+void bindAll(SqlStatement& query, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values[i]);
@@ -173,7 +173,7 @@ DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& 
     OpenResult out;
     out.sql = sql;
     out.status = OpenStatus::Failed;
-    QSqlQuery query(m_db);
+    SqlStatement query(m_db);
     query.setForwardOnly(true);
     const bool ran = binds.isEmpty() ? query.exec(sql) : [&] {
         if (!query.prepare(sql))
@@ -207,7 +207,7 @@ DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& 
 
 QStringList DataOperations::tableColumns(const QString& table)
 {
-    QSqlQuery query(m_db);
+    SqlStatement query(m_db);
     if (!query.exec(QLatin1String("select * from ") + table + QLatin1String(" where 1=2")))
         throw DataOpsError(errorText(query.lastError()));
     const QSqlRecord record = query.record();
@@ -237,7 +237,7 @@ bool DataOperations::isPrimaryKey(const QString& table, const QString& keyColumn
 
 bool DataOperations::rowExists(const QString& table, const DeltaStatement& st)
 {
-    QSqlQuery probe(m_db);
+    SqlStatement probe(m_db);
     probe.setForwardOnly(true);
     if (!probe.prepare(QLatin1String("select count(*) from ") + table + QLatin1String(" where ") +
                        st.keyColumn + QLatin1String("=?")))
@@ -248,25 +248,26 @@ bool DataOperations::rowExists(const QString& table, const DeltaStatement& st)
     return probe.value(0).toInt() > 0;
 }
 
-void DataOperations::runStatement(QHash<QString, QSqlQuery>& prepared, const DeltaStatement& st,
-                                  const QString& table, const StatementConditions& conditions)
+void DataOperations::runStatement(std::map<QString, SqlStatement>& prepared,
+                                  const DeltaStatement& st, const QString& table,
+                                  const StatementConditions& conditions)
 {
     auto it = prepared.find(st.sql);
     if (it == prepared.end()) {
-        QSqlQuery query(m_db);
-        if (!query.prepare(st.sql))
-            throw DataOpsError(rawErrorText(query.lastError()));
-        it = prepared.insert(st.sql, query);
+        it = prepared.try_emplace(st.sql, m_db).first;
+        if (!it->second.prepare(st.sql))
+            throw DataOpsError(rawErrorText(it->second.lastError()));
     }
-    bindAll(*it, st.binds);
-    if (!it->exec())
-        throw DataOpsError(rawErrorText(it->lastError()));
+    SqlStatement& statement = it->second;
+    bindAll(statement, st.binds);
+    if (!statement.exec())
+        throw DataOpsError(rawErrorText(statement.lastError()));
     if (st.expect == DeltaStatement::Expect::AnyRows) {
-        it->finish();
+        statement.finish();
         return;
     }
-    const int affected = it->numRowsAffected();
-    it->finish();
+    const int affected = statement.numRowsAffected();
+    statement.finish();
     if (affected == 1 || (affected > 1 && st.expect == DeltaStatement::Expect::SomeRow))
         return;
     // A row another user deleted meanwhile has had its delete: the rest of the call goes
@@ -279,7 +280,7 @@ void DataOperations::runStatement(QHash<QString, QSqlQuery>& prepared, const Del
     QString probeSql;
     QVariantList probeBinds;
     if (DeltaStatements::foreignRowProbe(st, table, conditions, &probeSql, &probeBinds)) {
-        QSqlQuery probe(m_db);
+        SqlStatement probe(m_db);
         probe.prepare(probeSql);
         bindAll(probe, probeBinds);
         if (probe.exec() && probe.next() && probe.value(0).toInt() > 0)
@@ -316,7 +317,7 @@ void DataOperations::applyDeltas(const QString& tableNames, const QString& keyFi
         // Each delta is checked right before its statements run, so that a row an earlier
         // delta of this call inserted (a mail, then its attachments) is seen by the check.
         // A refusal rolls back the whole call.
-        QHash<QString, QSqlQuery> prepared; // one prepared statement per text in this call
+        std::map<QString, SqlStatement> prepared; // one statement per text in this call
         for (int i = 0; i < deltas.size(); ++i) {
             if (!deltas[i] || deltas[i]->isEmpty())
                 continue;
@@ -397,7 +398,7 @@ int DataOperations::isExist(const QString& mainKey, const QString& mainKeyValue,
         if (!scope.isEmpty())
             conditions.append(scope);
     }
-    QSqlQuery query(m_db);
+    SqlStatement query(m_db);
     query.setForwardOnly(true);
     if (!query.prepare(QLatin1String("select count(*) as RowsCount from ") + table +
                        QLatin1String(" where ") + conditions.join(QLatin1String(" and "))))
@@ -421,7 +422,7 @@ QString DataOperations::similarNames(const QString& findName, const QString& tab
         m_rules ? LookupGuard(*m_rules, m_db, callerId).similarScope(table, field, &scopeBinds)
                 : QString();
 
-    QSqlQuery areas(m_db);
+    SqlStatement areas(m_db);
     areas.setForwardOnly(true);
     if (!areas.exec(QStringLiteral("select Base_Cust_Area_country,Base_Cust_Area_province,"
                                    "Base_Cust_Area_City from Base_Cust_Area")))
@@ -434,7 +435,7 @@ QString DataOperations::similarNames(const QString& findName, const QString& tab
 
     const SimilarNames::Stripped stripped = SimilarNames::stripIgnoredWords(findName, areaRows);
     SimilarNames::Collector collector(stripped.remainder);
-    QSqlQuery scan(m_db);
+    SqlStatement scan(m_db);
     scan.setForwardOnly(true);
     const bool ran = [&] {
         if (!scan.prepare(QLatin1String("select ") + field + QLatin1String(" from ") + table +

@@ -12,12 +12,14 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <map>
 #include <memory>
 #include <optional>
 
 namespace kestrel {
 
 class DataSet;
+class SqlStatement;
 
 // Who is calling, as far as the data operations need it: the values that the session
 // parameters of named queries take.
@@ -123,7 +125,7 @@ public:
 private:
     QStringList tableColumns(const QString& table);
     bool isPrimaryKey(const QString& table, const QString& keyColumn);
-    void runStatement(QHash<QString, QSqlQuery>& prepared, const DeltaStatement& st,
+    void runStatement(std::map<QString, SqlStatement>& prepared, const DeltaStatement& st,
                       const QString& table, const StatementConditions& conditions);
     // Whether the row of the statement's key is in the table (in this transaction).
     bool rowExists(const QString& table, const DeltaStatement& st);

@@ -6,12 +6,12 @@
 
 #include <DatabaseErrorText.h>
 #include <FaxGate.h>
+#include <SqlStatement.h>
 
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryFile>
 
 #include <cstring>
@@ -78,7 +78,7 @@ QPair<QString, int> FaxAccountRelay::splitAddress(const QString& address)
 
 FaxAccountRelay::Account FaxAccountRelay::account()
 {
-    QSqlQuery query(m_db);
+    SqlStatement query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("select Node_User, Node_Password from Node_Users "
                                    "where Node_Type = 'Fax' order by Node_User")))

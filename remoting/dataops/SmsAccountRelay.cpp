@@ -6,13 +6,13 @@
 #include "WriteRules.h"
 
 #include <DatabaseErrorText.h>
+#include <SqlStatement.h>
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QUrlQuery>
 
 namespace kestrel {
@@ -116,7 +116,7 @@ void SmsAccountRelay::requireRight(const QString& rightClass)
 
 SmsAccountRelay::Account SmsAccountRelay::account()
 {
-    QSqlQuery query(m_db);
+    SqlStatement query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("select Node_User, Node_Code, Node_Password from Node_Users "
                                    "where Node_Type = 'Node' order by Node_User")))
@@ -133,7 +133,7 @@ void SmsAccountRelay::storePassword(const QString& user, const QString& password
     QString error;
     if (!m_cipher.encrypt(password, &stored, &error))
         throw DataOpsError(QStringLiteral("新密码已被短信服务接受，但无法保存：") + error);
-    QSqlQuery query(m_db);
+    SqlStatement query(m_db);
     query.prepare(QStringLiteral("update Node_Users set Node_Password = ? where Node_User = ? "
                                  "and Node_Type = 'Node'"));
     query.addBindValue(stored);

@@ -3,8 +3,9 @@
 #include "DataOpsError.h"
 #include "DataOpsLog.h"
 
+#include <SqlStatement.h>
+
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace kestrel {
 
@@ -41,7 +42,7 @@ bool isEmptyValue(const QVariant& value)
 }
 
 // A check's query that failed (a lost session says little): never an empty message.
-QString queryFault(const QSqlQuery& query)
+QString queryFault(const SqlStatement& query)
 {
     const QSqlError error = query.lastError();
     QString text = error.databaseText().trimmed();
@@ -127,7 +128,7 @@ void WriteGuard::loadRights()
     m_rights.emplace();
     if (m_callerId.isEmpty())
         return;
-    QSqlQuery query(m_db);
+    SqlStatement query(m_db);
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("select c.Right_Class_Name, g.Right_Group_RightType from Right_UserRight u "
@@ -377,7 +378,7 @@ bool WriteGuard::namedByApproval(const WriteRule& rule, const DataDelta& delta, 
         const int f = delta.fieldIndex(link.column);
         if (keys.isEmpty() || f < 0 || delta.row(row).original.value(f).isNull())
             continue;
-        QSqlQuery query(m_db);
+        SqlStatement query(m_db);
         query.setForwardOnly(true);
         const QString places = QStringList(keys.size(), QStringLiteral("?")).join(QLatin1Char(','));
         query.prepare(QLatin1String("select count(*) from ") + link.linesTable +
@@ -420,7 +421,7 @@ QString WriteGuard::callerName()
 {
     if (m_callerName)
         return *m_callerName;
-    QSqlQuery query(m_db);
+    SqlStatement query(m_db);
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("select User_Sale_Man_Name from User_Sale_Man where User_Sale_Man_ID = ?"));
@@ -545,7 +546,7 @@ bool WriteGuard::linkHolds(const RowUserLink& link, const DataDelta& delta, int 
 
 int WriteGuard::linkedRows(const RowUserLink& link, const QString& key, const QVariantList& ends)
 {
-    QSqlQuery query(m_db);
+    SqlStatement query(m_db);
     query.setForwardOnly(true);
     query.prepare(QLatin1String("select count(*) from ") + link.fromTables() +
                   QLatin1String(" where ") + link.viaTable + QLatin1Char('.') + link.viaKey +

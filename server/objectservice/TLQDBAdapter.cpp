@@ -3,14 +3,16 @@
 #include "ObjectServiceLog.h"
 
 #include <ELQError.h>
+#include <SqlStatement.h>
 
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QSqlRecord>
+
+using kestrel::SqlStatement;
 
 namespace {
 
-void prepare(QSqlQuery& query, const TLQStatement& statement)
+void prepare(SqlStatement& query, const TLQStatement& statement)
 {
     if (!query.prepare(statement.Sql))
         throw ELQError(query.lastError().text());
@@ -28,7 +30,7 @@ void TLQDBAdapter::ExecuteBatch(const QList<TLQStatement>& statements)
         throw ELQError(db.lastError().text());
     try {
         for (const TLQStatement& statement : statements) {
-            QSqlQuery query(db);
+            SqlStatement query(db);
             prepare(query, statement);
             if (!query.exec())
                 throw ELQError(query.lastError().text());
@@ -48,7 +50,7 @@ void TLQDBAdapter::ExecuteBatch(const QList<TLQStatement>& statements)
 QList<QVariantList> TLQDBAdapter::OpenQuery(const TLQStatement& statement)
 {
     const TLQConnectionPool::Lease lease = m_pool.GetConnection();
-    QSqlQuery query(lease.Database());
+    SqlStatement query(lease.Database());
     query.setForwardOnly(true);
     prepare(query, statement);
     if (!query.exec())

@@ -1,8 +1,9 @@
 #include "CallRecordStore.h"
 
+#include <SqlStatement.h>
+
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
 
@@ -40,7 +41,7 @@ bool CallRecordStore::insert(QSqlDatabase db, const CallRecordRow& row, QString*
     const QString now = postgres
                             ? QStringLiteral("to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')")
                             : QStringLiteral("datetime('now', 'localtime')");
-    QSqlQuery q(db);
+    SqlStatement q(db);
     q.prepare(QStringLiteral("insert into Cust_Tel_Record (Cust_Tel_Record_ID, Cust_Keep_ID, "
                              "Cust_ID, Cust_Bond_Man_ID, User_Sale_Man_ID, Cust_Tel_Record_Type, "
                              "Cust_Tel_Record_Phone, Cust_Tel_Record_Date, Cust_Tel_Record_Readed, "
@@ -66,7 +67,7 @@ bool CallRecordStore::insert(QSqlDatabase db, const CallRecordRow& row, QString*
 bool CallRecordStore::setDuration(QSqlDatabase db, const QString& recordId, const QString& phone,
                                   qint64 milliseconds, QString* error)
 {
-    QSqlQuery q(db);
+    SqlStatement q(db);
     q.prepare(QStringLiteral("update Cust_Tel_Record set Cust_Tel_Record_CoTime = :ms "
                              "where Cust_Tel_Record_ID = :id and Cust_Tel_Record_Phone = :phone"));
     q.bindValue(QStringLiteral(":ms"), milliseconds);

@@ -1,7 +1,8 @@
 #include "CallerLookup.h"
 
+#include <SqlStatement.h>
+
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace kestrel::telephony {
@@ -23,7 +24,7 @@ bool CallerLookup::find(QSqlDatabase db, const QString& number, CallerInfo* call
 
     // Cust_Phone holds the customer's numbers joined with ","; wrapping it in commas makes
     // "equal", "first", "middle" and "last item" one pattern.
-    QSqlQuery q(db);
+    SqlStatement q(db);
     q.prepare(QStringLiteral(
         "select c.Cust_ID, c.Cust_IsBlack, u.User_Sale_Man_Name, u.User_Sale_Man_ID "
         "from Customers c left join User_Sale_Man u on u.User_Sale_Man_ID = c.User_Sale_Man_ID "
@@ -43,7 +44,7 @@ bool CallerLookup::find(QSqlDatabase db, const QString& number, CallerInfo* call
         return true;
     }
 
-    QSqlQuery b(db);
+    SqlStatement b(db);
     b.prepare(QStringLiteral(
         "select c.Cust_ID, c.Cust_IsBlack, b.Cust_Bond_Man_ID, u.User_Sale_Man_Name, "
         "u.User_Sale_Man_ID from Cust_Bond_Man b "

@@ -1,7 +1,8 @@
 // Secrets through the server on PostgreSQL with the installed schema: each user's mail key
 // opens his own stored passwords only (those an earlier server left under the installation's
 // key are moved to their owners' keys at start), the company's service-account password is
-// the server's to open, and a failing write tells nobody the secrets of its row.
+// the server's to open, and a write, failing or not, tells nobody the secrets of its row: not
+// the client, not the server's log, not PostgreSQL's statement log.
 #include "LoopbackClient.h"
 #include "LoopbackServer.h"
 #include "PgAppDatabase.h"
@@ -85,11 +86,14 @@ private slots:
     void serviceAccountPasswordIsTheServers();
     void failingWriteKeepsItsSecrets_data();
     void failingWriteKeepsItsSecrets();
+    void writtenPasswordStaysOutOfTheLogs_data();
+    void writtenPasswordStaysOutOfTheLogs();
 
 private:
     QSqlDatabase db() { return QSqlDatabase::database(QStringLiteral("setup")); }
     QString value(const QString& sql);
     std::unique_ptr<Client> loggedIn(const writerules::User& user);
+    QString pgLogPath();
 
     QTemporaryDir m_dir;
     QString m_database;
@@ -110,6 +114,14 @@ void TestSecretsPg::initTestCase()
     QVERIFY2(SchemaInstaller().install(setup, &error), qPrintable(error));
     QVERIFY(writerules::seed(setup));
     m_role = "kestrel_secrets_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QSqlQuery logAll(setup);
+    // Every statement of the server's sessions goes to PostgreSQL's log, the way an
+    // administrator tracing the server sets it; parameters are left out there, which only a
+    // superuser sets (the server's role cannot).
+    QVERIFY(logAll.exec(QStringLiteral("alter database %1 set log_statement = 'all'").arg(m_database)));
+    QVERIFY(logAll.exec(
+        QStringLiteral("alter database %1 set log_parameter_max_length = 0").arg(m_database)));
+    QVERIFY2(QFile::exists(pgLogPath()), qPrintable(pgLogPath()));
     m_installationKey = KeyRingFile::newKey();
     const MailPasswordCipher installation(m_installationKey);
     // 赵六's group manages the SMS accounts; 张三's and 李四's mail passwords were stored by
@@ -163,6 +175,13 @@ void TestSecretsPg::cleanupTestCase()
     if (!m_database.isEmpty())
         TestPgCluster::dropDatabase(m_database);
     pgapp::dropRole(m_role);
+}
+
+// The throw-away cluster writes its log beside its data folder.
+QString TestSecretsPg::pgLogPath()
+{
+    const QString dataDirectory = value(QStringLiteral("show data_directory"));
+    return QDir(dataDirectory).absoluteFilePath(QStringLiteral("../server.log"));
 }
 
 QString TestSecretsPg::value(const QString& sql)
@@ -320,6 +339,57 @@ void TestSecretsPg::failingWriteKeepsItsSecrets()
     QVERIFY2(!fault.contains(secretValue), qPrintable(fault));
     const QString logged = g_logged.join(QLatin1Char('\n'));
     QVERIFY2(!logged.contains(secretValue), qPrintable(logged));
+}
+
+void TestSecretsPg::writtenPasswordStaysOutOfTheLogs_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("stored") << false;
+    QTest::newRow("refused by the database") << true; // a column that must hold a value
+}
+
+void TestSecretsPg::writtenPasswordStaysOutOfTheLogs()
+{
+    QFETCH(bool, fails);
+    auto zs = loggedIn(ordinaryUser());
+    const MailPasswordCipher mine = cipherOf(zs->server().GetMailKey(zs->id()).toString());
+    const QString before = value("select Mail_ReceiveConfig_Password from Mail_ReceiveConfig "
+                                 "where Mail_ReceiveConfig_ID = 'r-zs'");
+    const QString given = stored(mine, QStringLiteral("pw-") + QUuid::createUuid().toString());
+    QFile pgLog(pgLogPath());
+    QVERIFY2(pgLog.open(QIODevice::ReadOnly), qPrintable(pgLog.fileName()));
+    pgLog.seek(pgLog.size());
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogged);
+    QString fault;
+    try {
+        zs->server().UpdateDataTables(
+            "Mail_ReceiveConfig", "Mail_ReceiveConfig_ID",
+            deltas({{"Mail_ReceiveConfig",
+                     "Mail_ReceiveConfig_ID",
+                     {"Mail_ReceiveConfig_ID", "Mail_Config_ID", "Mail_ReceiveConfigKeepBackup",
+                      "Mail_ReceiveConfig_Password"},
+                     {"r-zs", "mc-zs", "1", before},
+                     {"r-zs", "mc-zs", fails ? "" : "1", given}}}),
+            zs->id());
+    } catch (const ELQSoapFault& e) {
+        fault = e.Message();
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(fault.isEmpty(), !fails);
+    QCOMPARE(value("select Mail_ReceiveConfig_Password from Mail_ReceiveConfig where "
+                   "Mail_ReceiveConfig_ID = 'r-zs'"),
+             fails ? before : given);
+    // PostgreSQL saw the statement (its log has it), never the password in it.
+    QTRY_VERIFY_WITH_TIMEOUT(pgLog.size() > pgLog.pos(), 5000);
+    const QString statements = QString::fromUtf8(pgLog.readAll());
+    QVERIFY2(statements.contains(QLatin1String("Mail_ReceiveConfig_Password"), Qt::CaseInsensitive),
+             qPrintable(statements.right(2000)));
+    QVERIFY2(!statements.contains(given), qPrintable(statements.right(2000)));
+    QVERIFY2(!statements.contains(before), qPrintable(statements.right(2000)));
+    QVERIFY2(!fault.contains(given), qPrintable(fault));
+    const QString logged = g_logged.join(QLatin1Char('\n'));
+    QVERIFY2(!logged.contains(given), qPrintable(logged));
 }
 
 QTEST_MAIN(TestSecretsPg)

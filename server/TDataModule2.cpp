@@ -172,8 +172,8 @@ std::optional<QByteArray> TDataModule2::openNamed(DataOperations& ops,
                                                   const NamedQueryRequest& request,
                                                   const SessionValues* session)
 {
-    DataSet result;
-    const DataOperations::OpenResult r = ops.openNamedQuery(request, result, session);
+    QByteArray packet;
+    const DataOperations::OpenResult r = ops.openNamedQueryPacket(request, &packet, session);
     if (r.status == DataOperations::OpenStatus::UnknownName)
         return std::nullopt;
     if (r.status == DataOperations::OpenStatus::Failed) {
@@ -184,7 +184,7 @@ std::optional<QByteArray> TDataModule2::openNamed(DataOperations& ops,
         qCInfo(lcServer) << "named query" << request.queryName << "did not open:" << r.error;
         return QByteArray();
     }
-    return result.toPacket(false);
+    return packet;
 }
 
 DataOperations& TDataModule2::ops()

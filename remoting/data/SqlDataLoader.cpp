@@ -77,16 +77,10 @@ FieldKind kindOfValue(const QVariant& v)
 
 } // namespace
 
-template <class Query>
-void SqlDataLoader::loadRows(Query& query, DataSet& ds, bool sqlite)
+QList<DataField> SqlDataLoader::fieldsOf(const QSqlRecord& record, bool sqlite, QList<bool>* known)
 {
-    if (!query.isActive() || !query.isSelect())
-        throw DataError(
-            QStringLiteral("查询没有打开，无法读取数据：%1").arg(query.lastError().text()));
-    const QSqlRecord record = query.record();
     const int n = record.count();
     QList<DataField> fields;
-    QList<bool> known;
     for (int i = 0; i < n; ++i) {
         const QSqlField f = record.field(i);
         bool isKnown = true;
@@ -111,8 +105,22 @@ void SqlDataLoader::loadRows(Query& query, DataSet& ds, bool sqlite)
         }
         df.name = name;
         fields.append(df);
-        known.append(isKnown);
+        if (known)
+            known->append(isKnown);
     }
+    return fields;
+}
+
+template <class Query>
+void SqlDataLoader::loadRows(Query& query, DataSet& ds, bool sqlite)
+{
+    if (!query.isActive() || !query.isSelect())
+        throw DataError(
+            QStringLiteral("查询没有打开，无法读取数据：%1").arg(query.lastError().text()));
+    const QSqlRecord record = query.record();
+    const int n = record.count();
+    QList<bool> known;
+    QList<DataField> fields = fieldsOf(record, sqlite, &known);
 
     DataStore store;
     std::vector<DataSet::RowRec> rows;

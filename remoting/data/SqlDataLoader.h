@@ -4,6 +4,7 @@
 
 class QSqlQuery;
 class QSqlField;
+class QSqlRecord;
 
 namespace kestrel {
 
@@ -27,6 +28,10 @@ public:
     // The field kind for one column as the query reports it; false in *known when the
     // driver gives no usable type.
     static FieldKind kindFor(const QSqlField& field, bool* known = nullptr);
+    // The fields load() makes of a result's columns; known (when given) tells for each one
+    // whether its kind came from the column's type or must be taken from its first value.
+    static QList<DataField> fieldsOf(const QSqlRecord& record, bool sqlite,
+                                     QList<bool>* known = nullptr);
 
 private:
     template <class Query>

@@ -28,7 +28,6 @@ enum : Oid
     kInt2 = 21,
     kInt4 = 23,
     kText = 25,
-    kOid = 26,
     kFloat4 = 700,
     kFloat8 = 701,
     kBpchar = 1042,
@@ -444,8 +443,6 @@ QMetaType SqlStatement::metaTypeOf(unsigned int oid)
     case kInt2:
     case kInt4:
         return QMetaType::fromType<int>();
-    case kOid:
-        return QMetaType::fromType<uint>();
     case kFloat4:
     case kFloat8:
     case kNumeric:
@@ -478,8 +475,6 @@ QVariant SqlStatement::fromPgText(unsigned int oid, const char* text, int length
     case kInt2:
     case kInt4:
         return QVariant(QByteArray::fromRawData(text, length).toInt());
-    case kOid:
-        return QVariant(QByteArray::fromRawData(text, length).toUInt());
     case kFloat4:
     case kFloat8:
     case kNumeric: {

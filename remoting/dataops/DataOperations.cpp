@@ -13,6 +13,7 @@
 #include <DatabaseErrorText.h>
 #include <NamedQueryText.h>
 #include <QueryValue.h>
+#include <ResultPacket.h>
 #include <SimilarNames.h>
 #include <SqlDataLoader.h>
 #include <SqlStatement.h>
@@ -137,9 +138,9 @@ NamedQueryRequest DataOperations::withSessionValues(const NamedQueryRequest& req
     return out;
 }
 
-DataOperations::OpenResult DataOperations::openNamedQuery(const NamedQueryRequest& request,
-                                                          DataSet& result,
-                                                          const SessionValues* session)
+std::optional<DataOperations::OpenResult>
+DataOperations::namedStatement(const NamedQueryRequest& request, const SessionValues* session,
+                               QString* sql, QVariantList* binds, bool* ownSecrets)
 {
     OpenResult out;
     const NamedQueryEntry* entry = m_catalogue.find(request.queryName);
@@ -153,22 +154,51 @@ DataOperations::OpenResult DataOperations::openNamedQuery(const NamedQueryReques
     // The values the client sent reach the database as bound values, not as text.
     NamedQueryStatement statement;
     if (!BuildNamedQueryStatement(entry->text, filled, &statement, &error)) {
-        result.close();
         out.status = OpenStatus::Failed;
         out.error = error;
         return out;
     }
     // Secrets only for a query bound to the caller's own user, and only with a session.
-    bool ownSecrets = false;
+    *ownSecrets = false;
     if (entry->ownSecrets && session && !session->userId.isEmpty()) {
         for (SessionField field : entry->sessionParams)
-            ownSecrets = ownSecrets || field == SessionField::UserId;
+            *ownSecrets = *ownSecrets || field == SessionField::UserId;
     }
-    return openSql(statement.sql, result, ownSecrets, statement.binds);
+    *sql = statement.sql;
+    *binds = statement.binds;
+    return std::nullopt;
 }
 
-DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& result,
-                                                   bool ownSecrets, const QVariantList& binds)
+DataOperations::OpenResult DataOperations::openNamedQuery(const NamedQueryRequest& request,
+                                                          DataSet& result,
+                                                          const SessionValues* session)
+{
+    QString sql;
+    QVariantList binds;
+    bool ownSecrets = false;
+    if (const auto refused = namedStatement(request, session, &sql, &binds, &ownSecrets)) {
+        if (refused->status == OpenStatus::Failed)
+            result.close();
+        return *refused;
+    }
+    return openSql(sql, result, ownSecrets, binds);
+}
+
+DataOperations::OpenResult DataOperations::openNamedQueryPacket(const NamedQueryRequest& request,
+                                                                QByteArray* packet,
+                                                                const SessionValues* session)
+{
+    QString sql;
+    QVariantList binds;
+    bool ownSecrets = false;
+    if (const auto refused = namedStatement(request, session, &sql, &binds, &ownSecrets))
+        return *refused;
+    return openSqlPacket(sql, packet, ownSecrets, binds);
+}
+
+DataOperations::OpenResult DataOperations::runOpen(const QString& sql, bool ownSecrets,
+                                                   const QVariantList& binds,
+                                                   const std::function<void(SqlStatement&)>& read)
 {
     OpenResult out;
     out.sql = sql;
@@ -184,25 +214,48 @@ DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& 
     if (!ran) {
         out.error = errorText(query.lastError());
         qCDebug(lcDataOps) << "named query did not open:" << out.error;
-        result.close();
         return out;
+    }
+    if (!ownSecrets) {
+        for (const DataField& field : ResultPacket::fields(query)) {
+            if (SqlIdentifiers::isSecretColumn(field.name))
+                throw DataOpsError(
+                    QStringLiteral("查询结果中含有不允许返回的字段“%1”").arg(field.name));
+        }
     }
     try {
-        SqlDataLoader::load(query, result);
+        read(query);
     } catch (const DataError& e) {
         out.error = e.message();
-        result.close();
         return out;
-    }
-    for (const DataField& field : result.fields()) {
-        if (!ownSecrets && SqlIdentifiers::isSecretColumn(field.name)) {
-            result.close();
-            throw DataOpsError(
-                QStringLiteral("查询结果中含有不允许返回的字段“%1”").arg(field.name));
-        }
     }
     out.status = OpenStatus::Opened;
     return out;
+}
+
+DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& result,
+                                                   bool ownSecrets, const QVariantList& binds)
+{
+    try {
+        const OpenResult out = runOpen(sql, ownSecrets, binds, [&](SqlStatement& query) {
+            SqlDataLoader::load(query, result);
+        });
+        if (out.status != OpenStatus::Opened)
+            result.close();
+        return out;
+    } catch (...) {
+        result.close();
+        throw;
+    }
+}
+
+DataOperations::OpenResult DataOperations::openSqlPacket(const QString& sql, QByteArray* packet,
+                                                         bool ownSecrets,
+                                                         const QVariantList& binds)
+{
+    packet->clear();
+    return runOpen(sql, ownSecrets, binds,
+                   [&](SqlStatement& query) { *packet = ResultPacket::encode(query); });
 }
 
 QStringList DataOperations::tableColumns(const QString& table)

@@ -8,10 +8,12 @@
 #include <DataDelta.h>
 #include <NamedQueryRequest.h>
 
+#include <QByteArray>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +74,10 @@ public:
     // the request carries). A refused request raises DataOpsError and runs nothing.
     OpenResult openNamedQuery(const NamedQueryRequest& request, DataSet& result,
                               const SessionValues* session = nullptr);
+    // The same, with the rows written straight into a data-set packet (no change log) in
+    // *packet: no data set in between. What the server sends for a named query.
+    OpenResult openNamedQueryPacket(const NamedQueryRequest& request, QByteArray* packet,
+                                    const SessionValues* session = nullptr);
     // The request's own fields with the session's values put in; the session slots come
     // first, so that no name the client sent can cover one of them.
     static NamedQueryRequest withSessionValues(const NamedQueryRequest& request,
@@ -82,6 +88,8 @@ public:
     // caller's own rows.
     OpenResult openSql(const QString& sql, DataSet& result, bool ownSecrets = false,
                        const QVariantList& binds = {});
+    OpenResult openSqlPacket(const QString& sql, QByteArray* packet, bool ownSecrets = false,
+                             const QVariantList& binds = {});
 
     // The write rules every update is checked against from now on (the server and the
     // local run mode install the rules of the schema sources); without them nothing but
@@ -123,6 +131,14 @@ public:
     void requireColumn(const QString& table, const QString& column);
 
 private:
+    // The named query's statement, or a result saying why there is none.
+    std::optional<OpenResult> namedStatement(const NamedQueryRequest& request,
+                                             const SessionValues* session, QString* sql,
+                                             QVariantList* binds, bool* ownSecrets);
+    // Runs sql and hands the open statement to read, once its columns passed the secret
+    // check; read's DataError makes a Failed result.
+    OpenResult runOpen(const QString& sql, bool ownSecrets, const QVariantList& binds,
+                       const std::function<void(SqlStatement&)>& read);
     QStringList tableColumns(const QString& table);
     bool isPrimaryKey(const QString& table, const QString& keyColumn);
     void runStatement(std::map<QString, SqlStatement>& prepared, const DeltaStatement& st,

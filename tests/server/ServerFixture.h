@@ -81,7 +81,10 @@ inline std::shared_ptr<const kestrel::WriteRules> writeRules()
     return std::make_shared<const WriteRules>(rules, QStringLiteral("u1"));
 }
 
-inline kestrel::QueryCatalogue catalogue(const QTemporaryDir& dir)
+// A query catalogue of the given entries (name, text, memo, before login, session
+// parameters, raw identifiers), saved in dir as the server keeps it.
+inline kestrel::QueryCatalogue catalogueOf(const QTemporaryDir& dir,
+                                           const QList<QVariantList>& entries)
 {
     using namespace kestrel;
     DataSet set;
@@ -90,23 +93,30 @@ inline kestrel::QueryCatalogue catalogue(const QTemporaryDir& dir)
          DataField("memo", FieldKind::Memo), DataField("beforelogin", FieldKind::Boolean),
          DataField("sessionparams", FieldKind::Memo), DataField("rawidents", FieldKind::Memo)});
     set.open();
-    set.appendRecord({"pmx_Right_Module",
-                      "select Right_Module_ID, Right_Module_Name from "
-                      "Right_Module @where order by Right_Module_ID",
-                      "", true, "", ""});
-    set.appendRecord({"pmx_MyCustomers",
-                      "select * from (select Cust_ID, Cust_Name from Customer where "
-                      "User_Sale_Man_ID=@User_Sale_Man_ID) c @where order by Cust_ID",
-                      "", false, "@User_Sale_Man_ID=user_id", ""});
-    set.appendRecord({"pmx_Customer",
-                      "select * from (select Cust_ID, Cust_Name from Customer) c "
-                      "@where order by Cust_ID",
-                      "", false, "", ""});
+    for (const QVariantList& entry : entries)
+        set.appendRecord(entry);
     const QString path = dir.filePath("ClientCtrl.dll");
     set.saveToFile(path, false);
     QueryCatalogue c;
     c.load(path);
     return c;
+}
+
+inline kestrel::QueryCatalogue catalogue(const QTemporaryDir& dir)
+{
+    return catalogueOf(
+        dir, {{"pmx_Right_Module",
+               "select Right_Module_ID, Right_Module_Name from "
+               "Right_Module @where order by Right_Module_ID",
+               "", true, "", ""},
+              {"pmx_MyCustomers",
+               "select * from (select Cust_ID, Cust_Name from Customer where "
+               "User_Sale_Man_ID=@User_Sale_Man_ID) c @where order by Cust_ID",
+               "", false, "@User_Sale_Man_ID=user_id", ""},
+              {"pmx_Customer",
+               "select * from (select Cust_ID, Cust_Name from Customer) c "
+               "@where order by Cust_ID",
+               "", false, "", ""}});
 }
 
 inline bool run(QSqlDatabase db, const QStringList& statements)

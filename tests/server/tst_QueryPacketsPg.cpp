@@ -16,26 +16,6 @@
 
 using namespace kestrel;
 
-namespace {
-
-QueryCatalogue kindsCatalogue(const QTemporaryDir& dir)
-{
-    DataSet set;
-    set.setFields(
-        {DataField("functionname", FieldKind::Text, 100), DataField("query", FieldKind::Memo),
-         DataField("memo", FieldKind::Memo), DataField("beforelogin", FieldKind::Boolean),
-         DataField("sessionparams", FieldKind::Memo), DataField("rawidents", FieldKind::Memo)});
-    set.open();
-    set.appendRecord({"pmx_Kinds", "select * from Kinds @where order by k", "", false, "", ""});
-    const QString path = dir.filePath("ClientCtrl.dll");
-    set.saveToFile(path, false);
-    QueryCatalogue c;
-    c.load(path);
-    return c;
-}
-
-} // namespace
-
 class TestQueryPacketsPg : public QObject
 {
     Q_OBJECT
@@ -81,7 +61,8 @@ void TestQueryPacketsPg::initTestCase()
 
     m_server.usePostgres(TestPgCluster::host(), quint16(TestPgCluster::port()), m_database,
                          m_role, "app-pw");
-    m_server.context.catalogue = kindsCatalogue(m_dir);
+    m_server.context.catalogue = fixture::catalogueOf(
+        m_dir, {{"pmx_Kinds", "select * from Kinds @where order by k", "", false, "", ""}});
     QString error;
     QVERIFY2(m_server.start(m_dir.path(), &error), qPrintable(error));
     m_client = std::make_unique<loopback::Client>(m_server.port(), 20000);

@@ -34,7 +34,11 @@ namespace {
 
 using loopback::Client;
 
-constexpr int kIdleClients = 1000;
+// KESTREL_BENCH_IDLE_CLIENTS sets another number (a server with a session per client needs
+// max_connections above it).
+const int kIdleClients = qEnvironmentVariableIsSet("KESTREL_BENCH_IDLE_CLIENTS")
+                             ? qEnvironmentVariableIntValue("KESTREL_BENCH_IDLE_CLIENTS")
+                             : 1000;
 constexpr int kCallingClients = 100;
 constexpr int kCallSeconds = 5;
 
@@ -65,8 +69,8 @@ QVariant insertDelta(const QString& key)
     return QVariantList{TLQDataPacket::ToVariant(DataPacket::encodeDelta(delta))};
 }
 
-// The child process: count clients log in as the sales user and stay idle until standard
-// input closes. Their Client IDs come from the server's events, which the server's own
+// The child process: count clients log in as the sales user, each opens one query, as a
+// client does after its login, and all stay idle until standard input closes. Their Client IDs come from the server's events, which the server's own
 // process turns.
 int runClientCrowd(quint16 port, int count)
 {
@@ -84,6 +88,7 @@ int runClientCrowd(quint16 port, int count)
                     while (c->id() == u"0" && wait.elapsed() < 60000)
                         QThread::msleep(5);
                     c->server().Login(QStringLiteral("张三"), c->id(), "8002", "u2", "sales-pw");
+                    c->server().SetSQL(customerRequest("k2"), c->id());
                     clients[i] = std::move(c);
                 } catch (const std::exception& e) {
                     if (++failed < 5)

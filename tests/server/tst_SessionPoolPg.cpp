@@ -8,6 +8,7 @@
 #include "LoopbackServer.h"
 #include "TestInstallation.h"
 
+#include <DataOperations.h>
 #include <DataPacket.h>
 #include <DataSet.h>
 #include <ELQError.h>
@@ -108,6 +109,7 @@ private slots:
     void writesOfSeveralUsersStayApart();
     void callWaitingTooLongIsTurnedAway();
     void endedSessionIsReplaced();
+    void callLeavesNoTransactionBehind();
 
 private:
     // The application role's sessions other than this test's own.
@@ -420,6 +422,39 @@ void TestSessionPool::endedSessionIsReplaced()
     QVERIFY(shown.contains("ended-3"));
     // The ended sessions were replaced, not added to: one of the pool, one before login.
     QVERIFY(serverSessions() <= server->limits.databaseSessions + 1);
+}
+
+void TestSessionPool::callLeavesNoTransactionBehind()
+{
+    SessionPool pool(m_site->server()->context.database, m_site->server()->context.catalogue,
+                     {QStringLiteral("leftover"), 1, 30000, {}});
+    const auto run = [&](const QStringList& statements) {
+        QString error;
+        pool.run(SessionPool::Kind::Write, [&](DataOperations& ops) {
+            QSqlQuery q(ops.database());
+            for (const QString& sql : statements)
+                if (error.isEmpty() && !q.exec(sql))
+                    error = q.lastError().text();
+        });
+        return error;
+    };
+    const auto stored = [&](const QString& key) {
+        QSqlQuery q(m_site->db());
+        return q.exec(QStringLiteral("select count(*) from Mail_Config where Mail_Config_ID = '%1'")
+                          .arg(key)) &&
+               q.next() && q.value(0).toInt() == 1;
+    };
+    const QString insert = QStringLiteral("insert into Mail_Config (Mail_Config_ID, "
+                                          "User_Sale_Man_ID, Mail_Config_Name) values "
+                                          "('%1', '%2', '%1')");
+    const QString owner = m_site->userId(rightsprofiles::salesman().user);
+    // A call that began a transaction and did not end it: its work must not stay open on the
+    // session, where the next caller's statements would join it.
+    QCOMPARE(run({"begin", insert.arg("left-open", owner)}), QString());
+    QVERIFY(!stored("left-open"));
+    QCOMPARE(run({insert.arg("next-call", owner)}), QString());
+    QVERIFY(stored("next-call"));
+    QVERIFY(!stored("left-open"));
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestSessionPool)

@@ -48,8 +48,8 @@ PGconn* pgConnection(QSqlDatabase& db)
         return nullptr;
     const QVariant handle = db.driver()->handle();
     // The driver names the type by its struct, older ones by the typedef.
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 &&
-                              qstrcmp(handle.typeName(), "PGconn*") != 0))
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(handle.constData());
 }

@@ -40,7 +40,7 @@ public:
     };
     struct Options
     {
-        QString name;  // the prefix of the sessions' connection names
+        QString name; // the prefix of the sessions' connection names
         int sessions = 1;
         int waitLimitMs = 30000; // longest wait for a free session
         // The write rules every session checks updates against (none: names only).

@@ -1,8 +1,8 @@
 #include "TDataModule2.h"
 
 #include "DatabaseUnavailable.h"
-#include "SessionPool.h"
 #include "ServerLog.h"
+#include "SessionPool.h"
 
 #include <DataError.h>
 #include <DataOpsError.h>
@@ -64,11 +64,11 @@ bool OpenApplicationDatabase(QSqlDatabase& db, QString* error)
 }
 
 TDataModule2::TDataModule2(int clientId, const ServerContext& context)
-    : m_clientId(clientId), m_dbSettings(context.database), m_catalogue(context.catalogue), m_features(context.features),
-      m_loginGuard(context.loginGuard), m_maxRecipients(context.maxRecipients),
-      m_smsService(context.smsService), m_faxService(context.faxService),
-      m_writeRules(context.writeRules), m_preLogin(context.preLogin),
-      m_sessions(context.sessions), m_mailKeyFile(context.mailKeyFile)
+    : m_clientId(clientId), m_dbSettings(context.database), m_catalogue(context.catalogue),
+      m_features(context.features), m_loginGuard(context.loginGuard),
+      m_maxRecipients(context.maxRecipients), m_smsService(context.smsService),
+      m_faxService(context.faxService), m_writeRules(context.writeRules),
+      m_preLogin(context.preLogin), m_sessions(context.sessions), m_mailKeyFile(context.mailKeyFile)
 {
     // A connection's results pass through buffers of megabytes; keep them for the next call.
     ProcessMemory::keepFreedBlocks();
@@ -183,9 +183,8 @@ std::optional<QByteArray> TDataModule2::openRequest(const QString& request)
     if (!loggedIn && !entry->beforeLogin)
         throw DataOpsError(QStringLiteral("尚未登录，不能打开查询“%1”").arg(decoded.queryName));
     const SessionValues values = session();
-    return read([&](DataOperations& ops) {
-        return openNamed(ops, decoded, loggedIn ? &values : nullptr);
-    });
+    return read(
+        [&](DataOperations& ops) { return openNamed(ops, decoded, loggedIn ? &values : nullptr); });
 }
 
 DataDelta TDataModule2::hashPasswords(const DataDelta& delta) const

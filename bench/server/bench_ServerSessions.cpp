@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdio>
 #include <iostream>
@@ -70,8 +72,8 @@ QVariant insertDelta(const QString& key)
 }
 
 // The child process: count clients log in as the sales user, each opens one query, as a
-// client does after its login, and all stay idle until standard input closes. Their Client IDs come from the server's events, which the server's own
-// process turns.
+// client does after its login, and all stay idle until standard input closes. Their Client IDs come
+// from the server's events, which the server's own process turns.
 int runClientCrowd(quint16 port, int count)
 {
     std::vector<std::unique_ptr<Client>> clients(count);
@@ -191,12 +193,15 @@ void BM_IdleLoggedInClients(benchmark::State& state)
         const int others = int(bed->calling.size());
         spinUntil([&] { return bed->server.listener().connectionCount() == others; });
         spinUntil([] { return false; }, 1500);
+        // The allocator keeps freed memory for reuse (up to 64 MiB a heap, ProcessMemory):
+        // what the clients hold is read with that given back, on both sides.
+        malloc_trim(0);
         const qint64 before = figures::residentKiB();
         QProcess crowd;
         crowd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        crowd.start(QCoreApplication::applicationFilePath(),
-                    {"--client-crowd", QString::number(bed->server.port()),
-                     QString::number(kIdleClients)});
+        crowd.start(
+            QCoreApplication::applicationFilePath(),
+            {"--client-crowd", QString::number(bed->server.port()), QString::number(kIdleClients)});
         QByteArray out;
         const bool ready = spinUntil(
             [&] {
@@ -212,9 +217,12 @@ void BM_IdleLoggedInClients(benchmark::State& state)
             return;
         }
         spinUntil([] { return false; }, 3000); // the online-list broadcasts settle
+        const qint64 kept = figures::residentKiB();
+        malloc_trim(0);
         const qint64 after = figures::residentKiB();
         state.counters["database_sessions"] = bed->sessions();
         state.counters["KiB_per_client"] = double(after - before) / kIdleClients;
+        state.counters["KiB_per_client_with_kept_free"] = double(kept - before) / kIdleClients;
         state.counters["server_threads"] = figures::threadCount();
         crowd.closeWriteChannel();
         spinUntil([&] { return crowd.state() == QProcess::NotRunning; }, 120000);

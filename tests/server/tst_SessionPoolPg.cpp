@@ -176,8 +176,7 @@ Person TestSessionPool::person(const RightsProfile& profile) const
     return {profile.user, m_site->userId(profile.user), profile.password};
 }
 
-std::unique_ptr<Client> TestSessionPool::loggedIn(quint16 port, const Person& who,
-                                                  QString* error)
+std::unique_ptr<Client> TestSessionPool::loggedIn(quint16 port, const Person& who, QString* error)
 {
     auto client = std::make_unique<Client>(port, 60000);
     // The Client ID goes out from the server's events, which the main thread turns.
@@ -296,8 +295,7 @@ void TestSessionPool::writesOfSeveralUsersStayApart()
     // Two sessions for three users: every session serves each of them in turn.
     auto server = smallServer(2, 30000);
     QVERIFY(server);
-    const Person people[] = {person(rightsprofiles::salesman()),
-                             person(rightsprofiles::reviewer()),
+    const Person people[] = {person(rightsprofiles::salesman()), person(rightsprofiles::reviewer()),
                              person(rightsprofiles::otherDepartment())};
     constexpr int kRounds = 20;
     std::vector<QString> failures(3);

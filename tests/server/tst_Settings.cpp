@@ -119,9 +119,8 @@ void TestServerSettings::connectionLimits_data()
     // per address, in all, login ms, frame, read ms, sessions, first byte ms, waiting bytes,
     // shared sessions, session wait ms
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("defaults") << QString()
-                              << QList<int>{32, 256, 60000, 1048576, 30000, 4, 10000, 16777216,
-                                            16, 30000};
+    QTest::newRow("defaults") << QString() << QList<int>{32, 256,   60000,    1048576, 30000,
+                                                         4,  10000, 16777216, 16,      30000};
     QTest::newRow("set") << QStringLiteral(
                                 "登录前每地址连接数=5\n登录前连接总数=50\n登录时限=20\n"
                                 "登录前最大帧字节数=65536\n读超时=7\n登录前数据库会话数=2\n"

@@ -1,7 +1,7 @@
 #include "ServerListener.h"
 
-#include "PreLoginSessions.h"
 #include "ServerLog.h"
+#include "SessionPool.h"
 #include "TLQAPPServer.h"
 #include "TLQServerDataModule.h"
 
@@ -92,9 +92,18 @@ bool ServerListener::start(int port, QString* error, bool loopbackOnly, const QS
     m_calls = std::make_unique<ClientCallQueue>(kCallWriters, m_limits.maxWaitingBytes);
     // Every anonymous connection may wait for its login while the logged-in ones work.
     m_server->ThreadPoolSize = qMax(m_server->ThreadPoolSize, m_limits.maxAnonymous + 1000);
+    // The database sessions of all connections: a few for the work before login, which no
+    // crowd of anonymous peers can take from the logged-in users, and the pool those share.
     if (!m_context.preLogin)
-        m_context.preLogin = std::make_shared<PreLoginSessions>(
-            m_context.database, m_context.catalogue, m_limits.preLoginSessions);
+        m_context.preLogin = std::make_shared<SessionPool>(
+            m_context.database, m_context.catalogue,
+            SessionPool::Options{QStringLiteral("kestrel-prelogin"), m_limits.preLoginSessions,
+                                 m_limits.sessionWaitMs, m_context.writeRules});
+    if (!m_context.sessions)
+        m_context.sessions = std::make_shared<SessionPool>(
+            m_context.database, m_context.catalogue,
+            SessionPool::Options{QStringLiteral("kestrel-session"), m_limits.databaseSessions,
+                                 m_limits.sessionWaitMs, m_context.writeRules});
     try {
         m_server->SetActive(true);
     } catch (const std::exception& e) {

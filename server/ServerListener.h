@@ -15,8 +15,9 @@ namespace kestrel {
 
 // The TCP listener with one data module per connection, tied to the server's rules. A new
 // connection is anonymous: small frames, a login time limit, caps per address and in all,
-// and no database session of its own (its few queries run on shared sessions). Its login
-// lifts those limits and opens its own session. Its events reach ServerCore on the main
+// and its few queries run on the pre-login sessions. Its login lifts those limits; its calls
+// then take a session of the shared pool each, and no connection holds one of its own. Its
+// events reach ServerCore on the main
 // thread; the server's calls to it are written off that thread and complete when the
 // client answers or its time is up, holding no thread meanwhile.
 class ServerListener : public QObject, public ClientLinks
@@ -27,8 +28,8 @@ public:
     ~ServerListener() override;
 
     ServerCore& core() { return *m_core; }
-    // Before start(): the bounds of connections before login (the shared database sessions
-    // for them are made by start()).
+    // Before start(): the bounds of connections and the number of shared database sessions
+    // (start() makes those sessions).
     void setLimits(const ConnectionLimits& limits) { m_limits = limits; }
     // Listens on port, on every interface unless address names one (loopbackOnly: 127.0.0.1).
     bool start(int port, QString* error, bool loopbackOnly = false,

@@ -125,6 +125,9 @@ ConnectionLimits ConnectionLimits::from(const IniFile& config)
     l.firstByteTimeoutMs =
         positive(config, QStringLiteral("首字节时限"), d.firstByteTimeoutMs / 1000) * 1000;
     l.preLoginSessions = positive(config, QStringLiteral("登录前数据库会话数"), d.preLoginSessions);
+    l.databaseSessions = positive(config, QStringLiteral("数据库会话数"), d.databaseSessions);
+    l.sessionWaitMs =
+        positive(config, QStringLiteral("数据库会话等待时限"), d.sessionWaitMs / 1000) * 1000;
     l.maxWaitingBytes =
         positive(config, QStringLiteral("每连接待发送字节数"), int(d.maxWaitingBytes));
     return l;

@@ -26,8 +26,8 @@ struct DatabaseSettings
     int kind() const;
 };
 
-// What bounds the connections that have not logged in, the waits of every connection and
-// what may wait to be written to one.
+// What bounds the connections that have not logged in, the waits of every connection, what
+// may wait to be written to one, and the database sessions they all share.
 struct ConnectionLimits
 {
     int maxAnonymousPerAddress = 32;      // 登录前每地址连接数
@@ -37,6 +37,8 @@ struct ConnectionLimits
     int readTimeoutMs = 30000;            // 读超时 (seconds in the file)
     int firstByteTimeoutMs = 10000;       // 首字节时限 (seconds in the file)
     int preLoginSessions = 4;             // 登录前数据库会话数
+    int databaseSessions = 16;            // 数据库会话数: shared by the logged-in connections
+    int sessionWaitMs = 30000;            // 数据库会话等待时限 (seconds in the file)
     qint64 maxWaitingBytes = 16 << 20; // 每连接待发送字节数: calls to one client not yet written
 
     static ConnectionLimits from(const IniFile& config);

@@ -1,8 +1,8 @@
 #include "TDataModule2.h"
 
 #include "DatabaseUnavailable.h"
-#include "PreLoginSessions.h"
 #include "ServerLog.h"
+#include "SessionPool.h"
 
 #include <DataError.h>
 #include <DataOpsError.h>
@@ -20,25 +20,17 @@
 #include <SqlIdentifiers.h>
 #include <UserMailKey.h>
 
-#include <QSemaphore>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace kestrel {
 
 namespace {
 const QString kPasswordColumn = QStringLiteral("Right_UserRight_PassWord");
 const QString kServicePasswordColumn = QStringLiteral("Node_Password");
-
-// When a whole office logs in at once, a few database log-ins at a time finish sooner than
-// all of them together, which on a small machine outlast the database's connect time-out.
-QSemaphore g_databaseLogins(8);
-
-const DatabaseSession::Opener kOpener = [](QSqlDatabase& db, QString* error) {
-    return OpenApplicationDatabase(db, error);
-};
 } // namespace
 
 bool OpenApplicationDatabase(QSqlDatabase& db, QString* error)
@@ -72,100 +64,64 @@ bool OpenApplicationDatabase(QSqlDatabase& db, QString* error)
 }
 
 TDataModule2::TDataModule2(int clientId, const ServerContext& context)
-    : m_clientId(clientId), m_connectionName(QStringLiteral("kestrel-connection-%1-%2")
-                                                 .arg(clientId)
-                                                 .arg(reinterpret_cast<quintptr>(this), 0, 16)),
-      m_dbSettings(context.database), m_catalogue(context.catalogue), m_features(context.features),
-      m_loginGuard(context.loginGuard), m_maxRecipients(context.maxRecipients),
-      m_smsService(context.smsService), m_faxService(context.faxService),
-      m_writeRules(context.writeRules), m_preLogin(context.preLogin),
-      m_mailKeyFile(context.mailKeyFile)
+    : m_clientId(clientId), m_dbSettings(context.database), m_catalogue(context.catalogue),
+      m_features(context.features), m_loginGuard(context.loginGuard),
+      m_maxRecipients(context.maxRecipients), m_smsService(context.smsService),
+      m_faxService(context.faxService), m_writeRules(context.writeRules),
+      m_preLogin(context.preLogin), m_sessions(context.sessions), m_mailKeyFile(context.mailKeyFile)
 {
     // A connection's results pass through buffers of megabytes; keep them for the next call.
     ProcessMemory::keepFreedBlocks();
 }
 
-TDataModule2::~TDataModule2()
-{
-    m_ops.reset();
-    if (QSqlDatabase::contains(m_connectionName)) {
-        QSqlDatabase::database(m_connectionName, false).close();
-        QSqlDatabase::removeDatabase(m_connectionName);
-    }
-}
+TDataModule2::~TDataModule2() = default;
 
 bool TDataModule2::openDatabase(QString* error)
 {
-    m_ops.reset();
-    QSqlDatabase db = m_dbSettings.addConnection(m_connectionName);
-    if (!OpenApplicationDatabase(db, error))
-        return false;
-    m_ops = std::make_unique<DataOperations>(db, m_catalogue);
-    m_ops->setWriteRules(m_writeRules);
-    return true;
+    if (!m_sessions) {
+        SessionPool::Options own;
+        own.name = QStringLiteral("kestrel-connection-%1").arg(m_clientId);
+        own.writeRules = m_writeRules;
+        m_sessions = std::make_shared<SessionPool>(m_dbSettings, m_catalogue, own);
+    }
+    if (m_sessions->open(error))
+        return true;
+    m_sessions.reset();
+    return false;
 }
 
 bool TDataModule2::isDatabaseOpen() const
 {
-    return m_ops != nullptr;
+    return m_sessions != nullptr;
 }
 
-bool TDataModule2::usesPreLoginSessions() const
+SessionPool& TDataModule2::sessions() const
 {
-    return m_preLogin && !isDatabaseOpen();
-}
-
-void TDataModule2::ensureSession()
-{
-    QString error;
-    if (!DatabaseSession::ensureOpen(ops().database(), kOpener, &error))
-        throw DatabaseUnavailable(QStringLiteral("数据库连接已断开：%1").arg(error));
-}
-
-bool TDataModule2::recoverSession()
-{
-    QString error;
-    switch (DatabaseSession::recover(ops().database(), kOpener, &error)) {
-    case DatabaseSession::State::Alive:
-        return false;
-    case DatabaseSession::State::Reopened:
-        qCInfo(lcServer) << "connection" << m_clientId << "works on a new database session";
-        return true;
-    case DatabaseSession::State::Down:
-        break;
-    }
-    throw DatabaseUnavailable(QStringLiteral("数据库连接已断开：%1").arg(error));
+    if (!isLoggedIn() && m_preLogin)
+        return *m_preLogin;
+    if (!m_sessions)
+        throw DataOpsError(QStringLiteral("该连接的数据库没有打开"));
+    return *m_sessions;
 }
 
 template <class F>
-auto TDataModule2::readWithHealing(F&& f) -> decltype(f())
+auto TDataModule2::read(F&& f) -> decltype(f(std::declval<DataOperations&>()))
 {
-    ensureSession();
-    try {
-        return f();
-    } catch (const DataOpsError&) {
-        if (!recoverSession())
-            throw;
+    using Result = decltype(f(std::declval<DataOperations&>()));
+    SessionPool& pool = sessions();
+    if constexpr (std::is_void_v<Result>) {
+        pool.run(SessionPool::Kind::Read, [&](DataOperations& ops) { f(ops); });
+    } else {
+        std::optional<Result> result;
+        pool.run(SessionPool::Kind::Read, [&](DataOperations& ops) { result = f(ops); });
+        return std::move(*result);
     }
-    return f();
 }
 
 template <class F>
-void TDataModule2::writeWithHealing(F&& f)
+void TDataModule2::write(F&& f)
 {
-    ensureSession();
-    try {
-        f();
-    } catch (const DataOpsError& e) {
-        const QString message =
-            DatabaseSession::nonEmpty(e.message(), QStringLiteral("数据库写入失败"));
-        try {
-            recoverSession();
-        } catch (const DataOpsError& down) {
-            qCWarning(lcServer) << "connection" << m_clientId << down.message();
-        }
-        throw DataOpsError(message);
-    }
+    sessions().run(SessionPool::Kind::Write, [&](DataOperations& ops) { f(ops); });
 }
 
 std::optional<QByteArray> TDataModule2::openNamed(DataOperations& ops,
@@ -185,13 +141,6 @@ std::optional<QByteArray> TDataModule2::openNamed(DataOperations& ops,
         return QByteArray();
     }
     return packet;
-}
-
-DataOperations& TDataModule2::ops()
-{
-    if (!m_ops)
-        throw DataOpsError(QStringLiteral("该连接的数据库没有打开"));
-    return *m_ops;
 }
 
 void TDataModule2::requireLogin() const
@@ -230,17 +179,12 @@ std::optional<QByteArray> TDataModule2::openRequest(const QString& request)
     const NamedQueryEntry* entry = m_catalogue.find(decoded.queryName);
     if (!entry)
         return std::nullopt;
-    if (!isLoggedIn() && !entry->beforeLogin)
+    const bool loggedIn = isLoggedIn();
+    if (!loggedIn && !entry->beforeLogin)
         throw DataOpsError(QStringLiteral("尚未登录，不能打开查询“%1”").arg(decoded.queryName));
-    if (usesPreLoginSessions()) {
-        std::optional<QByteArray> packet;
-        m_preLogin->run(
-            [&](DataOperations& shared) { packet = openNamed(shared, decoded, nullptr); });
-        return packet;
-    }
     const SessionValues values = session();
-    return readWithHealing(
-        [&] { return openNamed(ops(), decoded, isLoggedIn() ? &values : nullptr); });
+    return read(
+        [&](DataOperations& ops) { return openNamed(ops, decoded, loggedIn ? &values : nullptr); });
 }
 
 DataDelta TDataModule2::hashPasswords(const DataDelta& delta) const
@@ -269,11 +213,16 @@ void TDataModule2::updateDataTables(const QString& tableNames, const QString& pr
                                     const QList<std::optional<QByteArray>>& deltas)
 {
     requireLogin();
-    writeWithHealing([&] { applyUpdate(tableNames, primaryKeys, deltas); });
+    // Decoded before a session is taken: the session is held for the statements alone.
+    const QList<std::optional<DataDelta>> decoded = decodeDeltas(tableNames, deltas);
+    const QString caller = userId();
+    // Who may write which rows is the write rules' business (installed with the database).
+    write([&](DataOperations& ops) { ops.applyDeltas(tableNames, primaryKeys, decoded, caller); });
 }
 
-void TDataModule2::applyUpdate(const QString& tableNames, const QString& primaryKeys,
-                               const QList<std::optional<QByteArray>>& deltas)
+QList<std::optional<DataDelta>>
+TDataModule2::decodeDeltas(const QString& tableNames,
+                           const QList<std::optional<QByteArray>>& deltas)
 {
     const QStringList tables = SqlIdentifiers::splitList(tableNames);
     QList<std::optional<DataDelta>> decoded;
@@ -295,8 +244,7 @@ void TDataModule2::applyUpdate(const QString& tableNames, const QString& primary
             delta = serviceAccountPasswords(delta);
         decoded.append(delta);
     }
-    // Who may write which rows is the write rules' business (installed with the database).
-    ops().applyDeltas(tableNames, primaryKeys, decoded, userId());
+    return decoded;
 }
 
 int TDataModule2::isExist(const QString& mainKey, const QString& mainKeyValue,
@@ -305,8 +253,8 @@ int TDataModule2::isExist(const QString& mainKey, const QString& mainKeyValue,
 {
     requireLogin();
     const QString caller = userId();
-    return readWithHealing([&] {
-        return ops().isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues, caller);
+    return read([&](DataOperations& ops) {
+        return ops.isExist(mainKey, mainKeyValue, tableName, fieldsName, fieldsValues, caller);
     });
 }
 
@@ -367,27 +315,41 @@ DataDelta TDataModule2::serviceAccountPasswords(const DataDelta& delta) const
 QByteArray TDataModule2::smsPost(const QString& page, const QString& fields)
 {
     requireLogin();
-    ensureSession();
-    SmsAccountRelay relay(ops().database(), m_writeRules.get(), userId(), m_smsService);
-    relay.setPasswordCipher(passwordCipher());
-    return relay.post(page, SmsAccountRelay::parseForm(fields.toUtf8()));
+    const QString caller = userId();
+    const MailPasswordCipher cipher = passwordCipher();
+    QByteArray answer;
+    // A post to the service may change the stored password: it runs once, never again.
+    write([&](DataOperations& ops) {
+        SmsAccountRelay relay(ops.database(), m_writeRules.get(), caller, m_smsService);
+        relay.setPasswordCipher(cipher);
+        answer = relay.post(page, SmsAccountRelay::parseForm(fields.toUtf8()));
+    });
+    return answer;
 }
 
 QByteArray TDataModule2::faxPost(const QString& page, const QString& fields)
 {
     requireLogin();
-    ensureSession();
-    FaxAccountRelay relay(ops().database(), m_writeRules.get(), userId(), m_faxService);
-    relay.setPasswordCipher(passwordCipher());
-    return relay.post(page, SmsAccountRelay::parseForm(fields.toUtf8()));
+    const QString caller = userId();
+    const MailPasswordCipher cipher = passwordCipher();
+    QByteArray answer;
+    // A fax goes out once, never again on a replaced session.
+    write([&](DataOperations& ops) {
+        FaxAccountRelay relay(ops.database(), m_writeRules.get(), caller, m_faxService);
+        relay.setPasswordCipher(cipher);
+        answer = relay.post(page, SmsAccountRelay::parseForm(fields.toUtf8()));
+    });
+    return answer;
 }
 
 QString TDataModule2::getLikeName(const QString& findName, const QString& tableName,
                                   const QString& fieldName)
 {
     requireLogin();
-    return SimilarNames::scrambleReply(readWithHealing(
-        [&] { return ops().similarNames(findName, tableName, fieldName, userId()); }));
+    const QString caller = userId();
+    return SimilarNames::scrambleReply(read([&](DataOperations& ops) {
+        return ops.similarNames(findName, tableName, fieldName, caller);
+    }));
 }
 
 void TDataModule2::login(const QString& userName, const QString& childPhone, const QString& userId,
@@ -415,10 +377,7 @@ void TDataModule2::checkLogin(const QString& userName, const QString& childPhone
             throw DatabaseUnavailable(
                 DatabaseSession::nonEmpty(error, QStringLiteral("数据库连接已断开")));
     };
-    if (usesPreLoginSessions())
-        m_preLogin->run(check);
-    else
-        readWithHealing([&] { check(ops()); });
+    read(check);
     if (result == AccountCheck::Result::Failed) {
         qCWarning(lcServer) << "login of" << userId << "from" << address
                             << "could not be checked:" << error;
@@ -429,7 +388,6 @@ void TDataModule2::checkLogin(const QString& userName, const QString& childPhone
         throw DataOpsError(AccountCheck::message(result));
     }
     m_loginGuard->succeeded(address, userId);
-    openOwnSession();
     bool first = false;
     {
         QMutexLocker lock(&m_lock);
@@ -440,21 +398,6 @@ void TDataModule2::checkLogin(const QString& userName, const QString& childPhone
     }
     if (first && m_onLoggedIn)
         m_onLoggedIn();
-}
-
-void TDataModule2::openOwnSession()
-{
-    if (isDatabaseOpen())
-        return;
-    g_databaseLogins.acquire();
-    const QSemaphoreReleaser slot(g_databaseLogins);
-    QString error;
-    if (!openDatabase(&error)) {
-        qCWarning(lcServer) << "connection" << m_clientId << "database:" << error;
-        throw DatabaseUnavailable(
-            QStringLiteral("无法连接数据库：%1")
-                .arg(DatabaseSession::nonEmpty(error, QStringLiteral("未知原因"))));
-    }
 }
 
 bool TDataModule2::isClientMessageType(const QString& type)

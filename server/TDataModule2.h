@@ -21,7 +21,7 @@
 
 namespace kestrel {
 
-class PreLoginSessions;
+class SessionPool;
 
 // What the server hands every new connection: the database parameters, the query
 // catalogue (each connection keeps its own copy), the feature digits, the failed-login
@@ -39,9 +39,11 @@ struct ServerContext
     QUrl smsService;
     // The network fax server ([服务器配置] 传真服务地址, "host" or "host:port").
     QString faxService;
-    // The shared sessions of connections before login; without them a connection opens its
-    // own session for that work too.
-    std::shared_ptr<PreLoginSessions> preLogin;
+    // The few sessions of the connections before login, and the pool the logged-in ones
+    // share (ServerListener makes both). A data module without them (one a test makes on
+    // its own) works on a session of its own, opened by openDatabase().
+    std::shared_ptr<SessionPool> preLogin;
+    std::shared_ptr<SessionPool> sessions;
     // Who may write which rows; every connection checks its updates against them.
     std::shared_ptr<const WriteRules> writeRules =
         std::make_shared<const WriteRules>(WriteRuleSource::builtIn());
@@ -49,9 +51,9 @@ struct ServerContext
     QString mailKeyFile;
 };
 
-// One client connection's data module: its own database connection (opened and used in
-// the connection's own thread), its own catalogue copy and its session. The operations
-// of the server interface run here, with the server's checks:
+// One client connection's data module: its catalogue copy and its login session (who is
+// calling, with the values named queries take from it). The operations of the server
+// interface run here, with the server's checks:
 //   - until Login succeeds only GetDateTime, GetParam, Login and SetSQL of the named
 //     queries marked for use before login are served;
 //   - Login checks the password against the account's salted hash;
@@ -62,10 +64,12 @@ struct ServerContext
 //   - messages are only of the kinds clients send, carry the session's user key as their
 //     sender and name each recipient (a user key) once, up to a cap.
 // Refusals and failures raise DataOpsError with the message for the client.
-// Before login the connection holds no database session: its database work runs on the
-// server's shared pre-login sessions, and its own session opens with a successful Login.
-// A session lost under a call (the database restarted, the session was ended) is replaced
-// by a fresh one: a read then runs once more, a write fails with the database's message.
+// A connection holds no database session: each call takes one of the server's shared
+// sessions for its work and gives it back at its end (the few pre-login sessions until the
+// connection has logged in, the pool after), so the caller's key and session values go
+// with every call and nothing of the connection stays on a session between calls. A
+// session lost under a call is replaced (SessionPool): a read then runs once more, a write
+// fails with the database's message.
 class TDataModule2
 {
 public:
@@ -78,7 +82,8 @@ public:
     // The transport numbers a connection after making its data module.
     void setClientId(int clientId) { m_clientId = clientId; }
 
-    // Opens the connection's database in the calling thread; false with the reason.
+    // Without the server's shared sessions: opens a session of this module's own (every call
+    // then runs on it); false with the reason.
     bool openDatabase(QString* error);
     // Lets the transport know when the connection has logged in (called once, on success).
     void setOnLoggedIn(std::function<void()> hook) { m_onLoggedIn = std::move(hook); }
@@ -126,15 +131,14 @@ public:
     AccountInfo account() const;
 
 private:
-    DataOperations& ops();
-    // Runs a reading call on the connection's session; once more on a fresh session when
-    // the first try found it lost.
+    // The sessions this connection's calls run on now: the pre-login ones until it has
+    // logged in, the shared pool after (or the module's own).
+    SessionPool& sessions() const;
+    // Runs f on one of those sessions (SessionPool::run) and gives back its result.
     template <class F>
-    auto readWithHealing(F&& f) -> decltype(f());
-    // Runs a writing call; when it fails the session is checked (and replaced when lost) for
-    // the next call, and the failure reaches the client with a message that is never empty.
+    auto read(F&& f) -> decltype(f(std::declval<DataOperations&>()));
     template <class F>
-    void writeWithHealing(F&& f);
+    void write(F&& f);
     // Runs a call that a connection may make before it logs in: while it has not, a database
     // that cannot be reached is reported only as the service being unavailable.
     template <class F>
@@ -142,12 +146,8 @@ private:
     std::optional<QByteArray> openRequest(const QString& request);
     void checkLogin(const QString& userName, const QString& childPhone, const QString& userId,
                     const QString& password, const QString& address);
-    void ensureSession();
-    bool recoverSession();
-    bool usesPreLoginSessions() const;
-    void openOwnSession();
-    void applyUpdate(const QString& tableNames, const QString& primaryKeys,
-                     const QList<std::optional<QByteArray>>& deltas);
+    QList<std::optional<DataDelta>> decodeDeltas(const QString& tableNames,
+                                                 const QList<std::optional<QByteArray>>& deltas);
     std::optional<QByteArray> openNamed(DataOperations& ops, const NamedQueryRequest& request,
                                         const SessionValues* session);
     void requireLogin() const;
@@ -158,7 +158,6 @@ private:
     bool installationKeys(QList<QByteArray>* keys, QString* error) const;
 
     int m_clientId;
-    const QString m_connectionName;
     DatabaseSettings m_dbSettings;
     QueryCatalogue m_catalogue;
     FeatureValues m_features;
@@ -167,12 +166,12 @@ private:
     QUrl m_smsService;
     QString m_faxService;
     std::shared_ptr<const WriteRules> m_writeRules;
-    std::unique_ptr<DataOperations> m_ops;
-    std::shared_ptr<PreLoginSessions> m_preLogin;
+    std::shared_ptr<SessionPool> m_preLogin;
+    std::shared_ptr<SessionPool> m_sessions;
     std::function<void()> m_onLoggedIn;
     QString m_mailKeyFile;
 
-    mutable QMutex m_lock; // guards the session and the relay queue
+    mutable QMutex m_lock; // guards the login session and the relay queue
     bool m_loggedIn = false;
     AccountInfo m_account;
     QString m_extension;

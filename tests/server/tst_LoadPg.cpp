@@ -63,15 +63,12 @@ QVariant insertDelta(const QString& key, const QString& name)
 // Runs one client's rounds; returns an empty text or what went wrong.
 QString runClient(quint16 port, int index, int rounds = kRounds)
 {
-    // Clients arrive over a few seconds, as at the start of a working day: two hundred
-    // PostgreSQL log-ins at the same instant outlast the database's connect time-out on a
-    // small machine, and the server then (rightly) closes those connections.
+    // Clients arrive over a few seconds, as at the start of a working day.
     QThread::msleep(30 * index);
     try {
         Client client(port, 60000);
-        // The server's calls to a client wait for no other client, so the ID comes once this
-        // connection's database session is open, however many peers misbehave; on a small
-        // busy machine two hundred database log-ins can take a while.
+        // The server's calls to a client wait for no other client, so the ID comes however
+        // many peers misbehave; on a small busy machine two hundred connects take a while.
         QElapsedTimer idWait;
         idWait.start();
         while (client.id() == u"0" && idWait.elapsed() < 60000)
@@ -216,8 +213,10 @@ void TestServerLoad::manyClientsWithMisbehavingPeers()
     QCOMPARE(q.value(0).toInt(), kClients * kRounds);
 
     QTRY_COMPARE_WITH_TIMEOUT(m_server.listener().connectionCount(), 0, 20000);
-    // What stays is the few shared sessions of the connections before login.
-    QTRY_VERIFY_WITH_TIMEOUT(databaseSessions() <= ConnectionLimits().preLoginSessions, 20000);
+    // What stays is the server's shared sessions, however many clients came and went.
+    const ConnectionLimits limits;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        databaseSessions() <= limits.preLoginSessions + limits.databaseSessions, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= baseThreads, 20000);
 }
 
@@ -334,13 +333,13 @@ void TestServerLoad::hostileCrowdWhileClientsWork()
     crowd.listener().waitForClientCalls();
 
     QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= baseThreads + 2, 20000);
-    // The crowd's server keeps its few shared database sessions open.
-    QTRY_VERIFY_WITH_TIMEOUT(openFiles() <= baseFiles + crowd.limits.preLoginSessions + 2, 5000);
+    // The crowd's server keeps its shared database sessions open.
+    const int shared = crowd.limits.preLoginSessions + crowd.limits.databaseSessions;
+    QTRY_VERIFY_WITH_TIMEOUT(openFiles() <= baseFiles + shared + 2, 5000);
     QVERIFY2(
-        openFiles() <= baseFiles + crowd.limits.preLoginSessions + 2,
+        openFiles() <= baseFiles + shared + 2,
         qPrintable(QStringLiteral("%1 files open, %2 before").arg(openFiles()).arg(baseFiles)));
-    QTRY_VERIFY_WITH_TIMEOUT(databaseSessions() <= baseSessions + crowd.limits.preLoginSessions,
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(databaseSessions() <= baseSessions + shared, 20000);
     const qint64 grownKiB = residentKiB() - baseKiB;
     qInfo() << "resident memory after the crowd:" << grownKiB << "KiB above the start";
     // What the allocator keeps for reuse (freed thread stacks, small free blocks), far below

@@ -116,20 +116,23 @@ void TestServerSettings::secondInstanceIsRefused()
 void TestServerSettings::connectionLimits_data()
 {
     QTest::addColumn<QString>("lines");
-    // per address, in all, login ms, frame, read ms, sessions, first byte ms, waiting bytes
+    // per address, in all, login ms, frame, read ms, sessions, first byte ms, waiting bytes,
+    // shared sessions, session wait ms
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("defaults") << QString()
-                              << QList<int>{32, 256, 60000, 1048576, 30000, 4, 10000, 16777216};
+    QTest::newRow("defaults") << QString() << QList<int>{32, 256,   60000,    1048576, 30000,
+                                                         4,  10000, 16777216, 16,      30000};
     QTest::newRow("set") << QStringLiteral(
                                 "登录前每地址连接数=5\n登录前连接总数=50\n登录时限=20\n"
                                 "登录前最大帧字节数=65536\n读超时=7\n登录前数据库会话数=2\n"
-                                "首字节时限=3\n每连接待发送字节数=1048576\n")
-                         << QList<int>{5, 50, 20000, 65536, 7000, 2, 3000, 1048576};
+                                "首字节时限=3\n每连接待发送字节数=1048576\n数据库会话数=40\n"
+                                "数据库会话等待时限=5\n")
+                         << QList<int>{5, 50, 20000, 65536, 7000, 2, 3000, 1048576, 40, 5000};
     // A zero or a slip of the pen must not lift a bound.
     QTest::newRow("zero and junk keep the defaults")
         << QStringLiteral("登录前每地址连接数=0\n登录前连接总数=-3\n登录时限=abc\n读超时=\n"
-                          "首字节时限=0\n每连接待发送字节数=-1\n")
-        << QList<int>{32, 256, 60000, 1048576, 30000, 4, 10000, 16777216};
+                          "首字节时限=0\n每连接待发送字节数=-1\n数据库会话数=0\n"
+                          "数据库会话等待时限=x\n")
+        << QList<int>{32, 256, 60000, 1048576, 30000, 4, 10000, 16777216, 16, 30000};
 }
 
 void TestServerSettings::connectionLimits()
@@ -146,7 +149,8 @@ void TestServerSettings::connectionLimits()
     const ConnectionLimits& l = s.limits();
     QCOMPARE((QList<int>{l.maxAnonymousPerAddress, l.maxAnonymous, l.loginTimeoutMs,
                          l.anonymousMaxFrameBytes, l.readTimeoutMs, l.preLoginSessions,
-                         l.firstByteTimeoutMs, int(l.maxWaitingBytes)}),
+                         l.firstByteTimeoutMs, int(l.maxWaitingBytes), l.databaseSessions,
+                         l.sessionWaitMs}),
              expected);
 }
 

@@ -53,6 +53,7 @@ public:
     // Writes a request frame under a fresh call GUID and returns the GUID.
     QByteArray SendRequest(const QByteArray& data);
     void SendResponse(const QByteArray& callId, const QByteArray& data);
+    void SendResponse(const QByteArray& callId, const TLQOutgoingText& data);
 
     // One call to the peer: writes the request and waits (woken by the reader, never polling)
     // for the answer's payload. timeoutMs < 0: no time-out. Throws ELQConnectionError when the
@@ -89,9 +90,9 @@ private:
     QString m_peerAddress;
     std::atomic<bool> m_open{true};
     QMutex m_writeLock;
+    QByteArray m_writeStage; // under m_writeLock
     TLQPendingCalls m_pending;
     TLQFrameReader m_reader;
-    QByteArray m_readBuffer;
     qsizetype m_fullLineLength;
     qsizetype m_fullFrameSize;
     int m_readTimeoutMs = -1;

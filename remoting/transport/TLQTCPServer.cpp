@@ -201,7 +201,7 @@ void TLQTCPServer::PeerExecute(TLQThreadObj* threadObj, TLQLink& link, QByteArra
     LQFrame::TLQMessage message = LQFrame::Classify(std::move(text));
     switch (message.kind) {
     case LQFrame::TLQMessage::Kind::Request:
-        module->ServeRequest(message.guid, message.payload);
+        module->ServeRequest(message.guid, std::move(message.payload));
         break;
     case LQFrame::TLQMessage::Kind::Response:
         link.FileResponse(message.guid, std::move(message.payload));

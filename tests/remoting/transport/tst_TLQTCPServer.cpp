@@ -18,7 +18,7 @@ namespace {
 class ContextEcho : public ILQRequestDispatcher
 {
 public:
-    void DispatchRequest(const QByteArray& request, QByteArray& response,
+    void DispatchRequest(QByteArray request, QByteArray& response,
                          const TLQCallContext& context) override
     {
         if (request == "call back") {

@@ -25,6 +25,9 @@ public:
     TLQLink& operator=(const TLQLink&) = delete;
 
     bool IsOpen() const { return m_open.load(); }
+    // The place of the link in the order its side made or accepted them (0: not counted).
+    quint64 Serial() const { return m_serial; }
+    void SetSerial(quint64 serial) { m_serial = serial; }
     QString PeerAddress() const { return m_peerAddress; }
 
     // A frame that has begun must go on arriving: a gap longer than this ends the link
@@ -88,6 +91,7 @@ private:
 
     int m_fd;
     QString m_peerAddress;
+    quint64 m_serial = 0;
     std::atomic<bool> m_open{true};
     QMutex m_writeLock;
     QByteArray m_writeStage; // under m_writeLock

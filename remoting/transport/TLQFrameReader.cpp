@@ -163,8 +163,9 @@ QByteArray TLQFrameReader::cutMessage(qsizetype begin, qsizetype end, qsizetype 
     QByteArray rest(qMax(left, InitialBytes), Qt::Uninitialized);
     std::memcpy(rest.data(), data + next, left);
     QByteArray message = std::exchange(m_buffer, std::move(rest));
+    // The room after the message stays with it: an answer's payload gains its CR LF there
+    // instead of being copied into a block of its own.
     message.truncate(end);
-    message.squeeze();
     message.remove(0, begin);
     m_end = left;
     m_frameStart = m_lineStart = m_scanned = m_messageStart = 0;

@@ -134,6 +134,11 @@ int ServerListener::connectionCount() const
     return m_server->ConnectionCount();
 }
 
+quint64 ServerListener::acceptedCount() const
+{
+    return m_server->AcceptedCount();
+}
+
 void ServerListener::connected(TLQThreadObj* threadObj, quint32 clientId)
 {
     auto* dataModule = threadObj->DataModuleAs<TLQServerDataModule>();

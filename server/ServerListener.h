@@ -37,6 +37,8 @@ public:
     void stop();
     int port() const;
     int connectionCount() const;
+    // Connections taken from the listening socket so far (ended ones included).
+    quint64 acceptedCount() const;
 
     // Blocks until the calls to clients posted so far have run.
     void waitForClientCalls();

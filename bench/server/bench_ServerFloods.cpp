@@ -1,7 +1,7 @@
 // The application server under floods, with its default bounds: a new client's first call
 // (connect, Client ID, clock) on an idle server, while 1,000 silent peers from 40 addresses
-// hold every slot before login, and while they keep coming back when ended; the server's resident memory
-// while a user sends 1 MiB messages to a client of his that has hung, and after one 1 MiB
+// hold every slot before login, and while they keep coming back when ended; the server's resident
+// memory while a user sends 1 MiB messages to a client of his that has hung, and after one 1 MiB
 // message to 200 clients that have hung. Server and clients run in this process on loopback;
 // run inside a throw-away cluster (PG* variables) and report the medians
 // (--benchmark_repetitions with the median aggregate).
@@ -174,12 +174,15 @@ BENCHMARK(BM_FirstCall_IdleServer)->Unit(benchmark::kMillisecond)->Iterations(40
 
 void firstCallAmidSilentCrowd(benchmark::State& state, bool comeBack)
 {
+    auto& listener = bed->server.listener();
+    const quint64 acceptedBefore = listener.acceptedCount();
     SilentCrowd crowd(bed->server.port(), comeBack);
     // Every slot before login is taken before the first newcomer (well within the time a
     // silent peer is given).
     spinUntil([&] { return crowd.allConnected(); }, 5000);
-    // The server has seen every arrival: its list holds what its transport holds.
-    auto& listener = bed->server.listener();
+    // The server has seen every arrival: a connect returns once the system has queued it,
+    // before the server takes it; then its list holds what its transport holds.
+    spinUntil([&] { return listener.acceptedCount() - acceptedBefore >= quint64(kSilent); }, 5000);
     spinUntil([&] { return listener.core().connections().count() == listener.connectionCount(); },
               5000);
     spinUntil([] { return false; }, 200);

@@ -99,7 +99,11 @@ QString ExtractAction(QByteArray& request)
     QByteArray line = lf < 0 ? request : request.left(lf);
     if (line.endsWith('\r'))
         line.chop(1);
-    request = lf < 0 ? QByteArray() : request.mid(lf + 1);
+    // Taking the line off the front of an unshared text only moves its start.
+    if (lf < 0)
+        request = QByteArray();
+    else
+        request.remove(0, lf + 1);
     if (!line.startsWith(ActionPrefix) || !line.endsWith("?>"))
         return QString();
     QByteArray action = line.mid(qsizetype(sizeof(ActionPrefix) - 1));

@@ -51,10 +51,10 @@ QString TLQInvoker::ExtractAction(QByteArray& request)
     return LQEnvelope::ExtractAction(request);
 }
 
-void TLQInvoker::DispatchRequest(const QByteArray& request, QByteArray& response,
+void TLQInvoker::DispatchRequest(QByteArray request, QByteArray& response,
                                  const TLQCallContext& context)
 {
-    QByteArray envelope = request;
+    QByteArray envelope = std::move(request);
     const QString action = ExtractAction(envelope);
     QString nameSpace;
     QString operation;
@@ -74,7 +74,7 @@ void TLQInvoker::DispatchRequest(const QByteArray& request, QByteArray& response
                                     .arg(entry->Info.Name, operation));
         LQEnvelope::TLQRequest call;
         try {
-            call = LQEnvelope::ReadRequest(envelope);
+            call = LQEnvelope::ReadRequest(std::move(envelope));
         } catch (const ELQError& e) {
             throw ELQBadRequest(e.Message());
         }

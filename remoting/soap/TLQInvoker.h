@@ -18,7 +18,7 @@ public:
 
     TLQInvokeRegistry* Registry = &TLQInvokeRegistry::Global();
 
-    void DispatchRequest(const QByteArray& request, QByteArray& response,
+    void DispatchRequest(QByteArray request, QByteArray& response,
                          const TLQCallContext& context) override;
     // Cuts the action line off request and returns the action (without its quotes).
     static QString ExtractAction(QByteArray& request);

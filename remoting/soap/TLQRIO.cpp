@@ -63,6 +63,8 @@ QVariant TLQRIO::Invoke(const TLQInterfaceInfo& intf, const QString& methodName,
     // there a slice at a time rather than held again as base64, message and frame.
     TLQOutgoingText request(LQEnvelope::ActionLine(entry->NameSpace + u'#' + methodName));
     request.Append(LQEnvelope::WriteRequestPieces(entry->NameSpace, methodName, named));
+    // The action line and the envelope are one line each, neither the frame's end marker.
+    request.VouchNoMarkerLine();
     named.clear();
 
     QByteArray response;

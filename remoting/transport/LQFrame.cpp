@@ -70,14 +70,9 @@ QByteArray ComposeFrame(const QByteArray& text)
     const QByteArray body = Trim(text);
     QByteArray frame;
     frame.reserve(body.size() + 160);
-    for (const char* header : {HeaderLine1, HeaderLine2, HeaderLine3, HeaderLine4, HeaderLine5}) {
-        frame.append(header);
-        frame.append(Crlf);
-    }
+    frame.append(FrameHead);
     frame.append(body);
-    frame.append(Crlf);
-    frame.append(EndMarker);
-    frame.append(Crlf);
+    frame.append(FrameTail);
     return frame;
 }
 

@@ -18,6 +18,12 @@ inline constexpr char RequestKind[] = "Request: From Hal-Vorn Remoting client";
 inline constexpr char ResponseKind[] = "Response: From Hal-Vorn Remoting Server";
 inline constexpr char EndMarker[] = "{E3C04630-FD33-4CA3-847D-4FE00AA8D2AC}";
 inline constexpr char Crlf[] = "\r\n";
+// What a frame writer puts before and after the message text: the five header lines, and the
+// end marker line.
+inline constexpr char FrameHead[] = "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\n"
+                                    "Content-Type: text/html\r\nContent-Length: 4\r\n"
+                                    "Server: LQTCPServer\r\n";
+inline constexpr char FrameTail[] = "\r\n{E3C04630-FD33-4CA3-847D-4FE00AA8D2AC}\r\n";
 
 // Removes characters with codes 0 to 32 at both ends; a text of its own is cut in place.
 QByteArray Trim(QByteArray text);

@@ -13,6 +13,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace LQSocket {
@@ -135,6 +136,30 @@ void SendAll(int fd, const char* data, qsizetype size)
         }
         data += sent;
         size -= sent;
+    }
+}
+
+void SendAll(int fd, iovec* parts, int count)
+{
+    while (count > 0) {
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = size_t(count);
+        ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            throw ELQConnectionError(SystemError(errno));
+        }
+        while (count > 0 && size_t(sent) >= parts->iov_len) {
+            sent -= ssize_t(parts->iov_len);
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<char*>(parts->iov_base) + sent;
+            parts->iov_len -= size_t(sent);
+        }
     }
 }
 

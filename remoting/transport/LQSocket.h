@@ -4,6 +4,8 @@
 #include <QHostAddress>
 #include <QString>
 
+struct iovec;
+
 // Thin blocking socket calls under the transport. Every link is read by one thread with
 // blocking reads and written by any thread under the link's write lock, so the transport uses
 // plain descriptors rather than event-loop sockets bound to one thread.
@@ -21,6 +23,8 @@ void PrepareLink(int fd);
 
 // Writes everything or throws ELQConnectionError.
 void SendAll(int fd, const char* data, qsizetype size);
+// The same for parts written one after the other, in as few calls as the socket allows.
+void SendAll(int fd, iovec* parts, int count);
 
 // One blocking read: > 0 bytes read, 0 at the end of the stream, -1 on an error.
 qsizetype Receive(int fd, char* buffer, qsizetype size);

@@ -32,7 +32,7 @@ bool TLQExectueModule::Connected() const
     return current && current->IsOpen();
 }
 
-void TLQExectueModule::ServeRequest(const QByteArray& callId, const QByteArray& soapText)
+void TLQExectueModule::ServeRequest(const QByteArray& callId, QByteArray soapText)
 {
     if (!Invoker)
         return;
@@ -48,8 +48,10 @@ void TLQExectueModule::ServeRequest(const QByteArray& callId, const QByteArray& 
     context.PeerAddress = current->PeerAddress();
     QByteArray response;
     try {
-        Invoker->DispatchRequest(soapText, response, context);
-        current->SendResponse(callId, response);
+        Invoker->DispatchRequest(std::move(soapText), response, context);
+        TLQOutgoingText answer(response);
+        answer.VouchNoMarkerLine(); // the dispatcher's promise
+        current->SendResponse(callId, answer);
     } catch (const std::exception& e) {
         qCWarning(lcTransport) << "serving a request of" << context.PeerAddress
                                << "failed:" << e.what();

@@ -40,7 +40,7 @@ public:
     TLQThreadObj* ThreadObj() const { return m_threadObj; }
     bool Connected() const;
 
-    void ServeRequest(const QByteArray& callId, const QByteArray& soapText);
+    void ServeRequest(const QByteArray& callId, QByteArray soapText);
     QByteArray SendRequest(const QByteArray& data);
     void SendResponse(const QByteArray& callId, const QByteArray& data);
     void SendText(const QByteArray& text);

@@ -8,11 +8,14 @@
 
 // Cuts frames out of the bytes read from one link. Lines end at LF (a CR right before the LF is
 // dropped, other CRs stay); five header lines are skipped whatever they hold; the lines up to a
-// line equal to the end marker make one message, joined with CR LF and trimmed. The message is
-// put together as its bytes arrive, so a frame of megabytes is held once, never as lines and
-// again joined. A line or a frame beyond its limit puts the reader into the failed state: the
-// link must then be ended like a read error, since the rest of the stream can no longer be
-// trusted.
+// line equal to the end marker make one message, joined with CR LF and trimmed. A line or a
+// frame beyond its limit puts the reader into the failed state: the link must then be ended
+// like a read error, since the rest of the stream can no longer be trusted.
+//
+// The socket reads straight into the reader's buffer (ReadSpace / Commit) and the lines are
+// found where they lie: lines ending in CR LF already are the joined message, so a message is
+// only cut out of the buffer, never put together from its lines. A large message takes the
+// buffer along with it; a small one is copied out and the buffer serves the next frame.
 class TLQFrameReader
 {
 public:
@@ -20,8 +23,8 @@ public:
     // for several such documents in one data packet.
     static constexpr qsizetype DefaultMaxLineLength = 48 * 1024 * 1024;
     static constexpr qsizetype DefaultMaxFrameSize = 64 * 1024 * 1024;
-    // A message beyond this size is given room for the largest frame (see makeRoom).
-    static constexpr qsizetype LargeMessageBytes = 1024 * 1024;
+    // A message from this size on leaves with the buffer it was read into.
+    static constexpr qsizetype HandOverBytes = 64 * 1024;
 
     explicit TLQFrameReader(qsizetype maxLineLength = DefaultMaxLineLength,
                             qsizetype maxFrameSize = DefaultMaxFrameSize);
@@ -31,11 +34,16 @@ public:
     void SetLimits(qsizetype maxLineLength, qsizetype maxFrameSize);
     qsizetype MaxFrameSize() const { return m_maxFrameSize; }
     // Part of a frame has arrived and the rest has not.
-    bool InFrame() const { return m_headersLeft != LQFrame::HeaderLineCount || m_lineBytes > 0; }
+    bool InFrame() const { return m_end > m_frameStart; }
     // The most bytes ever held for one frame.
     qsizetype PeakBytes() const { return m_peakBytes; }
 
-    // Takes the next bytes of the stream; returns false once a limit is passed.
+    // Room for the next read, at least minRoom bytes, at the end of what the buffer holds;
+    // room tells how much. The first call makes the buffer.
+    char* ReadSpace(qsizetype minRoom, qsizetype& room);
+    // got bytes were read into ReadSpace(); false once a limit is passed.
+    bool Commit(qsizetype got);
+    // Takes the next bytes of the stream from elsewhere (they are copied in).
     bool Feed(const char* data, qsizetype size);
     bool Feed(const QByteArray& data) { return Feed(data.constData(), data.size()); }
 
@@ -43,26 +51,34 @@ public:
     QByteArray TakeMessage() { return m_messages.takeFirst(); }
     bool Failed() const { return !m_error.isEmpty(); }
     QString Error() const { return m_error; }
-    // Bytes of the frame being read (complete lines and the partial line) as they came.
-    qsizetype PendingBytes() const { return m_frameBytes + m_lineBytes; }
+    // Bytes of the frame being read, as they came.
+    qsizetype PendingBytes() const { return m_end - m_frameStart; }
 
 private:
-    bool takePart(const char* data, qsizetype size);
-    void makeRoom(qsizetype size);
-    bool endLine();
-    void endMessage();
+    // Room the buffer gets when it is first made or handed over.
+    static constexpr qsizetype InitialBytes = 16 * 1024;
+    // A message beyond this size makes the buffer grow at once to the size of the last such
+    // message: a window that reads the same wide result again has its buffer in one step.
+    static constexpr qsizetype LargeMessageBytes = 1024 * 1024;
+
+    void endMessage(qsizetype markerLine, qsizetype next);
+    QByteArray cutMessage(qsizetype begin, qsizetype end, qsizetype next);
+    void grow(qsizetype needed);
     bool fail(const QString& error);
 
     qsizetype m_maxLineLength;
     qsizetype m_maxFrameSize;
+    // Always sized to its whole allocation: [0, m_end) holds what was read, the rest is room.
+    QByteArray m_buffer;
+    qsizetype m_end = 0;
+    qsizetype m_frameStart = 0; // where the frame being read begins
+    qsizetype m_lineStart = 0;  // where its partial line begins
+    qsizetype m_scanned = 0;    // bytes before this were looked at for LF
+    qsizetype m_messageStart = 0;
     int m_headersLeft = LQFrame::HeaderLineCount;
-    qsizetype m_lineBytes = 0;   // bytes of the partial line as they came
-    bool m_lineEndsInCr = false; // its last byte is a CR (dropped if the LF follows)
-    qsizetype m_frameBytes = 0;  // bytes of the complete lines of the frame being read
+    bool m_bareLf = false; // a line of the message ends in LF alone
     qsizetype m_peakBytes = 0;
-    QByteArray m_message;      // the message so far: its complete lines, each with CR LF,
-                               // then the partial line
-    qsizetype m_lineStart = 0; // where the partial line begins in m_message
+    qsizetype m_lastLargeMessage = 0;
     QByteArrayList m_messages;
     QString m_error;
 };

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/uio.h>
 #include <utility>
 
 namespace {
@@ -14,8 +15,6 @@ constexpr qsizetype ReadChunk = 256 * 1024;
 // An anonymous peer gets a small read buffer: a crowd of them must cost little.
 constexpr qsizetype AnonymousReadChunk = 16 * 1024;
 constexpr qsizetype WriteChunk = 256 * 1024;
-// The header lines and the end marker around a message text.
-constexpr qsizetype FrameOverhead = 256;
 } // namespace
 
 TLQLink::TLQLink(int fd, qsizetype maxLineLength, qsizetype maxFrameSize)
@@ -49,7 +48,6 @@ bool TLQLink::Promote()
 
 void TLQLink::DropReadBuffers()
 {
-    m_readBuffer = QByteArray();
     m_reader = TLQFrameReader(m_fullLineLength, m_fullFrameSize);
 }
 
@@ -116,11 +114,56 @@ void TLQLink::Shutdown()
     m_pending.Close();
 }
 
+namespace {
+// Gathers the small parts of a frame in the link's staging buffer and hands long ones to the
+// socket from where they lie, together with what was gathered before them, in one call.
+class FrameWriter
+{
+public:
+    FrameWriter(int fd, QByteArray& stage) : m_fd(fd), m_stage(stage) { m_stage.resize(0); }
+    ~FrameWriter()
+    {
+        // A link keeps the buffer of its usual small frames, not that of a rare large one.
+        if (m_stage.capacity() > KeptStageBytes)
+            m_stage = QByteArray();
+    }
+    void put(const char* data, qsizetype size)
+    {
+        if (size >= DirectBytes) {
+            flush(data, size);
+            return;
+        }
+        if (m_stage.size() + size > WriteChunk)
+            flush(nullptr, 0);
+        m_stage.append(data, size);
+    }
+    void flush(const char* data, qsizetype size)
+    {
+        iovec parts[2];
+        int count = 0;
+        if (!m_stage.isEmpty())
+            parts[count++] = {m_stage.data(), size_t(m_stage.size())};
+        if (size > 0)
+            parts[count++] = {const_cast<char*>(data), size_t(size)};
+        LQSocket::SendAll(m_fd, parts, count);
+        m_stage.resize(0);
+    }
+
+private:
+    static constexpr qsizetype DirectBytes = 16 * 1024;
+    static constexpr qsizetype KeptStageBytes = 64 * 1024;
+    int m_fd;
+    QByteArray& m_stage;
+};
+
+} // namespace
+
 void TLQLink::writeFrame(const TLQOutgoingText& text)
 {
     // The end marker alone delimits a frame: a text holding it as a line would be cut short
-    // on the other side and its rest read as a new frame.
-    if (text.ContainsMarkerLine())
+    // on the other side and its rest read as a new frame. Text from the SOAP writer cannot
+    // hold one and is not looked through again.
+    if (!text.VouchedNoMarkerLine() && text.ContainsMarkerLine())
         throw ELQError(QStringLiteral("消息中有一行与结束标记相同，无法发送!"));
     qsizetype begin = 0;
     qsizetype end = 0;
@@ -129,32 +172,12 @@ void TLQLink::writeFrame(const TLQOutgoingText& text)
     if (!IsOpen())
         throw ELQConnectionError(NotConnectedError());
     try {
-        // Small pieces are gathered so that a frame leaves in few writes; a long piece goes
-        // straight from where it lies.
-        QByteArray staged;
-        staged.reserve(qMin(WriteChunk, end - begin + FrameOverhead));
-        const auto flush = [&] {
-            LQSocket::SendAll(m_fd, staged.constData(), staged.size());
-            staged.clear();
-        };
-        const auto put = [&](const char* data, qsizetype size) {
-            if (staged.size() + size > WriteChunk)
-                flush();
-            if (size >= WriteChunk)
-                LQSocket::SendAll(m_fd, data, size);
-            else
-                staged.append(data, size);
-        };
-        for (const char* header : {LQFrame::HeaderLine1, LQFrame::HeaderLine2, LQFrame::HeaderLine3,
-                                   LQFrame::HeaderLine4, LQFrame::HeaderLine5}) {
-            put(header, qstrlen(header));
-            put(LQFrame::Crlf, 2);
-        }
-        text.Write(begin, end, put);
-        put(LQFrame::Crlf, 2);
-        put(LQFrame::EndMarker, qstrlen(LQFrame::EndMarker));
-        put(LQFrame::Crlf, 2);
-        flush();
+        // A small frame leaves in one write, headers and body together.
+        FrameWriter out(m_fd, m_writeStage);
+        out.put(LQFrame::FrameHead, sizeof(LQFrame::FrameHead) - 1);
+        text.Write(begin, end, [&out](const char* data, qsizetype size) { out.put(data, size); });
+        out.put(LQFrame::FrameTail, sizeof(LQFrame::FrameTail) - 1);
+        out.flush(nullptr, 0);
     } catch (const ELQConnectionError& e) {
         // A partly written frame spoils the stream for good.
         locker.unlock();
@@ -166,7 +189,10 @@ void TLQLink::writeFrame(const TLQOutgoingText& text)
 
 TLQOutgoingText TLQLink::message(const char* kind, const QByteArray& guid)
 {
-    return TLQOutgoingText(QByteArray(kind) + LQFrame::Crlf + guid + LQFrame::Crlf);
+    // A GUID line is ours or one the peer sent, which cannot have been the end marker.
+    TLQOutgoingText text(QByteArray(kind) + LQFrame::Crlf + guid + LQFrame::Crlf);
+    text.VouchNoMarkerLine();
+    return text;
 }
 
 void TLQLink::SendText(const QByteArray& text)
@@ -184,6 +210,11 @@ QByteArray TLQLink::SendRequest(const QByteArray& data)
 }
 
 void TLQLink::SendResponse(const QByteArray& callId, const QByteArray& data)
+{
+    SendResponse(callId, TLQOutgoingText(data));
+}
+
+void TLQLink::SendResponse(const QByteArray& callId, const TLQOutgoingText& data)
 {
     TLQOutgoingText text = message(LQFrame::ResponseKind, callId);
     text.Append(data);
@@ -241,20 +272,19 @@ void TLQLink::CallAsync(const QByteArray& request, int timeoutMs,
 bool TLQLink::ReadMessage(QByteArray& text)
 {
     while (!m_reader.HasMessage()) {
-        const qsizetype chunk = IsAnonymous() ? AnonymousReadChunk : ReadChunk;
-        if (m_readBuffer.size() != chunk) {
-            m_readBuffer = QByteArray();
-            m_readBuffer.resize(chunk);
-        }
+        // The buffer is asked for only once there is something to read, so a peer that
+        // keeps silent holds none.
         if (!waitReadable())
             return false;
-        const qsizetype got = LQSocket::Receive(m_fd, m_readBuffer.data(), chunk);
+        qsizetype room = 0;
+        char* space = m_reader.ReadSpace(IsAnonymous() ? AnonymousReadChunk : ReadChunk, room);
+        const qsizetype got = LQSocket::Receive(m_fd, space, room);
         if (got <= 0) {
             Shutdown();
             return false;
         }
         m_firstByteDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
-        if (!m_reader.Feed(m_readBuffer.constData(), got)) {
+        if (!m_reader.Commit(got)) {
             qCWarning(lcTransport) << "link from" << m_peerAddress << "ended:" << m_reader.Error();
             Shutdown();
             return false;

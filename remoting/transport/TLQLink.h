@@ -25,6 +25,9 @@ public:
     TLQLink& operator=(const TLQLink&) = delete;
 
     bool IsOpen() const { return m_open.load(); }
+    // The place of the link in the order its side made or accepted them (0: not counted).
+    quint64 Serial() const { return m_serial; }
+    void SetSerial(quint64 serial) { m_serial = serial; }
     QString PeerAddress() const { return m_peerAddress; }
 
     // A frame that has begun must go on arriving: a gap longer than this ends the link
@@ -53,6 +56,7 @@ public:
     // Writes a request frame under a fresh call GUID and returns the GUID.
     QByteArray SendRequest(const QByteArray& data);
     void SendResponse(const QByteArray& callId, const QByteArray& data);
+    void SendResponse(const QByteArray& callId, const TLQOutgoingText& data);
 
     // One call to the peer: writes the request and waits (woken by the reader, never polling)
     // for the answer's payload. timeoutMs < 0: no time-out. Throws ELQConnectionError when the
@@ -87,11 +91,12 @@ private:
 
     int m_fd;
     QString m_peerAddress;
+    quint64 m_serial = 0;
     std::atomic<bool> m_open{true};
     QMutex m_writeLock;
+    QByteArray m_writeStage; // under m_writeLock
     TLQPendingCalls m_pending;
     TLQFrameReader m_reader;
-    QByteArray m_readBuffer;
     qsizetype m_fullLineLength;
     qsizetype m_fullFrameSize;
     int m_readTimeoutMs = -1;

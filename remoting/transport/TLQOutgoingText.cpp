@@ -14,10 +14,16 @@ TLQOutgoingText::TLQOutgoingText(const QByteArray& text)
     Append(text);
 }
 
+bool TLQOutgoingText::endsLine() const
+{
+    return m_pieces.isEmpty() || (!m_pieces.last().base64 && m_pieces.last().bytes.endsWith('\n'));
+}
+
 void TLQOutgoingText::Append(const QByteArray& text)
 {
     if (text.isEmpty())
         return;
+    m_vouched = false;
     if (!m_pieces.isEmpty() && !m_pieces.last().base64 && !m_pieces.last().bytes.endsWith('\n')) {
         m_pieces.last().bytes.append(text);
         return;
@@ -27,6 +33,7 @@ void TLQOutgoingText::Append(const QByteArray& text)
 
 void TLQOutgoingText::AppendBase64(const QByteArray& data)
 {
+    m_vouched = false;
     if (data.size() < MinRunBytes)
         Append(data.toBase64());
     else
@@ -35,12 +42,14 @@ void TLQOutgoingText::AppendBase64(const QByteArray& data)
 
 void TLQOutgoingText::Append(const TLQOutgoingText& other)
 {
+    const bool vouched = (m_vouched || m_pieces.isEmpty()) && other.m_vouched && endsLine();
     for (const Piece& piece : other.m_pieces) {
         if (piece.base64)
             m_pieces.append(piece);
         else
             Append(piece.bytes);
     }
+    m_vouched = vouched;
 }
 
 qsizetype TLQOutgoingText::Size() const

@@ -31,6 +31,12 @@ public:
     void TrimmedRange(qsizetype& begin, qsizetype& end) const;
     // True when some line of the text equals the frame's end marker (see LQFrame).
     bool ContainsMarkerLine() const;
+    // The maker of the text answers for it holding no line equal to the end marker (the SOAP
+    // writer puts an envelope on one line that begins with '<'), so the frame writer need not
+    // look through it. Text appended later takes the promise back, unless it makes the same one
+    // and starts a line of its own.
+    void VouchNoMarkerLine() { m_vouched = true; }
+    bool VouchedNoMarkerLine() const { return m_vouched; }
 
     using Sink = std::function<void(const char* data, qsizetype size)>;
     // Hands the part [begin, end) of the text to sink in order, in slices of at most
@@ -52,5 +58,8 @@ private:
         bool base64 = false;
         qsizetype Size() const { return base64 ? Base64Size(bytes.size()) : bytes.size(); }
     };
+    bool endsLine() const;
+
     QList<Piece> m_pieces;
+    bool m_vouched = false;
 };

@@ -115,7 +115,7 @@ bool TLQTCPClient::ExecutePieces(const TLQOutgoingText& request, QByteArray& res
     return true;
 }
 
-void TLQTCPClient::ServeRequest(const QByteArray& callId, const QByteArray& soapText)
+void TLQTCPClient::ServeRequest(const QByteArray& callId, QByteArray soapText)
 {
     if (!Invoker)
         return;
@@ -126,8 +126,10 @@ void TLQTCPClient::ServeRequest(const QByteArray& callId, const QByteArray& soap
     context.PeerAddress = link->PeerAddress();
     QByteArray response;
     try {
-        Invoker->DispatchRequest(soapText, response, context);
-        link->SendResponse(callId, response);
+        Invoker->DispatchRequest(std::move(soapText), response, context);
+        TLQOutgoingText answer(response);
+        answer.VouchNoMarkerLine(); // the dispatcher's promise
+        link->SendResponse(callId, answer);
     } catch (const std::exception& e) {
         qCWarning(lcTransport) << "serving a request failed:" << e.what();
     }
@@ -147,7 +149,7 @@ void TLQTCPClient::handleMessage(TLQLink& link, QByteArray text)
         link.FileResponse(message.guid, std::move(message.payload));
         break;
     case LQFrame::TLQMessage::Kind::Request:
-        ServeRequest(message.guid, message.payload);
+        ServeRequest(message.guid, std::move(message.payload));
         break;
     case LQFrame::TLQMessage::Kind::Notice:
         raiseRead(message.text);

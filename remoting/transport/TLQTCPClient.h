@@ -57,7 +57,7 @@ public:
     bool Execute(const QByteArray& request, QByteArray& response) override;
     bool ExecutePieces(const TLQOutgoingText& request, QByteArray& response) override;
     // Reader thread: runs one request of the peer and answers it under callId.
-    void ServeRequest(const QByteArray& callId, const QByteArray& soapText);
+    void ServeRequest(const QByteArray& callId, QByteArray soapText);
 
 signals:
     // Raw notices (and, with PassThroughTag, every message) as the whole trimmed text, kind

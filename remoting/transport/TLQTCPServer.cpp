@@ -63,6 +63,8 @@ void TLQTCPServer::SetActive(bool value)
         threads.swap(m_threads);
     }
     for (auto& thread : threads)
+        thread->Stop();
+    for (auto& thread : threads)
         thread->wait();
     qCInfo(lcTransport) << "stopped listening";
 }
@@ -97,8 +99,10 @@ void TLQTCPServer::expireCalls()
     {
         QMutexLocker locker(&m_threadsLock);
         links.reserve(m_threads.size());
-        for (const auto& thread : m_threads)
-            links.push_back(thread->Link());
+        for (const auto& thread : m_threads) {
+            if (std::shared_ptr<TLQLink> link = thread->Link())
+                links.push_back(std::move(link));
+        }
     }
     // Outside the lock: a completion may end its connection.
     for (const auto& link : links)
@@ -119,6 +123,10 @@ void TLQTCPServer::acceptPeer(int fd)
     }
     if (AnonymousLimits)
         makeRoomFor(LQSocket::PeerAddress(fd));
+    for (const auto& waiting : m_threads) {
+        if (waiting->Take(fd))
+            return;
+    }
     auto thread = std::make_unique<TLQPeerThread>(this, fd);
     thread->setStackSize(PeerThreadStackSize);
     thread->start();
@@ -127,37 +135,55 @@ void TLQTCPServer::acceptPeer(int fd)
 
 void TLQTCPServer::makeRoomFor(const QString& address)
 {
-    // m_threads is in the order of acceptance, so the first one found of an address is its
-    // oldest. Links already shut down are on their way out and hold no slot.
-    QHash<QString, QList<TLQLink*>> waiting;
-    QStringList addresses; // by their oldest connection, so that a tie goes to the oldest
-    int all = 0;
+    // Links already shut down are on their way out and hold no slot. Threads are reused, so
+    // the order of acceptance is the links' own.
+    std::vector<std::shared_ptr<TLQLink>> waiting;
+    int own = 0;
     for (const auto& thread : m_threads) {
-        TLQLink* link = thread->Link().get();
-        if (thread->Ending() || !link->IsAnonymous() || !link->IsOpen())
+        if (thread->Ending())
             continue;
-        QList<TLQLink*>& links = waiting[link->PeerAddress()];
-        if (links.isEmpty())
-            addresses.append(link->PeerAddress());
-        links.append(link);
-        ++all;
+        std::shared_ptr<TLQLink> link = thread->Link();
+        if (!link || !link->IsAnonymous() || !link->IsOpen())
+            continue;
+        if (link->PeerAddress() == address)
+            ++own;
+        waiting.push_back(std::move(link));
     }
+    const int all = int(waiting.size());
     QString victim;
-    if (waiting.value(address).size() >= MaxAnonymousPerAddress) {
+    if (own >= MaxAnonymousPerAddress) {
         victim = address;
     } else if (all >= MaxAnonymousConnections) {
-        for (const QString& candidate : std::as_const(addresses)) {
-            if (victim.isEmpty() || waiting[candidate].size() > waiting[victim].size())
-                victim = candidate;
+        // The address holding the most; a tie goes to the one whose oldest came first.
+        QHash<QString, QPair<int, quint64>> held; // count, oldest serial
+        for (const auto& link : waiting) {
+            auto& [count, oldest] = held[link->PeerAddress()];
+            oldest = count++ == 0 ? link->Serial() : qMin(oldest, link->Serial());
+        }
+        QPair<int, quint64> best{0, 0};
+        for (auto it = held.cbegin(); it != held.cend(); ++it) {
+            if (it->first > best.first || (it->first == best.first && it->second < best.second)) {
+                best = *it;
+                victim = it.key();
+            }
         }
     }
     if (victim.isEmpty())
         return;
+    std::shared_ptr<TLQLink> oldest;
+    int holds = 0;
+    for (const auto& link : waiting) {
+        if (link->PeerAddress() != victim)
+            continue;
+        ++holds;
+        if (!oldest || link->Serial() < oldest->Serial())
+            oldest = link;
+    }
     qCInfo(lcTransport).noquote() << "oldest connection from" << victim
                                   << "ended to make room for one from" << address << ":" << victim
-                                  << "holds" << waiting.value(victim).size() << "of the" << all
+                                  << "holds" << holds << "of the" << all
                                   << "connections waiting for their login";
-    waiting.value(victim).first()->Shutdown();
+    oldest->Shutdown();
 }
 
 quint32 TLQTCPServer::newClientId() const
@@ -201,7 +227,7 @@ void TLQTCPServer::PeerExecute(TLQThreadObj* threadObj, TLQLink& link, QByteArra
     LQFrame::TLQMessage message = LQFrame::Classify(std::move(text));
     switch (message.kind) {
     case LQFrame::TLQMessage::Kind::Request:
-        module->ServeRequest(message.guid, message.payload);
+        module->ServeRequest(message.guid, std::move(message.payload));
         break;
     case LQFrame::TLQMessage::Kind::Response:
         link.FileResponse(message.guid, std::move(message.payload));

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QRecursiveMutex>
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -81,6 +82,8 @@ public:
     // Caller holds ConnectionListLock().
     QList<TLQThreadObj*> Connections() const;
     int ConnectionCount() const;
+    // How many connections were taken from the listening socket so far.
+    quint64 AcceptedCount() const { return m_accepted.load(); }
 
 signals:
     void OnConnect(TLQThreadObj* threadObj, quint32 clientId);
@@ -112,4 +115,5 @@ private:
     int m_listenFd = -1;
     quint16 m_listeningPort = 0;
     int m_endedSinceTrim = 0; // accept thread only
+    std::atomic<quint64> m_accepted{0};
 };

@@ -1,8 +1,11 @@
-// Round trip of a small call over loopback, and calls per second over 100 connections.
+// Round trip of a small call over loopback, calls per second over 100 connections, and the
+// transport of a wide answer (a data packet of the size a 5,000-row result makes) from server
+// to caller.
 // For the 2-core figure run it as: taskset -c 0,1 bench_Remoting
 #include "ELQError.h"
 #include "ILQAPPServer.h"
 #include "ILQClientInfo.h"
+#include "TLQDataPacket.h"
 #include "TLQInvoker.h"
 #include "TLQRIO.h"
 #include "TLQRemoteDataModule.h"
@@ -28,7 +31,22 @@ using Clock = std::chrono::steady_clock;
 class BenchServer : public TLQInvokable, public ILQAPPServer
 {
 public:
-    QVariant SetSQL(const QString&, const QString&) override { return {}; }
+    // The packet a wide result makes, shared by every answer so that the benchmark times its
+    // way over the link, not its making.
+    static const QByteArray& widePacket()
+    {
+        static const QByteArray packet = [] {
+            QByteArray bytes(12 * 1024 * 1024, Qt::Uninitialized);
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((i * 7919) >> 3);
+            return bytes;
+        }();
+        return packet;
+    }
+    QVariant SetSQL(const QString&, const QString&) override
+    {
+        return TLQDataPacket::ToVariant(widePacket());
+    }
     void UpdateDataTables(const QString&, const QString&, const QVariant&, const QString&) override
     {
     }
@@ -42,7 +60,10 @@ public:
     {
         return {};
     }
-    void Login(const QString&, const QString&, const QString&, const QString&, const QString&) override {}
+    void Login(const QString&, const QString&, const QString&, const QString&,
+               const QString&) override
+    {
+    }
     void SendMsg(const QString&, const QString&) override {}
     QVariant GetParam(const QString& ClientID) override
     {
@@ -150,6 +171,23 @@ void BM_SmallCallRoundTrip(benchmark::State& state)
     state.counters["p99_us"] = percentile(samples, 0.99);
 }
 BENCHMARK(BM_SmallCallRoundTrip)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// A 12 MiB packet (16 MiB as base64 in the envelope) from the server's method to the caller's
+// variant: encoded into the frame, read and cut out of the stream, decoded.
+void BM_WideAnswerTransport(benchmark::State& state)
+{
+    Rig rig(1);
+    Client& client = rig.client(0);
+    ILQAPPServer& server = client.rio.AppServer();
+    BenchServer::widePacket();
+    server.SetSQL(QString(), client.id); // warm up
+    for (auto _ : state) {
+        const QVariant packet = server.SetSQL(QString(), client.id);
+        benchmark::DoNotOptimize(packet.value<TLQDataPacket>().Data.size());
+    }
+    state.SetBytesProcessed(state.iterations() * BenchServer::widePacket().size());
+}
+BENCHMARK(BM_WideAnswerTransport)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 void BM_CallsPerSecond100Connections(benchmark::State& state)
 {

@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 const QByteArray Headers = "HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Type: "
                            "text/html\r\nContent-Length: 4\r\nServer: LQTCPServer\r\n";
@@ -17,6 +20,32 @@ QByteArrayList readAll(const QByteArray& stream)
     while (reader.HasMessage())
         messages.append(reader.TakeMessage());
     return messages;
+}
+
+// The stream as a socket delivers it: reads of at most readSize bytes straight into the
+// reader's buffer, messages taken as they complete.
+QByteArrayList readInPieces(TLQFrameReader& reader, const QByteArray& stream, qsizetype readSize)
+{
+    QByteArrayList messages;
+    for (qsizetype at = 0; at < stream.size();) {
+        qsizetype room = 0;
+        char* space = reader.ReadSpace(readSize, room);
+        const qsizetype got = std::min({room, readSize, stream.size() - at});
+        std::memcpy(space, stream.constData() + at, got);
+        at += got;
+        if (!reader.Commit(got))
+            break;
+        while (reader.HasMessage())
+            messages.append(reader.TakeMessage());
+    }
+    return messages;
+}
+
+// A whole frame of exactly size bytes holding one message line of x.
+QByteArray frameOfSize(qsizetype size)
+{
+    const QByteArray around = Headers + "K\r\n" + "\r\n" + Marker + "\r\n";
+    return Headers + "K\r\n" + QByteArray(size - around.size(), 'x') + "\r\n" + Marker + "\r\n";
 }
 } // namespace
 
@@ -152,6 +181,47 @@ private slots:
                 oneByOne.append(reader.TakeMessage());
         }
         QCOMPARE(oneByOne, messages);
+        // So do reads that split lines and headers anywhere.
+        for (qsizetype readSize : {2, 7, 64}) {
+            TLQFrameReader pieces;
+            QCOMPARE(readInPieces(pieces, stream, readSize), messages);
+        }
+    }
+
+    // Messages large enough to leave with the buffer they were read into, among small ones,
+    // arriving in reads of any size: each comes out whole, and what was read past it starts
+    // the next message.
+    void largeMessagesKeepTheirNeighbours_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QByteArrayList>("messages");
+        const QByteArray big = "K\r\n{G}\r\n" + QByteArray(200 * 1024, 'b');
+        const QByteArray huge = "K\r\n{G}\r\n" + QByteArray(3 * 1024 * 1024, 'h');
+        const auto frame = [](const QByteArray& text) { return LQFrame::ComposeFrame(text); };
+        QTest::newRow("large then small")
+            << frame(big) + frame("small") << QByteArrayList{big, "small"};
+        QTest::newRow("small, large, small")
+            << frame("one") + frame(big) + frame("two") << QByteArrayList{"one", big, "two"};
+        QTest::newRow("large with bare LF lines")
+            << Headers + "K\n{G}\n" + QByteArray(100 * 1024, 'l') + "\nend\n" + Marker + "\n" +
+                   frame("next")
+            << QByteArrayList{"K\r\n{G}\r\n" + QByteArray(100 * 1024, 'l') + "\r\nend", "next"};
+        QTest::newRow("the same wide answer twice")
+            << frame(huge) + frame(huge) << QByteArrayList{huge, huge};
+    }
+    void largeMessagesKeepTheirNeighbours()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(QByteArrayList, messages);
+        for (qsizetype readSize : {qsizetype(4096), qsizetype(64 * 1024 + 3), stream.size()}) {
+            TLQFrameReader reader;
+            const QByteArrayList read = readInPieces(reader, stream, readSize);
+            QVERIFY2(!reader.Failed(), qPrintable(reader.Error()));
+            QCOMPARE(read.size(), messages.size());
+            for (qsizetype i = 0; i < read.size(); ++i)
+                QVERIFY2(read.at(i) == messages.at(i), qPrintable(QString::number(i)));
+            QVERIFY(!reader.InFrame());
+        }
     }
 
     void composedFrameReadsBack()
@@ -171,16 +241,46 @@ private slots:
         QTest::newRow("partial line beyond the limit") << Headers + QByteArray(200, 'x') << true;
         QTest::newRow("frame beyond its limit")
             << Headers + (QByteArray(60, 'x') + "\r\n").repeated(4) << true;
+        QTest::newRow("frame exactly at its limit") << frameOfSize(200) << false;
+        QTest::newRow("frame a byte beyond its limit") << frameOfSize(201) << true;
+        QTest::newRow("frames at the limit back to back")
+            << frameOfSize(200) + frameOfSize(200) << false;
     }
     void limitsEndTheStream()
     {
         QFETCH(QByteArray, stream);
         QFETCH(bool, fails);
-        TLQFrameReader reader(64, 300);
-        QCOMPARE(!reader.Feed(stream), fails);
-        QCOMPARE(reader.Failed(), fails);
-        if (fails)
-            QVERIFY(!reader.Feed("more"));
+        for (qsizetype readSize : {qsizetype(1), qsizetype(13), stream.size()}) {
+            TLQFrameReader reader(64, 200);
+            readInPieces(reader, stream, readSize);
+            QCOMPARE(reader.Failed(), fails);
+            if (fails)
+                QVERIFY(!reader.Feed("more"));
+        }
+    }
+
+    // The default frame limit: a frame of exactly 64 MiB is read, one byte more ends the link
+    // before the reader holds more than the limit.
+    void defaultFrameLimitIsSixtyFourMebibytes()
+    {
+        const qsizetype limit = TLQFrameReader::DefaultMaxFrameSize;
+        QCOMPARE(limit, qsizetype(64) * 1024 * 1024);
+        QByteArray frame = Headers + "K\r\n" + QByteArray(limit / 2, 'x') + "\r\n";
+        frame +=
+            QByteArray(limit - frame.size() - Marker.size() - 4, 'y') + "\r\n" + Marker + "\r\n";
+        QCOMPARE(frame.size(), limit);
+        {
+            TLQFrameReader reader;
+            const QByteArrayList read = readInPieces(reader, frame, 256 * 1024);
+            QVERIFY2(!reader.Failed(), qPrintable(reader.Error()));
+            QCOMPARE(read.size(), 1);
+            QCOMPARE(read.first().size(), limit - Headers.size() - Marker.size() - 4);
+        }
+        frame.insert(Headers.size() + 3, 'x');
+        TLQFrameReader reader;
+        QVERIFY(readInPieces(reader, frame, 256 * 1024).isEmpty());
+        QVERIFY(reader.Failed());
+        QVERIFY(reader.PeakBytes() <= limit);
     }
 
     void defaultLimitsCarryATenMebibyteDocument()

@@ -111,6 +111,63 @@ private slots:
         QCOMPARE(LQFrame::ContainsMarkerLine(plain(pieces)), found);
     }
 
+    // The frame writer trusts a maker's promise of no marker line only for the text it made:
+    // whatever is appended without the same promise, or runs on in the promised text's last
+    // line, is looked through again.
+    void promiseCoversOnlyThePromisedText_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<bool>("firstPromised");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<bool>("secondPromised");
+        QTest::addColumn<bool>("promised");
+        QTest::newRow("both promised, second on a line of its own")
+            << QByteArray("K\r\n{G}\r\n") << true << QByteArray("<e/>") << true << true;
+        QTest::newRow("unpromised text after a promise")
+            << QByteArray("K\r\n{G}\r\n") << true << Marker << false << false;
+        QTest::newRow("promised text running on in a promised line")
+            << QByteArray("K\r\n{E3C04630") << true << QByteArray("-FD33-4CA3-847D-4FE00AA8D2AC}")
+            << true << false;
+        QTest::newRow("promise after unpromised text")
+            << Marker + "\r\n"
+            << false << QByteArray("<e/>") << true << false;
+    }
+    void promiseCoversOnlyThePromisedText()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(bool, firstPromised);
+        QFETCH(QByteArray, second);
+        QFETCH(bool, secondPromised);
+        QFETCH(bool, promised);
+        TLQOutgoingText text(first);
+        if (firstPromised)
+            text.VouchNoMarkerLine();
+        TLQOutgoingText tail(second);
+        if (secondPromised)
+            tail.VouchNoMarkerLine();
+        text.Append(tail);
+        QCOMPARE(text.VouchedNoMarkerLine(), promised);
+        if (promised || !text.ContainsMarkerLine())
+            return;
+        // Unpromised, the marker line is found and the frame refused before a byte is written.
+        int fds[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+        {
+            TLQLink link(fds[0]);
+            QByteArray response;
+            try {
+                link.Call(text, response, 50);
+                QFAIL("a text with a marker line was sent");
+            } catch (const ELQConnectionError&) {
+                QFAIL("refused as a broken link, not as a bad text");
+            } catch (const ELQError&) {
+            }
+        }
+        char byte = 0;
+        QCOMPARE(::read(fds[1], &byte, 1), ssize_t(0));
+        ::close(fds[1]);
+    }
+
     // A call written from pieces puts on the wire the very frame a joined request would give.
     void callFrameMatchesTheJoinedForm()
     {

@@ -50,7 +50,7 @@ private:
 class EchoDispatcher : public ILQRequestDispatcher
 {
 public:
-    void DispatchRequest(const QByteArray& request, QByteArray& response,
+    void DispatchRequest(QByteArray request, QByteArray& response,
                          const TLQCallContext&) override
     {
         response = "echo:" + request;

@@ -18,7 +18,7 @@ namespace {
 class ContextEcho : public ILQRequestDispatcher
 {
 public:
-    void DispatchRequest(const QByteArray& request, QByteArray& response,
+    void DispatchRequest(QByteArray request, QByteArray& response,
                          const TLQCallContext& context) override
     {
         if (request == "call back") {
@@ -396,15 +396,21 @@ private slots:
         QTest::addColumn<QByteArrayList>("sources"); // of the waiting peers, in order
         QTest::addColumn<QByteArray>("newcomer");
         QTest::addColumn<int>("ended"); // which of the waiting peers makes room
+        // A peer that leaves once the next one is connected: its thread then serves a later
+        // connection, so the threads' order is not the connections' (-1: none leaves).
+        QTest::addColumn<int>("leaves");
         const QByteArrayList twoThree{"127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.2",
                                       "127.0.0.3"};
         QTest::newRow("in all, from a fresh address")
-            << 10 << 5 << twoThree << QByteArray("127.0.0.9") << 1;
+            << 10 << 5 << twoThree << QByteArray("127.0.0.9") << 1 << -1;
         QTest::newRow("in all, from the address holding fewer")
-            << 10 << 5 << twoThree << QByteArray("127.0.0.2") << 1;
+            << 10 << 5 << twoThree << QByteArray("127.0.0.2") << 1 << -1;
         QTest::newRow("its own address holds its share")
             << 2 << 100 << QByteArrayList{"127.0.0.3", "127.0.0.2", "127.0.0.3", "127.0.0.2"}
-            << QByteArray("127.0.0.2") << 1;
+            << QByteArray("127.0.0.2") << 1 << -1;
+        QTest::newRow("the oldest, not the one on the oldest thread")
+            << 10 << 3 << QByteArrayList{"127.0.0.3", "127.0.0.3", "127.0.0.3", "127.0.0.2"}
+            << QByteArray("127.0.0.9") << 1 << 0;
     }
 
     void newcomerEndsTheOldestOfTheAddressHoldingMost()
@@ -414,14 +420,24 @@ private slots:
         QFETCH(QByteArrayList, sources);
         QFETCH(QByteArray, newcomer);
         QFETCH(int, ended);
+        QFETCH(int, leaves);
         start();
         m_server->AnonymousLimits = true;
         m_server->MaxAnonymousPerAddress = perAddress;
         m_server->MaxAnonymousConnections = inAll;
         std::vector<std::unique_ptr<TestRawPeer>> waiting;
-        for (const QByteArray& source : sources)
+        int live = 0;
+        for (const QByteArray& source : sources) {
             waiting.push_back(connectPeer(source.constData()));
-        QVERIFY(waitUntil([&] { return m_server->ConnectionCount() == int(sources.size()); }));
+            ++live;
+            QVERIFY(waitUntil([&] { return m_server->ConnectionCount() == live; }));
+            if (leaves >= 0 && int(waiting.size()) == leaves + 2) {
+                waiting[leaves]->Close();
+                --live;
+                QVERIFY(waitUntil([&] { return m_server->ConnectionCount() == live; }));
+                QThread::msleep(100); // its thread goes back to wait for the next connection
+            }
+        }
         // A peer that logged in holds no slot.
         auto member = connectPeer("127.0.0.4");
         member->Send(request("{P1}", "log in"));
@@ -434,7 +450,7 @@ private slots:
         QCOMPARE(LQFrame::Classify(fresh->ReadMessage()).guid, QByteArray("{P2}"));
         QVERIFY(waiting[ended]->PeerClosed());
         for (size_t i = 0; i < waiting.size(); ++i) {
-            if (int(i) != ended)
+            if (int(i) != ended && int(i) != leaves)
                 QVERIFY2(waiting[i]->Silent(100), qPrintable(QString::number(i)));
         }
         member->Send(request("{P3}", "served"));

@@ -57,12 +57,39 @@ QSet<QString> granted(const QList<std::pair<int, RightNeed>>& rights)
     return out;
 }
 
+// Whether anyone but the administrator may change or delete a stored row of the table: a log
+// whose rule lets its writers only insert keeps no row a second writer could overwrite.
+bool changesStoredRows(const WriteRule& rule)
+{
+    constexpr int kChanges = WriteRule::Update | WriteRule::Delete;
+    switch (rule.scope) {
+    case WriteRule::Scope::ReadOnly:
+        return false;
+    case WriteRule::Scope::Company:
+        if (rule.rights.isEmpty())
+            return true; // every logged-in user writes it
+        break;
+    case WriteRule::Scope::Owned:
+        if (rule.ownerOperations & kChanges)
+            return true;
+        break;
+    }
+    for (const kestrel::RightGrant& grant : rule.rights) {
+        if (grant.operations & kChanges)
+            return true;
+    }
+    // A reviewer's flags and a withdrawn submission are updates of stored rows as well.
+    return !rule.guards.isEmpty() || !rule.withdrawals.isEmpty() || !rule.follows.isEmpty() ||
+           !rule.takeOverColumn.isEmpty();
+}
+
 } // namespace
 
 QList<WriteRuleCheck::Check> WriteRuleCheck::checks()
 {
     return {{QStringLiteral("rights offered"), &WriteRuleCheck::rightsOffered},
-            {QStringLiteral("window rights"), &WriteRuleCheck::windowRights}};
+            {QStringLiteral("window rights"), &WriteRuleCheck::windowRights},
+            {QStringLiteral("conditional writes"), &WriteRuleCheck::conditionalWrites}};
 }
 
 QStringList WriteRuleCheck::faults(const Rules& rules)
@@ -134,6 +161,18 @@ QStringList WriteRuleCheck::windowRights(const Rules& rules)
             faults.append(QStringLiteral("%1: the windows enable %2, which the rule does not "
                                          "grant")
                               .arg(where(rule), missing.join(QLatin1Char(' '))));
+    }
+    return faults;
+}
+
+QStringList WriteRuleCheck::conditionalWrites(const Rules& rules)
+{
+    QStringList faults;
+    for (const WriteRule& rule : rules) {
+        if (changesStoredRows(rule) && !rule.matchAllChanged && rule.matchColumns.isEmpty())
+            faults.append(QStringLiteral("%1: its rows are updated or deleted but the rule has no "
+                                         "match=, so a stale save overwrites another user's change")
+                              .arg(where(rule)));
     }
     return faults;
 }

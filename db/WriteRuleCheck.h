@@ -33,4 +33,8 @@ public:
     // owner do exactly what the table rights let him (so a rule that is not "iud" for owners
     // says so with owner-may=).
     static QStringList windowRights(const Rules& rules);
+    // Every table whose stored rows anyone but the administrator may update or delete
+    // matches original values (match=* or match=<columns>); a rule that lets its writers
+    // only insert (a log) needs none.
+    static QStringList conditionalWrites(const Rules& rules);
 };

@@ -55,14 +55,14 @@ CREATE TABLE Right_Module ( -- 权限组
     Right_Module_Memo text -- 权限组备注
 );
 
--- write: Right_Class company right=rotRightSet
+-- write: Right_Class company right=rotRightSet match=*
 CREATE TABLE Right_Class ( -- 权限类别
     Right_Class_ID varchar(50) NOT NULL PRIMARY KEY, -- 权限类别编号
     Right_Class_Name varchar(100) NOT NULL UNIQUE, -- 权限类别名称
     Right_Class_CurCaption varchar(100) -- 权限类别显示名称
 );
 
--- write: Right_Group company right=rotRightSet
+-- write: Right_Group company right=rotRightSet match=*
 CREATE TABLE Right_Group ( -- 操作权限
     Right_Group_ID varchar(50) NOT NULL PRIMARY KEY, -- 操作权限编号
     Right_Module_ID varchar(50) NOT NULL
@@ -76,7 +76,7 @@ CREATE INDEX Right_Group_Module ON Right_Group (Right_Module_ID);
 
 -- One operator account per user. The password column holds a salted one-way
 -- hash (or nothing until one is set); no named query ever returns it.
--- write: Right_UserRight owner=User_Sale_Man_ID owner-may=u right=rotRightSet right=rotUser:d@User_Sale_Man_ID~User_Sale_Man guard=rotRightSet:Right_Module_ID,Right_UserRight_IsForbid adminrow=User_Sale_Man_ID
+-- write: Right_UserRight owner=User_Sale_Man_ID owner-may=u right=rotRightSet right=rotUser:d@User_Sale_Man_ID~User_Sale_Man guard=rotRightSet:Right_Module_ID,Right_UserRight_IsForbid adminrow=User_Sale_Man_ID match=Right_Module_ID,Right_UserRight_IsForbid
 -- lookup: Right_UserRight exist=Right_UserRight_ID,User_Sale_Man_ID
 CREATE TABLE Right_UserRight ( -- 操作员
     Right_UserRight_ID varchar(50) NOT NULL PRIMARY KEY, -- 操作员编号
@@ -88,7 +88,7 @@ CREATE TABLE Right_UserRight ( -- 操作员
     Right_UserRight_IsForbid smallint NOT NULL DEFAULT 0 -- 该帐户已停用
 );
 
--- write: Right_QueryRight company right=rotRightSet right=rotUser:i@User_Sale_Man_ID~User_Sale_Man&Right_Module_ID>Right_Module.Right_Module_Name=总经理 right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Right_QueryRight company right=rotRightSet right=rotUser:i@User_Sale_Man_ID~User_Sale_Man&Right_Module_ID>Right_Module.Right_Module_Name=总经理 right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=*
 CREATE TABLE Right_QueryRight ( -- 查询权限
     Right_QueryRight_ID varchar(50) NOT NULL PRIMARY KEY, -- 查询权限编号
     Right_Module_ID varchar(50),

@@ -3,7 +3,7 @@
 -- A row with a field name captions that field; a row without one captions
 -- its table. Field rows also carry their table's captions, so that saving a
 -- table caption by DB_Info_TableName updates every row of that table.
--- write: DB_Info company right=rotCustomSet
+-- write: DB_Info company right=rotCustomSet match=*
 CREATE TABLE DB_Info ( -- 自定义显示名称
     db_info_id varchar(50) NOT NULL PRIMARY KEY, -- 编号
     DB_Info_FieldName varchar(100), -- 字段名

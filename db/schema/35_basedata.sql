@@ -3,7 +3,7 @@
 -- competitor windows keep the rest. The lists hanging off a competitor are in
 -- 70_goods.sql.
 
--- write: Competitor company right=rotCompetitor/insert:i right=rotCompetitor/edit:u right=rotCompetitor/delete:d
+-- write: Competitor company right=rotCompetitor/insert:i right=rotCompetitor/edit:u right=rotCompetitor/delete:d match=*
 -- lookup: Competitor exist=Competitor_ID,Competitor_Name similar=Competitor_Name refs=Base_Cust_Region_ID>Base_Cust_Region,Base_Cust_Area_ID>Base_Cust_Area,Competitor_Level_ID>Competitor_Level,Competitor_Celebrity_ID>Competitor_Celebrity,Competitor_SelectCustom1_ID>Competitor_SelectCustom1,Competitor_SelectCustom2_ID>Competitor_SelectCustom2,Competitor_Kind_ID>Competitor_Kind
 CREATE TABLE Competitor ( -- 竞争对手
     Competitor_ID varchar(50) NOT NULL PRIMARY KEY, -- 竞争对手编号
@@ -40,7 +40,7 @@ CREATE TABLE Competitor ( -- 竞争对手
     Competitor_DateCustom2 varchar(10) -- 自定义日期2
 );
 
--- write: Competitor_Organ company right=rotCompetitor_Organ/insert:i right=rotCompetitor_Organ/edit:u right=rotCompetitor_Organ/delete:d right=rotCompetitor/delete:d
+-- write: Competitor_Organ company right=rotCompetitor_Organ/insert:i right=rotCompetitor_Organ/edit:u right=rotCompetitor_Organ/delete:d right=rotCompetitor/delete:d match=*
 -- lookup: Competitor_Organ exist=Competitor_Organ_ID,Competitor_ID,Competitor_Organ_Name refs=Competitor_Kind_ID>Competitor_Kind
 CREATE TABLE Competitor_Organ ( -- 竞争对手的分支机构
     Competitor_Organ_ID varchar(50) NOT NULL PRIMARY KEY, -- 分支机构编号
@@ -57,7 +57,7 @@ CREATE TABLE Competitor_Organ ( -- 竞争对手的分支机构
     Competitor_Organ_Memo text -- 机构备注
 );
 
--- write: Competitor_Agent company right=rotCompetitor_Agent/insert:i right=rotCompetitor_Agent/edit:u right=rotCompetitor_Agent/delete:d right=rotCompetitor/delete:d
+-- write: Competitor_Agent company right=rotCompetitor_Agent/insert:i right=rotCompetitor_Agent/edit:u right=rotCompetitor_Agent/delete:d right=rotCompetitor/delete:d match=*
 -- lookup: Competitor_Agent exist=Competitor_Agent_ID,Competitor_ID,Competitor_Agent_Name refs=Base_Cust_Region_ID>Base_Cust_Region,Competitor_Agent_Ability_ID>Competitor_Agent_Ability,Competitor_Kind_ID>Competitor_Kind,Competitor_Agent_ExperienceID>Competitor_Agent_Experience,Competitor_Force_ID>Competitor_Force
 CREATE TABLE Competitor_Agent ( -- 竞争对手的代理商
     Competitor_Agent_ID varchar(50) NOT NULL PRIMARY KEY, -- 代理商编号

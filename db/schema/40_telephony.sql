@@ -107,7 +107,7 @@ CREATE TABLE Cust_Bond_Man ( -- 联系人
 -- whoever may open it marks any call read, the edit bit writes the memo and the delete
 -- bit deletes; linking a call to a contact record is for those who may make contact
 -- records.
--- write: Cust_Tel_Record owner=User_Sale_Man_ID owner-may=u right=rotCTIRecord/edit:u right=rotCTIRecord/delete:d guard=rotCTIRecord:Cust_Tel_Record_Readed guard=rotCust_Keep/insert:Cust_Keep_ID,Cust_ID
+-- write: Cust_Tel_Record owner=User_Sale_Man_ID owner-may=u right=rotCTIRecord/edit:u right=rotCTIRecord/delete:d guard=rotCTIRecord:Cust_Tel_Record_Readed guard=rotCust_Keep/insert:Cust_Keep_ID,Cust_ID match=*
 -- lookup: Cust_Tel_Record refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Cust_Tel_Record ( -- 通话记录
     Cust_Tel_Record_ID varchar(50) NOT NULL PRIMARY KEY, -- 通话记录编号
@@ -129,7 +129,7 @@ CREATE TABLE Cust_Tel_Record ( -- 通话记录
 -- picker filter by. An extension belongs to one group at most; a group that
 -- still has extensions cannot be deleted (the key reference, checked at
 -- commit, backs the windows' refusal).
--- write: ACD_Type company right=rotACD
+-- write: ACD_Type company right=rotACD match=*
 -- lookup: ACD_Type exist=ACD_Type_ID,ACD_Type_Name
 CREATE TABLE ACD_Type ( -- ACD组
     ACD_Type_ID varchar(50) NOT NULL PRIMARY KEY, -- ACD组编号
@@ -137,7 +137,7 @@ CREATE TABLE ACD_Type ( -- ACD组
     ACD_Type_Memo text -- ACD组备注
 );
 
--- write: ACD_Detail company right=rotACD
+-- write: ACD_Detail company right=rotACD match=*
 -- lookup: ACD_Detail exist=ACD_Detail_ID,ACD_Detail_Phone
 CREATE TABLE ACD_Detail ( -- ACD分机号
     ACD_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- ACD分机编号

@@ -4,7 +4,7 @@
 -- passwords must reach outside servers in plain form, so the client stores
 -- them with its reversible cipher, never in the clear.
 
--- write: Mail_Config owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Mail_Config owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=*
 -- lookup: Mail_Config exist=Mail_Config_ID,User_Sale_Man_ID,Mail_Config_Name
 CREATE TABLE Mail_Config ( -- 邮件帐户
     Mail_Config_ID varchar(50) NOT NULL PRIMARY KEY, -- 邮件帐户编号
@@ -15,7 +15,7 @@ CREATE TABLE Mail_Config ( -- 邮件帐户
 
 CREATE INDEX Mail_Config_User ON Mail_Config (User_Sale_Man_ID);
 
--- write: Mail_SendConfig owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser:d@Mail_Config_ID>Mail_Config.User_Sale_Man_ID~User_Sale_Man
+-- write: Mail_SendConfig owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser:d@Mail_Config_ID>Mail_Config.User_Sale_Man_ID~User_Sale_Man match=*
 CREATE TABLE Mail_SendConfig ( -- 发送邮件设置
     Mail_SendConfig_ID varchar(50) NOT NULL PRIMARY KEY, -- 发送设置编号
     Mail_Config_ID varchar(50) NOT NULL,
@@ -30,7 +30,7 @@ CREATE TABLE Mail_SendConfig ( -- 发送邮件设置
 
 CREATE INDEX Mail_SendConfig_Config ON Mail_SendConfig (Mail_Config_ID);
 
--- write: Mail_ReceiveConfig owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser:d@Mail_Config_ID>Mail_Config.User_Sale_Man_ID~User_Sale_Man
+-- write: Mail_ReceiveConfig owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser:d@Mail_Config_ID>Mail_Config.User_Sale_Man_ID~User_Sale_Man match=*
 CREATE TABLE Mail_ReceiveConfig ( -- 接收邮件设置
     Mail_ReceiveConfig_ID varchar(50) NOT NULL PRIMARY KEY, -- 接收设置编号
     Mail_Config_ID varchar(50) NOT NULL,
@@ -44,7 +44,7 @@ CREATE TABLE Mail_ReceiveConfig ( -- 接收邮件设置
 
 CREATE INDEX Mail_ReceiveConfig_Config ON Mail_ReceiveConfig (Mail_Config_ID);
 
--- write: Mail_ProxyConfig owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Mail_ProxyConfig owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=*
 CREATE TABLE Mail_ProxyConfig ( -- 邮件代理设置
     Mail_ProxyConfig_ID varchar(50) NOT NULL PRIMARY KEY, -- 代理设置编号
     User_Sale_Man_ID varchar(50) NOT NULL,
@@ -74,7 +74,7 @@ CREATE TABLE Affiche ( -- 公告
 
 -- The publisher (the right of the board) names the readers; a reader marks his own row
 -- read and changes nothing else, so no user makes himself the reader of an announcement.
--- write: Affiche_ReaderList owner=User_Sale_Man_ID owner-may=u owner-columns=Affiche_ReaderList_Readed right=rotAffiche
+-- write: Affiche_ReaderList owner=User_Sale_Man_ID owner-may=u owner-columns=Affiche_ReaderList_Readed right=rotAffiche match=*
 CREATE TABLE Affiche_ReaderList ( -- 公告阅读人
     Affiche_ReaderList_ID varchar(50) NOT NULL PRIMARY KEY, -- 阅读记录编号
     Affiche_ID varchar(50) NOT NULL,
@@ -88,7 +88,7 @@ CREATE INDEX Affiche_ReaderList_User ON Affiche_ReaderList (User_Sale_Man_ID);
 -- One row per service account: Node_Type "Node" for SMS, kept in 短信管理 by the
 -- holders of its right, "Fax" for fax, kept in 传真管理 likewise; the one right does
 -- not reach the other account.
--- write: Node_Users company right=rotNode:iu@Node_Type=Node right=rotFax:iu@Node_Type=Fax
+-- write: Node_Users company right=rotNode:iu@Node_Type=Node right=rotFax:iu@Node_Type=Fax match=Node_Code,Node_Type
 -- lookup: Node_Users unique=Node_User
 CREATE TABLE Node_Users ( -- 短信传真帐户
     Node_User varchar(100) NOT NULL PRIMARY KEY, -- 用户帐号
@@ -114,7 +114,7 @@ CREATE INDEX Node_Info_User ON Node_Info (User_Sale_Man_ID);
 
 -- The categories of the automatic-SMS rules, a tree by parent key ("-1" under the
 -- root). Names are unique over the whole table.
--- write: NodeSet_Type company
+-- write: NodeSet_Type company match=*
 -- lookup: NodeSet_Type exist=NodeSet_Type_ID,NodeSet_Type_Name
 CREATE TABLE NodeSet_Type ( -- 智能短信类别
     NodeSet_Type_ID varchar(50) NOT NULL PRIMARY KEY, -- 类别编号
@@ -124,7 +124,7 @@ CREATE TABLE NodeSet_Type ( -- 智能短信类别
 );
 
 -- The automatic-SMS rules; they are kept here, nothing sends by them.
--- write: NodeSet_Detail company
+-- write: NodeSet_Detail company match=*
 CREATE TABLE NodeSet_Detail ( -- 智能短信
     NodeSet_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- 短信编号
     NodeSet_Type_ID varchar(50) NOT NULL,

@@ -29,7 +29,7 @@ CREATE TABLE Mail_ReceiveInfo ( -- 邮件
 
 CREATE INDEX Mail_ReceiveInfo_Config ON Mail_ReceiveInfo (Mail_Config_ID);
 
--- write: Mail_AttachmentInfo owner=Mail_ReceiveInfo_ID>Mail_ReceiveInfo.Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser:d@Mail_ReceiveInfo_ID>Mail_ReceiveInfo.Mail_Config_ID>Mail_Config.User_Sale_Man_ID~User_Sale_Man
+-- write: Mail_AttachmentInfo owner=Mail_ReceiveInfo_ID>Mail_ReceiveInfo.Mail_Config_ID>Mail_Config.User_Sale_Man_ID right=rotUser:d@Mail_ReceiveInfo_ID>Mail_ReceiveInfo.Mail_Config_ID>Mail_Config.User_Sale_Man_ID~User_Sale_Man match=*
 CREATE TABLE Mail_AttachmentInfo ( -- 邮件附件
     Mail_AttachmentInfo_ID varchar(50) NOT NULL PRIMARY KEY, -- 附件编号
     Mail_ReceiveInfo_ID varchar(50) NOT NULL,
@@ -44,7 +44,7 @@ CREATE INDEX Mail_AttachmentInfo_Mail ON Mail_AttachmentInfo (Mail_ReceiveInfo_I
 -- Received mails deleted for good here, by the key they were stored under (which names
 -- the account and the POP3 unique id), so that a mail left on the server is not fetched
 -- again; and, when the account stops keeping a copy there, so that it is deleted there.
--- write: Mail_DeletedUidl owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID
+-- write: Mail_DeletedUidl owner=Mail_Config_ID>Mail_Config.User_Sale_Man_ID match=*
 CREATE TABLE Mail_DeletedUidl ( -- 已删除的邮件
     Mail_DeletedUidl_ID varchar(50) NOT NULL PRIMARY KEY, -- 已删除邮件编号
     Mail_Config_ID varchar(50) NOT NULL

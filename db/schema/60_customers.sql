@@ -9,7 +9,7 @@
 -- Every customer list opens by owner.
 CREATE INDEX Customers_User ON Customers (User_Sale_Man_ID);
 
--- write: Cust_Group owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Cust_Group owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=*
 CREATE TABLE Cust_Group ( -- 客户分类设置
     Cust_Group_ID varchar(50) NOT NULL PRIMARY KEY, -- 客户分类设置编号
     User_Sale_Man_ID varchar(50) NOT NULL,
@@ -18,7 +18,7 @@ CREATE TABLE Cust_Group ( -- 客户分类设置
 
 CREATE UNIQUE INDEX Cust_Group_User ON Cust_Group (User_Sale_Man_ID);
 
--- write: Cust_Sale_Man_List owner=Cust_ID>Customers.User_Sale_Man_ID right=rotCustAssign right=rotShareCustomer
+-- write: Cust_Sale_Man_List owner=Cust_ID>Customers.User_Sale_Man_ID right=rotCustAssign right=rotShareCustomer match=*
 CREATE TABLE Cust_Sale_Man_List ( -- 共享列表
     Cust_Sale_Man_List_ID varchar(50) NOT NULL PRIMARY KEY, -- 共享记录编号
     Cust_ID varchar(50) NOT NULL,
@@ -28,7 +28,7 @@ CREATE TABLE Cust_Sale_Man_List ( -- 共享列表
 CREATE INDEX Cust_Sale_Man_List_Cust ON Cust_Sale_Man_List (Cust_ID);
 CREATE INDEX Cust_Sale_Man_List_User ON Cust_Sale_Man_List (User_Sale_Man_ID);
 
--- write: Cust_MoveCustomers company right=rotCustAssign
+-- write: Cust_MoveCustomers company right=rotCustAssign match=*
 CREATE TABLE Cust_MoveCustomers ( -- 经手人变更记录
     Cust_MoveCustomers_ID varchar(50) NOT NULL PRIMARY KEY, -- 变更记录编号
     Cust_ID varchar(50),
@@ -46,7 +46,7 @@ CREATE INDEX Cust_MoveCustomers_User ON Cust_MoveCustomers (User_Sale_Man_ID);
 
 -- The link of a customer to a stored document; the document's own fields are
 -- copied from the document store's picker when the link is made.
--- write: Cust_Document owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID right=rotDoc/edit
+-- write: Cust_Document owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID right=rotDoc/edit match=*
 CREATE TABLE Cust_Document ( -- 相关文件
     Cust_Document_ID varchar(50) NOT NULL PRIMARY KEY, -- 相关文件编号
     Cust_ID varchar(50),
@@ -89,7 +89,7 @@ CREATE TABLE Cust_Keep ( -- 联系记录
 CREATE INDEX Cust_Keep_Cust ON Cust_Keep (Cust_ID);
 CREATE INDEX Cust_Keep_User ON Cust_Keep (User_Sale_Man_ID);
 
--- write: Cust_SaleWren owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID
+-- write: Cust_SaleWren owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID match=*
 CREATE TABLE Cust_SaleWren ( -- 项目管理
     Cust_SaleWren_ID varchar(50) NOT NULL PRIMARY KEY, -- 销售机会编号
     Cust_ID varchar(50),
@@ -113,7 +113,7 @@ CREATE TABLE Cust_SaleWren ( -- 项目管理
 CREATE INDEX Cust_SaleWren_Cust ON Cust_SaleWren (Cust_ID);
 CREATE INDEX Cust_SaleWren_User ON Cust_SaleWren (User_Sale_Man_ID);
 
--- write: Cust_SaleWren_Files owner=Cust_SaleWren_ID>Cust_SaleWren.User_Sale_Man_ID
+-- write: Cust_SaleWren_Files owner=Cust_SaleWren_ID>Cust_SaleWren.User_Sale_Man_ID match=*
 CREATE TABLE Cust_SaleWren_Files ( -- 销售机会文件
     Cust_SaleWren_Files_ID varchar(50) NOT NULL PRIMARY KEY, -- 销售机会文件编号
     Cust_SaleWren_ID varchar(50),
@@ -127,7 +127,7 @@ CREATE TABLE Cust_SaleWren_Files ( -- 销售机会文件
 
 CREATE INDEX Cust_SaleWren_Files_Wren ON Cust_SaleWren_Files (Cust_SaleWren_ID);
 
--- write: Cust_SaleWren_QuoteMe owner=Cust_SaleWren_ID>Cust_SaleWren.User_Sale_Man_ID
+-- write: Cust_SaleWren_QuoteMe owner=Cust_SaleWren_ID>Cust_SaleWren.User_Sale_Man_ID match=*
 CREATE TABLE Cust_SaleWren_QuoteMe ( -- 我方报价
     Cust_SaleWren_QuoteMe_ID varchar(50) NOT NULL PRIMARY KEY, -- 我方报价编号
     Cust_SaleWren_ID varchar(50),
@@ -140,7 +140,7 @@ CREATE TABLE Cust_SaleWren_QuoteMe ( -- 我方报价
 CREATE INDEX Cust_SaleWren_QuoteMe_Wren ON Cust_SaleWren_QuoteMe (Cust_SaleWren_ID);
 
 -- A quote line names its opportunity as well, so that its owner is one step away.
--- write: Cust_SaleWren_QuoteMeGoods owner=Cust_SaleWren_ID>Cust_SaleWren.User_Sale_Man_ID
+-- write: Cust_SaleWren_QuoteMeGoods owner=Cust_SaleWren_ID>Cust_SaleWren.User_Sale_Man_ID match=*
 CREATE TABLE Cust_SaleWren_QuoteMeGoods ( -- 我方报价明细
     Cust_SaleWren_QuoteMeGoods_ID varchar(50) NOT NULL PRIMARY KEY, -- 我方报价明细编号
     Cust_SaleWren_QuoteMe_ID varchar(50),
@@ -155,7 +155,7 @@ CREATE TABLE Cust_SaleWren_QuoteMeGoods ( -- 我方报价明细
 
 CREATE INDEX Cust_SaleWren_QuoteMeGoods_Quote ON Cust_SaleWren_QuoteMeGoods (Cust_SaleWren_QuoteMe_ID);
 
--- write: Cust_SaleWren_QuoteOther owner=Cust_SaleWren_ID>Cust_SaleWren.User_Sale_Man_ID
+-- write: Cust_SaleWren_QuoteOther owner=Cust_SaleWren_ID>Cust_SaleWren.User_Sale_Man_ID match=*
 CREATE TABLE Cust_SaleWren_QuoteOther ( -- 竞争对手报价
     Cust_SaleWren_QuoteOther_ID varchar(50) NOT NULL PRIMARY KEY, -- 竞争对手报价编号
     Cust_SaleWren_ID varchar(50),
@@ -168,7 +168,7 @@ CREATE TABLE Cust_SaleWren_QuoteOther ( -- 竞争对手报价
 
 CREATE INDEX Cust_SaleWren_QuoteOther_Wren ON Cust_SaleWren_QuoteOther (Cust_SaleWren_ID);
 
--- write: Cust_SaleWren_QuoteOtherGoods owner=Cust_SaleWren_ID>Cust_SaleWren.User_Sale_Man_ID
+-- write: Cust_SaleWren_QuoteOtherGoods owner=Cust_SaleWren_ID>Cust_SaleWren.User_Sale_Man_ID match=*
 CREATE TABLE Cust_SaleWren_QuoteOtherGoods ( -- 竞争对手报价明细
     Cust_SaleWren_QuoteOtherGoods_ID varchar(50) NOT NULL PRIMARY KEY, -- 竞争对手报价明细编号
     Cust_SaleWren_QuoteOther_ID varchar(50),
@@ -183,7 +183,7 @@ CREATE TABLE Cust_SaleWren_QuoteOtherGoods ( -- 竞争对手报价明细
 
 CREATE INDEX Cust_SaleWren_QuoteOtherGoods_Quote ON Cust_SaleWren_QuoteOtherGoods (Cust_SaleWren_QuoteOther_ID);
 
--- write: Cust_Service owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID
+-- write: Cust_Service owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID match=*
 CREATE TABLE Cust_Service ( -- 服务记录
     Cust_Service_ID varchar(50) NOT NULL PRIMARY KEY, -- 服务记录编号
     Cust_ID varchar(50),
@@ -206,7 +206,7 @@ CREATE TABLE Cust_Service ( -- 服务记录
 CREATE INDEX Cust_Service_Cust ON Cust_Service (Cust_ID);
 CREATE INDEX Cust_Service_User ON Cust_Service (User_Sale_Man_ID);
 
--- write: Cust_Service_Files owner=Cust_Service_ID>Cust_Service.User_Sale_Man_ID
+-- write: Cust_Service_Files owner=Cust_Service_ID>Cust_Service.User_Sale_Man_ID match=*
 CREATE TABLE Cust_Service_Files ( -- 服务记录文件
     Cust_Service_Files_ID varchar(50) NOT NULL PRIMARY KEY, -- 服务记录文件编号
     Cust_Service_ID varchar(50),
@@ -220,7 +220,7 @@ CREATE TABLE Cust_Service_Files ( -- 服务记录文件
 
 CREATE INDEX Cust_Service_Files_Service ON Cust_Service_Files (Cust_Service_ID);
 
--- write: Cust_ReVisit owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID
+-- write: Cust_ReVisit owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID match=*
 CREATE TABLE Cust_ReVisit ( -- 回访记录
     Cust_ReVisit_ID varchar(50) NOT NULL PRIMARY KEY, -- 回访记录编号
     Cust_ID varchar(50),
@@ -264,7 +264,7 @@ CREATE TABLE Cust_ReVisit ( -- 回访记录
 CREATE INDEX Cust_ReVisit_Cust ON Cust_ReVisit (Cust_ID);
 CREATE INDEX Cust_ReVisit_User ON Cust_ReVisit (User_Sale_Man_ID);
 
--- write: Cust_Stop owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID
+-- write: Cust_Stop owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID match=*
 CREATE TABLE Cust_Stop ( -- 终止合作
     Cust_Stop_ID varchar(50) NOT NULL PRIMARY KEY, -- 终止记录编号
     Cust_ID varchar(50),
@@ -277,7 +277,7 @@ CREATE TABLE Cust_Stop ( -- 终止合作
 CREATE INDEX Cust_Stop_Cust ON Cust_Stop (Cust_ID);
 CREATE INDEX Cust_Stop_User ON Cust_Stop (User_Sale_Man_ID);
 
--- write: Cust_Contract owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID
+-- write: Cust_Contract owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID match=*
 -- lookup: Cust_Contract unique=Cust_Contract_ID
 CREATE TABLE Cust_Contract ( -- 合同管理
     Cust_Contract_ID varchar(50) NOT NULL PRIMARY KEY, -- 合同编号
@@ -304,7 +304,7 @@ CREATE TABLE Cust_Contract ( -- 合同管理
 CREATE INDEX Cust_Contract_Cust ON Cust_Contract (Cust_ID);
 CREATE INDEX Cust_Contract_User ON Cust_Contract (User_Sale_Man_ID);
 
--- write: Cust_Contract_Files owner=Cust_Contract_ID>Cust_Contract.User_Sale_Man_ID
+-- write: Cust_Contract_Files owner=Cust_Contract_ID>Cust_Contract.User_Sale_Man_ID match=*
 CREATE TABLE Cust_Contract_Files ( -- 合同文件
     Cust_Contract_Files_ID varchar(50) NOT NULL PRIMARY KEY, -- 合同文件编号
     Cust_Contract_ID varchar(50),
@@ -318,7 +318,7 @@ CREATE TABLE Cust_Contract_Files ( -- 合同文件
 
 CREATE INDEX Cust_Contract_Files_Contract ON Cust_Contract_Files (Cust_Contract_ID);
 
--- write: Competitor_CustList company right=rotCompetitor/delete:d
+-- write: Competitor_CustList company right=rotCompetitor/delete:d match=*
 CREATE TABLE Competitor_CustList ( -- 竞争对手客户
     Competitor_CustList_ID varchar(50) NOT NULL PRIMARY KEY, -- 竞争对手客户编号
     Competitor_ID varchar(50),
@@ -335,7 +335,7 @@ CREATE INDEX Competitor_CustList_Cust ON Competitor_CustList (Cust_ID);
 -- overwritten, nor deleted, nor approved a second time. A reviewer of the kind
 -- also sends a pending order back to its maker (withdraws the submission) and
 -- writes the memo with the cancelling of an approval, on any user's order.
--- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Order_Checked,Sale_Order_Audit_Man,Sale_Order_Audit_Date signer=Sale_Order_Audit_Man match=Sale_Order_Checked approved=Sale_Order_Checked withdraw=rotReviewSale_Order/review:Sale_Order_Refered,Sale_Order_Checked note=Sale_Order_Memo
+-- write: Sale_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Order_Checked,Sale_Order_Audit_Man,Sale_Order_Audit_Date signer=Sale_Order_Audit_Man match=Sale_Order_Checked approved=Sale_Order_Checked withdraw=rotReviewSale_Order/review:Sale_Order_Refered,Sale_Order_Checked note=Sale_Order_Memo match=*
 -- lookup: Sale_Order unique=Sale_Order_ID refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Sale_Order ( -- 销售记录
     Sale_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 单据编号
@@ -386,7 +386,7 @@ CREATE TABLE Sale_Order_Detail ( -- 销售单明细
 
 CREATE INDEX Sale_Order_Detail_Order ON Sale_Order_Detail (Sale_Order_ID);
 
--- write: Sale_Order_Files owner=Sale_Order_ID>Sale_Order.User_Sale_Man_ID frozen-with=Sale_Order_ID>Sale_Order.Sale_Order_Checked
+-- write: Sale_Order_Files owner=Sale_Order_ID>Sale_Order.User_Sale_Man_ID frozen-with=Sale_Order_ID>Sale_Order.Sale_Order_Checked match=*
 CREATE TABLE Sale_Order_Files ( -- 销售单文件
     Sale_Order_Files_ID varchar(50) NOT NULL PRIMARY KEY, -- 销售单文件编号
     Sale_Order_ID varchar(50),
@@ -400,7 +400,7 @@ CREATE TABLE Sale_Order_Files ( -- 销售单文件
 
 CREATE INDEX Sale_Order_Files_Order ON Sale_Order_Files (Sale_Order_ID);
 
--- write: Sale_Gathering owner=Sale_Order_ID>Sale_Order.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Gathering_Checked,Sale_Gathering_Audit_Man,Sale_Gathering_Audit_Date signer=Sale_Gathering_Audit_Man match=Sale_Gathering_Checked approved=Sale_Gathering_Checked
+-- write: Sale_Gathering owner=Sale_Order_ID>Sale_Order.User_Sale_Man_ID guard=rotReviewSale_Order/review:Sale_Gathering_Checked,Sale_Gathering_Audit_Man,Sale_Gathering_Audit_Date signer=Sale_Gathering_Audit_Man match=Sale_Gathering_Checked approved=Sale_Gathering_Checked match=*
 CREATE TABLE Sale_Gathering ( -- 收款记录
     Sale_Gathering_ID varchar(50) NOT NULL PRIMARY KEY, -- 收款记录编号
     Sale_Order_ID varchar(50),
@@ -420,7 +420,7 @@ CREATE TABLE Sale_Gathering ( -- 收款记录
 
 CREATE INDEX Sale_Gathering_Order ON Sale_Gathering (Sale_Order_ID);
 
--- write: Sale_Return_Goods owner=User_Sale_Man_ID
+-- write: Sale_Return_Goods owner=User_Sale_Man_ID match=*
 -- lookup: Sale_Return_Goods refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Sale_Return_Goods ( -- 销售退货
     Sale_Return_Goods_ID varchar(50) NOT NULL PRIMARY KEY, -- 销售退货编号
@@ -431,7 +431,7 @@ CREATE TABLE Sale_Return_Goods ( -- 销售退货
 
 CREATE INDEX Sale_Return_Goods_Cust ON Sale_Return_Goods (Cust_ID);
 
--- write: Sale_Return_Goods_Detail owner=Sale_Return_Goods_ID>Sale_Return_Goods.User_Sale_Man_ID
+-- write: Sale_Return_Goods_Detail owner=Sale_Return_Goods_ID>Sale_Return_Goods.User_Sale_Man_ID match=*
 CREATE TABLE Sale_Return_Goods_Detail ( -- 销售退货明细
     Sale_Return_Goods_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- 销售退货明细编号
     Sale_Return_Goods_ID varchar(50),
@@ -440,7 +440,7 @@ CREATE TABLE Sale_Return_Goods_Detail ( -- 销售退货明细
 
 CREATE INDEX Sale_Return_Goods_Detail_Return ON Sale_Return_Goods_Detail (Sale_Return_Goods_ID);
 
--- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Order_Checked,Stock_Order_Audit_Man,Stock_Order_Audit_Date signer=Stock_Order_Audit_Man match=Stock_Order_Checked approved=Stock_Order_Checked withdraw=rotReviewStock_Order/review:Stock_Order_Refered,Stock_Order_Checked note=Stock_Order_Memo
+-- write: Stock_Order owner=User_Sale_Man_ID shared=Cust_ID>Cust_Sale_Man_List.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Order_Checked,Stock_Order_Audit_Man,Stock_Order_Audit_Date signer=Stock_Order_Audit_Man match=Stock_Order_Checked approved=Stock_Order_Checked withdraw=rotReviewStock_Order/review:Stock_Order_Refered,Stock_Order_Checked note=Stock_Order_Memo match=*
 -- lookup: Stock_Order unique=Stock_Order_ID refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Stock_Order ( -- 采购记录
     Stock_Order_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单编号
@@ -461,7 +461,7 @@ CREATE TABLE Stock_Order ( -- 采购记录
 CREATE INDEX Stock_Order_Cust ON Stock_Order (Cust_ID);
 CREATE INDEX Stock_Order_User ON Stock_Order (User_Sale_Man_ID);
 
--- write: Stock_Order_Detail owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID frozen-with=Stock_Order_ID>Stock_Order.Stock_Order_Checked
+-- write: Stock_Order_Detail owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID frozen-with=Stock_Order_ID>Stock_Order.Stock_Order_Checked match=*
 CREATE TABLE Stock_Order_Detail ( -- 采购单明细
     Stock_Order_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单明细编号
     Stock_Order_ID varchar(50),
@@ -477,7 +477,7 @@ CREATE TABLE Stock_Order_Detail ( -- 采购单明细
 
 CREATE INDEX Stock_Order_Detail_Order ON Stock_Order_Detail (Stock_Order_ID);
 
--- write: Stock_Order_Files owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID frozen-with=Stock_Order_ID>Stock_Order.Stock_Order_Checked
+-- write: Stock_Order_Files owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID frozen-with=Stock_Order_ID>Stock_Order.Stock_Order_Checked match=*
 CREATE TABLE Stock_Order_Files ( -- 采购单文件
     Stock_Order_Files_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购单文件编号
     Stock_Order_ID varchar(50),
@@ -491,7 +491,7 @@ CREATE TABLE Stock_Order_Files ( -- 采购单文件
 
 CREATE INDEX Stock_Order_Files_Order ON Stock_Order_Files (Stock_Order_ID);
 
--- write: Stock_Gathering owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Gathering_Checked,Stock_Gathering_Audit_Man,Stock_Gathering_Audit_Date signer=Stock_Gathering_Audit_Man match=Stock_Gathering_Checked approved=Stock_Gathering_Checked
+-- write: Stock_Gathering owner=Stock_Order_ID>Stock_Order.User_Sale_Man_ID guard=rotReviewStock_Order/review:Stock_Gathering_Checked,Stock_Gathering_Audit_Man,Stock_Gathering_Audit_Date signer=Stock_Gathering_Audit_Man match=Stock_Gathering_Checked approved=Stock_Gathering_Checked match=*
 CREATE TABLE Stock_Gathering ( -- 付款记录
     Stock_Gathering_ID varchar(50) NOT NULL PRIMARY KEY, -- 付款记录编号
     Stock_Order_ID varchar(50),
@@ -511,7 +511,7 @@ CREATE TABLE Stock_Gathering ( -- 付款记录
 
 CREATE INDEX Stock_Gathering_Order ON Stock_Gathering (Stock_Order_ID);
 
--- write: Stock_Return_Goods owner=User_Sale_Man_ID
+-- write: Stock_Return_Goods owner=User_Sale_Man_ID match=*
 -- lookup: Stock_Return_Goods refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Stock_Return_Goods ( -- 采购退货
     Stock_Return_Goods_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购退货编号
@@ -522,7 +522,7 @@ CREATE TABLE Stock_Return_Goods ( -- 采购退货
 
 CREATE INDEX Stock_Return_Goods_Cust ON Stock_Return_Goods (Cust_ID);
 
--- write: Stock_Return_Goods_Detail owner=Stock_Return_Goods_ID>Stock_Return_Goods.User_Sale_Man_ID
+-- write: Stock_Return_Goods_Detail owner=Stock_Return_Goods_ID>Stock_Return_Goods.User_Sale_Man_ID match=*
 CREATE TABLE Stock_Return_Goods_Detail ( -- 采购退货明细
     Stock_Return_Goods_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- 采购退货明细编号
     Stock_Return_Goods_ID varchar(50),
@@ -532,7 +532,7 @@ CREATE TABLE Stock_Return_Goods_Detail ( -- 采购退货明细
 CREATE INDEX Stock_Return_Goods_Detail_Return ON Stock_Return_Goods_Detail (Stock_Return_Goods_ID);
 
 -- Expense sheets name their customer by Cust_Name, not by key.
--- write: Cust_Expenses owner=User_Sale_Man_ID guard=rotReViewCust_Expenses/review:Cust_Expenses_IsReView,Cust_Expenses_ReViewDate,Cust_Expenses_ReViewMan signer=Cust_Expenses_ReViewMan match=Cust_Expenses_IsReView approved=Cust_Expenses_IsReView
+-- write: Cust_Expenses owner=User_Sale_Man_ID guard=rotReViewCust_Expenses/review:Cust_Expenses_IsReView,Cust_Expenses_ReViewDate,Cust_Expenses_ReViewMan signer=Cust_Expenses_ReViewMan match=Cust_Expenses_IsReView approved=Cust_Expenses_IsReView match=*
 -- lookup: Cust_Expenses unique=Cust_Expenses_ID refs=User_Sale_Man_ID>User_Sale_Man
 CREATE TABLE Cust_Expenses ( -- 收费记录
     Cust_Expenses_ID varchar(50) NOT NULL PRIMARY KEY, -- 费用单编号
@@ -554,7 +554,7 @@ CREATE TABLE Cust_Expenses ( -- 收费记录
 CREATE INDEX Cust_Expenses_User ON Cust_Expenses (User_Sale_Man_ID);
 CREATE INDEX Cust_Expenses_CustName ON Cust_Expenses (Cust_Expenses_Cust_Name);
 
--- write: Cust_Expenses_Detail owner=Cust_Expenses_ID>Cust_Expenses.User_Sale_Man_ID
+-- write: Cust_Expenses_Detail owner=Cust_Expenses_ID>Cust_Expenses.User_Sale_Man_ID match=*
 CREATE TABLE Cust_Expenses_Detail ( -- 费用明细
     Cust_Expenses_Detail_ID varchar(50) NOT NULL PRIMARY KEY, -- 费用明细编号
     Cust_Expenses_ID varchar(50),

@@ -25,7 +25,7 @@ CREATE TABLE Plan_Calendar ( -- 日程备忘
 CREATE INDEX Plan_Calendar_User ON Plan_Calendar (User_Sale_Man_ID);
 CREATE INDEX Plan_Calendar_Cust ON Plan_Calendar (Cust_ID);
 
--- write: Comm_LinkMan_Genre owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Comm_LinkMan_Genre owner=User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=*
 -- lookup: Comm_LinkMan_Genre exist=Comm_LinkMan_Genre_ID,Comm_LinkMan_Genre_Name,User_Sale_Man_ID
 CREATE TABLE Comm_LinkMan_Genre ( -- 联系人类别
     Comm_LinkMan_Genre_ID varchar(50) NOT NULL PRIMARY KEY, -- 类别编号
@@ -62,7 +62,7 @@ CREATE INDEX Comm_LinkMan_Genre_Entries ON Comm_LinkMan (Comm_LinkMan_Genre_ID);
 -- (Document_Class 0) are their creator's alone; shared folders (1) belong to every
 -- holder of the shared-document right, whoever made them. A folder directly under
 -- a page's root has the parent "-1".
--- write: Document_Dir owner=User_Sale_Man_ID right=rotShareDoc/insert:i@Document_Class=1 right=rotShareDoc/edit:u@Document_Class=1 right=rotShareDoc/delete:d@Document_Class=1 right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Document_Dir owner=User_Sale_Man_ID right=rotShareDoc/insert:i@Document_Class=1 right=rotShareDoc/edit:u@Document_Class=1 right=rotShareDoc/delete:d@Document_Class=1 right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=*
 -- lookup: Document_Dir exist=Document_Dir_ID,Document_Dir_ParentID,Document_Dir_Name,Document_Class,User_Sale_Man_ID
 CREATE TABLE Document_Dir ( -- 文档目录
     Document_Dir_ID varchar(50) NOT NULL PRIMARY KEY, -- 目录编号
@@ -78,7 +78,7 @@ CREATE INDEX Document_Dir_User ON Document_Dir (User_Sale_Man_ID);
 -- Document_Body is the document blob (a 4-byte length and a zlib stream);
 -- Document_Size is the blob's length, not the file's.
 -- The document fields are captioned once, in the customers' link table.
--- write: Document owner=Document_Dir_ID>Document_Dir.User_Sale_Man_ID right=rotShareDoc/insert:i@Document_Dir_ID>Document_Dir.Document_Class=1 right=rotShareDoc/edit:u@Document_Dir_ID>Document_Dir.Document_Class=1 right=rotShareDoc/delete:d@Document_Dir_ID>Document_Dir.Document_Class=1 right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Document owner=Document_Dir_ID>Document_Dir.User_Sale_Man_ID right=rotShareDoc/insert:i@Document_Dir_ID>Document_Dir.Document_Class=1 right=rotShareDoc/edit:u@Document_Dir_ID>Document_Dir.Document_Class=1 right=rotShareDoc/delete:d@Document_Dir_ID>Document_Dir.Document_Class=1 right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=Document_Dir_ID,Document_Name,Document_Type_ID,Document_Size,Document_CreateTime,User_Sale_Man_ID
 -- lookup: Document exist=Document_ID,Document_Dir_ID,Document_Name
 CREATE TABLE Document ( -- 文档
     Document_ID varchar(50) NOT NULL PRIMARY KEY,
@@ -99,7 +99,7 @@ CREATE INDEX Document_Folder ON Document (Document_Dir_ID);
 -- the writer as its executor. Addressees (executors, or the users a plan is
 -- submitted to) read and write it like its owner; the editor lets an executor
 -- change only the percent done and the state. Dates are "yyyy-MM-dd" text.
--- write: Plan_WorkPlan owner=User_Sale_Man_ID shared=Plan_WorkPlan_ID>Plan_WorkPlan_UserList.User_Sale_Man_ID right=rotReviewrotPlan_WorkPlan/review:u takeover=User_Sale_Man_ID@Plan_WorkPlan_ReView=0 right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Plan_WorkPlan owner=User_Sale_Man_ID shared=Plan_WorkPlan_ID>Plan_WorkPlan_UserList.User_Sale_Man_ID right=rotReviewrotPlan_WorkPlan/review:u takeover=User_Sale_Man_ID@Plan_WorkPlan_ReView=0 right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=*
 CREATE TABLE Plan_WorkPlan ( -- 任务/计划
     Plan_WorkPlan_ID varchar(50) NOT NULL PRIMARY KEY, -- 计划编号
     Plan_WorkPlan_Title varchar(200), -- 主题
@@ -123,7 +123,7 @@ CREATE INDEX Plan_WorkPlan_User ON Plan_WorkPlan (User_Sale_Man_ID);
 -- One row per addressee of a plan. The plan's owner (or the reviewer who approves it)
 -- chooses the addressees; an addressee marks his own row read and changes nothing else,
 -- so no user makes himself an addressee of another's plan.
--- write: Plan_WorkPlan_UserList owner=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID shared=User_Sale_Man_ID shared-may=u owner-columns=Plan_WorkPlan_UserList_Readed right=rotReviewrotPlan_WorkPlan/review:id right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Plan_WorkPlan_UserList owner=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID shared=User_Sale_Man_ID shared-may=u owner-columns=Plan_WorkPlan_UserList_Readed right=rotReviewrotPlan_WorkPlan/review:id right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=*
 CREATE TABLE Plan_WorkPlan_UserList ( -- 计划接收人
     Plan_WorkPlan_UserList_ID varchar(50) NOT NULL PRIMARY KEY, -- 接收记录编号
     Plan_WorkPlan_ID varchar(50) NOT NULL,
@@ -136,7 +136,7 @@ CREATE INDEX Plan_WorkPlan_UserList_User ON Plan_WorkPlan_UserList (User_Sale_Ma
 
 -- Status reports on a plan: written by its owner or an addressee, reviewed by the
 -- plan's owner, who alone deletes them (the window keeps to that). The date is the server's, "yyyy-MM-dd".
--- write: Plan_WorkPlan_Report owner=User_Sale_Man_ID shared=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Plan_WorkPlan_Report owner=User_Sale_Man_ID shared=Plan_WorkPlan_ID>Plan_WorkPlan.User_Sale_Man_ID right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=*
 CREATE TABLE Plan_WorkPlan_Report ( -- 任务状态报告
     Plan_WorkPlan_Report_ID varchar(50) NOT NULL PRIMARY KEY, -- 报告编号
     Plan_WorkPlan_ID varchar(50) NOT NULL,
@@ -150,7 +150,7 @@ CREATE TABLE Plan_WorkPlan_Report ( -- 任务状态报告
 CREATE INDEX Plan_WorkPlan_Report_Plan ON Plan_WorkPlan_Report (Plan_WorkPlan_ID);
 
 -- Work reports under report classes; their readers review them with a text.
--- write: Plan_WorkReport owner=User_Sale_Man_ID shared=Plan_WorkReport_ID>Plan_WorkReport_UserList.User_Sale_Man_ID guard=rotReviewPlan_WorkReport/review:Plan_WorkReport_ReViewed,Plan_WorkReport_ReView,Plan_WorkReport_ReView_Man approved=Plan_WorkReport_ReViewed right=rotUser:d@User_Sale_Man_ID~User_Sale_Man
+-- write: Plan_WorkReport owner=User_Sale_Man_ID shared=Plan_WorkReport_ID>Plan_WorkReport_UserList.User_Sale_Man_ID guard=rotReviewPlan_WorkReport/review:Plan_WorkReport_ReViewed,Plan_WorkReport_ReView,Plan_WorkReport_ReView_Man approved=Plan_WorkReport_ReViewed right=rotUser:d@User_Sale_Man_ID~User_Sale_Man match=*
 CREATE TABLE Plan_WorkReport ( -- 工作报告
     Plan_WorkReport_ID varchar(50) NOT NULL PRIMARY KEY, -- 报告编号
     User_Sale_Man_ID varchar(50),
@@ -167,7 +167,7 @@ CREATE INDEX Plan_WorkReport_User ON Plan_WorkReport (User_Sale_Man_ID);
 
 -- One row per reader of a work report; the writer sets them, a reader may only drop
 -- his own (the report leaves his review list), never add one.
--- write: Plan_WorkReport_UserList owner=Plan_WorkReport_ID>Plan_WorkReport.User_Sale_Man_ID shared=User_Sale_Man_ID shared-may=d
+-- write: Plan_WorkReport_UserList owner=Plan_WorkReport_ID>Plan_WorkReport.User_Sale_Man_ID shared=User_Sale_Man_ID shared-may=d match=*
 CREATE TABLE Plan_WorkReport_UserList ( -- 工作报告查阅人
     Plan_WorkReport_UserList_ID varchar(50) NOT NULL PRIMARY KEY, -- 查阅记录编号
     Plan_WorkReport_ID varchar(50) NOT NULL,

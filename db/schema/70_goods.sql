@@ -16,7 +16,7 @@ CREATE TABLE Product_Type ( -- 商品类别
 -- Product_Storage is the one stock figure; it moves only through stock
 -- adjustments and order approval: the reviewer who approves an order, or cancels
 -- its approval, writes the stock of the order's products in the same call.
--- write: Product company right=rotProduct guard=rotProduct_ChangeStorage:Product_Storage follows=Product_ID>Sale_Order_Detail.Sale_Order_ID>Sale_Order.Sale_Order_Checked follows=Product_ID>Stock_Order_Detail.Stock_Order_ID>Stock_Order.Stock_Order_Checked match=Product_Storage
+-- write: Product company right=rotProduct guard=rotProduct_ChangeStorage:Product_Storage follows=Product_ID>Sale_Order_Detail.Sale_Order_ID>Sale_Order.Sale_Order_Checked follows=Product_ID>Stock_Order_Detail.Stock_Order_ID>Stock_Order.Stock_Order_Checked match=Product_Storage match=*
 -- lookup: Product exist=Product_ID,Product_Name
 CREATE TABLE Product ( -- 商品
     Product_ID varchar(50) NOT NULL PRIMARY KEY, -- 商品编号
@@ -49,14 +49,14 @@ CREATE TABLE Product_ChangeStorage ( -- 库存调整记录
     Product_ChangeStorage_Memo text -- 调整备注
 );
 
--- write: Competitor_Sale_Man_List company right=rotShareCompetitor right=rotCompetitor/insert:i right=rotCompetitor/delete:d
+-- write: Competitor_Sale_Man_List company right=rotShareCompetitor right=rotCompetitor/insert:i right=rotCompetitor/delete:d match=*
 CREATE TABLE Competitor_Sale_Man_List ( -- 竞争对手共享用户
     Competitor_Sale_Man_List_ID varchar(50) NOT NULL PRIMARY KEY, -- 共享编号
     Competitor_ID varchar(50) NOT NULL,
     User_Sale_Man_ID varchar(50) NOT NULL
 );
 
--- write: Competitor_Product company right=rotCompetitor_Product/insert:i right=rotCompetitor_Product/edit:u right=rotCompetitor_Product/delete:d right=rotCompetitor/delete:d
+-- write: Competitor_Product company right=rotCompetitor_Product/insert:i right=rotCompetitor_Product/edit:u right=rotCompetitor_Product/delete:d right=rotCompetitor/delete:d match=*
 -- lookup: Competitor_Product exist=Competitor_Product_ID,Competitor_ID,Competitor_Product_Name
 CREATE TABLE Competitor_Product ( -- 竞争对手产品
     Competitor_Product_ID varchar(50) NOT NULL PRIMARY KEY, -- 竞争对手产品编号
@@ -72,7 +72,7 @@ CREATE TABLE Competitor_Product ( -- 竞争对手产品
 
 -- An agent's brands: copies of the competitor's product rows, keyed by
 -- agent; they stay when the agent goes.
--- write: Competitor_Agent_Product company right=rotCompetitor_Agent/insert:i right=rotCompetitor_Agent/edit:iud right=rotCompetitor/delete:d
+-- write: Competitor_Agent_Product company right=rotCompetitor_Agent/insert:i right=rotCompetitor_Agent/edit:iud right=rotCompetitor/delete:d match=*
 CREATE TABLE Competitor_Agent_Product ( -- 代理品牌
     Competitor_Agent_Product_ID varchar(50) NOT NULL PRIMARY KEY, -- 代理品牌编号
     Competitor_Agent_ID varchar(50) NOT NULL,
@@ -86,7 +86,7 @@ CREATE TABLE Competitor_Agent_Product ( -- 代理品牌
     Competitor_Product_Inferior text
 );
 
--- write: Competitor_Activity company right=rotCompetitor_Activity/insert:i right=rotCompetitor_Activity/edit:u right=rotCompetitor_Activity/delete:d right=rotCompetitor/delete:d
+-- write: Competitor_Activity company right=rotCompetitor_Activity/insert:i right=rotCompetitor_Activity/edit:u right=rotCompetitor_Activity/delete:d right=rotCompetitor/delete:d match=*
 CREATE TABLE Competitor_Activity ( -- 市场活动
     Competitor_Activity_ID varchar(50) NOT NULL PRIMARY KEY, -- 市场活动编号
     Competitor_ID varchar(50) NOT NULL,
@@ -99,7 +99,7 @@ CREATE TABLE Competitor_Activity ( -- 市场活动
     Competitor_Activity_Memo text -- 活动备注
 );
 
--- write: Competitor_Document company right=rotCompetitor_Document/insert:i right=rotCompetitor_Document/edit:u right=rotCompetitor_Document/delete:d right=rotCompetitor/delete:d
+-- write: Competitor_Document company right=rotCompetitor_Document/insert:i right=rotCompetitor_Document/edit:u right=rotCompetitor_Document/delete:d right=rotCompetitor/delete:d match=*
 CREATE TABLE Competitor_Document ( -- 相关文档
     Competitor_Document_ID varchar(50) NOT NULL PRIMARY KEY, -- 相关文档编号
     Competitor_ID varchar(50) NOT NULL,
@@ -111,7 +111,7 @@ CREATE TABLE Competitor_Document ( -- 相关文档
     User_Sale_Man_Name varchar(50)
 );
 
--- write: Competitor_Develop company right=rotCompetitor_Develop/insert:i right=rotCompetitor_Develop/edit:u right=rotCompetitor_Develop/delete:d right=rotCompetitor/delete:d
+-- write: Competitor_Develop company right=rotCompetitor_Develop/insert:i right=rotCompetitor_Develop/edit:u right=rotCompetitor_Develop/delete:d right=rotCompetitor/delete:d match=*
 CREATE TABLE Competitor_Develop ( -- 发展情况
     Competitor_Develop_ID varchar(50) NOT NULL PRIMARY KEY, -- 发展情况编号
     Competitor_ID varchar(50) NOT NULL,

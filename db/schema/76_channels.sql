@@ -90,7 +90,7 @@ CREATE TABLE Base_Channel_Select6 ( -- 自定义12
 );
 
 -- The channel belongs to the user who looks after it.
--- write: Channel owner=User_Sale_Man_ID
+-- write: Channel owner=User_Sale_Man_ID match=*
 CREATE TABLE Channel ( -- 渠道
     Channel_ID varchar(50) NOT NULL PRIMARY KEY, -- 渠道编号
     Channel_Name varchar(200) NOT NULL, -- 渠道名称
@@ -119,7 +119,7 @@ CREATE INDEX Channel_RegTime_Index ON Channel (Channel_RegTime);
 
 -- A contact with a channel, written by the user who made it; the contact ways and
 -- natures are those of the customers' contact records.
--- write: Channel_Keep owner=User_Sale_Man_ID owner=Channel_ID>Channel.User_Sale_Man_ID
+-- write: Channel_Keep owner=User_Sale_Man_ID owner=Channel_ID>Channel.User_Sale_Man_ID match=*
 CREATE TABLE Channel_Keep ( -- 渠道联系记录
     Channel_Keep_ID varchar(50) NOT NULL PRIMARY KEY, -- 渠道联系记录编号
     Channel_ID varchar(50) NOT NULL,
@@ -134,7 +134,7 @@ CREATE INDEX Channel_Keep_Channel ON Channel_Keep (Channel_ID);
 CREATE INDEX Channel_Keep_User ON Channel_Keep (User_Sale_Man_ID);
 
 -- The customers a channel brought; their sales orders are the channel's sales.
--- write: Channel_Cust owner=Channel_ID>Channel.User_Sale_Man_ID
+-- write: Channel_Cust owner=Channel_ID>Channel.User_Sale_Man_ID match=*
 CREATE TABLE Channel_Cust ( -- 渠道客户
     Channel_Cust_ID varchar(50) NOT NULL PRIMARY KEY, -- 渠道客户编号
     Channel_ID varchar(50) NOT NULL,

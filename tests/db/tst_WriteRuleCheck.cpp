@@ -22,6 +22,8 @@ private slots:
     void builtInRulesPass();
     void faultyRuleIsReported_data();
     void faultyRuleIsReported();
+    void changedRowsNeedMatch_data();
+    void changedRowsNeedMatch();
     void windowsLookUpOnlyDeclaredPairs();
     void undeclaredLookupIsReported_data();
     void undeclaredLookupIsReported();
@@ -68,6 +70,9 @@ void TestWriteRuleCheck::faultyRuleIsReported_data()
     QTest::newRow("owner default where it is not iud")
         << "Cust_Tel_Record" << Change([](WriteRule& r) { r.ownerOperations = 7; })
         << "owners may iud by the rule, u by the windows";
+    QTest::newRow("stale save wins")
+        << "Cust_Keep" << Change([](WriteRule& r) { r.matchAllChanged = false; })
+        << "has no match=";
     QTest::newRow("table no window writes")
         << "Cust_Keep" << Change([](WriteRule& r) { r.table = QStringLiteral("Cust_Keep_Old"); })
         << "no window's rights are listed";
@@ -91,6 +96,50 @@ void TestWriteRuleCheck::faultyRuleIsReported()
     QVERIFY2(std::any_of(faults.cbegin(), faults.cend(),
                          [&](const QString& f) { return f.contains(fault); }),
              qPrintable(faults.join('\n')));
+}
+
+// Whether a table needs match= follows from its rule alone: whoever may update or delete a
+// stored row, by any clause, makes a second writer possible; a rule that only inserts does
+// not.
+void TestWriteRuleCheck::changedRowsNeedMatch_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("refused");
+    const Change noMatch = [](WriteRule& r) {
+        r.matchAllChanged = false;
+        r.matchColumns.clear();
+    };
+    QTest::newRow("owners edit") << "Cust_Keep" << noMatch << true;
+    QTest::newRow("named columns suffice")
+        << "Sale_Order" << Change([](WriteRule& r) { r.matchAllChanged = false; }) << false;
+    QTest::newRow("reviewers' flags on rows owners only insert")
+        << "Cust_Expenses" << Change([noMatch](WriteRule& r) {
+               noMatch(r);
+               r.ownerOperations = WriteRule::Insert;
+           })
+        << true;
+    QTest::newRow("a right that only deletes") << "Competitor_CustList" << noMatch << true;
+    QTest::newRow("every user writes a company table") << "NodeSet_Type" << noMatch << true;
+    QTest::newRow("send log") << "Node_Info" << Change([](WriteRule&) {}) << false;
+    QTest::newRow("send log its owners may edit")
+        << "Node_Info" << Change([](WriteRule& r) { r.ownerOperations = 7; }) << true;
+    QTest::newRow("stock log") << "Product_ChangeStorage" << Change([](WriteRule&) {}) << false;
+    QTest::newRow("read-only") << "Kis_Glvch" << Change([](WriteRule&) {}) << false;
+}
+
+void TestWriteRuleCheck::changedRowsNeedMatch()
+{
+    QFETCH(QString, table);
+    QFETCH(Change, change);
+    QFETCH(bool, refused);
+    const auto it = std::find_if(m_rules.cbegin(), m_rules.cend(),
+                                 [&](const WriteRule& r) { return r.table == table; });
+    QVERIFY(it != m_rules.cend());
+    WriteRule rule = *it;
+    change(rule);
+    const QStringList faults = WriteRuleCheck::conditionalWrites({rule});
+    QCOMPARE(!faults.isEmpty(), refused);
 }
 
 // The client of this build: every lookup a window makes names declared pairs.

@@ -5,12 +5,16 @@
 #include "OfficeSave.h"
 
 #include <DM_Client.h>
+#include <DataDelta.h>
 #include <DataSet.h>
 #include <OfficeFlags.h>
 
 #include <memory>
 
+using kestrel::DataDelta;
+using kestrel::DataField;
 using kestrel::DataSet;
+using kestrel::FieldKind;
 
 namespace {
 
@@ -257,13 +261,24 @@ bool WorkReportBook::Unreview(const QString& reportText)
     return OfficeSave::applyOrRevert(m_client, kReportTable, kReportKey, {&review});
 }
 
+// The review list is the report joined to the reader's row, and its User_Sale_Man_Name is
+// the report's writer where the reader row keeps the reader's name: deleting the list row
+// would match the reader row against a name it never held. The delete carries the reader
+// row's own columns as the list loaded them.
 bool WorkReportBook::DropFromReview()
 {
     DataSet& review = *m_office.pmx_Plan_WorkReportReview;
     if (!review.isActive() || review.isEmpty())
         return false;
+    DataDelta readerRow({DataField(kReaderKey, FieldKind::Text, 50),
+                         DataField(kReportKey, FieldKind::Text, 50),
+                         DataField(kOwner, FieldKind::Text, 50)});
+    readerRow.addDeleted({review.text(kReaderKey), review.text(kReportKey), review.text(kOwner)});
+    if (!m_client.ApplyDelta(kReaderTable, kReaderKey, {readerRow}))
+        return false;
     review.deleteRecord();
-    return OfficeSave::applyOrRevert(m_client, kReaderTable, kReaderKey, {&review});
+    review.mergeChangeLog();
+    return true;
 }
 
 WorkReportRules::ReviewButtons WorkReportBook::ReviewButtons() const

@@ -125,6 +125,8 @@ void TestReach::initTestCase()
         "values ('CG-A-OK', 'cust-a', '{A}', 1)",
         "insert into Mail_Config (Mail_Config_ID, User_Sale_Man_ID, Mail_Config_Name) values "
         "('mc-a', '{A}', '工作邮箱')",
+        "insert into Document_Dir (Document_Dir_ID, Document_Dir_ParentID, Document_Dir_Name, "
+        "User_Sale_Man_ID) values ('dir-a', '-1', '我的文件', '{A}')",
     };
     for (const QString& row : rows)
         QVERIFY(exec(row));
@@ -520,44 +522,91 @@ void TestReach::approvedOrderKeepsItsChildren()
 }
 
 // Two windows load a row; the first saves; the second's save of the same row from what it
-// loaded finds the row changed and stores nothing.
+// loaded (a change, or a delete) finds the row changed and stores nothing.
 void TestReach::staleSecondSave_data()
 {
+    QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<QStringList>("first");
-    QTest::addColumn<QStringList>("second");
-    QTest::newRow("contact record")
-        << "Cust_Keep" << QStringList{"Cust_Keep_ID", "User_Sale_Man_ID", "Cust_Keep_Content"}
-        << QStringList{"{k}", "{A}", "初稿"} << QStringList{"{k}", "{A}", "甲改"}
-        << QStringList{"{k}", "{A}", "乙改"};
-    QTest::newRow("order line") << "Sale_Order_Detail"
-                                << QStringList{"Sale_Order_Detail_ID", "Sale_Order_ID",
-                                               "%Sale_Order_Detail_Num"}
-                                << QStringList{"{k}", "XS-A-NEW", "1"}
-                                << QStringList{"{k}", "XS-A-NEW", "2"}
-                                << QStringList{"{k}", "XS-A-NEW", "3"};
-    QTest::newRow("memo") << "Plan_Calendar"
-                          << QStringList{"Calendar_ID", "User_Sale_Man_ID", "Calendar_Title"}
-                          << QStringList{"{k}", "{A}", "开会"} << QStringList{"{k}", "{A}", "改期"}
-                          << QStringList{"{k}", "{A}", "取消"};
-    QTest::newRow("mail") << "Mail_ReceiveInfo"
-                          << QStringList{"Mail_ReceiveInfo_ID", "Mail_Config_ID",
-                                         "Mail_ReceiveInfo_Subject"}
-                          << QStringList{"{k}", "mc-a", "报价"}
-                          << QStringList{"{k}", "mc-a", "报价一"}
-                          << QStringList{"{k}", "mc-a", "报价二"};
-    QTest::newRow("address book") << "Comm_LinkMan"
-                                  << QStringList{"Comm_LinkMan_ID", "User_Sale_Man_ID",
-                                                 "Comm_LinkMan_Name"}
-                                  << QStringList{"{k}", "{A}", "老王"}
-                                  << QStringList{"{k}", "{A}", "王五"}
-                                  << QStringList{"{k}", "{A}", "王六"};
+    QTest::addColumn<QStringList>("second"); // empty: a delete
+    const auto row = [](const char* name, const QString& who, const QString& table,
+                        const QStringList& fields, const QStringList& stored,
+                        const QStringList& first, const QStringList& second) {
+        QTest::newRow(name) << who << table << fields << stored << first << second;
+    };
+    const QStringList keep{"Cust_Keep_ID", "User_Sale_Man_ID", "Cust_Keep_Content"};
+    row("contact record", kA, "Cust_Keep", keep, {"{k}", "{A}", "初稿"}, {"{k}", "{A}", "甲改"},
+        {"{k}", "{A}", "乙改"});
+    row("contact record deleted", kA, "Cust_Keep", keep, {"{k}", "{A}", "初稿"},
+        {"{k}", "{A}", "甲改"}, {});
+    const QStringList line{"Sale_Order_Detail_ID", "Sale_Order_ID", "%Sale_Order_Detail_Num"};
+    row("order line", kA, "Sale_Order_Detail", line, {"{k}", "XS-A-NEW", "1"},
+        {"{k}", "XS-A-NEW", "2"}, {"{k}", "XS-A-NEW", "3"});
+    row("order line deleted", kA, "Sale_Order_Detail", line, {"{k}", "XS-A-NEW", "1"},
+        {"{k}", "XS-A-NEW", "2"}, {});
+    const QStringList order{"Sale_Order_ID", "Cust_ID", "User_Sale_Man_ID",
+                            "%Sale_Order_Sum_Money"};
+    row("order total", kA, "Sale_Order", order, {"{k}", "cust-a", "{A}", "100"},
+        {"{k}", "cust-a", "{A}", "120"}, {"{k}", "cust-a", "{A}", "90"});
+    const QStringList purchase{"Stock_Order_ID", "Cust_ID", "User_Sale_Man_ID", "Stock_Order_Memo"};
+    row("purchase order deleted", kA, "Stock_Order", purchase, {"{k}", "cust-a", "{A}", "急"},
+        {"{k}", "cust-a", "{A}", "不急"}, {});
+    row("memo", kA, "Plan_Calendar", {"Calendar_ID", "User_Sale_Man_ID", "Calendar_Title"},
+        {"{k}", "{A}", "开会"}, {"{k}", "{A}", "改期"}, {"{k}", "{A}", "取消"});
+    row("mail", kA, "Mail_ReceiveInfo",
+        {"Mail_ReceiveInfo_ID", "Mail_Config_ID", "Mail_ReceiveInfo_Subject"},
+        {"{k}", "mc-a", "报价"}, {"{k}", "mc-a", "报价一"}, {"{k}", "mc-a", "报价二"});
+    row("mail account", kA, "Mail_Config",
+        {"Mail_Config_ID", "User_Sale_Man_ID", "Mail_Config_Name"}, {"{k}", "{A}", "私人"},
+        {"{k}", "{A}", "家里"}, {"{k}", "{A}", "旧的"});
+    row("address book", kA, "Comm_LinkMan",
+        {"Comm_LinkMan_ID", "User_Sale_Man_ID", "Comm_LinkMan_Name"}, {"{k}", "{A}", "老王"},
+        {"{k}", "{A}", "王五"}, {"{k}", "{A}", "王六"});
+    row("address book group deleted", kA, "Comm_LinkMan_Genre",
+        {"Comm_LinkMan_Genre_ID", "User_Sale_Man_ID", "Comm_LinkMan_Genre_Name"},
+        {"{k}", "{A}", "朋友"}, {"{k}", "{A}", "老朋友"}, {});
+    row("service record", kA, "Cust_Service",
+        {"Cust_Service_ID", "Cust_ID", "User_Sale_Man_ID", "Cust_Service_Content"},
+        {"{k}", "cust-a", "{A}", "报修"}, {"{k}", "cust-a", "{A}", "已修"},
+        {"{k}", "cust-a", "{A}", "未修"});
+    row("contract deleted", kA, "Cust_Contract",
+        {"Cust_Contract_ID", "Cust_ID", "User_Sale_Man_ID", "Cust_Contract_Name"},
+        {"{k}", "cust-a", "{A}", "年度合同"}, {"{k}", "cust-a", "{A}", "续签合同"}, {});
+    row("sales opportunity", kA, "Cust_SaleWren",
+        {"Cust_SaleWren_ID", "Cust_ID", "User_Sale_Man_ID", "Cust_SaleWren_Name"},
+        {"{k}", "cust-a", "{A}", "新项目"}, {"{k}", "cust-a", "{A}", "二期"},
+        {"{k}", "cust-a", "{A}", "三期"});
+    row("expense sheet", kA, "Cust_Expenses",
+        {"Cust_Expenses_ID", "User_Sale_Man_ID", "Cust_Expenses_Reason"}, {"{k}", "{A}", "出差"},
+        {"{k}", "{A}", "出差长沙"}, {"{k}", "{A}", "出差北京"});
+    row("channel", kA, "Channel", {"Channel_ID", "User_Sale_Man_ID", "Channel_Name"},
+        {"{k}", "{A}", "代理甲"}, {"{k}", "{A}", "总代理甲"}, {"{k}", "{A}", "代理乙"});
+    row("plan", kA, "Plan_WorkPlan",
+        {"Plan_WorkPlan_ID", "User_Sale_Man_ID", "Plan_WorkPlan_Title"}, {"{k}", "{A}", "拜访"},
+        {"{k}", "{A}", "拜访客户"}, {"{k}", "{A}", "电话回访"});
+    row("work report deleted", kA, "Plan_WorkReport",
+        {"Plan_WorkReport_ID", "User_Sale_Man_ID", "Plan_WorkReport_Content"},
+        {"{k}", "{A}", "周报"}, {"{k}", "{A}", "第二周周报"}, {});
+    row("document folder", kA, "Document_Dir",
+        {"Document_Dir_ID", "Document_Dir_ParentID", "User_Sale_Man_ID", "Document_Dir_Name"},
+        {"{k}", "-1", "{A}", "资料"}, {"{k}", "-1", "{A}", "客户资料"},
+        {"{k}", "-1", "{A}", "旧资料"});
+    const QStringList document{"Document_ID", "Document_Dir_ID", "Document_Name"};
+    row("document renamed", kA, "Document", document, {"{k}", "dir-a", "a.doc"},
+        {"{k}", "dir-a", "b.doc"}, {"{k}", "dir-a", "c.doc"});
+    row("document deleted", kA, "Document", document, {"{k}", "dir-a", "a.doc"},
+        {"{k}", "dir-a", "b.doc"}, {});
+    // The company's fax account, kept by the holder of the fax right.
+    row("fax account", QStringLiteral("王五"), "Node_Users",
+        {"Node_User", "Node_Type", "Node_Code"}, {"{k}", "Fax", "E1"}, {"{k}", "Fax", "E2"},
+        {"{k}", "Fax", "E3"});
 }
 
 void TestReach::staleSecondSave()
 {
+    QFETCH(QString, who);
     QFETCH(QString, table);
     QFETCH(QStringList, fields);
     QFETCH(QStringList, stored);
@@ -565,10 +614,10 @@ void TestReach::staleSecondSave()
     QFETCH(QStringList, second);
     const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QVERIFY(storeRow(table, fields, stored, key));
-    const QString firstSave = change(kA, table, fields, stored, first, key);
+    const QString firstSave = change(who, table, fields, stored, first, key);
     QVERIFY2(firstSave.isEmpty(), qPrintable(firstSave));
     const QString saved = rowText(table, fieldsOf(fields).first().name, key);
-    QCOMPARE(change(kA, table, fields, stored, second, key),
+    QCOMPARE(change(who, table, fields, stored, second, key),
              QStringLiteral("记录已被其他用户修改，请刷新后重试"));
     QCOMPARE(rowText(table, fieldsOf(fields).first().name, key), saved);
 }

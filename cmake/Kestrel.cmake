@@ -102,6 +102,22 @@ list(APPEND kestrel_qt_test_defs "QT_TESTCASE_BUILDDIR=\"${PROJECT_BINARY_DIR}\"
 set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS ${kestrel_qt_test_defs})
 
 # ---------------------------------------------------------------------------------------------
+# Unity builds
+
+# A library's sources compiled a few at a time in one unit read the Qt and project headers
+# once per batch instead of once per file. The batch stays small so that a change to one file
+# recompiles a handful of its neighbours, not its whole library.
+option(KESTREL_UNITY_BUILD "Compile the libraries' sources in batches (unity build)" ON)
+set(KESTREL_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+
+function(kestrel_unity target)
+    if(KESTREL_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES
+            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTREL_UNITY_BATCH_SIZE})
+    endif()
+endfunction()
+
+# ---------------------------------------------------------------------------------------------
 # moc
 
 get_target_property(KESTREL_REAL_MOC Qt6::moc IMPORTED_LOCATION)
@@ -259,6 +275,7 @@ function(kestrel_add_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
     kestrel_target_defaults(${name})
+    kestrel_unity(${name})
 endfunction()
 
 # kestrel_add_test(name SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [PG_RUN pg_name])
@@ -323,4 +340,5 @@ function(kestrel_add_client_area area)
     endforeach()
     target_link_libraries(${name} PUBLIC kestrel_clientcore ${A_LIBS})
     kestrel_target_defaults(${name})
+    kestrel_unity(${name})
 endfunction()

@@ -1,4 +1,5 @@
 #include "DatabaseCompaction.h"
+#include "ErrorOut.h"
 
 #include "CommonLog.h"
 
@@ -17,12 +18,6 @@
 namespace kestrel {
 
 namespace {
-
-void setError(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-}
 
 bool runVacuum(QSqlDatabase& db, const QString& target, QString* error)
 {

@@ -1,4 +1,5 @@
 #include "DocumentBlob.h"
+#include "ErrorOut.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -18,12 +19,6 @@ constexpr qint64 kMaxRatio = 1032;
 constexpr qint64 kRatioSlack = 1024;
 // The most inflated bytes held at once by decompressTo.
 constexpr qsizetype kInflatePieceSize = 256 * 1024;
-
-void setError(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-}
 
 void writeLittleEndian32(QByteArray& out, qint32 value)
 {

@@ -1,4 +1,5 @@
 #include "NamedQueryRequest.h"
+#include "ErrorOut.h"
 
 #include "GbkText.h"
 #include "QueryValue.h"
@@ -12,12 +13,6 @@ namespace kestrel {
 namespace {
 
 constexpr qsizetype kLengthDigits = 6;
-
-void setError(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-}
 
 QString formatError(const QString& detail)
 {

@@ -1,4 +1,5 @@
 #include "NamedQueryText.h"
+#include "ErrorOut.h"
 
 #include "NamedQueryRequest.h"
 #include "QueryValue.h"
@@ -23,12 +24,6 @@ struct Slot
 QVariant boundText(const QString& text)
 {
     return text.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(text);
-}
-
-void setError(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
 }
 
 QString operatorText(ConditionOperator op)

@@ -27,7 +27,7 @@ const Form kShare{QLatin1StringView("Cust.Cust_ID"),
                                     "User_Sale_Man.User_Sale_Man_Name="),
                   QLatin1StringView(")")};
 
-const Form* const kForms[] = {&kAreas, &kShare};
+const Form* const kConditionForms[] = {&kAreas, &kShare};
 
 QString fill(const Form& form, const QString& text)
 {
@@ -89,7 +89,7 @@ const Form* formOf(const QString& entry)
     if (!entry.trimmed().endsWith(QLatin1Char('#')))
         return nullptr; // most entries: no need to fold them
     const QString given = normalised(entry);
-    for (const Form* form : kForms) {
+    for (const Form* form : kConditionForms) {
         if (given == normalised(entryOf(*form, false)) || given == normalised(entryOf(*form, true)))
             return form;
     }

@@ -1,4 +1,5 @@
 #include "XlsxExport.h"
+#include "ErrorOut.h"
 
 #include "CommonLog.h"
 
@@ -18,12 +19,6 @@
 namespace kestrel {
 
 namespace {
-
-void setError(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-}
 
 bool isNumeric(const QVariant& value)
 {

@@ -18,9 +18,9 @@
 namespace kestrel {
 
 namespace {
-constexpr int kSystemRight = 16;
+constexpr int kSmsSystemRight = 16;
 
-QString field(const SmsAccountRelay::FormFields& fields, const char* name)
+QString formField(const SmsAccountRelay::FormFields& fields, const char* name)
 {
     for (const auto& [key, value] : fields)
         if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
@@ -110,7 +110,7 @@ void SmsAccountRelay::requireRight(const QString& rightClass)
     if (!m_rules || m_callerId.isEmpty())
         throw DataOpsError(QStringLiteral("您没有使用该功能的权限，请与系统管理员联系！"));
     WriteGuard guard(*m_rules, m_db, m_callerId);
-    if (!guard.holds({rightClass, kSystemRight}))
+    if (!guard.holds({rightClass, kSmsSystemRight}))
         throw DataOpsError(QStringLiteral("您没有使用该功能的权限，请与系统管理员联系！"));
 }
 
@@ -152,8 +152,8 @@ QByteArray SmsAccountRelay::post(const QString& page, const FormFields& fields)
                 {QStringLiteral("USERNAME"), a.user},
                 {QStringLiteral("PASSWORD"), a.password},
                 {QStringLiteral("EXTNO"), QString()},
-                {QStringLiteral("MOBILE"), field(fields, "MOBILE")},
-                {QStringLiteral("CONTENT"), field(fields, "CONTENT")},
+                {QStringLiteral("MOBILE"), formField(fields, "MOBILE")},
+                {QStringLiteral("CONTENT"), formField(fields, "CONTENT")},
                 {QStringLiteral("SEQ"), QStringLiteral("1")}};
     } else if (page == u"balance") {
         requireRight(QStringLiteral("rotNode"));
@@ -171,11 +171,11 @@ QByteArray SmsAccountRelay::post(const QString& page, const FormFields& fields)
         // The old password as the user typed it: the service checks it.
         form = {{QStringLiteral("ECODE"), a.code},
                 {QStringLiteral("USERNAME"), a.user},
-                {QStringLiteral("PASSWORD"), field(fields, "PASSWORD")},
-                {QStringLiteral("NEWPASSWORD"), field(fields, "NEWPASSWORD")}};
+                {QStringLiteral("PASSWORD"), formField(fields, "PASSWORD")},
+                {QStringLiteral("NEWPASSWORD"), formField(fields, "NEWPASSWORD")}};
         const QByteArray answer = httpPost(pageUrl(m_base, page), formBody(form), m_timeoutMs);
         if (answer.trimmed() == "1")
-            storePassword(a.user, field(fields, "NEWPASSWORD"));
+            storePassword(a.user, formField(fields, "NEWPASSWORD"));
         return answer;
     } else {
         throw DataOpsError(QStringLiteral("未知的短信服务请求：") + page);

@@ -13,7 +13,7 @@
 #include <utility>
 
 namespace {
-QVariant toDeclared(const QVariant& value, TLQTypeKind kind, const QString& what)
+QVariant coerceToDeclared(const QVariant& value, TLQTypeKind kind, const QString& what)
 {
     switch (kind) {
     case TLQTypeKind::WideText:
@@ -57,7 +57,7 @@ QVariant TLQRIO::Invoke(const TLQInterfaceInfo& intf, const QString& methodName,
     LQEnvelope::TLQArguments named;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const TLQParamInfo& param = method->Params.at(i);
-        named.append({param.Name, toDeclared(arguments.at(i), param.Kind, param.Name)});
+        named.append({param.Name, coerceToDeclared(arguments.at(i), param.Kind, param.Name)});
     }
     // The request stays in pieces down to the socket: a data packet of megabytes is encoded
     // there a slice at a time rather than held again as base64, message and frame.
@@ -88,7 +88,7 @@ QVariant TLQRIO::Invoke(const TLQInterfaceInfo& intf, const QString& methodName,
         throw ELQSoapFault(answer.faultCode, answer.faultString);
     if (method->Result == TLQTypeKind::None)
         return QVariant();
-    return toDeclared(answer.result, method->Result, QStringLiteral("返回值"));
+    return coerceToDeclared(answer.result, method->Result, QStringLiteral("返回值"));
 }
 
 ILQAPPServer& TLQRIO::AppServer()

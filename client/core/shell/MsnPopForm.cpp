@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kWidth = 260;
-constexpr int kHeight = 150;
+constexpr int kPopupWidth = 260;
+constexpr int kPopupHeight = 150;
 
 } // namespace
 
@@ -23,7 +23,7 @@ TsuiMSNPopForm::TsuiMSNPopForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("suiMSNPopForm1"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kPopupWidth, kPopupHeight);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral(
         "TsuiMSNPopForm { background-color: #eef3fb; border: 1px solid #5b7bb4; }"

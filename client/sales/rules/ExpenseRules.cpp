@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kAll = QStringLiteral("[全部]");
+const QString kAllEntry = QStringLiteral("[全部]");
 
 QString dateText(const QDate& date)
 {
@@ -88,9 +88,9 @@ QString ExpenseRules::sheetFilter(const SheetFilter& filter)
     QStringList terms{
         QStringLiteral("Cust_Expenses_Date>=") + FilterExpression::quote(dateText(filter.from)),
         QStringLiteral("Cust_Expenses_Date<=") + FilterExpression::quote(dateText(filter.to))};
-    if (filter.type != kAll)
+    if (filter.type != kAllEntry)
         terms << QStringLiteral("Cust_Expenses_Type_Name=") + FilterExpression::quote(filter.type);
-    if (filter.saleMan != kAll)
+    if (filter.saleMan != kAllEntry)
         terms << QStringLiteral("User_Sale_Man_Name=") + FilterExpression::quote(filter.saleMan);
     if (!filter.customer.isEmpty())
         terms << QStringLiteral("Cust_Expenses_Cust_Name=") +
@@ -100,7 +100,7 @@ QString ExpenseRules::sheetFilter(const SheetFilter& filter)
 
 QStringList ExpenseRules::salesPeopleOf(const QString& departmentId, const kestrel::DataSet* users)
 {
-    QStringList names{kAll};
+    QStringList names{kAllEntry};
     if (departmentId.isEmpty() || !users || !users->isActive())
         return names;
     const int department = users->indexOf(u"User_Department_ID");

@@ -120,11 +120,12 @@ int secondsFrom(const QString& time, const QDateTime& clock)
     return t.isValid() ? qAbs(t.secsTo(clock.time())) : 86400;
 }
 
-#ifdef KESTREL_DAY_THROUGH_SERVER
-constexpr TestInstallation::Mode kMode = TestInstallation::Mode::Server;
-#else
-constexpr TestInstallation::Mode kMode = TestInstallation::Mode::Local;
-#endif
+// The same day in the local run mode, and in the PostgreSQL run through the application server.
+TestInstallation::Mode dayMode()
+{
+    return TestPgCluster::runOnPg() ? TestInstallation::Mode::Server
+                                    : TestInstallation::Mode::Local;
+}
 
 void setTimeZone(const QByteArray& zone)
 {
@@ -197,12 +198,12 @@ void TestSalesmanDay::salesmansDay()
 {
     QFETCH(QByteArray, zone);
     QFETCH(int, offset);
-    if (kMode == TestInstallation::Mode::Server)
+    if (dayMode() == TestInstallation::Mode::Server)
         KESTREL_REQUIRE_PG();
     setTimeZone(zone);
     QCOMPARE(QDateTime::currentDateTime().offsetFromUtc(), offset);
 
-    m_site = TestInstallation::make(kMode);
+    m_site = TestInstallation::make(dayMode());
     QVERIFY2(m_site->ok(), qPrintable(m_site->error()));
     QVERIFY2(m_site->makeProfiles(),
              qPrintable(m_site->error()));

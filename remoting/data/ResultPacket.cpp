@@ -275,8 +275,8 @@ bool parseTimestamp(const char* t, int length, qint64* ms)
     const int hour = digits[8] * 10 + digits[9];
     const int minute = digits[10] * 10 + digits[11];
     const int second = digits[12] * 10 + digits[13];
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
-        minute > 59 || second > 59)
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 59)
         return false;
     *ms = daysFromCivil(year, month, day) * 86400000LL + hour * 3600000LL + minute * 60000LL +
           second * 1000LL + fraction;
@@ -289,9 +289,8 @@ QList<DataField> ResultPacket::fields(SqlStatement& statement)
 {
     if (!statement.isPostgres()) {
         QSqlQuery& query = statement.qtQuery();
-        return SqlDataLoader::fieldsOf(query.record(), query.driver() &&
-                                                           query.driver()->dbmsType() ==
-                                                               QSqlDriver::SQLite);
+        return SqlDataLoader::fieldsOf(
+            query.record(), query.driver() && query.driver()->dbmsType() == QSqlDriver::SQLite);
     }
     return SqlDataLoader::fieldsOf(statement.record(), false);
 }
@@ -305,8 +304,8 @@ QByteArray ResultPacket::encode(SqlStatement& statement)
     }
     const PGresult* result = statement.pgResult();
     if (!statement.isActive() || !statement.isSelect() || !result)
-        throw DataError(QStringLiteral("查询没有打开，无法读取数据：%1")
-                            .arg(statement.lastError().text()));
+        throw DataError(
+            QStringLiteral("查询没有打开，无法读取数据：%1").arg(statement.lastError().text()));
     const QList<DataField> fields = SqlDataLoader::fieldsOf(statement.record(), false);
     const int columns = int(fields.size());
     const int firstRow = statement.pgRow();

@@ -172,8 +172,7 @@ SqlStatement::SqlStatement(const QSqlDatabase& db) : m_db(db)
         const QVariant handle = db.driver()->handle();
         // The driver names the type by its typedef or by the struct behind it.
         const char* type = handle.typeName();
-        if (handle.isValid() &&
-            (qstrcmp(type, "PGconn*") == 0 || qstrcmp(type, "pg_conn*") == 0))
+        if (handle.isValid() && (qstrcmp(type, "PGconn*") == 0 || qstrcmp(type, "pg_conn*") == 0))
             m_conn = *static_cast<PGconn* const*>(handle.constData());
     }
     if (!m_conn)
@@ -222,9 +221,8 @@ void SqlStatement::bindValue(const QString& placeholder, const QVariant& value)
         m_query->bindValue(placeholder, value);
         return;
     }
-    const qsizetype at = m_names.indexOf(placeholder.startsWith(QLatin1Char(':'))
-                                             ? placeholder.mid(1)
-                                             : placeholder);
+    const qsizetype at = m_names.indexOf(
+        placeholder.startsWith(QLatin1Char(':')) ? placeholder.mid(1) : placeholder);
     if (at >= 0)
         bindValue(int(at), value);
 }
@@ -298,10 +296,9 @@ bool SqlStatement::runPg(const QByteArray& text, bool withBinds)
         ++m_runs;
         if (m_runs > 1 && m_name.isEmpty()) {
             // The same text again within one piece of work: parse it once on the server.
-            const QByteArray name = "kestrel_" + QCryptographicHash::hash(
-                                                      text, QCryptographicHash::Sha1)
-                                                      .toHex()
-                                                      .left(24);
+            const QByteArray name =
+                "kestrel_" +
+                QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(24);
             const Held held = preparedOn(m_conn, name);
             if (held == Held::Yes) {
                 m_name = name;
@@ -331,8 +328,8 @@ bool SqlStatement::runPg(const QByteArray& text, bool withBinds)
         return true;
     }
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const QString message = QString::fromUtf8(result ? PQresultErrorMessage(result)
-                                                     : PQerrorMessage(m_conn));
+    const QString message =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_conn));
     m_error = QSqlError(QStringLiteral("QPSQL: Unable to create query"), message,
                         QSqlError::StatementError, QString::fromLatin1(state ? state : ""));
     m_result.reset();
@@ -512,10 +509,10 @@ QVariant SqlStatement::fromPgText(unsigned int oid, const char* text, int length
                 ++end;
             time = timeOf(QLatin1StringView(text + 11, end - 11));
             if (oid == kTimestamptz && end < length) {
-                const QDateTime zoned = QDateTime::fromString(
-                    QLatin1StringView(text, 10) + QLatin1Char('T') +
-                        QLatin1StringView(text + 11, length - 11),
-                    Qt::ISODateWithMs);
+                const QDateTime zoned =
+                    QDateTime::fromString(QLatin1StringView(text, 10) + QLatin1Char('T') +
+                                              QLatin1StringView(text + 11, length - 11),
+                                          Qt::ISODateWithMs);
                 return QVariant(zoned.toUTC());
             }
         }

@@ -86,11 +86,11 @@ private:
     QSqlDatabase m_db;
     std::optional<QSqlQuery> m_query; // when not on PostgreSQL
     pg_conn* m_conn = nullptr;
-    QByteArray m_text;    // the prepared text, placeholders numbered
-    QByteArray m_name;    // the server-side statement name once prepared
-    int m_runs = 0;       // times m_text ran
+    QByteArray m_text; // the prepared text, placeholders numbered
+    QByteArray m_name; // the server-side statement name once prepared
+    int m_runs = 0;    // times m_text ran
     QVariantList m_binds;
-    int m_addAt = 0; // where addBindValue puts its value
+    int m_addAt = 0;     // where addBindValue puts its value
     QStringList m_names; // of ":name" placeholders, by number
     std::unique_ptr<pg_result, ResultFree> m_result;
     int m_row = -1;

@@ -250,8 +250,7 @@ DataOperations::OpenResult DataOperations::openSql(const QString& sql, DataSet& 
 }
 
 DataOperations::OpenResult DataOperations::openSqlPacket(const QString& sql, QByteArray* packet,
-                                                         bool ownSecrets,
-                                                         const QVariantList& binds)
+                                                         bool ownSecrets, const QVariantList& binds)
 {
     packet->clear();
     return runOpen(sql, ownSecrets, binds,

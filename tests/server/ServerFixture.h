@@ -104,19 +104,18 @@ inline kestrel::QueryCatalogue catalogueOf(const QTemporaryDir& dir,
 
 inline kestrel::QueryCatalogue catalogue(const QTemporaryDir& dir)
 {
-    return catalogueOf(
-        dir, {{"pmx_Right_Module",
-               "select Right_Module_ID, Right_Module_Name from "
-               "Right_Module @where order by Right_Module_ID",
-               "", true, "", ""},
-              {"pmx_MyCustomers",
-               "select * from (select Cust_ID, Cust_Name from Customer where "
-               "User_Sale_Man_ID=@User_Sale_Man_ID) c @where order by Cust_ID",
-               "", false, "@User_Sale_Man_ID=user_id", ""},
-              {"pmx_Customer",
-               "select * from (select Cust_ID, Cust_Name from Customer) c "
-               "@where order by Cust_ID",
-               "", false, "", ""}});
+    return catalogueOf(dir, {{"pmx_Right_Module",
+                              "select Right_Module_ID, Right_Module_Name from "
+                              "Right_Module @where order by Right_Module_ID",
+                              "", true, "", ""},
+                             {"pmx_MyCustomers",
+                              "select * from (select Cust_ID, Cust_Name from Customer where "
+                              "User_Sale_Man_ID=@User_Sale_Man_ID) c @where order by Cust_ID",
+                              "", false, "@User_Sale_Man_ID=user_id", ""},
+                             {"pmx_Customer",
+                              "select * from (select Cust_ID, Cust_Name from Customer) c "
+                              "@where order by Cust_ID",
+                              "", false, "", ""}});
 }
 
 inline bool run(QSqlDatabase db, const QStringList& statements)

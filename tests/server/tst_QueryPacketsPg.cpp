@@ -45,22 +45,21 @@ void TestQueryPacketsPg::initTestCase()
     QVERIFY(fixture::run(db(), fixture::schemaStatements()));
     QVERIFY(fixture::run(db(), fixture::seedStatements()));
     QVERIFY(fixture::run(
-        db(),
-        {"create table Kinds (k integer primary key, v_varchar varchar(20), v_text text,"
-         " v_smallint smallint, v_bigint bigint, v_double double precision,"
-         " v_numeric numeric(12,2), v_bytea bytea, v_boolean boolean, v_date date,"
-         " v_time time, v_timestamp timestamp)",
-         "insert into Kinds values (1, '𠀀中文''\\', repeat('长', 3000), -3, 9000000000,"
-         " 0.1, -1234.56, '\\x00ff10'::bytea, true, '2026-01-02', '08:09:10.5',"
-         " '2026-12-17 13:05:09.25')",
-         "insert into Kinds (k) values (2)",
-         "insert into Kinds values (3, '', '', 0, -1, -0.0, 0, ''::bytea, false,"
-         " '0001-01-01', '00:00:00', '1970-01-01 00:00:00')"}));
+        db(), {"create table Kinds (k integer primary key, v_varchar varchar(20), v_text text,"
+               " v_smallint smallint, v_bigint bigint, v_double double precision,"
+               " v_numeric numeric(12,2), v_bytea bytea, v_boolean boolean, v_date date,"
+               " v_time time, v_timestamp timestamp)",
+               "insert into Kinds values (1, '𠀀中文''\\', repeat('长', 3000), -3, 9000000000,"
+               " 0.1, -1234.56, '\\x00ff10'::bytea, true, '2026-01-02', '08:09:10.5',"
+               " '2026-12-17 13:05:09.25')",
+               "insert into Kinds (k) values (2)",
+               "insert into Kinds values (3, '', '', 0, -1, -0.0, 0, ''::bytea, false,"
+               " '0001-01-01', '00:00:00', '1970-01-01 00:00:00')"}));
     m_role = "kestrel_packets_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QVERIFY(pgapp::createRole(db(), m_role, "app-pw"));
 
-    m_server.usePostgres(TestPgCluster::host(), quint16(TestPgCluster::port()), m_database,
-                         m_role, "app-pw");
+    m_server.usePostgres(TestPgCluster::host(), quint16(TestPgCluster::port()), m_database, m_role,
+                         "app-pw");
     m_server.context.catalogue = fixture::catalogueOf(
         m_dir, {{"pmx_Kinds", "select * from Kinds @where order by k", "", false, "", ""}});
     QString error;

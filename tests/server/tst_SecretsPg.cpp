@@ -118,7 +118,8 @@ void TestSecretsPg::initTestCase()
     // Every statement of the server's sessions goes to PostgreSQL's log, the way an
     // administrator tracing the server sets it; parameters are left out there, which only a
     // superuser sets (the server's role cannot).
-    QVERIFY(logAll.exec(QStringLiteral("alter database %1 set log_statement = 'all'").arg(m_database)));
+    QVERIFY(
+        logAll.exec(QStringLiteral("alter database %1 set log_statement = 'all'").arg(m_database)));
     QVERIFY(logAll.exec(
         QStringLiteral("alter database %1 set log_parameter_max_length = 0").arg(m_database)));
     QVERIFY2(QFile::exists(pgLogPath()), qPrintable(pgLogPath()));

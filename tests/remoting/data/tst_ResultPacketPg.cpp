@@ -67,31 +67,39 @@ private slots:
     {
         QTest::addColumn<QString>("setting"); // for the session while the select runs
         QTest::addColumn<QString>("select");
-        QTest::newRow("every kind, NULLs, empty values")
-            << "" << "select * from Kinds order by k";
-        QTest::newRow("no rows") << "" << "select * from Kinds where k < 0";
-        QTest::newRow("no columns") << "" << "select from Kinds";
+        QTest::newRow("every kind, NULLs, empty values") << ""
+                                                         << "select * from Kinds order by k";
+        QTest::newRow("no rows") << ""
+                                 << "select * from Kinds where k < 0";
+        QTest::newRow("no columns") << ""
+                                    << "select from Kinds";
         QTest::newRow("4-byte characters")
-            << "" << "select '𠀀😀中' as t, repeat('𠀀', 300) as long, ''::varchar(3) as e";
+            << ""
+            << "select '𠀀😀中' as t, repeat('𠀀', 300) as long, ''::varchar(3) as e";
         QTest::newRow("numbers left to the data set's way")
-            << "" << "select 'NaN'::float8 a, 'Infinity'::float8 b, '-Infinity'::numeric c,"
-                     " 1e308::float8 d, 5e-324::float8 e, 1234567890123456789012.5::numeric f,"
-                     " 'NaN'::numeric g, 1.5::real h";
+            << ""
+            << "select 'NaN'::float8 a, 'Infinity'::float8 b, '-Infinity'::numeric c,"
+               " 1e308::float8 d, 5e-324::float8 e, 1234567890123456789012.5::numeric f,"
+               " 'NaN'::numeric g, 1.5::real h";
         QTest::newRow("times")
-            << "" << "select '2026-01-02 03:04:05.123456'::timestamp a, 'infinity'::timestamp b,"
-                     " '2026-01-02 03:04:05+08'::timestamptz c, '0001-01-01'::timestamp d,"
-                     " '23:59:59.999999'::time e, '2026-02-28'::date f,"
-                     " '1999-12-31 23:59:59.5'::timestamp g, '2026-01-02 03:04:05.9996'::timestamp h";
-        QTest::newRow("bytes") << "" << "select ''::bytea a, '\\x00ff'::bytea b,"
-                                        " decode(repeat('ab', 5000), 'hex') c";
-        QTest::newRow("bytes in the escape form")
-            << "set bytea_output = escape" << "select '\\x00ff5c27'::bytea a, ''::bytea b";
+            << ""
+            << "select '2026-01-02 03:04:05.123456'::timestamp a, 'infinity'::timestamp b,"
+               " '2026-01-02 03:04:05+08'::timestamptz c, '0001-01-01'::timestamp d,"
+               " '23:59:59.999999'::time e, '2026-02-28'::date f,"
+               " '1999-12-31 23:59:59.5'::timestamp g, '2026-01-02 03:04:05.9996'::timestamp h";
+        QTest::newRow("bytes") << ""
+                               << "select ''::bytea a, '\\x00ff'::bytea b,"
+                                  " decode(repeat('ab', 5000), 'hex') c";
+        QTest::newRow("bytes in the escape form") << "set bytea_output = escape"
+                                                  << "select '\\x00ff5c27'::bytea a, ''::bytea b";
         QTest::newRow("names the data set renames")
-            << "" << "select 1 as a, 2 as \"A\", 3 as a, 4 as a_1, 5";
+            << ""
+            << "select 1 as a, 2 as \"A\", 3 as a, 4 as a_1, 5";
         QTest::newRow("kinds rare in results")
-            << "" << "select 42::oid a, 'x'::\"char\" b, 'nm'::name c, '{1,2}'::int[] d,"
-                     " interval '1 day' e, 1::smallint f, (-5)::bigint g, 'ok'::text h,"
-                     " '12345678-1234-1234-1234-123456789012'::uuid i, 0::bigint j";
+            << ""
+            << "select 42::oid a, 'x'::\"char\" b, 'nm'::name c, '{1,2}'::int[] d,"
+               " interval '1 day' e, 1::smallint f, (-5)::bigint g, 'ok'::text h,"
+               " '12345678-1234-1234-1234-123456789012'::uuid i, 0::bigint j";
     }
 
     void sameBytesAsThroughTheDataSet()

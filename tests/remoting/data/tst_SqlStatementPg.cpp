@@ -52,15 +52,15 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QByteArray>("numbered");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("positional") << "select a from t where b=? and c<>?"
-                                    << QByteArray("select a from t where b=$1 and c<>$2")
-                                    << QStringList();
+        QTest::newRow("positional")
+            << "select a from t where b=? and c<>?"
+            << QByteArray("select a from t where b=$1 and c<>$2") << QStringList();
         QTest::newRow("in a literal and a quoted name")
             << "select '?', 'it''s ?', \"a?b\" from t where x=?"
             << QByteArray("select '?', 'it''s ?', \"a?b\" from t where x=$1") << QStringList();
-        QTest::newRow("in a comment") << "select 1 -- what?\nwhere x=?"
-                                      << QByteArray("select 1 -- what?\nwhere x=$1")
-                                      << QStringList();
+        QTest::newRow("in a comment")
+            << "select 1 -- what?\nwhere x=?" << QByteArray("select 1 -- what?\nwhere x=$1")
+            << QStringList();
         QTest::newRow("named, one name twice, a cast left alone")
             << "update t set a=:ms where id=:id or parent=:id and d='12:30'::time"
             << QByteArray("update t set a=$1 where id=$2 or parent=$2 and d='12:30'::time")
@@ -107,8 +107,8 @@ private slots:
         QTest::newRow("timestamp from local time")
             << "v_timestamp" << QVariant(QDateTime(at.date(), at.time(), Qt::LocalTime))
             << QVariant(at);
-        QTest::newRow("null integer") << "v_integer" << QVariant(QMetaType::fromType<int>())
-                                      << QVariant();
+        QTest::newRow("null integer")
+            << "v_integer" << QVariant(QMetaType::fromType<int>()) << QVariant();
         QTest::newRow("null timestamp") << "v_timestamp" << QVariant() << QVariant();
     }
 
@@ -140,9 +140,9 @@ private slots:
                             QString::fromLatin1(byQt.metaType().name())));
         QCOMPARE(byLibpq.isNull(), byQt.isNull());
         QCOMPARE(byLibpq, byQt);
-        const bool isNull = !value.isValid() || value.isNull() ||
-                            (value.metaType().id() == QMetaType::QString &&
-                             value.toString().isNull());
+        const bool isNull =
+            !value.isValid() || value.isNull() ||
+            (value.metaType().id() == QMetaType::QString && value.toString().isNull());
         QCOMPARE(byQt.isNull(), isNull);
         if (!isNull)
             QCOMPARE(byQt, expected.isValid() ? expected : value);

@@ -46,6 +46,16 @@ QList<int> matchedFields(const DataDelta& delta, int r, const StatementCondition
     return fields;
 }
 
+// An empty text the client holds as an original: a text left empty is stored as NULL on one
+// path (a driver binds an empty text read back from a packet as NULL) and as an empty text
+// on another, and the two mean the same to every window. A QVariant holding a null text is
+// not null, so it lands here as well.
+bool isEmptyText(const QVariant& value)
+{
+    return value.metaType().id() == QMetaType::QString &&
+           static_cast<const QString*>(value.constData())->isEmpty();
+}
+
 // " and ..." for the row's original values and, when the row is limited to the caller's,
 // the ownership condition.
 QString conditionText(const DataDelta& delta, int r, const QStringList& fieldColumns,
@@ -60,6 +70,10 @@ QString conditionText(const DataDelta& delta, int r, const QStringList& fieldCol
         const QVariant& original = row.original.value(f);
         if (original.isNull()) {
             text += QLatin1String(" and ") + column + QLatin1String(" is null");
+        } else if (isEmptyText(original)) {
+            // The cast keeps the comparison valid for a number column a text field carries.
+            text += QLatin1String(" and (") + column + QLatin1String(" is null or cast(") + column +
+                    QLatin1String(" as text)='')");
         } else {
             text += QLatin1String(" and ") + column + QLatin1String("=?");
             binds->append(original);

@@ -1,7 +1,7 @@
 // The check over the schema's write rules that the catalogue build runs: the rules of this
 // build pass, and a rule that asks for a right no box of the rights window grants, or that
-// lets owners or right holders do other than what the windows offer, is reported with its
-// file and line.
+// lets owners or right holders do other than what the windows offer, or that lets stored rows
+// change without matching their originals, is reported with its file and line.
 #include <DbSources.h>
 #include <LookupCallCheck.h>
 #include <WriteRuleCheck.h>

@@ -631,12 +631,15 @@ void TestApprovalRules::reviewerWithdrawsOrCancelsWithAMemo()
     QFETCH(QString, after);
     static int orders = 0;
     const QString key = QStringLiteral("WD%1").arg(++orders);
+    // An approved order as its approval stored it, which the originals of the cases name.
     QVERIFY(exec(QStringLiteral("insert into %1 (%1_ID, User_Sale_Man_ID, %1_Refered, "
-                                "%1_Checked, %1_Audit_Man) values ('%2', 'u-zs', %3, %4, %5)")
+                                "%1_Checked, %1_Audit_Man, %1_Audit_Date) values ('%2', 'u-zs', "
+                                "%3, %4, %5, %6)")
                      .arg(kind, key)
                      .arg(refered)
                      .arg(checked)
-                     .arg(checked ? QStringLiteral("'李四'") : QStringLiteral("null"))));
+                     .arg(checked ? QStringLiteral("'李四'") : QStringLiteral("null"),
+                          checked ? QStringLiteral("'2026-12-18'") : QStringLiteral("null"))));
     const QString row =
         QStringLiteral("select %1_Refered || '|' || %1_Checked || '|' || coalesce(%1_Memo, '-') "
                        "|| coalesce(%1_Audit_Man, '') from %1 where %1_ID = '%2'")

@@ -39,17 +39,20 @@ QByteArray accountDelta(const QString& id, const QString& password)
     delta.addInserted({id, "u9", "g_sales", password});
     return DataPacket::encodeDelta(delta);
 }
+// The account as a window loaded it (in its stored group), with a new password and,
+// when given, a new group.
 QByteArray passwordDelta(const QString& userId, const QString& password,
-                         const QString& group = QString())
+                         const QString& group = QString(),
+                         const QString& storedGroup = QStringLiteral("g_sales"))
 {
     DataDelta delta({DataField("User_Sale_Man_ID", FieldKind::Text),
                      DataField("Right_Module_ID", FieldKind::Text),
                      DataField("Right_UserRight_PassWord", FieldKind::Text)});
-    delta.addModified({userId, "g_sales", QString()},
+    delta.addModified({userId, storedGroup, QString()},
                       {FieldChange::Unchanged,
                        group.isEmpty() ? FieldChange::Unchanged : FieldChange::SetValue,
                        FieldChange::SetValue},
-                      {userId, group.isEmpty() ? QStringLiteral("g_sales") : group, password});
+                      {userId, group.isEmpty() ? storedGroup : group, password});
     return DataPacket::encodeDelta(delta);
 }
 } // namespace
@@ -383,16 +386,21 @@ void TestDataModule::ownPasswordNeedsNoRight()
         {"u6", {QStringLiteral("系统管理员"), "fake-pw"}}};
     auto m = module(7);
     m->login(logins[caller].first, "8007", caller, logins[caller].second);
+    QString storedGroup;
     const QString before = [&] {
         QSqlQuery q(setupDb());
-        q.exec("select Right_UserRight_PassWord from Right_UserRight where User_Sale_Man_ID='" +
+        q.exec("select Right_UserRight_PassWord, Right_Module_ID from Right_UserRight where "
+               "User_Sale_Man_ID='" +
                target + "'");
-        return q.next() ? q.value(0).toString() : QString();
+        if (!q.next())
+            return QString();
+        storedGroup = q.value(1).toString();
+        return q.value(0).toString();
     }();
     bool refused = false;
     try {
         m->updateDataTables("Right_UserRight", "User_Sale_Man_ID",
-                            {passwordDelta(target, "changed-pw", newGroup)});
+                            {passwordDelta(target, "changed-pw", newGroup, storedGroup)});
     } catch (const DataOpsError&) {
         refused = true;
     }

@@ -52,6 +52,8 @@ private slots:
     void changeOfForeignColumnsOnlyGivesNothing();
     void insertChangeDeleteInDeltaOrder();
     void emptyKeyOfDeletedRowIsRefused();
+    void matchedOriginalAsStored_data();
+    void matchedOriginalAsStored();
 };
 
 void TestDataOpsChecks::identifiers_data()
@@ -362,6 +364,36 @@ void TestDataOpsChecks::emptyKeyOfDeletedRowIsRefused()
     } catch (const DataOpsError& e) {
         QCOMPARE(e.message(), QStringLiteral("主键字段不能为空！"));
     }
+}
+
+// A matched original is compared with what the database holds for it: a text the client
+// holds empty may have been stored as NULL or as an empty text.
+void TestDataOpsChecks::matchedOriginalAsStored_data()
+{
+    QTest::addColumn<QVariant>("original");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<int>("binds");
+    const QString empty = "(Cust_Name is null or cast(Cust_Name as text)='')";
+    QTest::newRow("no value") << QVariant() << "Cust_Name is null" << 1;
+    QTest::newRow("null text") << QVariant(QString()) << empty << 1;
+    QTest::newRow("empty text") << QVariant(QStringLiteral("")) << empty << 1;
+    QTest::newRow("text") << QVariant(QStringLiteral("甲")) << "Cust_Name=?" << 2;
+}
+
+void TestDataOpsChecks::matchedOriginalAsStored()
+{
+    QFETCH(QVariant, original);
+    QFETCH(QString, condition);
+    QFETCH(int, binds);
+    DataDelta delta = customerDelta();
+    delta.addModified({"k", original, {}, {}, 1}, {U, S, U, U, U}, {{}, "乙", {}, {}, {}});
+    StatementConditions conditions;
+    conditions.matchAllChanged = true;
+    const QList<DeltaStatement> st =
+        DeltaStatements::build(delta, "Customer", "Cust_ID", kColumns, conditions);
+    QCOMPARE(st.size(), 1);
+    QCOMPARE(st[0].sql, "update Customer set Cust_Name=? where Cust_ID=? and " + condition);
+    QCOMPARE(st[0].binds.size(), binds + 1);
 }
 
 QTEST_GUILESS_MAIN(TestDataOpsChecks)

@@ -8,7 +8,10 @@
 // 张三 and 孙八 work in 销售部 in one group, 钱七 in 市场部 in the same group; 赵六 keeps
 // the user register.
 #include "ClientTestMain.h"
+#include "DialogRecorder.h"
 #include "TestInstallation.h"
+
+#include <AccountPassword.h>
 
 #include <AnalyseRawForms.h>
 #include <ClientError.h>
@@ -18,6 +21,7 @@
 #include <DataSet.h>
 #include <DbSources.h>
 #include <NamedQuerySource.h>
+#include <Set_BaseData_ChangePassWord.h>
 #include <TestPgCluster.h>
 
 #include <QSqlError>
@@ -75,6 +79,7 @@ private slots:
     void approvedOrderKeepsItsChildren();
     void staleSecondSave_data();
     void staleSecondSave();
+    void ownPasswordChange();
     void noQueryShowsAColleaguesPrivateRows();
     void failedSaveKeepsPasswordsOut();
 
@@ -620,6 +625,44 @@ void TestReach::staleSecondSave()
     QCOMPARE(change(who, table, fields, stored, second, key),
              QStringLiteral("记录已被其他用户修改，请刷新后重试"));
     QCOMPARE(rowText(table, fieldsOf(fields).first().name, key), saved);
+}
+
+// An ordinary user's own new password goes through the server as the password alone: the
+// hash he never reads is no original his save could match, and the rest of his account stays.
+void TestReach::ownPasswordChange()
+{
+    const QString id = m_ids.value("{C}");
+    const QString account = rowText("Right_UserRight", "User_Sale_Man_ID", id);
+    RightsProfile qian = rightsprofiles::otherDepartment();
+    auto own = m_site->login(qian);
+    QVERIFY2(own, qPrintable(m_site->error()));
+    DialogRecorder dialogs;
+    {
+        TSet_BaseData_ChangePassWordForm dialog(own.get());
+        dialog.ActionCode = 0;
+        dialog.UserID = id;
+        QVERIFY(dialog.LoadAccount());
+        dialog.show();
+        dialog.Edit1->setText(qian.password);
+        dialog.Edit2->setText("qq-new");
+        dialog.Edit3->setText("qq-new");
+        dialog.Confirm();
+        QVERIFY2(dialog.Saved, qPrintable(dialogs.allTexts().join('|')));
+    }
+    QSqlDatabase db = m_site->db();
+    QString error;
+    QCOMPARE(int(AccountPassword::check(db, id, "qq-new", &error)),
+             int(AccountPassword::Check::Ok));
+    const auto withoutPassword = [](const QString& row) {
+        QStringList columns = row.split('|');
+        columns.removeAt(3); // the hash, in the table's column order
+        return columns;
+    };
+    QCOMPARE(withoutPassword(rowText("Right_UserRight", "User_Sale_Man_ID", id)),
+             withoutPassword(account));
+    qian.password = QStringLiteral("qq-new");
+    QVERIFY2(m_site->login(qian), qPrintable(m_site->error()));
+    QVERIFY(AccountPassword::set(db, id, rightsprofiles::otherDepartment().password, &error));
 }
 
 // Every named query, opened by 张三 as a window would, the user slots asking for 孙八:

@@ -98,7 +98,7 @@ bool TestRightsMatrix::prepare(Site& site)
                               "('dir-own', '-1', '我的', 0, '%1')")
                    .arg(owner)) &&
            q.exec(QStringLiteral("insert into Node_Users (Node_User, Node_Code, Node_Type) values "
-                                 "('sms-acc', 'E1', 'Node'), ('fax-acc', '', 'Fax')")) &&
+                                 "('sms-acc', 'E1', 'Node'), ('fax-acc', null, 'Fax')")) &&
            q.exec(QStringLiteral("insert into Competitor (Competitor_ID, Competitor_Name) values "
                                  "('cmp-x', '南方五金')")) &&
            // Two plans of 孙八 submitted to 吴十, one of them approved meanwhile.

@@ -3,19 +3,18 @@
 #include "AreaModuleRegistry.h"
 #include "AreaOpeners.h"
 #include "CompetitorManage.h"
-#include "Cust_ExpensesManger.h"
 #include "CustAnalyse.h"
-#include "DM_Analyse.h"
+#include "Cust_ExpensesManger.h"
 #include "DM_Client.h"
 #include "DM_Goods.h"
-#include "ExpenseSheets.h"
 #include "DM_User.h"
+#include "ExpenseSheets.h"
 #include "GoodsManage.h"
 #include "GoodsSalesManger.h"
 #include "GoodsStocksManger.h"
-#include "Review.h"
-#include "MyOfficeQueryMoney.h"
 #include "Goods_ChangeStorage.h"
+#include "MyOfficeQueryMoney.h"
+#include "Review.h"
 #include "SaleAnalyse.h"
 #include "SelectGoods.h"
 #include "Set_Cust_Expenses.h"
@@ -62,7 +61,6 @@ void RegisterSalesWindows()
                                            pickerClient() = &client;
                                            return new TDM_GoodsForm(client, parent);
                                        });
-    AreaModuleRegistry::registerModule<TDM_AnalyseForm>(QStringLiteral("DM_AnalyseForm"));
     WindowRegistry::registerWindow<TCustAnalyseForm>(11);
     WindowRegistry::registerWindow<TSaleAnalyseForm>(12);
     WindowRegistry::registerWindow<TMyOfficeQueryMoneyForm>(10);

@@ -109,6 +109,17 @@ void TLQDateEdit::setDateValue(const QDate& value)
     setDate(value.isValid() ? value : emptyDate());
 }
 
+QString TLQDateEdit::dateText() const
+{
+    return isCleared() ? QString() : date().toString(Qt::ISODate);
+}
+
+void TLQDateEdit::setDateText(const QString& text)
+{
+    const QString day = text.left(10);
+    setDateValue(day.length() == 10 ? QDate::fromString(day, Qt::ISODate) : QDate());
+}
+
 QDate TLQDateEdit::dateFromField(const QVariant& value)
 {
     if (value.isNull() || !value.isValid()) {

@@ -30,6 +30,11 @@ public:
     QDate dateValue() const { return isCleared() ? QDate() : date(); }
     // A null QDate empties the edit.
     void setDateValue(const QDate& value);
+    // The date as an editor stores it in a text field: "yyyy-MM-dd", empty when cleared.
+    QString dateText() const;
+    // Shows a stored text's date: its first ten characters as "yyyy-MM-dd"; a text that
+    // holds no such date empties the edit.
+    void setDateText(const QString& text);
 
     // Binds the edit to field fieldName of dataSet (found without regard to letter case;
     // "指定的字段无效！" when missing), shows the field's date and from then on writes every

@@ -8,6 +8,7 @@
 #include "ClientError.h"
 #include "ClientTempDir.h"
 #include "CustomCaptions.h"
+#include "DM_Analyse.h"
 #include "DM_Tools.h"
 #include "DM_User.h"
 #include "DocumentNumber.h"
@@ -279,6 +280,9 @@ void TDM_ClientForm::createAreaModules()
             m_modules.append(registered);
         } else if (name == QLatin1String("DM_ToolsForm")) {
             m_modules.append(new TDM_ToolsForm(*this, this));
+        } else if (name == QLatin1String("DM_AnalyseForm")) {
+            // The analysis windows of several areas share it.
+            m_modules.append(new TDM_AnalyseForm(*this, this));
         } else {
             m_modules.append(new TDM_UserForm(name, this));
         }

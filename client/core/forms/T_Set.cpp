@@ -97,7 +97,10 @@ void TT_SetForm::PlaceRightOf(QWidget* anchor, QWidget* control, int gap)
 void TT_SetForm::suiButton1Click()
 {
     // The failure is the user's to read; it must not travel through Qt's own frames.
-    KestrelApplication::guard([this] { Confirm(); });
+    KestrelApplication::guard([this] {
+        if (OkWanted())
+            Confirm();
+    });
 }
 
 void TT_SetForm::suiButton2Click()

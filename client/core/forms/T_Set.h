@@ -65,6 +65,9 @@ protected:
     void cancelData() override { CancelData(); }
     void finishClose(bool accepted) override;
     void reportError(const QString& text) override;
+    // Asked when OK is pressed (not when Confirm runs directly): false leaves the dialog
+    // as it is. A dialog whose OK cannot be undone asks the user here.
+    virtual bool OkWanted() { return true; }
 
 private:
     void suiButton1Click();

@@ -1,5 +1,6 @@
 #include "CustBandMan.h"
 
+#include "ConditionPanels.h"
 #include "ConditionRows.h"
 #include "CustomerEditors.h"
 #include "CustomerTabMenu.h"
@@ -62,6 +63,21 @@ TCustBandManForm::TCustBandManForm(TDM_ClientForm* client, QWidget* parent)
     ClearStatus();
 }
 
+QPushButton* TCustBandManForm::queryButton() const
+{
+    return m_panels->queryButton();
+}
+
+QWidget* TCustBandManForm::secondPanel() const
+{
+    return m_panels->secondPanel();
+}
+
+QWidget* TCustBandManForm::thirdPanel() const
+{
+    return m_panels->thirdPanel();
+}
+
 kestrel::DataSet& TCustBandManForm::Contacts() const
 {
     return *m_contacts;
@@ -69,12 +85,8 @@ kestrel::DataSet& TCustBandManForm::Contacts() const
 
 void TCustBandManForm::buildPanels()
 {
-    auto* left = new QWidget(this);
-    auto* leftLayout = new QGridLayout(left);
-    leftLayout->addWidget(m_rows->rowWidget(0), 0, 0);
-    leftLayout->addWidget(m_rows->rowWidget(1), 0, 1);
-    leftLayout->addWidget(m_rows->rowWidget(3), 1, 0);
-    leftLayout->addWidget(m_rows->rowWidget(4), 1, 1);
+    m_panels = new TConditionPanels(*m_rows, this);
+    QWidget* left = m_panels->leftLayout()->parentWidget();
     auto* birthday = new QHBoxLayout;
     birthday->addWidget(new QLabel(CustomCaptions::caption(m_client->CustomFieldName(),
                                                            QStringLiteral("Cust_Bond_Man_Birthday"),
@@ -92,28 +104,10 @@ void TCustBandManForm::buildPanels()
     birthday->addWidget(new QLabel(QStringLiteral("到"), left));
     birthday->addWidget(m_to);
     birthday->addStretch();
-    leftLayout->addLayout(birthday, 2, 0, 1, 2);
+    m_panels->leftLayout()->addLayout(birthday, 2, 0, 1, 2);
     connect(m_period, &QComboBox::currentTextChanged, this, &TCustBandManForm::PeriodChanged);
+    connect(m_panels, &TConditionPanels::queryClicked, this, &TCustBandManForm::QueryClick);
 
-    m_secondPanel = new QWidget(this);
-    auto* second = new QVBoxLayout(m_secondPanel);
-    second->addWidget(m_rows->rowWidget(2));
-    second->addWidget(m_rows->rowWidget(5));
-    m_queryButton = new QPushButton(QStringLiteral("查 询"), m_secondPanel);
-    second->addWidget(m_queryButton);
-    m_thirdPanel = new QWidget(this);
-    auto* third = new QVBoxLayout(m_thirdPanel);
-    auto* thirdButton = new QPushButton(QStringLiteral("查 询"), m_thirdPanel);
-    third->addWidget(thirdButton);
-    third->addStretch();
-    connect(m_queryButton, &QPushButton::clicked, this, &TCustBandManForm::QueryClick);
-    connect(thirdButton, &QPushButton::clicked, this, &TCustBandManForm::QueryClick);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(left);
-    top->addWidget(m_secondPanel);
-    top->addWidget(m_thirdPanel);
-    top->addStretch();
     m_grid = new TLQDBGrid(this);
     m_grid->setObjectName(QStringLiteral("LQDBGrid1"));
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -131,7 +125,7 @@ void TCustBandManForm::buildPanels()
                         {"Cust_LastTime", QStringLiteral("最后联系时间"), 140},
                         {"User_Sale_Man_Name", QStringLiteral("所属人员"), 90}});
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(m_panels);
     layout->addWidget(m_grid, 1);
     resize(1000, 600);
 }
@@ -184,10 +178,7 @@ void TCustBandManForm::buildMenu()
 
 void TCustBandManForm::layoutByScreenWidth()
 {
-    const bool narrow = m_client->ScreenWidth <= 1000;
-    m_thirdPanel->setVisible(narrow);
-    m_secondPanel->setVisible(!narrow);
-    m_secondPanel->setEnabled(!narrow);
+    m_panels->layoutByScreenWidth(m_client->ScreenWidth);
 }
 
 void TCustBandManForm::FormShow()
@@ -206,9 +197,9 @@ void TCustBandManForm::PeriodChanged()
     m_to->setDisplayFormat(QStringLiteral("MM-dd"));
 }
 
-void TCustBandManForm::QueryProgress(const QString& text)
+void TCustBandManForm::QueryProgress(const QString& what)
 {
-    showStatusText(text + QStringLiteral(",请稍候..."));
+    showStatusText(TConditionPanels::progressText(what));
 }
 
 bool TCustBandManForm::GetData()
@@ -217,7 +208,7 @@ bool TCustBandManForm::GetData()
         m_rows->rows(), m_period->currentText() == PeriodChoice::nameOf(PeriodKind::All),
         m_from->date(), m_to->date());
     const QVariantList params{m_client->CurrentUserID, m_client->RightModuleID()};
-    QueryProgress(QStringLiteral("正在查询'将要返回的数量'"));
+    QueryProgress(QStringLiteral("将要返回的数量"));
     kestrel::DataSet counted;
     m_client->OpenNamedQueryEx(counted, kCount, conditions.fields, conditions.values, kParams,
                                params);
@@ -229,11 +220,8 @@ bool TCustBandManForm::GetData()
     if (answer == R::CountAnswer::Refuse ||
         (answer == R::CountAnswer::Ask && ClientDialogs::QuestionDialog(message)))
         return false;
-    QueryProgress(QStringLiteral("正在查询'") +
-                  CustomCaptions::caption(m_client->CustomTableName(),
-                                          QStringLiteral("Cust_Bond_Man"),
-                                          QStringLiteral("联系人")) +
-                  QStringLiteral("'"));
+    QueryProgress(CustomCaptions::caption(
+        m_client->CustomTableName(), QStringLiteral("Cust_Bond_Man"), QStringLiteral("联系人")));
     m_client->OpenNamedQueryEx(Contacts(), kList, conditions.fields, conditions.values, kParams,
                                params);
     Contacts().setFlagField(u"Cust_Bond_Man_IfMain");
@@ -242,23 +230,11 @@ bool TCustBandManForm::GetData()
 
 void TCustBandManForm::QueryClick()
 {
-    // A click during a run (the buttons stay clickable while dialogs are up) is ignored.
-    if (m_running)
-        return;
-    m_running = true;
-    m_queryButton->setEnabled(false);
-    struct Done
-    {
-        TCustBandManForm* window;
-        ~Done()
-        {
-            window->m_running = false;
-            window->m_queryButton->setEnabled(true);
-        }
-    } done{this};
-    GetData();
-    UpdateMenuRights();
-    ShowStatus();
+    m_panels->run([this] {
+        GetData();
+        UpdateMenuRights();
+        ShowStatus();
+    });
 }
 
 void TCustBandManForm::ShowStatus()

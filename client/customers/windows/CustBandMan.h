@@ -7,6 +7,7 @@ class QDateEdit;
 class QMenu;
 class QPushButton;
 class QWidget;
+class TConditionPanels;
 class TConditionRows;
 class TDM_ClientForm;
 class TDM_CustManageForm;
@@ -29,9 +30,9 @@ public:
     QComboBox* periodChoice() const { return m_period; }
     QDateEdit* fromEdit() const { return m_from; }
     QDateEdit* toEdit() const { return m_to; }
-    QPushButton* queryButton() const { return m_queryButton; }
-    QWidget* secondPanel() const { return m_secondPanel; }
-    QWidget* thirdPanel() const { return m_thirdPanel; }
+    QPushButton* queryButton() const;
+    QWidget* secondPanel() const;
+    QWidget* thirdPanel() const;
     TLQDBGrid* grid() const { return m_grid; }
     QMenu* gridMenu() const { return m_menu; }
     kestrel::DataSet& Contacts() const;
@@ -51,7 +52,7 @@ private:
     void PeriodChanged();
     // False when the count check ends the run.
     bool GetData();
-    void QueryProgress(const QString& text);
+    void QueryProgress(const QString& what);
 
     TDM_ClientForm* m_client;
     TDM_CustManageForm* m_module;
@@ -60,14 +61,11 @@ private:
     QComboBox* m_period = nullptr;
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
-    QPushButton* m_queryButton = nullptr;
-    QWidget* m_secondPanel = nullptr;
-    QWidget* m_thirdPanel = nullptr;
+    TConditionPanels* m_panels = nullptr;
     TLQDBGrid* m_grid = nullptr;
     QMenu* m_menu = nullptr;
     QAction* m_edit = nullptr;
     QAction* m_delete = nullptr;
     QAction* m_editCustomer = nullptr;
     QMenu* m_sms = nullptr;
-    bool m_running = false;
 };

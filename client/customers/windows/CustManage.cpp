@@ -2,6 +2,7 @@
 
 #include "CustQuery.h"
 #include "CustomerEditors.h"
+#include "CustomerMenu.h"
 #include "CustomerTabMenu.h"
 #include "CustomerTabs.h"
 #include "CustomersLog.h"
@@ -53,6 +54,7 @@ TCustManageForm::TCustManageForm(TDM_ClientForm* client, QWidget* parent)
     buildCustomerMenu();
     m_tabMenu = new TCustomerTabMenu(*m_client, *m_module, *m_tabs, *m_customers, this);
     m_tabMenu->afterAction = [this] { HookFieldDisplay(); };
+    m_tabMenu->attachToTabs([this] { prepareTabMenu(); });
     captionMenus();
     LoadDataSets();
     m_grid->setDataSet(m_customers);
@@ -106,33 +108,6 @@ void TCustManageForm::buildLayout()
 
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] { TreeClick(); });
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        UpdateMenuRights();
-        m_customerMenu->popup(m_grid->viewport()->mapToGlobal(at));
-    });
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
-        UpdateMenuRights();
-        if (action(key("actEdit"))->isEnabled())
-            action(key("actEdit"))->trigger();
-    });
-    for (int tab = 0; tab < R::kTabCount; ++tab) {
-        TLQDBGrid* grid = m_tabs->grid(tab);
-        if (tab == R::kMoveTab)
-            continue;
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
-            prepareTabMenu();
-            m_tabMenu->popup(grid->viewport()->mapToGlobal(at));
-        });
-    }
-    connect(m_tabs, &TCustomerTabs::tabGridDoubleClicked, this, [this](int tab) {
-        if (tab == R::kMoveTab)
-            return;
-        prepareTabMenu();
-        const QString which = tab == R::kDocumentTab ? key("tabOpen") : key("tabEdit");
-        if (auto* a = m_tabMenu->findChild<QAction*>(which); a && a->isEnabled())
-            a->trigger();
-    });
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_treeMenu = new QMenu(this);
     QAction* dimension = m_treeMenu->addAction(QStringLiteral("设置客户分类"));
@@ -153,131 +128,43 @@ QMenu* TCustManageForm::tabMenu() const
     return m_tabMenu;
 }
 
+QMenu* TCustManageForm::customerMenu() const
+{
+    return m_customerMenu;
+}
+
 QAction* TCustManageForm::action(const QString& name) const
 {
-    return m_customerMenu->findChild<QAction*>(name);
+    return m_customerMenu->action(name);
 }
 
 void TCustManageForm::buildCustomerMenu()
 {
-    m_customerMenu = new QMenu(this);
-    auto add = [this](QMenu* menu, const char* name, const QString& text,
-                      std::function<void()> run) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(key(name));
-        connect(a, &QAction::triggered, this, [run] { KestrelApplication::guard(run); });
-        return a;
-    };
-    auto sub = [this](QMenu* parentMenu, const char* name, const QString& text) {
-        QMenu* menu = parentMenu->addMenu(text);
-        menu->setObjectName(key(name));
-        menu->menuAction()->setObjectName(key(name) + QStringLiteral("Action"));
-        return menu;
-    };
-    DataSet* list = m_customers;
-    add(m_customerMenu, "actNew", QStringLiteral("新增"), [this] {
+    TCustomerMenu::Commands commands;
+    commands.newCustomer = [this] {
         const QString added = CustomerEditors::customer(*m_module, *m_customers, 0, nullptr, nullptr);
         if (!added.isEmpty())
             m_customers->locate(u"Cust_ID", added);
         FilterTabsByCustomer(*m_customers);
         ShowStatus();
-    });
-    add(m_customerMenu, "actEdit", QStringLiteral("编辑"), [this] {
-        if (!listEmpty())
-            CustomerEditors::customer(*m_module, *m_customers, 1, this, nullptr);
-    });
-    add(m_customerMenu, "actDelete", QStringLiteral("删除"), [this] {
+    };
+    commands.editCustomer = [this] {
+        CustomerEditors::customer(*m_module, *m_customers, 1, this, nullptr);
+    };
+    commands.deleteCurrent = [this] {
         m_module->DeleteCustomer(*m_customers, true);
         ShowStatus();
-    });
-    QMenu* share = sub(m_customerMenu, "mnuShare", QStringLiteral("共享"));
-    add(share, "actShareCurrent", QStringLiteral("共享当前客户"), [this, list] {
-        if (!listEmpty())
-            m_module->ShareCustomer(list->text(u"Cust_ID"));
-    });
-    add(share, "actShareAll", QStringLiteral("共享所有客户"), [this, list] {
-        QStringList ids;
-        list->disableControls();
-        for (int row = 0; row < list->recordCount(); ++row)
-            ids << list->textAt(row, list->indexOf(u"Cust_ID"));
-        list->first();
-        list->enableControls();
-        if (ids.isEmpty()) {
-            ClientDialogs::MessageDialog(QStringLiteral("请选择客户记录"));
-            return;
-        }
-        m_module->ShareCustomers(ids);
-    });
-    add(m_customerMenu, "actMemo", QStringLiteral("加入日程备忘"),
-        [this] { m_module->NewMemo(*m_customers); });
-    m_customerMenu->addSeparator();
-    QMenu* mail = sub(m_customerMenu, "mnuMail", QStringLiteral("发送邮件"));
-    DataSet* contacts = &m_module->set(QStringLiteral("pmx_Cust_Bond_Man"));
-    add(mail, "actMailCurrent", QStringLiteral("当前"), [this, list] {
-        m_module->SendMailToRecords(*list, 0, key("Cust_Mail"), list->text(u"Cust_ID"));
-    });
-    add(mail, "actMailAll", QStringLiteral("所有"),
-        [this, list] { m_module->SendMailToRecords(*list, 3, key("Cust_Mail"), QString()); });
-    QMenu* mailContacts = sub(mail, "mnuMailContacts", QString());
-    add(mailContacts, "actMailContactsCurrent", QString(), [this, list, contacts] {
-        m_module->SendMailToRecords(*contacts, 3, key("Cust_Bond_Man_Mail"), list->text(u"Cust_ID"));
-    });
-    add(mailContacts, "actMailContactsAll", QString(), [this, contacts] {
-        m_module->SendMailToRecords(*contacts, 3, key("Cust_Bond_Man_Mail"), QString());
-    });
-    QMenu* sms = sub(m_customerMenu, "mnuSms", QStringLiteral("发送短信"));
-    add(sms, "actSmsCurrent", QStringLiteral("当前"), [this, list] {
-        const QString number = R::customerSmsNumber(list->text(u"Cust_Back"), list->text(u"Cust_Phone"));
-        TCustomerTabMenu::sendSmsTo(number.isEmpty() ? QStringList() : QStringList{number},
-                                    QStringLiteral("当前客户没有可用的手机号码！"));
-    });
-    add(sms, "actSmsAll", QStringLiteral("所有"), [this, list] {
-        DataSet copy;
-        copy.copyFrom(*list, false);
-        TCustomerTabMenu::sendSmsTo(R::customerSmsNumbers(copy),
-                                    QStringLiteral("所有客户都没有可用的手机号码！"));
-    });
-    QMenu* smsContacts = sub(sms, "mnuSmsContacts", QString());
-    add(smsContacts, "actSmsContactsAll", QString(), [this, list, contacts] {
-        DataSet copy;
-        copy.copyFrom(*contacts, false);
-        QStringList numbers;
-        list->disableControls();
-        for (int row = 0; row < list->recordCount(); ++row)
-            numbers << R::contactMobiles(copy, list->textAt(row, list->indexOf(u"Cust_ID")));
-        list->first();
-        list->enableControls();
-        TCustomerTabMenu::sendSmsTo(numbers,
-                                    QStringLiteral("所有客户的所有联系人都没有可用的手机号码！"));
-    });
-    add(smsContacts, "actSmsContactsCurrent", QString(), [this, list, contacts] {
-        DataSet copy;
-        copy.copyFrom(*contacts, false);
-        TCustomerTabMenu::sendSmsTo(R::contactMobiles(copy, list->text(u"Cust_ID")),
-                                    QStringLiteral("当前客户的所有联系人都没有可用的手机号码！"));
-    });
-    QMenu* fax = sub(m_customerMenu, "mnuFax", QStringLiteral("发送传真"));
-    add(fax, "actFaxCurrent", QStringLiteral("当前客户资料"), [list] {
-        const QString number = R::faxNumber(list->text(u"Cust_Fax"));
-        if (number.isEmpty())
-            ClientDialogs::MessageDialog(QStringLiteral("当前客户没有可用的传真号码！"));
-        else
-            AreaOpeners::sendFax(number);
-    });
-    add(fax, "actFaxAll", QStringLiteral("所有客户资料"), [list] {
-        DataSet copy;
-        copy.copyFrom(*list, false);
-        const QStringList numbers = R::faxNumbers(copy);
-        if (numbers.isEmpty())
-            ClientDialogs::MessageDialog(QStringLiteral("所有客户都没有可用的传真号码！"));
-        else
-            AreaOpeners::sendFax(numbers.join(QLatin1Char('\n')));
-    });
-    m_customerMenu->addSeparator();
-    add(m_customerMenu, "actFields", QStringLiteral("设置显示字段"), [this] {
-        CustomerEditors::chooseColumns(this);
-        ApplyHiddenColumns();
-    });
+    };
+    // One customer's dialog starts from those who share it already.
+    commands.shareCurrent = [this] { m_module->ShareCustomer(m_customers->text(u"Cust_ID")); };
+    commands.afterFields = [this] { ApplyHiddenColumns(); };
+    commands.contacts = [this]() -> DataSet& {
+        return m_module->set(QStringLiteral("pmx_Cust_Bond_Man"));
+    };
+    commands.walksList = true;
+    m_customerMenu =
+        new TCustomerMenu(*m_client, *m_module, *m_customers, std::move(commands), this);
+    m_customerMenu->attachTo(m_grid, [this] { UpdateMenuRights(); });
 }
 
 QString TCustManageForm::customerCaption() const
@@ -294,20 +181,7 @@ void TCustManageForm::captionMenus()
 {
     const QString c = customerCaption();
     const QString p = contactCaption();
-    action(key("actNew"))->setText(QStringLiteral("新增") + c);
-    action(key("actEdit"))->setText(QStringLiteral("编辑") + c);
-    action(key("actDelete"))->setText(QStringLiteral("删除") + c);
-    action(key("mnuShareAction"))->setText(QStringLiteral("共享") + c);
-    action(key("actMailCurrent"))->setText(QStringLiteral("当前") + c);
-    action(key("actMailAll"))->setText(QStringLiteral("所有") + c);
-    action(key("mnuMailContactsAction"))->setText(p);
-    action(key("actMailContactsCurrent"))->setText(QStringLiteral("当前") + c + QStringLiteral("的") + p);
-    action(key("actMailContactsAll"))->setText(QStringLiteral("所有") + c + QStringLiteral("的") + p);
-    action(key("actSmsCurrent"))->setText(QStringLiteral("当前") + c);
-    action(key("actSmsAll"))->setText(QStringLiteral("所有") + c);
-    action(key("mnuSmsContactsAction"))->setText(p);
-    action(key("actSmsContactsCurrent"))->setText(QStringLiteral("当前") + c + QStringLiteral("的") + p);
-    action(key("actSmsContactsAll"))->setText(QStringLiteral("所有") + c + QStringLiteral("的") + p);
+    m_customerMenu->captionEntries(c, p);
     m_tabMenu->captionEntries(p);
     setWindowTitle(c.isEmpty() ? QStringLiteral("客户信息") : c);
 }
@@ -468,18 +342,9 @@ void TCustManageForm::ShowStatus()
                    QStringLiteral("个") + customerCaption());
 }
 
-bool TCustManageForm::hasRight(const QString& rightClass, int kind, int action) const
-{
-    bool granted = false;
-    KestrelApplication::guard([&] {
-        granted = m_client->UserHasRight(m_client->CurrentUserID, rightClass, kind, action);
-    });
-    return granted;
-}
-
 R::RightCheck TCustManageForm::rights() const
 {
-    return [this](const QString& cls, int kind, int action) { return hasRight(cls, kind, action); };
+    return m_customerMenu->rights();
 }
 
 bool TCustManageForm::listEmpty() const
@@ -490,18 +355,7 @@ bool TCustManageForm::listEmpty() const
 void TCustManageForm::UpdateMenuRights()
 {
     TT_MDIForm::UpdateMenuRights();
-    const bool owns = !listEmpty() && m_customers->text(u"User_Sale_Man_ID") == m_client->CurrentUserID;
-    const R::CustomerMenuGuards g = R::customerMenuGuards(rights(), listEmpty(), owns);
-    const bool editor = bool(CustomerEditors::customer);
-    action(key("actNew"))->setEnabled(g.newCustomer && editor);
-    action(key("actEdit"))->setEnabled(g.editCustomer && editor);
-    action(key("actDelete"))->setEnabled(g.deleteCustomer);
-    action(key("mnuShareAction"))->setEnabled(g.share && CustomerEditors::share);
-    action(key("actMemo"))->setEnabled(g.memo && AreaOpeners::newCustomerMemo);
-    action(key("mnuMailAction"))->setEnabled(g.mail && AreaOpeners::sendMail);
-    action(key("mnuSmsAction"))->setEnabled(g.sms && AreaOpeners::sendSms);
-    action(key("mnuFaxAction"))->setEnabled(g.fax && AreaOpeners::sendFax);
-    action(key("actFields"))->setEnabled(g.fields && CustomerEditors::chooseColumns);
+    m_customerMenu->updateGuards();
 }
 
 void TCustManageForm::prepareTabMenu()

@@ -8,6 +8,7 @@
 class QAction;
 class QMenu;
 class QTreeWidget;
+class TCustomerMenu;
 class TCustomerTabMenu;
 class TCustomerTabs;
 class TDM_ClientForm;
@@ -34,7 +35,7 @@ public:
     TLQDBGrid* customerGrid() const { return m_grid; }
     TCustomerTabs* tabs() const { return m_tabs; }
     QTreeWidget* tree() const { return m_tree; }
-    QMenu* customerMenu() const { return m_customerMenu; }
+    QMenu* customerMenu() const;
     QMenu* tabMenu() const;
     kestrel::DataSet* CurrentTabData() const;
 
@@ -71,7 +72,6 @@ private:
     void captionMenus();
     void LoadTreeDimension();
     void customerMoved();
-    bool hasRight(const QString& rightClass, int kind, int action) const;
     CustomerRules::RightCheck rights() const;
     bool listEmpty() const;
     QString customerCaption() const;
@@ -83,7 +83,7 @@ private:
     QTreeWidget* m_tree = nullptr;
     TLQDBGrid* m_grid = nullptr;
     TCustomerTabs* m_tabs = nullptr;
-    QMenu* m_customerMenu = nullptr;
+    TCustomerMenu* m_customerMenu = nullptr;
     TCustomerTabMenu* m_tabMenu = nullptr;
     QMenu* m_treeMenu = nullptr;
     QMetaObject::Connection m_scroll;

@@ -1,7 +1,9 @@
 #include "CustQuery.h"
 
+#include "ConditionPanels.h"
 #include "ConditionRows.h"
 #include "CustomerEditors.h"
+#include "CustomerMenu.h"
 #include "CustomerTabMenu.h"
 #include "CustomerTabs.h"
 #include "DM_CustManage.h"
@@ -127,9 +129,29 @@ QMenu* TCustQueryForm::tabMenu() const
     return m_tabMenu;
 }
 
+QMenu* TCustQueryForm::customerMenu() const
+{
+    return m_customerMenu;
+}
+
+QPushButton* TCustQueryForm::queryButton() const
+{
+    return m_panels->queryButton();
+}
+
+QWidget* TCustQueryForm::secondPanel() const
+{
+    return m_panels->secondPanel();
+}
+
+QWidget* TCustQueryForm::thirdPanel() const
+{
+    return m_panels->thirdPanel();
+}
+
 QAction* TCustQueryForm::action(const QString& name) const
 {
-    return m_customerMenu->findChild<QAction*>(name);
+    return m_customerMenu->action(name);
 }
 
 // --- layout -------------------------------------------------------------------------------
@@ -137,33 +159,9 @@ QAction* TCustQueryForm::action(const QString& name) const
 void TCustQueryForm::buildLayout()
 {
     setWindowTitle(QStringLiteral("客户信息查询"));
-    auto* left = new QWidget(this);
-    auto* leftLayout = new QGridLayout(left);
-    leftLayout->addWidget(m_rows->rowWidget(0), 0, 0);
-    leftLayout->addWidget(m_rows->rowWidget(1), 0, 1);
-    leftLayout->addWidget(m_rows->rowWidget(3), 1, 0);
-    leftLayout->addWidget(m_rows->rowWidget(4), 1, 1);
-
-    m_secondPanel = new QWidget(this);
-    auto* second = new QGridLayout(m_secondPanel);
-    second->addWidget(m_rows->rowWidget(2), 0, 0);
-    second->addWidget(m_rows->rowWidget(5), 1, 0);
-    m_queryButton = new QPushButton(QStringLiteral("查 询"), m_secondPanel);
-    second->addWidget(m_queryButton, 0, 1, 2, 1);
-    m_thirdPanel = new QWidget(this);
-    auto* third = new QVBoxLayout(m_thirdPanel);
-    auto* thirdButton = new QPushButton(QStringLiteral("查 询"), m_thirdPanel);
-    third->addWidget(thirdButton);
-    third->addStretch();
-    for (QPushButton* button : {m_queryButton, thirdButton})
-        connect(button, &QPushButton::clicked, this,
-                [this] { KestrelApplication::guard([this] { QueryClick(); }); });
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(left);
-    top->addWidget(m_secondPanel);
-    top->addWidget(m_thirdPanel);
-    top->addStretch();
+    m_panels = new TConditionPanels(*m_rows, this);
+    connect(m_panels, &TConditionPanels::queryClicked, this,
+            [this] { KestrelApplication::guard([this] { QueryClick(); }); });
 
     auto* split = new QSplitter(Qt::Vertical, this);
     m_grid = new TLQDBGrid(split);
@@ -188,55 +186,22 @@ void TCustQueryForm::buildLayout()
     split->setChildrenCollapsible(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(m_panels);
     layout->addWidget(split, 1);
     resize(1000, 640);
-
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        UpdateMenuRights();
-        m_customerMenu->popup(m_grid->viewport()->mapToGlobal(at));
-    });
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
-        UpdateMenuRights();
-        if (action(key("actEdit"))->isEnabled())
-            action(key("actEdit"))->trigger();
-    });
 }
 
 void TCustQueryForm::layoutByScreenWidth()
 {
-    const bool narrow = m_client->ScreenWidth <= 1000;
-    m_thirdPanel->setVisible(narrow);
-    m_secondPanel->setVisible(!narrow);
-    m_secondPanel->setEnabled(!narrow);
+    m_panels->layoutByScreenWidth(m_client->ScreenWidth);
 }
 
 // --- menus --------------------------------------------------------------------------------
 
 void TCustQueryForm::buildCustomerMenu()
 {
-    m_customerMenu = new QMenu(this);
-    auto add = [this](QMenu* menu, const char* name, const QString& text,
-                      std::function<void()> run) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(key(name));
-        connect(a, &QAction::triggered, this, [run] { KestrelApplication::guard(run); });
-        return a;
-    };
-    auto sub = [](QMenu* parentMenu, const char* name, const QString& text) {
-        QMenu* menu = parentMenu->addMenu(text);
-        menu->setObjectName(key(name));
-        menu->menuAction()->setObjectName(key(name) + QStringLiteral("Action"));
-        return menu;
-    };
-    DataSet* list = m_customers;
-    auto none = [](const QStringList& ids) {
-        if (ids.isEmpty())
-            ClientDialogs::MessageDialog(QStringLiteral("请选择客户记录"));
-        return ids.isEmpty();
-    };
-    add(m_customerMenu, "actNew", QStringLiteral("新增"), [this] {
+    TCustomerMenu::Commands commands;
+    commands.newCustomer = [this] {
         // A new customer joins the customer window's list, not this result.
         DataSet& own = m_module->set(TDM_CustManageForm::customerListName());
         if (!own.isActive())
@@ -246,144 +211,22 @@ void TCustQueryForm::buildCustomerMenu()
             own.locate(u"Cust_ID", added);
         FilterTabsByCustomer(own);
         ShowStatus();
-    });
-    add(m_customerMenu, "actEdit", QStringLiteral("编辑"), [this] {
-        if (action(key("actEdit"))->isEnabled())
-            m_module->EditCustomer(*m_customers, nullptr, this);
-    });
-    QMenu* remove = sub(m_customerMenu, "mnuDelete", QStringLiteral("删除"));
-    const QString question = QStringLiteral(
-        "删除该客户将会把与该客户相关的所有资料都会一起删除！\r确实要删除该客户吗？");
-    add(remove, "actDeleteSelected", QStringLiteral("被选记录"), [this, question] {
-        if (ClientDialogs::QuestionDialog(question))
-            DeleteSelected();
-    });
-    add(remove, "actDeleteAll", QStringLiteral("所有记录"), [this, question] {
-        if (ClientDialogs::QuestionDialog(question))
-            DeleteAll();
-    });
-    QMenu* share = sub(m_customerMenu, "mnuShare", QStringLiteral("共享"));
-    add(share, "actShareCurrent", QStringLiteral("共享当前客户"), [this, list] {
-        if (!listEmpty())
-            m_module->ShareCustomers({list->text(u"Cust_ID")});
-    });
-    add(share, "actShareSelected", QStringLiteral("共享选中客户"), [this, none] {
-        const QStringList ids = selectedIds();
-        if (!none(ids))
-            m_module->ShareCustomers(ids);
-    });
-    add(share, "actShareAll", QStringLiteral("共享所有客户"), [this, list, none] {
-        QStringList ids;
-        for (int row = 0; list->isActive() && row < list->recordCount(); ++row)
-            ids << list->textAt(row, list->indexOf(u"Cust_ID"));
-        if (!none(ids))
-            m_module->ShareCustomers(ids);
-    });
-    add(m_customerMenu, "actMemo", QStringLiteral("加入日程备忘"),
-        [this] { m_module->NewMemo(*m_customers); });
-    add(m_customerMenu, "actExport", QStringLiteral("保存为Excel文件"), [this] {
+    };
+    commands.editCustomer = [this] { m_module->EditCustomer(*m_customers, nullptr, this); };
+    commands.deleteSelected = [this] { DeleteSelected(); };
+    commands.deleteAll = [this] { DeleteAll(); };
+    commands.shareCurrent = [this] { m_module->ShareCustomers({m_customers->text(u"Cust_ID")}); };
+    commands.exportList = [this] {
         kestrel::WidgetGridExportPrompts prompts(this, m_customers->recordCount());
         ExportResult(prompts);
-    });
-    m_customerMenu->addSeparator();
-    QMenu* mail = sub(m_customerMenu, "mnuMail", QStringLiteral("发送邮件"));
-    add(mail, "actMailCurrent", QStringLiteral("当前"), [this, list] {
-        m_module->SendMailToRecords(*list, 0, key("Cust_Mail"), list->text(u"Cust_ID"));
-    });
-    add(mail, "actMailAll", QStringLiteral("所有"),
-        [this, list] { m_module->SendMailToRecords(*list, 3, key("Cust_Mail"), QString()); });
-    QMenu* mailContacts = sub(mail, "mnuMailContacts", QString());
-    add(mailContacts, "actMailContactsCurrent", QString(), [this, list] {
-        m_module->SendMailToRecords(Contacts(), 3, key("Cust_Bond_Man_Mail"),
-                                    list->text(u"Cust_ID"));
-    });
-    add(mailContacts, "actMailContactsAll", QString(), [this] {
-        m_module->SendMailToRecords(Contacts(), 3, key("Cust_Bond_Man_Mail"), QString());
-    });
-
-    QMenu* sms = sub(m_customerMenu, "mnuSms", QStringLiteral("发送短信"));
-    add(sms, "actSmsCurrent", QStringLiteral("当前"), [list] {
-        const QString number =
-            R::customerSmsNumber(list->text(u"Cust_Back"), list->text(u"Cust_Phone"));
-        TCustomerTabMenu::sendSmsTo(number.isEmpty() ? QStringList() : QStringList{number},
-                                    QStringLiteral("当前客户没有可用的手机号码！"));
-    });
-    add(sms, "actSmsSelected", QStringLiteral("选中"), [this, list] {
-        QStringList numbers;
-        for (const int row : selectedRows()) {
-            const QString number =
-                R::customerSmsNumber(list->textAt(row, list->indexOf(u"Cust_Back")),
-                                     list->textAt(row, list->indexOf(u"Cust_Phone")));
-            if (!number.isEmpty())
-                numbers << number;
-        }
-        TCustomerTabMenu::sendSmsTo(numbers, QStringLiteral("选中客户都没有可用的手机号码！"));
-    });
-    add(sms, "actSmsAll", QStringLiteral("所有"), [list] {
-        DataSet copy;
-        copy.copyFrom(*list, false);
-        TCustomerTabMenu::sendSmsTo(R::customerSmsNumbers(copy),
-                                    QStringLiteral("所有客户都没有可用的手机号码！"));
-    });
-    QMenu* smsContacts = sub(sms, "mnuSmsContacts", QString());
-    // The contact persons' mobiles of the listed customers, from a copy of every loaded
-    // person (the tab shows the current customer's only). Unlike the contact tab's own
-    // entries these take any mobile longer than 7 characters.
-    auto contactNumbers = [this](const QStringList& custIds) {
-        DataSet copy;
-        copy.copyFrom(Contacts(), false);
-        QStringList numbers;
-        for (const QString& id : custIds)
-            numbers << R::contactMobiles(copy, id, R::MobileRule::LongerThan7);
-        return numbers;
     };
-    add(smsContacts, "actSmsContactsCurrent", QString(), [list, contactNumbers] {
-        TCustomerTabMenu::sendSmsTo(contactNumbers({list->text(u"Cust_ID")}),
-                                    QStringLiteral("当前客户的所有联系人都没有可用的手机号码！"));
-    });
-    add(smsContacts, "actSmsContactsSelected", QString(), [this, contactNumbers] {
-        TCustomerTabMenu::sendSmsTo(contactNumbers(selectedIds()),
-                                    QStringLiteral("选中客户的所有联系人都没有可用的手机号码！"));
-    });
-    add(smsContacts, "actSmsContactsAll", QString(), [list, contactNumbers] {
-        QStringList ids;
-        for (int row = 0; row < list->recordCount(); ++row)
-            ids << list->textAt(row, list->indexOf(u"Cust_ID"));
-        TCustomerTabMenu::sendSmsTo(contactNumbers(ids),
-                                    QStringLiteral("所有客户的所有联系人都没有可用的手机号码！"));
-    });
-
-    QMenu* fax = sub(m_customerMenu, "mnuFax", QStringLiteral("发送传真"));
-    auto sendFax = [](const QStringList& numbers, const QString& noneText) {
-        if (numbers.isEmpty())
-            ClientDialogs::MessageDialog(noneText);
-        else
-            AreaOpeners::sendFax(numbers.join(QLatin1Char('\n')));
-    };
-    add(fax, "actFaxCurrent", QStringLiteral("当前客户资料"), [list, sendFax] {
-        const QString number = R::faxNumber(list->text(u"Cust_Fax"));
-        sendFax(number.isEmpty() ? QStringList() : QStringList{number},
-                QStringLiteral("当前客户没有可用的传真号码！"));
-    });
-    add(fax, "actFaxAll", QStringLiteral("所有客户资料"), [list, sendFax] {
-        DataSet copy;
-        copy.copyFrom(*list, false);
-        sendFax(R::faxNumbers(copy), QStringLiteral("所有客户都没有可用的传真号码！"));
-    });
-    add(fax, "actFaxSelected", QStringLiteral("选中客户资料"), [this, list, sendFax] {
-        QStringList numbers;
-        for (const int row : selectedRows()) {
-            const QString number = R::faxNumber(list->textAt(row, list->indexOf(u"Cust_Fax")));
-            if (!number.isEmpty())
-                numbers << number;
-        }
-        sendFax(numbers, QStringLiteral("选中客户都没有可用的传真号码！"));
-    });
-    m_customerMenu->addSeparator();
-    add(m_customerMenu, "actFields", QStringLiteral("设置显示字段"), [this] {
-        CustomerEditors::chooseColumns(this);
-        ApplyHiddenColumns();
-    });
+    commands.afterFields = [this] { ApplyHiddenColumns(); };
+    commands.selectedRows = [this] { return selectedRows(); };
+    commands.contacts = [this]() -> DataSet& { return Contacts(); };
+    commands.contactMobiles = R::MobileRule::LongerThan7;
+    m_customerMenu =
+        new TCustomerMenu(*m_client, *m_module, *m_customers, std::move(commands), this);
+    m_customerMenu->attachTo(m_grid, [this] { UpdateMenuRights(); });
 }
 
 void TCustQueryForm::buildTabMenu()
@@ -401,24 +244,7 @@ void TCustQueryForm::buildTabMenu()
             ExportToExcel(grid, prompts);
         });
     });
-    for (int tab = 0; tab < R::kTabCount; ++tab) {
-        if (tab == R::kMoveTab)
-            continue;
-        TLQDBGrid* grid = m_tabs->grid(tab);
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
-            prepareTabMenu();
-            m_tabMenu->popup(grid->viewport()->mapToGlobal(at));
-        });
-    }
-    connect(m_tabs, &TCustomerTabs::tabGridDoubleClicked, this, [this](int tab) {
-        if (tab == R::kMoveTab)
-            return;
-        prepareTabMenu();
-        QAction* a = m_tabMenu->entry(tab == R::kDocumentTab ? "tabOpen" : "tabEdit");
-        if (a && a->isEnabled())
-            a->trigger();
-    });
+    m_tabMenu->attachToTabs([this] { prepareTabMenu(); });
 }
 
 void TCustQueryForm::prepareTabMenu()
@@ -447,30 +273,8 @@ QString TCustQueryForm::contactCaption() const
 
 void TCustQueryForm::captionMenus()
 {
-    const QString c = customerCaption();
     const QString p = contactCaption();
-    const QString of = QStringLiteral("的");
-    const QString current = QStringLiteral("当前"), selected = QStringLiteral("选中"),
-                  all = QStringLiteral("所有");
-    const QList<std::pair<const char*, QString>> texts{
-        {"actNew", QStringLiteral("新增") + c},
-        {"actEdit", QStringLiteral("编辑") + c},
-        {"mnuDeleteAction", QStringLiteral("删除") + c},
-        {"mnuShareAction", QStringLiteral("共享") + c},
-        {"actMailCurrent", current + c},
-        {"actMailAll", all + c},
-        {"mnuMailContactsAction", p},
-        {"actMailContactsCurrent", current + c + of + p},
-        {"actMailContactsAll", all + c + of + p},
-        {"actSmsCurrent", current + c},
-        {"actSmsSelected", selected + c},
-        {"actSmsAll", all + c},
-        {"mnuSmsContactsAction", p},
-        {"actSmsContactsCurrent", current + c + of + p},
-        {"actSmsContactsSelected", selected + c + of + p},
-        {"actSmsContactsAll", all + c + of + p}};
-    for (const auto& [name, text] : texts)
-        action(key(name))->setText(text);
+    m_customerMenu->captionEntries(customerCaption(), p);
     m_tabMenu->captionEntries(p);
 }
 
@@ -483,36 +287,31 @@ void TCustQueryForm::BuildConditions()
     ConditionValues = conditions.values;
 }
 
-void TCustQueryForm::QueryProgress(const QString& text)
+void TCustQueryForm::QueryProgress(const QString& what)
 {
-    showStatusText(text + QStringLiteral(",请稍候..."));
+    showStatusText(TConditionPanels::progressText(what));
 }
 
 void TCustQueryForm::QueryClick()
 {
-    // A click while a run shows its dialogs is ignored.
-    if (m_running)
-        return;
-    m_running = true;
-    m_queryButton->setEnabled(false);
-    struct Done
-    {
-        TCustQueryForm* window;
-        ~Done()
+    m_panels->run([this] {
+        struct Done
         {
-            window->m_running = false;
-            window->m_queryButton->setEnabled(true);
-            // After an error the result still follows its current row.
-            if (!window->m_scroll)
-                window->installScroll();
-        }
-    } done{this};
-    run();
+            TCustQueryForm* window;
+            ~Done()
+            {
+                // After an error the result still follows its current row.
+                if (!window->m_scroll)
+                    window->installScroll();
+            }
+        } done{this};
+        run();
+    });
 }
 
 void TCustQueryForm::openQuerySet(DataSet& dataSet, const QString& caption)
 {
-    QueryProgress(QStringLiteral("正在查询'") + caption + QStringLiteral("'"));
+    QueryProgress(caption);
     m_client->OpenNamedQueryEx(dataSet, dataSet.objectName(), ConditionFields, ConditionValues,
                                kParams, {m_client->CurrentUserID, m_client->RightModuleID()});
 }
@@ -539,8 +338,7 @@ void TCustQueryForm::run()
         if (tab != R::kExpenseTab && tab != R::kCalendarTab)
             openQuerySet(*m_tabs->tabData(tab), m_tabs->tabCaption(tab));
     }
-    QueryProgress(QStringLiteral("正在查询'") + m_tabs->tabCaption(R::kExpenseTab) +
-                  QStringLiteral("'"));
+    QueryProgress(m_tabs->tabCaption(R::kExpenseTab));
     const QString users = m_client->GetQueryRightUserList(m_client->CurrentUserID);
     for (const char* name : {"pmx_Cust_ExpensesQuery", "pmx_Cust_Expenses_DetailQuery"})
         m_client->OpenNamedQuery(m_module->set(key(name)), key(name),
@@ -589,13 +387,7 @@ QList<int> TCustQueryForm::selectedRows() const
 
 QStringList TCustQueryForm::selectedIds() const
 {
-    QStringList ids;
-    if (!m_customers->isActive())
-        return ids;
-    const int cust = m_customers->indexOf(u"Cust_ID");
-    for (const int row : selectedRows())
-        ids << m_customers->textAt(row, cust);
-    return ids;
+    return m_customerMenu->selectedIds();
 }
 
 template <typename Work>
@@ -703,27 +495,13 @@ bool TCustQueryForm::listEmpty() const
 
 R::RightCheck TCustQueryForm::rights() const
 {
-    return TCustomerTabMenu::rightsOf(*m_client);
+    return m_customerMenu->rights();
 }
 
 void TCustQueryForm::UpdateMenuRights()
 {
     TT_MDIForm::UpdateMenuRights();
-    const bool owns =
-        !listEmpty() && m_customers->text(u"User_Sale_Man_ID") == m_client->CurrentUserID;
-    const R::CustomerMenuGuards g = R::customerMenuGuards(rights(), listEmpty(), owns);
-    const bool editor = bool(CustomerEditors::customer);
-    action(key("actNew"))->setEnabled(g.newCustomer && editor);
-    action(key("actEdit"))->setEnabled(g.editCustomer && editor);
-    action(key("mnuDeleteAction"))->setEnabled(g.deleteCustomer);
-    action(key("mnuShareAction"))->setEnabled(g.share && CustomerEditors::share);
-    action(key("actMemo"))->setEnabled(g.memo && AreaOpeners::newCustomerMemo);
-    action(key("actExport"))
-        ->setEnabled(!listEmpty() && rights()(QStringLiteral("rotDataOut"), R::kSystem, 0));
-    action(key("mnuMailAction"))->setEnabled(g.mail && AreaOpeners::sendMail);
-    action(key("mnuSmsAction"))->setEnabled(g.sms && AreaOpeners::sendSms);
-    action(key("mnuFaxAction"))->setEnabled(g.fax && AreaOpeners::sendFax);
-    action(key("actFields"))->setEnabled(g.fields && CustomerEditors::chooseColumns);
+    m_customerMenu->updateGuards();
 }
 
 void TCustQueryForm::ApplyHiddenColumns()

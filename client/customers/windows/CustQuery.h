@@ -8,7 +8,9 @@
 class QAction;
 class QMenu;
 class QPushButton;
+class TConditionPanels;
 class TConditionRows;
+class TCustomerMenu;
 class TCustomerTabMenu;
 class TCustomerTabs;
 class TDM_ClientForm;
@@ -51,12 +53,12 @@ public:
     kestrel::DataSet& Customers() const;
     kestrel::DataSet* CurrentTabData() const;
     TConditionRows* conditionRows() const { return m_rows; }
-    QPushButton* queryButton() const { return m_queryButton; }
-    QWidget* secondPanel() const { return m_secondPanel; }
-    QWidget* thirdPanel() const { return m_thirdPanel; }
+    QPushButton* queryButton() const;
+    QWidget* secondPanel() const;
+    QWidget* thirdPanel() const;
     TLQDBGrid* customerGrid() const { return m_grid; }
     TCustomerTabs* tabs() const { return m_tabs; }
-    QMenu* customerMenu() const { return m_customerMenu; }
+    QMenu* customerMenu() const;
     QMenu* tabMenu() const;
     // The customer menu's entries, by their design name.
     QAction* action(const QString& name) const;
@@ -89,7 +91,7 @@ private:
     void layoutByScreenWidth();
     void run();
     void openQuerySet(kestrel::DataSet& dataSet, const QString& caption);
-    void QueryProgress(const QString& text);
+    void QueryProgress(const QString& what);
     void installScroll();
     void removeScroll();
     template <typename Work>
@@ -109,13 +111,10 @@ private:
     TDM_CustManageForm* m_module;
     kestrel::DataSet* m_customers = nullptr;
     TConditionRows* m_rows = nullptr;
-    QWidget* m_secondPanel = nullptr;
-    QWidget* m_thirdPanel = nullptr;
-    QPushButton* m_queryButton = nullptr;
+    TConditionPanels* m_panels = nullptr;
     TLQDBGrid* m_grid = nullptr;
     TCustomerTabs* m_tabs = nullptr;
-    QMenu* m_customerMenu = nullptr;
+    TCustomerMenu* m_customerMenu = nullptr;
     TCustomerTabMenu* m_tabMenu = nullptr;
     QMetaObject::Connection m_scroll;
-    bool m_running = false;
 };

@@ -126,6 +126,29 @@ void TCustomerTabMenu::build()
     })->setText(QStringLiteral("播放录音"));
 }
 
+void TCustomerTabMenu::attachToTabs(std::function<void()> prepare)
+{
+    for (int tab = 0; tab < R::kTabCount; ++tab) {
+        if (tab == R::kMoveTab)
+            continue;
+        TLQDBGrid* grid = m_tabs.grid(tab);
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [this, grid, prepare](const QPoint& at) {
+                    prepare();
+                    popup(grid->viewport()->mapToGlobal(at));
+                });
+    }
+    connect(&m_tabs, &TCustomerTabs::tabGridDoubleClicked, this, [this, prepare](int tab) {
+        if (tab == R::kMoveTab)
+            return;
+        prepare();
+        QAction* a = entry(tab == R::kDocumentTab ? "tabOpen" : "tabEdit");
+        if (a && a->isEnabled())
+            a->trigger();
+    });
+}
+
 void TCustomerTabMenu::captionEntries(const QString& p)
 {
     entry("tabSmsCurrent")->setText(QStringLiteral("当前") + p);

@@ -34,6 +34,9 @@ public:
     // The contact-person SMS captions, from the custom caption of the contact persons.
     void captionEntries(const QString& contactCaption);
     QAction* entry(const char* name) const;
+    // The menu on each tab grid's right click (but the owner-change log's), and editing (a
+    // document: opening) on a double click, each after the window's preparation.
+    void attachToTabs(std::function<void()> prepare);
 
     // The logged-in user's rights as the menus check them; a failed check grants nothing.
     static CustomerRules::RightCheck rightsOf(TDM_ClientForm& client);

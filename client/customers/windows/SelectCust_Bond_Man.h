@@ -2,9 +2,12 @@
 
 #include <T_Set.h>
 
+#include <functional>
+
 class QComboBox;
 class TDM_ClientForm;
 class TLQDBGrid;
+class TUserDualList;
 
 namespace kestrel {
 class DataSet;
@@ -22,14 +25,12 @@ public:
     bool Picked = false;
     QString Names; // the chosen users' names joined with ","
 
-    kestrel::DataSet& users() { return *m_users; }
-    kestrel::DataSet& chosen() { return *m_chosen; }
-    QComboBox* departments() const { return m_departments; }
-    TLQDBGrid* userGrid() const { return m_userGrid; }
-    TLQDBGrid* chosenGrid() const { return m_chosenGrid; }
+    kestrel::DataSet& users();
+    kestrel::DataSet& chosen();
+    QComboBox* departments() const;
+    TLQDBGrid* userGrid() const;
+    TLQDBGrid* chosenGrid() const;
 
-    // ">": the selected users not yet chosen; ">>": every user, whatever the department;
-    // "<": the selected chosen ones removed; "<<": none chosen.
     void addSelected();
     void addAll();
     void removeSelected();
@@ -43,11 +44,5 @@ public:
     static inline std::function<void(TSelectCust_Bond_ManForm* picker)> runHook;
 
 private:
-    bool isChosen(const QString& name) const;
-
-    kestrel::DataSet* m_users = nullptr;
-    kestrel::DataSet* m_chosen = nullptr;
-    QComboBox* m_departments = nullptr;
-    TLQDBGrid* m_userGrid = nullptr;
-    TLQDBGrid* m_chosenGrid = nullptr;
+    TUserDualList* m_lists = nullptr;
 };

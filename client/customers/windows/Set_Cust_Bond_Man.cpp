@@ -55,11 +55,6 @@ bool isNumber(const QString& text)
     return true;
 }
 
-QVariant dateText(const TLQDateEdit* edit)
-{
-    return edit->isCleared() ? QVariant() : QVariant(edit->dateValue().toString(Qt::ISODate));
-}
-
 } // namespace
 
 TSet_Cust_Bond_ManForm::TSet_Cust_Bond_ManForm(TDM_CustManageForm& module, QWidget* parent)
@@ -212,11 +207,8 @@ void TSet_Cust_Bond_ManForm::showRecord()
 {
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
         it.value()->setText(ContactData->text(it.key()));
-    for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
-        const QString text = ContactData->text(it.key());
-        // A stored text that is no full date shows as cleared.
-        it.value()->setDateValue(text.length() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate());
-    }
+    for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it)
+        it.value()->setDateText(ContactData->text(it.key()));
     m_sex->setCurrentIndex(m_sex->findText(ContactData->text(u"Cust_Bond_Man_Sex")));
     LookupChoice::choose(m_select1, ContactData->text(u"Cust_Bond_Man_SelectCustom1Name"));
     LookupChoice::choose(m_select2, ContactData->text(u"Cust_Bond_Man_SelectCustom2Name"));
@@ -242,7 +234,8 @@ void TSet_Cust_Bond_ManForm::writeRecord()
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
         ContactData->setValue(it.key(), it.value()->text());
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it)
-        ContactData->setValue(it.key(), dateText(it.value()));
+        ContactData->setValue(it.key(), it.value()->isCleared() ? QVariant()
+                                                                : QVariant(it.value()->dateText()));
     ContactData->setValue(u"Cust_Bond_Man_Birthday",
                           CustomerRules::birthdayToSave(ContactData->text(u"Cust_Bond_Man_Birthday")));
     ContactData->setValue(u"Cust_Bond_Man_Sex", m_sex->currentText());

@@ -35,11 +35,6 @@ const QStringList& contractDates()
     return fields;
 }
 
-QString dateText(const TLQDateEdit* edit)
-{
-    return edit->isCleared() ? QString() : edit->dateValue().toString(Qt::ISODate);
-}
-
 } // namespace
 
 TSet_Cust_ContractForm::TSet_Cust_ContractForm(TDM_CustManageForm& module, QWidget* parent)
@@ -205,10 +200,8 @@ void TSet_Cust_ContractForm::showRecord()
 {
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
         it.value()->setText(ContractData->text(it.key()));
-    for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it) {
-        const QString text = ContractData->text(it.key());
-        it.value()->setDateValue(text.length() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate());
-    }
+    for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it)
+        it.value()->setDateText(ContractData->text(it.key()));
     const QString custName = ContractData->hasField(u"Cust_Name") ? ContractData->text(u"Cust_Name")
                                                                     : QString();
     m_customerName->setText(custName.isEmpty() ? CustomerData->text(u"Cust_Name") : custName);
@@ -245,9 +238,9 @@ bool TSet_Cust_ContractForm::CheckData()
     const QString number = m_texts.value(QStringLiteral("Cust_Contract_ID"))->text();
     const QString refusal = CustomerRules::contractCheck(
         {ContractData->text(u"Cust_ID"), m_contact->currentText(),
-         dateText(m_dates.value(QStringLiteral("Cust_Contract_WriteDate"))),
-         dateText(m_dates.value(QStringLiteral("Cust_Contract_InureDate"))), m_type->currentText(),
-         m_saleMan->currentText(), number},
+         m_dates.value(QStringLiteral("Cust_Contract_WriteDate"))->dateText(),
+         m_dates.value(QStringLiteral("Cust_Contract_InureDate"))->dateText(),
+         m_type->currentText(), m_saleMan->currentText(), number},
         [&] {
             // A new contract's proposed number may have been taken since: nothing excluded.
             return m_client.CheckExists(QStringLiteral("Cust_Contract_ID"),
@@ -274,7 +267,7 @@ void TSet_Cust_ContractForm::writeRecord()
             ContractData->setValue(it.key(), text);
     }
     for (auto it = m_dates.cbegin(); it != m_dates.cend(); ++it)
-        ContractData->setValue(it.key(), dateText(it.value()));
+        ContractData->setValue(it.key(), it.value()->dateText());
     ContractData->setValue(u"Cust_Bond_Man_ID", LookupChoice::chosenId(m_contact));
     ContractData->setValue(u"Cust_Bond_Man_Name", m_contact->currentText());
     ContractData->setValue(u"Cust_Contract_Type_ID", LookupChoice::chosenId(m_type));

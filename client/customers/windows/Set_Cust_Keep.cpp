@@ -32,16 +32,6 @@ namespace R = CustomerRules;
 
 namespace {
 
-QString dateText(const TLQDateEdit* edit)
-{
-    return edit->isCleared() ? QString() : edit->dateValue().toString(Qt::ISODate);
-}
-
-QDate dateOf(const QString& text)
-{
-    return QDate::fromString(text.left(10), Qt::ISODate);
-}
-
 // A record's date and time as one text, as the customer's last contact keeps it.
 QString dateTime(const QString& date, const QString& time)
 {
@@ -246,7 +236,7 @@ void TSet_Cust_KeepForm::prepareRecord()
 
 void TSet_Cust_KeepForm::showRecord()
 {
-    m_trackDate->setDateValue(dateOf(KeepData->text(u"Cust_Keep_TrackDate")));
+    m_trackDate->setDateText(KeepData->text(u"Cust_Keep_TrackDate"));
     m_time->setText(KeepData->text(u"Cust_Keep_TrackTime"));
     LookupChoice::choose(m_fashion, KeepData->text(u"Cust_Fashion_Name"));
     LookupChoice::choose(m_nature, KeepData->text(u"Cust_FashNature_Name"));
@@ -263,7 +253,7 @@ void TSet_Cust_KeepForm::showRecord()
     m_callType->setCurrentIndex(callType < 0 ? 0 : callType);
     m_callPhone->setText(KeepData->text(u"Cust_Tel_Record_Phone"));
     m_callChild->setText(KeepData->text(u"Cust_Tel_Record_ChildPhone"));
-    m_nextDate->setDateValue(dateOf(CustomerData->text(u"Cust_NextTime")));
+    m_nextDate->setDateText(CustomerData->text(u"Cust_NextTime"));
 }
 
 int TSet_Cust_KeepForm::sheetRow() const
@@ -312,7 +302,7 @@ double TSet_Cust_KeepForm::money() const
 
 QString TSet_Cust_KeepForm::trackDateText() const
 {
-    return dateText(m_trackDate);
+    return m_trackDate->dateText();
 }
 
 bool TSet_Cust_KeepForm::CheckData()
@@ -365,7 +355,7 @@ void TSet_Cust_KeepForm::writeRecord()
                                R::Cust_LastTime(true, CustomerData->text(u"Cust_LastTime"),
                                                 dateTime(trackDateText(), m_time->text().trimmed())));
     CustomerData->setValue(u"Cust_NextTime",
-                           m_nextDate->isCleared() ? QVariant() : QVariant(dateText(m_nextDate)));
+                           m_nextDate->isCleared() ? QVariant() : QVariant(m_nextDate->dateText()));
 }
 
 void TSet_Cust_KeepForm::createSheet()

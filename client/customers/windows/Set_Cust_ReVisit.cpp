@@ -174,9 +174,8 @@ void TSet_Cust_ReVisitForm::showRecord()
 bool TSet_Cust_ReVisitForm::CheckData()
 {
     const QString refusal = CustomerRules::revisitCheck(
-        {m_person->currentText(),
-         m_date->isCleared() ? QString() : m_date->dateValue().toString(Qt::ISODate),
-         m_type->currentText(), m_content->toPlainText()},
+        {m_person->currentText(), m_date->dateText(), m_type->currentText(),
+         m_content->toPlainText()},
         [this](const QString& key) { return m_client.fieldCaption(key); });
     if (refusal.isEmpty())
         return true;
@@ -192,8 +191,7 @@ void TSet_Cust_ReVisitForm::writeRecord()
     RevisitData->setValue(u"User_Sale_Man_Name", m_person->currentText());
     RevisitData->setValue(u"Cust_ReVisit_Type_ID", LookupChoice::chosenId(m_type));
     RevisitData->setValue(u"Cust_ReVisit_Type_Name", m_type->currentText());
-    RevisitData->setValue(u"Cust_ReVisit_Date",
-                          m_date->isCleared() ? QString() : m_date->dateValue().toString(Qt::ISODate));
+    RevisitData->setValue(u"Cust_ReVisit_Date", m_date->dateText());
     RevisitData->setValue(u"Cust_ReVisit_Content", m_content->toPlainText());
     RevisitData->setValue(u"Cust_ReVisit_FeedBack", m_feedback->toPlainText());
     for (int i = 0; i < kSelections; ++i)

@@ -45,17 +45,6 @@ constexpr int kFilesPage = 1;
 constexpr int kFollowUpPage = 2;
 constexpr int kQuoteOtherPage = 3;
 
-QString dateText(const TLQDateEdit* edit)
-{
-    return edit->isCleared() ? QString() : edit->dateValue().toString(Qt::ISODate);
-}
-
-void showDate(TLQDateEdit* edit, const QString& text)
-{
-    const QString date = text.left(10);
-    edit->setDateValue(date.length() == 10 ? QDate::fromString(date, Qt::ISODate) : QDate());
-}
-
 TLQDBGrid* lowerGrid(QWidget* parent, const QString& name, const QList<GridColumn>& columns)
 {
     auto* grid = new TLQDBGrid(parent);
@@ -322,8 +311,8 @@ void TSet_Cust_SaleWrenForm::showRecord()
     m_name->setText(OpportunityData->text(u"Cust_SaleWren_Name"));
     LookupChoice::choose(m_rate, OpportunityData->text(u"Cust_SaleWren_Rate_Name"));
     LookupChoice::choose(m_state, OpportunityData->text(u"Cust_SaleWren_State_Name"));
-    showDate(m_date, OpportunityData->text(u"Cust_SaleWren_Date"));
-    showDate(m_bargainDate, OpportunityData->text(u"Cust_SaleWren_BargainDate"));
+    m_date->setDateText(OpportunityData->text(u"Cust_SaleWren_Date"));
+    m_bargainDate->setDateText(OpportunityData->text(u"Cust_SaleWren_BargainDate"));
     m_odds->setValue(OpportunityData->value(u"Cust_SaleWren_Odds").toInt());
     m_bargainMoney->setValue(OpportunityData->value(u"Cust_SaleWren_BargainMoney").toInt());
     m_money->setText(OpportunityData->text(u"Cust_SaleWren_Money"));
@@ -441,7 +430,8 @@ bool TSet_Cust_SaleWrenForm::CheckData()
     if (!OpportunityData)
         return false;
     const QString refusal = R::opportunityCheck(
-        {m_rate->currentText(), m_state->currentText(), dateText(m_date), dateText(m_bargainDate)},
+        {m_rate->currentText(), m_state->currentText(), m_date->dateText(),
+         m_bargainDate->dateText()},
         [this](const QString& key) { return LookupChoice::captionOf(m_client, key); });
     if (refusal.isEmpty())
         return true;
@@ -459,8 +449,8 @@ void TSet_Cust_SaleWrenForm::writeRecord()
         OpportunityData->setValue(u"Cust_SaleWren_Rate_Name", m_rate->currentText());
     if (OpportunityData->hasField(u"Cust_SaleWren_State_Name"))
         OpportunityData->setValue(u"Cust_SaleWren_State_Name", m_state->currentText());
-    OpportunityData->setValue(u"Cust_SaleWren_Date", dateText(m_date));
-    OpportunityData->setValue(u"Cust_SaleWren_BargainDate", dateText(m_bargainDate));
+    OpportunityData->setValue(u"Cust_SaleWren_Date", m_date->dateText());
+    OpportunityData->setValue(u"Cust_SaleWren_BargainDate", m_bargainDate->dateText());
     OpportunityData->setValue(u"Cust_SaleWren_Odds", R::clampOdds(m_odds->value()));
     OpportunityData->setValue(u"Cust_SaleWren_BargainMoney", R::clampMoney(m_bargainMoney->value()));
     const QString money = m_money->text().trimmed();

@@ -269,7 +269,7 @@ bool TSet_Cust_SaleWren_QuoteForm::CheckData()
     const int field = LinesData->indexOf(moneyField());
     for (int row = 0; row < LinesData->recordCount(); ++row)
         money << (LinesData->isNullAt(row, field) ? QVariant() : LinesData->valueAt(row, field));
-    const QString date = m_date->isCleared() ? QString() : m_date->dateValue().toString(Qt::ISODate);
+    const QString date = m_date->dateText();
     const QString refusal = R::quoteCheck(m_competitor, date, money, LinesData->recNo(),
                                           [this](const QString& key) { return m_client.fieldCaption(key); });
     if (refusal.isEmpty())
@@ -285,8 +285,7 @@ void TSet_Cust_SaleWren_QuoteForm::SaveData()
     if (QuoteData->state() == DataSet::State::Browse)
         QuoteData->edit();
     QuoteData->setValue(quoteTable() + QStringLiteral("_Name"), m_name->text());
-    QuoteData->setValue(quoteTable() + QStringLiteral("_Date"),
-                        m_date->isCleared() ? QString() : m_date->dateValue().toString(Qt::ISODate));
+    QuoteData->setValue(quoteTable() + QStringLiteral("_Date"), m_date->dateText());
     QuoteData->setValue(quoteTable() + QStringLiteral("_Memo"), m_memo->toPlainText());
     LinesData->checkBrowseMode();
     m_module.SaveSubRecords(quoteTable() + QLatin1Char(',') + linesTable(),

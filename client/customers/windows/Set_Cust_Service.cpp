@@ -32,11 +32,6 @@ namespace R = CustomerRules;
 
 namespace {
 
-QString dateText(const TLQDateEdit* edit)
-{
-    return edit->isCleared() ? QString() : edit->dateValue().toString(Qt::ISODate);
-}
-
 QHBoxLayout* withButton(QWidget* edit, QPushButton* button)
 {
     auto* row = new QHBoxLayout;
@@ -232,8 +227,7 @@ void TSet_Cust_ServiceForm::showRecord()
     m_productId = ServiceData->text(u"Cust_Service_Product_ID");
     m_product->setText(ServiceData->hasField(u"Product_Name") ? ServiceData->text(u"Product_Name")
                                                               : QString());
-    const QString date = ServiceData->text(u"Cust_Service_Date").left(10);
-    m_date->setDateValue(date.length() == 10 ? QDate::fromString(date, Qt::ISODate) : QDate());
+    m_date->setDateText(ServiceData->text(u"Cust_Service_Date"));
     m_content->setPlainText(ServiceData->text(u"Cust_Service_Content"));
     m_resolvent->setPlainText(ServiceData->text(u"Cust_Service_Resolvent"));
 }
@@ -312,7 +306,7 @@ bool TSet_Cust_ServiceForm::CheckData()
         return false;
     const QString refusal = R::serviceCheck(
         {m_saleMan->currentText(), m_state->currentText(), m_class->currentText(),
-         m_source->currentText(), dateText(m_date), m_content->toPlainText()},
+         m_source->currentText(), m_date->dateText(), m_content->toPlainText()},
         [this](const QString& key) { return LookupChoice::captionOf(m_client, key); });
     if (!refusal.isEmpty()) {
         ClientDialogs::MessageDialog(refusal);
@@ -342,7 +336,7 @@ void TSet_Cust_ServiceForm::writeRecord()
     ServiceData->setValue(u"Cust_Service_Product_ID", m_productId);
     if (ServiceData->hasField(u"Product_Name"))
         ServiceData->setValue(u"Product_Name", m_product->text());
-    ServiceData->setValue(u"Cust_Service_Date", dateText(m_date));
+    ServiceData->setValue(u"Cust_Service_Date", m_date->dateText());
     ServiceData->setValue(u"Cust_Service_Content", m_content->toPlainText());
     ServiceData->setValue(u"Cust_Service_Resolvent", m_resolvent->toPlainText());
 }

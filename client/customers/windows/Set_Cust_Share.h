@@ -8,6 +8,7 @@ class QComboBox;
 class TDM_ClientForm;
 class TDM_CustManageForm;
 class TLQDBGrid;
+class TUserDualList;
 
 namespace kestrel {
 class DataSet;
@@ -26,11 +27,10 @@ public:
     kestrel::DataSet* AvailableUsers = nullptr;
     kestrel::DataSet* ChosenUsers = nullptr;
 
-    QComboBox* departmentChoice() const { return m_department; }
-    TLQDBGrid* availableGrid() const { return m_available; }
-    TLQDBGrid* chosenGrid() const { return m_chosen; }
+    QComboBox* departmentChoice() const;
+    TLQDBGrid* availableGrid() const;
+    TLQDBGrid* chosenGrid() const;
 
-    // ">", ">>", "<", "<<"
     void addSelected();
     void addAll();
     void removeSelected();
@@ -42,13 +42,6 @@ public:
     void SaveData() override;
 
 private:
-    void filterDepartment(const QString& name);
-    void choose(int availableRow);
-    QList<int> selectedRows(const TLQDBGrid* grid) const;
-
     TDM_CustManageForm& m_module;
-    TDM_ClientForm& m_client;
-    QComboBox* m_department = nullptr;
-    TLQDBGrid* m_available = nullptr;
-    TLQDBGrid* m_chosen = nullptr;
+    TUserDualList* m_lists = nullptr;
 };

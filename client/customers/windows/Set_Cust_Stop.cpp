@@ -69,10 +69,9 @@ void TSet_Cust_StopForm::FormShow()
 
 bool TSet_Cust_StopForm::CheckData()
 {
-    const QString refusal = CustomerRules::stopCheck(
-        m_reason->currentText(),
-        m_date->isCleared() ? QString() : m_date->dateValue().toString(Qt::ISODate),
-        [this](const QString& key) { return m_client.fieldCaption(key); });
+    const QString refusal =
+        CustomerRules::stopCheck(m_reason->currentText(), m_date->dateText(),
+                                 [this](const QString& key) { return m_client.fieldCaption(key); });
     if (refusal.isEmpty())
         return true;
     ClientDialogs::MessageDialog(refusal);
@@ -86,9 +85,7 @@ void TSet_Cust_StopForm::writeRecord()
         StopData->edit();
     StopData->setValue(u"Cust_StopReason_ID", LookupChoice::chosenId(m_reason));
     StopData->setValue(u"Cust_StopReason_Name", m_reason->currentText());
-    StopData->setValue(u"Cust_Stop_DateTime", m_date->isCleared()
-                                                  ? QString()
-                                                  : m_date->dateValue().toString(Qt::ISODate));
+    StopData->setValue(u"Cust_Stop_DateTime", m_date->dateText());
     StopData->setValue(u"Cust_Stop_Memo", m_memo->toPlainText());
 }
 

@@ -7,6 +7,7 @@
 #include <ClientError.h>
 #include <DM_Client.h>
 #include <DataSet.h>
+#include <DepartmentStaff.h>
 #include <OfficeFlags.h>
 #include <QueryValue.h>
 #include <TCommBlock.h>
@@ -112,29 +113,14 @@ QStringList PlanBook::ClassNames() const
 QStringList PlanBook::UserNamesOfDepartment(const QString& department) const
 {
     QString departmentId;
-    const bool all = department.isEmpty() || department == PlanRules::AllItems;
-    if (!all) {
+    if (!department.isEmpty() && department != PlanRules::AllItems) {
         DataSet* departments = OpenBaseSet(m_client, QStringLiteral("pmx_User_Department"));
-        const int row = departments ? departments->findRow({QStringLiteral("User_Department_Name")},
-                                                           {department})
-                                    : -1;
-        if (row < 0)
+        departmentId =
+            departments ? DepartmentStaff::departmentId(*departments, department) : QString();
+        if (departmentId.isEmpty())
             throw ClientError(QStringLiteral("无法定位：") + department);
-        departmentId = departments->textAt(row, departments->indexOf(u"User_Department_ID"));
     }
-    const DataSet& visible = m_office.queryRight();
-    QStringList names;
-    if (!visible.isActive())
-        return names;
-    const int name = visible.indexOf(u"User_Sale_Man_Name");
-    const int dept = visible.indexOf(u"User_Department_ID");
-    const DataSet* rows = &visible;
-    names.reserve(rows->recordCount());
-    for (int row = 0; row < rows->recordCount(); ++row) {
-        if (all || rows->textAt(row, dept) == departmentId)
-            names.append(rows->textAt(row, name));
-    }
-    return names;
+    return DepartmentStaff::userNames(m_office.queryRight(), departmentId);
 }
 
 QString PlanBook::BuildUserNameList(const QString& department) const

@@ -10,6 +10,7 @@
 
 #include <DataSet.h>
 #include <DeleteDeltas.h>
+#include <DepartmentStaff.h>
 
 using kestrel::DataSet;
 using OrderRules::LineField;
@@ -579,19 +580,12 @@ bool OrderStore::departmentUsers(const QString& department, QStringList* names)
         lookup(QStringLiteral("DM_AnalyseForm"), QStringLiteral("pmx_User_QueryRight"), true);
     QString departmentId;
     if (!department.isEmpty()) {
-        DataSet& departments =
-            lookup(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_User_Department"));
-        const int row = departments.findRow({QStringLiteral("User_Department_Name")}, {department});
-        if (row < 0)
+        departmentId = DepartmentStaff::departmentId(
+            lookup(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_User_Department")),
+            department);
+        if (departmentId.isEmpty())
             return false;
-        departmentId = departments.textAt(row, departments.indexOf(u"User_Department_ID"));
     }
-    names->clear();
-    const int name = visible.indexOf(u"User_Sale_Man_Name");
-    const int dept = visible.indexOf(u"User_Department_ID");
-    for (int row = 0; row < visible.recordCount(); ++row) {
-        if (departmentId.isEmpty() || visible.textAt(row, dept) == departmentId)
-            names->append(visible.textAt(row, name));
-    }
+    *names = DepartmentStaff::userNames(visible, departmentId);
     return true;
 }

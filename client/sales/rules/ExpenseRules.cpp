@@ -1,6 +1,7 @@
 #include "ExpenseRules.h"
 
 #include <DataSet.h>
+#include <DepartmentStaff.h>
 #include <FilterExpression.h>
 
 #include <QStringList>
@@ -100,15 +101,9 @@ QString ExpenseRules::sheetFilter(const SheetFilter& filter)
 
 QStringList ExpenseRules::salesPeopleOf(const QString& departmentId, const kestrel::DataSet* users)
 {
-    QStringList names{kAllEntry};
-    if (departmentId.isEmpty() || !users || !users->isActive())
-        return names;
-    const int department = users->indexOf(u"User_Department_ID");
-    const int name = users->indexOf(u"User_Sale_Man_Name");
-    for (int row = 0; row < users->recordCount(); ++row)
-        if (users->textAt(row, department) == departmentId)
-            names << users->textAt(row, name);
-    return names;
+    if (departmentId.isEmpty() || !users)
+        return {kAllEntry};
+    return QStringList{kAllEntry} + DepartmentStaff::userNames(*users, departmentId);
 }
 
 QString ExpenseRules::editMenuCaption(bool reviewed, const QString& tableCaption)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnalyseRules.h"
 #include "LQDBGrid.h"
 #include "T_Analyse.h"
 

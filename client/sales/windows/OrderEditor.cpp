@@ -5,10 +5,13 @@
 #include "ClientError.h"
 #include "DM_Client.h"
 #include "DM_User.h"
+#include "KestrelApplication.h"
 #include "LQDBGrid.h"
 #include "LQDateEdit.h"
 #include "OpenerBinding.h"
+#include "OrderApproval.h"
 #include "OrderLineDelegate.h"
+#include "ReviewRules.h"
 #include "Set_Sale_Gathering.h"
 #include "Set_Stock_Gathering.h"
 
@@ -102,6 +105,8 @@ TOrderEditorForm::TOrderEditorForm(TDM_ClientForm& client, OrderKind kind, QWidg
     layout->addWidget(m_buttonRow);
     buildMenus();
 }
+
+TOrderEditorForm::~TOrderEditorForm() = default;
 
 QString TOrderEditorForm::label(const QString& field) const
 {
@@ -199,13 +204,21 @@ void TOrderEditorForm::buildPages()
     m_files->setContextMenuPolicy(Qt::CustomContextMenu);
     m_pages->addTab(m_files, k.purchase ? QStringLiteral("相关文件") : QStringLiteral("相关文档"));
     connect(m_lines, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (reviewing())
+            return;
         // A double-click on a cell that takes input edits it; elsewhere it adds a line.
         auto* d = qobject_cast<OrderLineDelegate*>(m_lines->itemDelegate());
         if (!d || !d->isEditable(index) || approved())
             N1Click();
     });
-    connect(m_payments, &QAbstractItemView::doubleClicked, this, [this] { N2Click(); });
-    connect(m_files, &QAbstractItemView::doubleClicked, this, [this] { fileCommand(0); });
+    connect(m_payments, &QAbstractItemView::doubleClicked, this, [this] {
+        if (!reviewing())
+            N2Click();
+    });
+    connect(m_files, &QAbstractItemView::doubleClicked, this, [this] {
+        if (!reviewing())
+            fileCommand(0);
+    });
 }
 
 void TOrderEditorForm::buildButtons()
@@ -223,7 +236,12 @@ void TOrderEditorForm::buildButtons()
     row->addWidget(m_contract);
     row->addWidget(m_memoButton);
     row->addStretch();
-    connect(m_submit, &QPushButton::clicked, this, [this] { suiButton3Click(); });
+    connect(m_submit, &QPushButton::clicked, this, [this] {
+        if (reviewing())
+            withdrawClick();
+        else
+            suiButton3Click();
+    });
     OpenerBinding::bind(m_contract, AreaOpeners::newContract, [this] { suiButton4Click(); });
     // A purchase is noted in no calendar.
     if (m_store.kind().purchase)
@@ -313,6 +331,8 @@ void TOrderEditorForm::load()
     showTotals();
     if (approved())
         lockApproved();
+    if (reviewing())
+        lockForReview();
     m_pages->setCurrentIndex(0);
     Loaded = true;
 }
@@ -388,6 +408,90 @@ void TOrderEditorForm::lockApproved()
     okButton()->setEnabled(false);
     setWindowTitle(QStringLiteral("编辑") +
                    m_store.tableCaption(m_store.kind().order, windowTitle()));
+}
+
+// --- review ----------------------------------------------------------------------------
+
+void TOrderEditorForm::beginReview()
+{
+    m_approval = std::make_unique<OrderApproval>(m_store.client(), m_store.kind());
+    okButton()->setText(QStringLiteral("审 核"));
+    m_contract->hide();
+    m_pickCustomer->hide();
+    for (TLQDBGrid* grid : {m_lines, m_payments, m_files}) {
+        grid->setContextMenuPolicy(Qt::NoContextMenu);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+}
+
+void TOrderEditorForm::lockForReview()
+{
+    m_number->setReadOnly(true);
+    m_date->setEnabled(false);
+    m_agio->setReadOnly(true);
+    m_limit->setReadOnly(true);
+    m_total->setReadOnly(true);
+    lockExtras();
+    m_submit->setText(QStringLiteral("取消提交"));
+    const auto kind =
+        m_store.kind().purchase ? ReviewRules::OrderKind::Purchase : ReviewRules::OrderKind::Sale;
+    setWindowTitle(ReviewRules::caption(kind, ActionCode));
+    // Only a cancelled approval takes a note, the reason for it.
+    const bool cancelling = ActionCode == ReviewRules::CancelApproval;
+    m_memo->setReadOnly(!cancelling);
+    if (cancelling) {
+        okButton()->setText(QStringLiteral("取消审核"));
+        okButton()->setEnabled(true);
+    }
+}
+
+void TOrderEditorForm::okClick()
+{
+    KestrelApplication::guard([this] {
+        if (OkWanted())
+            Confirm();
+    });
+}
+
+bool TOrderEditorForm::OkWanted()
+{
+    if (!reviewing())
+        return true;
+    const auto kind =
+        m_store.kind().purchase ? ReviewRules::OrderKind::Purchase : ReviewRules::OrderKind::Sale;
+    return ClientDialogs::QuestionDialog(ReviewRules::question(kind, ActionCode));
+}
+
+void TOrderEditorForm::withdrawClick()
+{
+    if (!reviewing())
+        return;
+    suiButton3Click();
+    if (m_approval->withdraw(*OrderData))
+        reject();
+}
+
+bool TOrderEditorForm::checkApproval()
+{
+    const ReviewRules::Approval result = m_approval->check(ActionCode, Lines(), LoadedOrderID);
+    if (!result.error.isEmpty()) {
+        ClientDialogs::MessageDialog(result.error);
+        return false;
+    }
+    WriteStock = result.writeStock;
+    return true;
+}
+
+void TOrderEditorForm::saveApproval()
+{
+    if (ActionCode == ReviewRules::CancelApproval) {
+        const QString memo = m_memo->toPlainText();
+        editAgain();
+        OrderData->setValue(m_store.kind().of("_Memo"),
+                            memo.isEmpty() ? QVariant() : QVariant(memo));
+    }
+    m_approval->save(ActionCode, *OrderData, LoadedOrderID, WriteStock);
+    Saved = true;
 }
 
 void TOrderEditorForm::showTotals()
@@ -653,6 +757,8 @@ void TOrderEditorForm::storeHead()
 
 bool TOrderEditorForm::CheckData()
 {
+    if (reviewing())
+        return checkApproval();
     storeHead();
     const OrderRules::OrderCheck input =
         m_store.checkInput(*OrderData, LoadedOrderID, responsible());
@@ -666,6 +772,10 @@ bool TOrderEditorForm::CheckData()
 
 void TOrderEditorForm::SaveData()
 {
+    if (reviewing()) {
+        saveApproval();
+        return;
+    }
     m_store.save(*OrderData, LoadedOrderID);
     LoadedOrderID = OrderData->text(m_store.kind().key());
     Saved = true;

@@ -6,6 +6,10 @@
 #include <QList>
 #include <QMetaObject>
 
+#include <memory>
+
+class OrderApproval;
+
 class QAction;
 class QComboBox;
 class QGridLayout;
@@ -26,12 +30,31 @@ class TLQDateEdit;
 // (appended for action 0, the current row for 1); everything is saved in one update call.
 // An approved order opens read-only; its payments and files are still kept, and written
 // at once.
+//
+// In review mode a reviewer sees the order read-only, but for the note when he cancels an
+// approval: OK approves (ActionCode 2) or cancels the approval (3) after a question, with
+// the check against the stored stock, and writes the approval marks with the moved stock in
+// one call; the submit button withdraws the submission. The grids offer nothing there.
 class TOrderEditorForm : public TT_SetForm
 {
     Q_OBJECT
 
 public:
     TOrderEditorForm(TDM_ClientForm& client, OrderKind kind, QWidget* parent = nullptr);
+    ~TOrderEditorForm() override;
+
+    // Review mode, before the editor shows.
+    void beginReview();
+    bool reviewing() const { return bool(m_approval); }
+    OrderApproval& approval() { return *m_approval; }
+    // In review mode: whether the save writes the stock rows (no product of a cancelled
+    // sales order left).
+    bool WriteStock = true;
+    // OK as its button runs it.
+    void okClick();
+    // "取消提交" in review mode: the submission withdrawn and written at once; the dialog
+    // closes.
+    void withdrawClick();
 
     kestrel::DataSet* OrderData = nullptr;    // the opener's orders
     kestrel::DataSet* CustomerData = nullptr; // positioned on the customer, or none
@@ -75,6 +98,7 @@ protected:
     bool CheckData() override;
     void SaveData() override;
     void CancelData() override;
+    bool OkWanted() override;
 
     // The sales editor's extras.
     virtual QString responsible() const { return QString(); }
@@ -114,6 +138,9 @@ private:
     void attachLineRules();
     void layoutColumns();
     void lockApproved();
+    void lockForReview();
+    bool checkApproval();
+    void saveApproval();
     void SuiSpinEdit1Change();
     void SuiSpinEdit2Change();
     void SpeedButton1Click();
@@ -152,4 +179,5 @@ private:
     QAction* m_delete = nullptr;
     QList<QMetaObject::Connection> m_ruleConnections;
     bool m_started = false;
+    std::unique_ptr<OrderApproval> m_approval;
 };

@@ -20,13 +20,20 @@ template <typename Base>
 class ReviewRecordDialog : public Base
 {
 public:
-    ReviewRecordDialog(OrderStore& store, QWidget* parent) : Base(store, parent), m_store(store)
+    ReviewRecordDialog(OrderStore& store, QWidget* parent) : Base(store, parent), m_store(store) {}
+
+    // OK as its button runs it.
+    void okClick()
     {
-        this->okButton()->disconnect(this);
-        QObject::connect(this->okButton(), &QPushButton::clicked, this, [this] { okClick(); });
+        KestrelApplication::guard([this] {
+            if (OkWanted())
+                this->Confirm();
+        });
     }
 
-    void okClick()
+protected:
+    // The approval marks go on before the record's own check and save.
+    bool OkWanted() override
     {
         kestrel::DataSet& records = this->records();
         if (records.state() == kestrel::DataSet::State::Browse)
@@ -36,10 +43,9 @@ public:
         records.setValue(k.pay("_Checked"), 1);
         records.setValue(k.pay("_Audit_Man"), client.CurrentUserName);
         records.setValue(k.pay("_Audit_Date"), client.ClockTime().date().toString(Qt::ISODate));
-        KestrelApplication::guard([this] { this->Confirm(); });
+        return true;
     }
 
-protected:
     void FormShow() override
     {
         Base::FormShow();

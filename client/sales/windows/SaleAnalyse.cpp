@@ -8,6 +8,7 @@
 #include "DM_Client.h"
 #include "LQDateEdit.h"
 #include "SaleOrderAnalyse.h"
+#include "SalesAnalyseData.h"
 #include "TotalsFooter.h"
 
 #include <DataSet.h>
@@ -409,7 +410,7 @@ void TSaleAnalyseForm::InitFilters()
 
     ProductType->clear();
     ProductType->addItem(allItem());
-    const DataSet* types = analysis()->productTypes();
+    const DataSet* types = SalesAnalyseData::productTypes(*analysis());
     const int typeName = types->fieldIndex(u"Product_Type_Name");
     for (int row = 0; typeName >= 0 && row < types->recordCount(); ++row)
         ProductType->addItem(types->textAt(row, typeName));
@@ -439,9 +440,9 @@ void TSaleAnalyseForm::BuildConditions()
     sales.personInCharge = Charge->currentText();
     sales.product = Product->text();
     const bool needsProducts = isOrderPage(sales.page) && sales.productType != allItem();
-    takeConditions(
-        buildSalesConditions(filterValues(), analysis()->people(), sales,
-                             needsProducts ? analysis()->productRows() : QList<ProductRow>()));
+    takeConditions(buildSalesConditions(filterValues(), analysis()->people(), sales,
+                                        needsProducts ? SalesAnalyseData::productRows(*analysis())
+                                                      : QList<ProductRow>()));
 }
 
 void TSaleAnalyseForm::setOrderInputsVisible(bool visible)
@@ -506,7 +507,7 @@ void TSaleAnalyseForm::SpeedButton7Click()
 {
     if (!AreaOpeners::pickGoods || !client())
         return;
-    analysis()->productRows(); // opens the product list when closed
+    SalesAnalyseData::productRows(*analysis()); // opens the product list when closed
     TDM_UserForm* goods = client()->module(QStringLiteral("DM_GoodsForm"));
     DataSet* products = (goods ? goods : static_cast<TDM_UserForm*>(analysis()))
                             ->addDataSet(QStringLiteral("pmx_Product"));

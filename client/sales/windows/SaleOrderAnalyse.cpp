@@ -4,6 +4,7 @@
 #include "DM_Client.h"
 #include "LQDBGrid.h"
 #include "LQDateEdit.h"
+#include "SalesAnalyseData.h"
 
 #include <DataSet.h>
 #include <EditorView.h>
@@ -63,8 +64,8 @@ TSaleOrderAnalyseForm::TSaleOrderAnalyseForm(TDM_AnalyseForm& analysis, DataSet&
     fields->addWidget(captionLabel(QStringLiteral("Sale_Order_Memo")), 3, 0);
     fields->addWidget(Memo, 3, 1, 1, 3);
 
-    DataSet* lines =
-        EditorView::windowView(m_analysis.loadOrderLines(orderLines.text(u"Sale_Order_ID")), this);
+    DataSet* lines = EditorView::windowView(
+        SalesAnalyseData::loadOrderLines(m_analysis, orderLines.text(u"Sale_Order_ID")), this);
     LineGrid = new TLQDBGrid;
     LineGrid->setColumns({{"Product_Name", QStringLiteral("产品名称"), 160},
                           {"Product_Unit", QStringLiteral("计量单位"), 70},

@@ -253,8 +253,8 @@ bool TSet_Cust_ExpensesForm::CheckData()
         return false;
     const QString number = m_texts.value(kNumber)->text().trimmed();
     const QString refusal = R::checkSheet(
-        {number, m_date->isCleared() ? QString() : m_date->dateValue().toString(Qt::ISODate),
-         m_type->currentText(), m_texts.value(kMoney)->text().toDouble()},
+        {number, m_date->dateText(), m_type->currentText(),
+         m_texts.value(kMoney)->text().toDouble()},
         [this](const QString& field) { return m_client.fieldCaption(field); },
         [&] { return m_data.numberTaken(number, KeyAtOpen); },
         [this] { return m_data.storedReviewed(KeyAtOpen); });
@@ -277,9 +277,7 @@ void TSet_Cust_ExpensesForm::writeRecord()
     }
     for (auto it = m_memos.cbegin(); it != m_memos.cend(); ++it)
         ExpenseData->setValue(it.key(), it.value()->toPlainText());
-    ExpenseData->setValue(u"Cust_Expenses_Date", m_date->isCleared()
-                                                     ? QString()
-                                                     : m_date->dateValue().toString(Qt::ISODate));
+    ExpenseData->setValue(u"Cust_Expenses_Date", m_date->dateText());
     ExpenseData->setValue(u"Cust_Expenses_Type_ID", m_type->currentIndex() < 0
                                                         ? QString()
                                                         : m_type->currentData().toString());

@@ -8,6 +8,7 @@
 #include "NetClientFixture.h"
 #include "PgAppDatabase.h"
 #include "SaleAnalyseFixture.h"
+#include "SalesAnalyseData.h"
 #include "TestPgCluster.h"
 
 #include <AccountPassword.h>
@@ -206,7 +207,8 @@ Conditions TestSaleAnalyseNet::conditions(const SalesFilter& sales)
     f.from = QDate(2024, 1, 1);
     f.to = QDate(2024, 12, 31);
     f.dbKind = backend().dbKind;
-    return buildSalesConditions(f, analysis().people(), sales, analysis().productRows());
+    return buildSalesConditions(f, analysis().people(), sales,
+                                SalesAnalyseData::productRows(analysis()));
 }
 
 void TestSaleAnalyseNet::run(DataSet& result, const GroupQuery& query, const Conditions& c)
@@ -398,11 +400,11 @@ void TestSaleAnalyseNet::orderViewLines_data()
 
 void TestSaleAnalyseNet::orderViewLines()
 {
-    DataSet* lines = analysis().loadOrderLines(QStringLiteral("O1"));
+    DataSet* lines = SalesAnalyseData::loadOrderLines(analysis(), QStringLiteral("O1"));
     QCOMPARE(sorted(rows(*lines, {"Sale_Order_ID", "Product_Name", "Product_Unit",
                                   "Sale_Order_Detail_Num", "Sale_Order_Detail_Money"})),
              sorted({"O1|螺栓|个|10.00|100.00", "O1|螺母|个|20.00|200.00"}));
-    lines = analysis().loadOrderLines(QStringLiteral("O4")); // Zhou's
+    lines = SalesAnalyseData::loadOrderLines(analysis(), QStringLiteral("O4")); // Zhou's
     QVERIFY(lines->isEmpty());
 }
 

@@ -1,9 +1,10 @@
 // The sales editors as an ordinary salesman opens them from the sales area's own lists, in the
 // local run mode and through the application server on PostgreSQL: an order started before
 // the customer window was ever opened, the purchase editor's buttons and the expense sheet's
-// pickers.
+// pickers; the order editor in review mode as an ordinary reviewer sees it.
 #include "ClientTestMain.h"
 #include "DialogRecorder.h"
+#include "ReviewFixture.h"
 #include "TestInstallation.h"
 #include "WindowTestSupport.h"
 
@@ -16,17 +17,24 @@
 #include <GoodsStocksManger.h>
 #include <LQDBGrid.h>
 #include <ListPicker.h>
+#include <Review.h>
+#include <ReviewQueue.h>
+#include <ReviewRules.h>
 #include <SalesWindows.h>
 #include <SelectCust_Bond_Man.h>
 #include <SelectCustomer.h>
 #include <Set_Cust_Contract.h>
 #include <Set_Cust_Expenses.h>
+#include <Set_ReviewSale_Order.h>
 #include <Set_SaleManger.h>
 #include <Set_StockManger.h>
 #include <TestPgCluster.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -52,6 +60,8 @@ private slots:
     void orderBeforeCustomerWindow();
     void expenseSheetPickers_data() { modes(); }
     void expenseSheetPickers();
+    void reviewModeAsReviewer_data() { modes(); }
+    void reviewModeAsReviewer();
 
 private:
     void modes();
@@ -213,6 +223,109 @@ void TestSalesEditors::expenseSheetPickers()
     QCOMPARE(staff, rightsprofiles::reviewer().user);
     QVERIFY(staffCaption.startsWith(QStringLiteral("选择")));
     QVERIFY2(m_dialogs->allTexts().isEmpty(), qPrintable(m_dialogs->allTexts().join('\n')));
+}
+
+// 李四 of the group 审核员 approves 张三's submitted order from the queue window while the
+// sales list (the same goods module) is open too: the order editor in review mode lets him
+// change nothing of the order and offers nothing on its grids; cancelling the approval takes
+// only a note. Both are written, and the queue follows at once.
+void TestSalesEditors::reviewModeAsReviewer()
+{
+    QFETCH(Mode, mode);
+    SITE_OR_SKIP(mode);
+    const QString maker = s->userId(rightsprofiles::salesman().user);
+    const QString group =
+        reviewfixture::value(s->db(), QStringLiteral("select Right_Module_ID from Right_UserRight "
+                                                     "where User_Sale_Man_ID = '%1'")
+                                          .arg(s->userId(rightsprofiles::reviewer().user)))
+            .toString();
+    QVERIFY(!group.isEmpty());
+    QVERIFY(reviewfixture::addOrders(s->db(), group, maker));
+    auto client = s->login(rightsprofiles::reviewer());
+    QVERIFY2(client, qPrintable(s->error()));
+    client->OpenLookupDataSets();
+
+    TGoodsSalesMangerForm sales(client.get());
+    sales.show();
+    const int salesRows = sales.grid()->model()->rowCount();
+    TReviewForm queue(client.get());
+    queue.show();
+    TLQDBGrid* pending = queue.grid(ReviewRules::SaleOrders);
+    QCOMPARE(pending->model()->rowCount(), 1);
+
+    struct Seen
+    {
+        bool locked = false;
+        bool gridsOffer = true;
+        bool productOffered = true;
+        QString ok;
+        QString submit;
+    } seen;
+    onModal<TSet_ReviewSale_OrderForm>(this, [&](TSet_ReviewSale_OrderForm* dialog) {
+        auto* memo = dialog->findChild<QPlainTextEdit*>();
+        seen.locked = dialog->numberEdit()->isReadOnly() && dialog->agioBox()->isReadOnly() &&
+                      dialog->limitBox()->isReadOnly() && dialog->totalEdit()->isReadOnly() &&
+                      memo && memo->isReadOnly() &&
+                      !dialog->contractButton()->isVisibleTo(dialog) &&
+                      !dialog->customerButton()->isVisibleTo(dialog);
+        seen.gridsOffer = false;
+        for (TLQDBGrid* grid : {dialog->linesGrid(), dialog->paymentsGrid(), dialog->filesGrid()})
+            seen.gridsOffer = seen.gridsOffer || grid->contextMenuPolicy() != Qt::NoContextMenu ||
+                              grid->editTriggers() != QAbstractItemView::NoEditTriggers;
+        // A double click on a line's product would offer another product in the editor.
+        const auto pickGoods = AreaOpeners::pickGoods;
+        bool offered = false;
+        AreaOpeners::pickGoods = [&offered](QWidget*, DataSet&, int) { return offered = true; };
+        emit dialog->linesGrid()->doubleClicked(dialog->linesGrid()->model()->index(0, 0));
+        AreaOpeners::pickGoods = pickGoods;
+        seen.productOffered = offered;
+        seen.ok = dialog->okButton()->text();
+        seen.submit = dialog->submitButton()->text();
+        dialog->okButton()->click();
+    });
+    queue.N1Click();
+    QVERIFY(seen.locked);
+    QVERIFY(!seen.gridsOffer);
+    QVERIFY(!seen.productOffered);
+    QCOMPARE(seen.ok, QStringLiteral("审 核"));
+    QCOMPARE(seen.submit, QStringLiteral("取消提交"));
+    QVERIFY2(m_dialogs->texts(DialogKind::Error).isEmpty(),
+             qPrintable(m_dialogs->allTexts().join('\n')));
+    QCOMPARE(reviewfixture::value(s->db(), "select Sale_Order_Checked from Sale_Order where "
+                                           "Sale_Order_ID = 'XS1'")
+                 .toInt(),
+             1);
+    QCOMPARE(reviewfixture::stock(s->db(), "A"), 7.0);
+    QCOMPARE(pending->model()->rowCount(), 0);
+    QCOMPARE(sales.grid()->model()->rowCount(), salesRows);
+
+    // The approved list: only the note takes input, and it is kept with the cancellation.
+    queue.approvedButton(ReviewRules::SaleOrders)->click();
+    QCOMPARE(pending->model()->rowCount(), 1);
+    bool noteOnly = false;
+    onModal<TSet_ReviewSale_OrderForm>(this, [&](TSet_ReviewSale_OrderForm* dialog) {
+        auto* memo = dialog->findChild<QPlainTextEdit*>();
+        noteOnly = memo && !memo->isReadOnly() && dialog->numberEdit()->isReadOnly() &&
+                   dialog->okButton()->isEnabled() &&
+                   dialog->okButton()->text() == QStringLiteral("取消审核");
+        if (memo)
+            memo->setPlainText(QStringLiteral("单价有误"));
+        dialog->okButton()->click();
+    });
+    queue.N1Click();
+    QVERIFY(noteOnly);
+    QCOMPARE(reviewfixture::value(s->db(), "select Sale_Order_Checked from Sale_Order where "
+                                           "Sale_Order_ID = 'XS1'")
+                 .toInt(),
+             0);
+    QCOMPARE(reviewfixture::value(s->db(), "select Sale_Order_Memo from Sale_Order where "
+                                           "Sale_Order_ID = 'XS1'")
+                 .toString(),
+             QStringLiteral("单价有误"));
+    QCOMPARE(reviewfixture::stock(s->db(), "A"), 10.0);
+    QCOMPARE(pending->model()->rowCount(), 0);
+    QVERIFY2(m_dialogs->texts(DialogKind::Error).isEmpty(),
+             qPrintable(m_dialogs->allTexts().join('\n')));
 }
 
 KESTREL_CLIENT_TEST_MAIN(TestSalesEditors)

@@ -31,6 +31,8 @@ class TestLQDateEdit : public QObject
 private slots:
     void showsTheFieldsDate_data();
     void showsTheFieldsDate();
+    void storedTextShownAndGivenBack_data();
+    void storedTextShownAndGivenBack();
     void clearingWritesNullOrEmpty_data();
     void clearingWritesNullOrEmpty();
     void changedDateIsWrittenAsText();
@@ -69,6 +71,33 @@ void TestLQDateEdit::showsTheFieldsDate()
     QCOMPARE(edit.dateValue(), shown);
     QCOMPARE(edit.isCleared(), !shown.isValid());
     QCOMPARE(record.writeCount(), 0); // showing is no edit
+}
+
+// The editors that map a text field themselves: what a stored text shows, and the text the
+// edit gives back. A text that holds no date empties the edit instead of failing the load.
+void TestLQDateEdit::storedTextShownAndGivenBack_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("given");
+    QTest::newRow("date") << "2024-02-29"
+                          << "2024-02-29";
+    QTest::newRow("date and time") << "2023-11-05 08:30:00"
+                                   << "2023-11-05";
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("no such day") << "2023-02-30" << QString();
+    QTest::newRow("another order") << "05.11.2023" << QString();
+    QTest::newRow("too short") << "2023-1-5" << QString();
+}
+
+void TestLQDateEdit::storedTextShownAndGivenBack()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, given);
+    TLQDateEdit edit;
+    edit.setDateValue(QDate(2000, 1, 1));
+    edit.setDateText(stored);
+    QCOMPARE(edit.isCleared(), given.isEmpty());
+    QCOMPARE(edit.dateText(), given);
 }
 
 void TestLQDateEdit::clearingWritesNullOrEmpty_data()

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AnalyseRules.h"
+#include "AnalyseConditions.h"
 #include "DM_User.h"
 
 class TDM_ClientForm;
 
 // The analysis module: the users the current user's rights group may see and the result
-// data sets of the analysis windows; it also reaches the shared filter lists of the
-// base-data and customer modules, which stay open once loaded.
+// data sets of the analysis windows of every area; it also reaches the shared filter lists
+// of the base-data and customer modules, which stay open once loaded.
 class TDM_AnalyseForm : public TDM_UserForm
 {
     Q_OBJECT
@@ -41,17 +41,13 @@ public:
                      const QString& paramNames = QString(),
                      const QVariantList& paramValues = QVariantList());
 
-    // ---- sales analysis ----
-    kestrel::DataSet* productTypes(); // pmx_Product_Type of the goods module
-    // pmx_Product of the goods module, opened when closed, as the type condition reads it.
-    QList<AnalyseRules::ProductRow> productRows();
     // A result data set named after its query, owned here.
     kestrel::DataSet* result(const QString& queryName);
-    // qel_QuerySale_OrderDetail with the lines of one order.
-    kestrel::DataSet* loadOrderLines(const QString& orderId);
+
+    // moduleName's data set of that name (this module's when no such module is loaded),
+    // opened when closed.
+    kestrel::DataSet* listIn(const QString& moduleName, const QString& name);
 
 private:
-    kestrel::DataSet* openedIn(const QString& moduleName, const QString& name);
-
     TDM_ClientForm& m_client;
 };

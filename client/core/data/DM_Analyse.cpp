@@ -12,7 +12,7 @@ TDM_AnalyseForm::TDM_AnalyseForm(TDM_ClientForm& client, QObject* parent)
     addDataSet(QStringLiteral("pmx_User_QueryRight"));
 }
 
-DataSet* TDM_AnalyseForm::openedIn(const QString& moduleName, const QString& name)
+DataSet* TDM_AnalyseForm::listIn(const QString& moduleName, const QString& name)
 {
     TDM_UserForm* owner = m_client.module(moduleName);
     DataSet* dataSet = (owner ? owner : this)->addDataSet(name);
@@ -33,22 +33,22 @@ DataSet* TDM_AnalyseForm::visibleUsers()
 
 DataSet* TDM_AnalyseForm::countries()
 {
-    return openedIn(QStringLiteral("DM_CustManageForm"), QStringLiteral("pmx_SelectCountry"));
+    return listIn(QStringLiteral("DM_CustManageForm"), QStringLiteral("pmx_SelectCountry"));
 }
 
 DataSet* TDM_AnalyseForm::regions()
 {
-    return openedIn(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_Cust_Region"));
+    return listIn(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_Cust_Region"));
 }
 
 DataSet* TDM_AnalyseForm::departments()
 {
-    return openedIn(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_User_Department"));
+    return listIn(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_User_Department"));
 }
 
 DataSet* TDM_AnalyseForm::areas()
 {
-    return openedIn(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_Cust_Area"));
+    return listIn(QStringLiteral("DM_BaseDataForm"), QStringLiteral("pmx_Cust_Area"));
 }
 
 DataSet* TDM_AnalyseForm::provinces(const QString& country)
@@ -63,7 +63,7 @@ DataSet* TDM_AnalyseForm::provinces(const QString& country)
 
 DataSet* TDM_AnalyseForm::baseList(const QString& name)
 {
-    return openedIn(QStringLiteral("DM_BaseDataForm"), name);
+    return listIn(QStringLiteral("DM_BaseDataForm"), name);
 }
 
 void TDM_AnalyseForm::openFilterLists()
@@ -104,34 +104,7 @@ void TDM_AnalyseForm::runAnalysis(DataSet& target, const QString& queryName,
     target.first();
 }
 
-// ---- sales analysis ----
-
-DataSet* TDM_AnalyseForm::productTypes()
-{
-    return openedIn(QStringLiteral("DM_GoodsForm"), QStringLiteral("pmx_Product_Type"));
-}
-
-QList<AnalyseRules::ProductRow> TDM_AnalyseForm::productRows()
-{
-    const DataSet* products =
-        openedIn(QStringLiteral("DM_GoodsForm"), QStringLiteral("pmx_Product"));
-    const int id = products->indexOf(u"Product_ID");
-    const int type = products->indexOf(u"Product_Type_Name");
-    QList<AnalyseRules::ProductRow> rows;
-    for (int row = 0; row < products->recordCount(); ++row)
-        rows.append({products->textAt(row, id), products->textAt(row, type)});
-    return rows;
-}
-
 DataSet* TDM_AnalyseForm::result(const QString& queryName)
 {
     return addDataSet(queryName);
-}
-
-DataSet* TDM_AnalyseForm::loadOrderLines(const QString& orderId)
-{
-    DataSet* lines = addDataSet(QStringLiteral("qel_QuerySale_OrderDetail"));
-    runAnalysis(*lines, QStringLiteral("qel_QuerySale_OrderDetail"),
-                QStringLiteral("Sale_Order_ID"), {orderId});
-    return lines;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnalyseRules.h"
+#include "AnalyseConditions.h"
 #include "T_MDI.h"
 
 #include <QHash>

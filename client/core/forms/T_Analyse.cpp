@@ -9,7 +9,6 @@
 #include "LQDBGrid.h"
 #include "LQDateEdit.h"
 #include "PeriodChoice.h"
-#include "SalesLog.h"
 
 #include <DataSet.h>
 #include <DataSetModel.h>
